@@ -1,0 +1,133 @@
+#pragma once
+// The main window. Its controls and module-level state are public: the
+// handlers of every subsystem folder work on them, and tests drive them.
+#include "app/defaultbutton.h"
+
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmMain : public QWidget {
+public:
+    // appFolder: the folder of the program file (tests pass a fixture folder).
+    explicit frmMain(const QString& appFolder = QString(), QWidget* parent = nullptr);
+
+    // --- app/: start-up and shutdown
+    // Start-up; false when it failed and its message has been shown, after
+    // which the program ends.
+    bool Form_Load();
+    void Section_Click();
+    void Section_Change();
+    void btnQuit_Click();
+    void Command1_Click();
+    QString appFolder() const { return m_appFolder; }
+    QString settingsPath() const { return m_appFolder + QStringLiteral("\\velmora.ini"); }
+
+    // How the program ends at once (quit button, closing the window).
+    // Tests replace it; loops also see bQuit and stop.
+    static std::function<void(int)>& terminateHook();
+
+    // Only one list-walking run (content search, find by name) at a time.
+    class ListRun {
+    public:
+        explicit ListRun(frmMain& window);
+        ~ListRun();
+        ListRun(const ListRun&) = delete;
+        ListRun& operator=(const ListRun&) = delete;
+        bool started() const { return m_started; }
+
+    private:
+        frmMain& m_window;
+        bool m_started;
+    };
+    bool runInProgress() const { return m_running; }
+    bool shouldStop() const { return bStop || bQuit; }
+
+    // --- report/: report, value editor, bookmarks
+    void wireReport();
+
+    // --- search/: content search
+    void wireSearch();
+    void searchText_Change();
+    void replaceText_Change();
+    void cmbBusOpts_Click();
+
+    // --- files/: file-name operations
+    void wireFiles();
+
+    // --- settings/ and about/: options window, about box, banner
+    void wireOptionsAndAbout();
+
+    // Module-level state
+    bool bStop = false;
+    bool bQuit = false;
+    QString sCHRPath;
+    QString sCHRExt;
+    QString sDATPath;
+    QString sDATExt;
+    DefaultButtonRule defaultButton;
+
+    // Controls
+    QLabel* lblFileName;
+    QTreeWidget* lvwFiles;
+    QTreeWidget* FileReport;
+    std::array<QPushButton*, 10> cmdBookmark;
+    QLabel* lblRes;
+    QListWidget* ResFiles;
+    QPushButton* cmdFileBus;
+    QPushButton* cmdBusDel;
+    QPushButton* cmdDelSel;
+    QLineEdit* txtFileBus;
+    QLineEdit* txtApp;
+    QLineEdit* txtKey;
+    QLineEdit* txtVal;
+    QPushButton* btnGuardar;
+    QLineEdit* txtNewFile;
+    QPushButton* cmdAddToRes;
+    QGroupBox* Frame1;
+    QComboBox* Section;
+    QComboBox* Key;
+    QLabel* lblABus;
+    QLabel* lblARemp;
+    QLineEdit* searchText;
+    QLineEdit* replaceText;
+    QPushButton* btnSearch;
+    QPushButton* btnSerRep;
+    QComboBox* cmbBusOpts;
+    QPushButton* cmdOpcion;
+    QPushButton* btnAbout;
+    QPushButton* btnQuit;
+    QLabel* lblStatus;
+    QPushButton* Command1;
+    QLabel* lblBrellix;
+    QLabel* lblDO;
+    QLabel* picQavren;
+    QFrame* Shape1;
+    std::array<QFrame*, 4> Line;
+    QTimer* tmrBrellix;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void buildControls();
+    void buildSearchFrame();
+    void wireDefaultButtons();
+    void listCharacterFiles();
+
+    QString m_appFolder;
+    bool m_running = false;
+};

@@ -1,0 +1,13 @@
+#include "app/frmMain.h"
+
+#include <QApplication>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    frmMain window;
+    if (!window.Form_Load())
+        return 1;
+    return app.exec();
+}

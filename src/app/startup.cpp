@@ -1,0 +1,138 @@
+// Start-up, the key list refill, and the two ways the program ends.
+#include "app/frmMain.h"
+
+#include "app/messagebox.h"
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+#include "settings/APIFunctions.h"
+#include "settings/listblocks.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const QString kSettingsName = QStringLiteral("velmora.ini");
+const QString kInitSection = QStringLiteral("VELMORA_INIT");
+}
+
+bool frmMain::Form_Load()
+{
+    show();
+    lblStatus->setText(QStringLiteral("Inicializando ... "));
+    repaint();
+
+    const auto fail = [this] {
+        MsgBox(this, QStringLiteral("!Error al procesa directiva! ... Exiting"));
+        return false;
+    };
+    if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
+        return fail();
+
+    const QString ini = settingsPath();
+    sCHRPath = m_appFolder + GetVar(ini, kInitSection, QStringLiteral("CHRPath"));
+    sCHRExt = GetVar(ini, kInitSection, QStringLiteral("CHRExt"));
+    listCharacterFiles();
+    sDATPath = m_appFolder + GetVar(ini, kInitSection, QStringLiteral("DATPath"));
+    sDATExt = GetVar(ini, kInitSection, QStringLiteral("DATExt"));
+
+    // The list blocks are read relative to the current folder, as the
+    // settings name them.
+    QByteArray text;
+    if (!fsys::readFile(kSettingsName, text))
+        return fail();
+    const ListBlock sections = readSectionList(text);
+    if (!sections.ok)
+        return fail();
+    {
+        const QSignalBlocker block(Section);
+        for (const QByteArray& name : sections.items)
+            Section->addItem(cp1252::decode(name));
+        Section->setCurrentIndex(0);
+    }
+    Section_Click();
+
+    cmbBusOpts->setCurrentIndex(0);
+    cmbBusOpts_Click();
+
+    lblStatus->setText(QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+    return true;
+}
+
+void frmMain::listCharacterFiles()
+{
+    const QStringList names = fsys::listMatching(sCHRPath + QStringLiteral("*.") + sCHRExt);
+    QList<QTreeWidgetItem*> rows;
+    rows.reserve(names.size());
+    for (const QString& name : names) {
+        auto* row = new QTreeWidgetItem(QStringList{name});
+        row->setData(0, Qt::UserRole, name);   // the row's key
+        rows.append(row);
+    }
+    lvwFiles->addTopLevelItems(rows);
+}
+
+void frmMain::Section_Click()
+{
+    Section_Change();
+}
+
+void frmMain::Section_Change()
+{
+    Key->clear();
+    QByteArray text;
+    ListBlock keys;
+    if (fsys::readFile(kSettingsName, text))
+        keys = readKeyList(text, cp1252::encode(Section->currentText()));
+    for (const QByteArray& name : keys.items)
+        Key->addItem(cp1252::decode(name));
+    if (!keys.ok) {
+        MsgBox(this, QStringLiteral("Error al procesa directiva!"));
+        return;
+    }
+    Key->setCurrentIndex(0);
+}
+
+std::function<void(int)>& frmMain::terminateHook()
+{
+    static std::function<void(int)> hook = [](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
+    return hook;
+}
+
+void frmMain::btnQuit_Click()
+{
+    bQuit = true;
+    terminateHook()(0);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    bQuit = true;
+    event->accept();
+    terminateHook()(0);
+}
+
+void frmMain::Command1_Click()
+{
+    bStop = true;
+}
+
+frmMain::ListRun::ListRun(frmMain& window) : m_window(window), m_started(!window.m_running)
+{
+    if (m_started)
+        m_window.m_running = true;
+}
+
+frmMain::ListRun::~ListRun()
+{
+    if (m_started)
+        m_window.m_running = false;
+}

@@ -1,0 +1,6 @@
+// The file-name operations of the main window.
+#include "app/frmMain.h"
+
+void frmMain::wireFiles()
+{
+}

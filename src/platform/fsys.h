@@ -1,0 +1,37 @@
+#pragma once
+// The few file-system operations the tool needs, on native paths built from
+// the backslash-joined paths that the settings give.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace fsys {
+
+// "\" becomes the native separator; doubled separators are harmless.
+QString nativePath(const QString& path);
+
+bool fileExists(const QString& path);
+
+// Whole file into memory. False for a missing or unreadable file.
+bool readFile(const QString& path, QByteArray& out);
+
+// Writes through a temporary file in the same folder and a rename over the
+// target, so the target is either the old or the new content, never torn.
+// Fails for an existing read-only file (as deleteFile tells it).
+bool writeFileAtomic(const QString& path, const QByteArray& content);
+
+// Fails for a missing file, a folder, and a read-only file: one the user
+// cannot write or one without any write permission (unlinking alone would
+// not look at the file's own permission).
+bool deleteFile(const QString& path);
+
+// Lists the names matching a pattern "folder\mask" where the mask may hold
+// "*" and "?". Names compare without regard to case; a mask ending in "."
+// also takes names without any dot. "", "." and ".." are never listed;
+// folders whose names match are listed like files. Sorted by name, case-blind.
+QStringList listMatching(const QString& pattern);
+
+// The wildcard rule used by listMatching, on its own for tests.
+bool maskMatches(const QString& mask, const QString& name);
+
+}  // namespace fsys

@@ -1,0 +1,39 @@
+#include "settings/APIFunctions.h"
+
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+#include "settings/profile.h"
+
+namespace {
+constexpr int kGetVarBuffer = 5000;
+}
+
+QString GetVar(const QString& file, const QString& section, const QString& key)
+{
+    QByteArray content;
+    if (!fsys::readFile(file, content))
+        return {};
+    return cp1252::decode(profile::read(content, cp1252::encode(section), cp1252::encode(key), {}, kGetVarBuffer));
+}
+
+bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    bool okSection = false;
+    bool okKey = false;
+    bool okValue = false;
+    const QByteArray s = cp1252::encode(section, &okSection);
+    const QByteArray k = cp1252::encode(key, &okKey);
+    const QByteArray v = cp1252::encode(value, &okValue);
+    if (!okSection || !okKey || !okValue)
+        return false;
+
+    QByteArray content;
+    if (fsys::fileExists(file) && !fsys::readFile(file, content))
+        return false;
+    const auto updated = profile::write(content, s, k, v);
+    if (!updated)
+        return false;
+    if (*updated == content && fsys::fileExists(file))
+        return true;
+    return fsys::writeFileAtomic(file, *updated);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Single INI values of the settings, character and data files. Paths are the
+// backslash-joined paths the windows build; texts are Windows-1252 on disk.
+#include <QString>
+
+// The value, or "" when the file, the section or the key is missing; at most
+// 4999 characters.
+QString GetVar(const QString& file, const QString& section, const QString& key);
+
+// Sets one value and replaces the file atomically; a missing file is created.
+// False when nothing could be written (unwritable file or folder, a text
+// with no Windows-1252 form, a name or value that would break the lines).
+bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value);

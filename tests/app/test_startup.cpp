@@ -1,0 +1,262 @@
+#include "app/frmMain.h"
+
+#include "fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QStringList rows(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out.append(list->topLevelItem(i)->text(0));
+    return out;
+}
+
+QStringList entries(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out.append(box->itemText(i));
+    return out;
+}
+
+const QString kExiting = QStringLiteral("!Error al procesa directiva! ... Exiting");
+const QString kError = QStringLiteral("Error al procesa directiva!");
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initialState();
+    void startupOnFixture();
+    void startupFailures_data();
+    void startupFailures();
+    void missingExtensionAndBareFolder();
+    void sectionChange();
+    void defaultButtonRule();
+    void searchEnablingRules();
+    void stopAndQuit();
+};
+
+void TestStartup::initialState()
+{
+    frmMain w(QDir::tempPath());
+    QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
+    for (QLineEdit* box : {w.txtApp, w.txtKey, w.txtVal})
+        QCOMPARE(box->text(), QStringLiteral("Indefinido"));
+    QVERIFY(w.txtApp->isReadOnly() && w.txtKey->isReadOnly() && !w.txtVal->isReadOnly());
+    for (QPushButton* b : {w.btnGuardar, w.btnSearch, w.btnSerRep})
+        QVERIFY(!b->isEnabled());
+    for (QPushButton* b : w.cmdBookmark)
+        QVERIFY(!b->isEnabled());
+    QVERIFY(w.Command1->isEnabled());
+    QCOMPARE(w.defaultButton.current(), w.btnSearch);
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Esperando laburo..."));
+    QCOMPARE(w.lblBrellix->text(), QStringLiteral("B"));
+    QCOMPARE(w.FileReport->headerItem()->text(2), QStringLiteral("Descripción"));
+    QCOMPARE(entries(w.cmbBusOpts), (QStringList{"Cambiar", "Eliminar"}));
+    QCOMPARE(w.bStop, false);
+}
+
+void TestStartup::startupOnFixture()
+{
+    Fixture fx;
+    fx.standard({{"beta.chr", "[INIT]\r\n"}, {"Alfa.chr", ""}, {"GAMMA.CHR", ""}, {"notes.txt", ""}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(w.sCHRPath, fx.path() + "\\charfile\\");
+    QCOMPARE(w.sCHRExt, QStringLiteral("chr"));
+    QCOMPARE(w.sDATPath, fx.path() + "\\dat\\");
+    QCOMPARE(w.sDATExt, QStringLiteral("dat"));
+    QCOMPARE(rows(w.lvwFiles), (QStringList{"Alfa.chr", "beta.chr", "GAMMA.CHR"}));
+    QCOMPARE(w.lvwFiles->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("Alfa.chr"));
+    QCOMPARE(w.Section->count(), 10);
+    QCOMPARE(w.Section->currentText(), QStringLiteral("FLAGS"));
+    QCOMPARE(entries(w.Key), (QStringList{"[TODO]", "Dummy"}));
+    QCOMPARE(w.Key->currentIndex(), 0);
+    QCOMPARE(w.cmbBusOpts->currentIndex(), 0);
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+    QCOMPARE(QDir::currentPath(), QDir(fx.path()).absolutePath());
+}
+
+void TestStartup::startupFailures_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("writeSettings");
+    QTest::newRow("no settings file") << QByteArray() << false;
+    QTest::newRow("no section list block")
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto2]", "[A]", "k", "[END]"}) << true;
+    QTest::newRow("empty section list")
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "[END]"}) << true;
+    QTest::newRow("no end of section list")
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "A"}) << true;
+}
+
+void TestStartup::startupFailures()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, writeSettings);
+    Fixture fx;
+    fx.write("charfile/A.chr", "");
+    if (writeSettings)
+        fx.write("velmora.ini", settings);
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(!w.Form_Load());
+    QCOMPARE(messages.messages, QStringList{kExiting});
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicializando ... "));
+    // The listing had been made before the list block failed.
+    if (writeSettings)
+        QCOMPARE(rows(w.lvwFiles), QStringList{"A.chr"});
+}
+
+void TestStartup::missingExtensionAndBareFolder()
+{
+    Fixture fx;
+    QByteArray ini = standardSettings();
+    ini.replace("CHRPath=\\charfile\\", "CHRPath=\\chars");
+    ini.replace("CHRExt=chr\r\n", "");
+    fx.write("velmora.ini", ini);
+    fx.write("chars/inside", "");
+    fx.write("charsBeside", "");
+    fx.write("charsWith.dot", "");
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QCOMPARE(w.sCHRExt, QString());
+    QCOMPARE(rows(w.lvwFiles), (QStringList{"chars", "charsBeside"}));
+}
+
+void TestStartup::sectionChange()
+{
+    Fixture fx;
+    QByteArray ini = crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "STATS", "EMPTY",
+                           "MISSING", "TWICE", "[END]", "[CHRProto2]", "[STATS]", "[TODO]", "ELV", "[END]", "[EMPTY]",
+                           "[END]", "[TWICE]", "First", "[END]", "[TWICE]", "Second", "[END]"});
+    fx.write("velmora.ini", ini);
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QCOMPARE(entries(w.Key), (QStringList{"[TODO]", "ELV"}));
+
+    w.Section->setCurrentIndex(1);
+    w.Section_Click();
+    QCOMPARE(messages.messages, QStringList{kError});
+    QCOMPARE(w.Key->count(), 0);
+
+    w.Section->setCurrentIndex(2);
+    w.Section_Click();
+    QCOMPARE(messages.messages, (QStringList{kError, kError}));
+
+    w.Section->setCurrentIndex(3);
+    w.Section_Click();
+    QCOMPARE(entries(w.Key), QStringList{"First"});
+    QCOMPARE(messages.messages.size(), 2);
+
+    // The key list block is read anew at every choice.
+    fx.write("velmora.ini", QByteArray(ini).replace("First", "Changed"));
+    w.Section_Click();
+    QCOMPARE(entries(w.Key), QStringList{"Changed"});
+}
+
+void TestStartup::defaultButtonRule()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QSignalSpy fileBus(w.cmdFileBus, &QPushButton::clicked);
+    QSignalSpy busDel(w.cmdBusDel, &QPushButton::clicked);
+    QTest::keyClicks(w.txtFileBus, "alfa");
+    QCOMPARE(w.defaultButton.current(), w.cmdFileBus);
+    QVERIFY(w.cmdFileBus->isDefault());
+    QVERIFY(!w.btnSearch->isDefault());
+    QTest::keyClick(w.txtFileBus, Qt::Key_Return);
+    QCOMPARE(fileBus.count(), 1);
+    QCOMPARE(busDel.count(), 0);
+
+    QTest::keyClicks(w.txtNewFile, "x");
+    QCOMPARE(w.defaultButton.current(), w.cmdAddToRes);
+
+    // txtVal's button is disabled until a row is loaded: Enter presses nothing.
+    QSignalSpy guardar(w.btnGuardar, &QPushButton::clicked);
+    QTest::keyClicks(w.txtVal, "5");
+    QCOMPARE(w.defaultButton.current(), w.btnGuardar);
+    QTest::keyClick(w.txtVal, Qt::Key_Return);
+    QCOMPARE(guardar.count(), 0);
+}
+
+void TestStartup::searchEnablingRules()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+
+    // Typing into replaceText while searchText is empty changes nothing.
+    w.replaceText->setText("x");
+    QVERIFY(!w.btnSerRep->isEnabled());
+    w.replaceText->clear();
+
+    w.searchText->setText("5");
+    QVERIFY(w.btnSearch->isEnabled());
+    QCOMPARE(w.defaultButton.current(), w.btnSearch);
+    w.searchText->clear();
+    QVERIFY(!w.btnSearch->isEnabled());
+    QCOMPARE(w.defaultButton.current(), w.btnSearch);
+    w.searchText->setText("5");
+
+    w.replaceText->setText("7");
+    QVERIFY(w.btnSerRep->isEnabled());
+    QCOMPARE(w.defaultButton.current(), w.btnSerRep);
+    QCOMPARE(w.cmbBusOpts->currentIndex(), 0);
+    w.replaceText->clear();   // emptied under "Cambiar": disabled again
+    QVERIFY(!w.btnSerRep->isEnabled());
+
+    w.cmbBusOpts->setCurrentIndex(1);
+    w.cmbBusOpts_Click();
+    QVERIFY(w.btnSerRep->isEnabled());
+    QVERIFY(!w.replaceText->isEnabled());
+
+    w.cmbBusOpts->setCurrentIndex(0);
+    w.cmbBusOpts_Click();
+    QVERIFY(!w.btnSerRep->isEnabled());
+    QVERIFY(w.replaceText->isEnabled());
+
+    w.searchText->clear();   // editing searchText never changes btnSerRep
+    w.cmbBusOpts->setCurrentIndex(1);
+    w.cmbBusOpts_Click();
+    QVERIFY(w.btnSerRep->isEnabled());
+}
+
+void TestStartup::stopAndQuit()
+{
+    Fixture fx;
+    fx.standard();
+    TerminateCatcher ends;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QVERIFY(w.bStop);
+    QVERIFY(ends.codes.isEmpty());
+    QTest::mouseClick(w.btnQuit, Qt::LeftButton);
+    QCOMPARE(ends.codes, QList<int>{0});
+    QVERIFY(w.bQuit);
+    w.close();
+    QCOMPARE(ends.codes, (QList<int>{0, 0}));
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

@@ -1,0 +1,108 @@
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+
+#include "fixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+class TestFsys : public QObject {
+    Q_OBJECT
+private slots:
+    void mask_data();
+    void mask();
+    void listing();
+    void listingWithoutTrailingSeparator();
+    void deleteRefusesMissingAndReadOnly();
+    void atomicWriteReplacesWhole();
+    void cp1252RoundTripsEveryByte();
+};
+
+void TestFsys::mask_data()
+{
+    QTest::addColumn<QString>("mask");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("extension") << "*.chr" << "Alfa.chr" << true;
+    QTest::newRow("extension case") << "*.chr" << "ALFA.CHR" << true;
+    QTest::newRow("other extension") << "*.chr" << "Alfa.chrx" << false;
+    QTest::newRow("no extension") << "*.chr" << "chr" << false;
+    QTest::newRow("dot only name") << "*.chr" << ".chr" << true;
+    QTest::newRow("prefix") << "chars*.chr" << "charsA.chr" << true;
+    QTest::newRow("prefix missing") << "chars*.chr" << "A.chr" << false;
+    QTest::newRow("empty extension takes dotless") << "*." << "README" << true;
+    QTest::newRow("empty extension skips dotted") << "*." << "a.chr" << false;
+    QTest::newRow("question mark") << "?.chr" << "b.chr" << true;
+    QTest::newRow("accented case") << "*.chr" << QString::fromUtf8("Ñandú.CHR") << true;
+}
+
+void TestFsys::mask()
+{
+    QFETCH(QString, mask);
+    QFETCH(QString, name);
+    QFETCH(bool, matches);
+    QCOMPARE(fsys::maskMatches(mask, name), matches);
+}
+
+void TestFsys::listing()
+{
+    Fixture fx;
+    fx.write("charfile/beta.chr", "x");
+    fx.write("charfile/Alfa.chr", "x");
+    fx.write("charfile/GAMMA.CHR", "x");
+    fx.write("charfile/notes.txt", "x");
+    QDir(fx.path()).mkpath("charfile/folder.chr");
+    const QStringList names = fsys::listMatching(fx.path() + "\\charfile\\*.chr");
+    QCOMPARE(names, (QStringList{"Alfa.chr", "beta.chr", "folder.chr", "GAMMA.CHR"}));
+    QCOMPARE(fsys::listMatching(fx.path() + "\\charfile\\*."), QStringList());
+    QCOMPARE(fsys::listMatching(fx.path() + "\\missing\\*.chr"), QStringList());
+}
+
+void TestFsys::listingWithoutTrailingSeparator()
+{
+    Fixture fx;
+    fx.write("chars/inside.chr", "x");
+    fx.write("charsBeside.chr", "x");
+    QCOMPARE(fsys::listMatching(fx.path() + "\\chars*.chr"), QStringList{"charsBeside.chr"});
+}
+
+void TestFsys::deleteRefusesMissingAndReadOnly()
+{
+    Fixture fx;
+    fx.write("a.chr", "x");
+    fx.write("ro.chr", "x");
+    QFile::setPermissions(fx.file("ro.chr"), QFile::ReadOwner | QFile::ReadGroup);
+    QVERIFY(fsys::deleteFile(fx.path() + "\\\\a.chr"));
+    QVERIFY(!fx.exists("a.chr"));
+    QVERIFY(!fsys::deleteFile(fx.path() + "\\a.chr"));
+    QVERIFY(!fsys::deleteFile(fx.path() + "\\ro.chr"));
+    QVERIFY(fx.exists("ro.chr"));
+    QDir(fx.path()).mkpath("sub.chr");
+    QVERIFY(!fsys::deleteFile(fx.path() + "\\sub.chr"));
+}
+
+void TestFsys::atomicWriteReplacesWhole()
+{
+    Fixture fx;
+    fx.write("f.txt", "old content");
+    QVERIFY(fsys::writeFileAtomic(fx.file("f.txt"), "new"));
+    QCOMPARE(fx.read("f.txt"), QByteArray("new"));
+    QCOMPARE(QDir(fx.path()).entryList(QDir::Files), QStringList{"f.txt"});   // no temporary left
+}
+
+void TestFsys::cp1252RoundTripsEveryByte()
+{
+    QByteArray all;
+    for (int b = 0; b < 256; ++b)
+        all.append(char(b));
+    bool ok = false;
+    QCOMPARE(cp1252::encode(cp1252::decode(all), &ok), all);
+    QVERIFY(ok);
+    QCOMPARE(cp1252::decode("\xF1\xE1\x80"), QString::fromUtf8("ñá€"));
+    cp1252::encode(QString::fromUtf8("ж"), &ok);
+    QVERIFY(!ok);
+}
+
+QTEST_GUILESS_MAIN(TestFsys)
+#include "test_fsys.moc"

@@ -1,0 +1,93 @@
+#include "fixture.h"
+
+#include "app/frmMain.h"
+#include "app/messagebox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+QByteArray crlf(std::initializer_list<QByteArray> lines)
+{
+    QByteArray out;
+    for (const QByteArray& line : lines)
+        out += line + "\r\n";
+    return out;
+}
+
+QByteArray standardSettings()
+{
+    QByteArray ini = crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "DATPath=\\dat\\", "DATExt=dat", "",
+                           "[VELMORA_AT]", "AT1=Fuerza", "", "[VELMORA_SK]", "SK1=Magia", "SK2=Robar", ""});
+    const char* sections[] = {"FLAGS", "ATRIBUTOS", "SKILLS", "CONTACTO", "INIT",
+                              "STATS", "MUERTES", "INVENTORY", "REP", "HECHIZOS"};
+    ini += "[CHRProto1]\r\n";
+    for (const char* s : sections)
+        ini += QByteArray(s) + "\r\n";
+    ini += "[END]\r\n\r\n[CHRProto2]\r\n";
+    for (const char* s : sections) {
+        ini += "[" + QByteArray(s) + "]\r\n[TODO]\r\n";
+        const QByteArray name(s);
+        if (name == "STATS")
+            ini += crlf({"ELV", "GLD", "EXP"});
+        else if (name == "ATRIBUTOS")
+            ini += crlf({"AT1", "AT2"});
+        else if (name == "SKILLS")
+            ini += crlf({"SK1", "SK2"});
+        else
+            ini += "Dummy\r\n";
+        ini += "[END]\r\n";
+    }
+    return ini;
+}
+
+Fixture::Fixture() = default;
+
+void Fixture::write(const QString& relative, const QByteArray& content) const
+{
+    const QString target = file(relative);
+    QDir().mkpath(QFileInfo(target).absolutePath());
+    QFile f(target);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        qFatal("cannot write fixture file %s", qPrintable(target));
+}
+
+QByteArray Fixture::read(const QString& relative) const
+{
+    QFile f(file(relative));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool Fixture::exists(const QString& relative) const
+{
+    return QFileInfo::exists(file(relative));
+}
+
+void Fixture::standard(std::initializer_list<std::pair<QString, QByteArray>> characters) const
+{
+    write(QStringLiteral("velmora.ini"), standardSettings());
+    QDir(path()).mkpath(QStringLiteral("charfile"));
+    QDir(path()).mkpath(QStringLiteral("dat"));
+    for (const auto& [name, content] : characters)
+        write(QStringLiteral("charfile/") + name, content);
+}
+
+MessageCatcher::MessageCatcher()
+{
+    msgBoxHook() = [this](const QString& text) { messages.append(text); };
+}
+
+MessageCatcher::~MessageCatcher()
+{
+    msgBoxHook() = nullptr;
+}
+
+TerminateCatcher::TerminateCatcher() : m_saved(frmMain::terminateHook())
+{
+    frmMain::terminateHook() = [this](int code) { codes.append(code); };
+}
+
+TerminateCatcher::~TerminateCatcher()
+{
+    frmMain::terminateHook() = m_saved;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// Small fixture folders and helpers shared by the tests.
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <initializer_list>
+
+// Lines joined with CR LF, each ending with CR LF.
+QByteArray crlf(std::initializer_list<QByteArray> lines);
+
+// A settings file with the four folder settings (\charfile\ and \dat\, chr
+// and dat), descriptions for AT1 and SK1, the ten-section list and a key
+// group per section led by "[TODO]".
+QByteArray standardSettings();
+
+// A temporary application folder.
+class Fixture {
+public:
+    Fixture();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString& relative) const { return m_dir.filePath(relative); }
+    void write(const QString& relative, const QByteArray& content) const;
+    QByteArray read(const QString& relative) const;
+    bool exists(const QString& relative) const;
+    // A settings file and a character folder with the given files (name, content).
+    void standard(std::initializer_list<std::pair<QString, QByteArray>> characters = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Takes every message box for as long as it lives.
+class MessageCatcher {
+public:
+    MessageCatcher();
+    ~MessageCatcher();
+    QStringList messages;
+};
+
+// Takes the program's termination for as long as it lives.
+class TerminateCatcher {
+public:
+    TerminateCatcher();
+    ~TerminateCatcher();
+    QList<int> codes;
+
+private:
+    std::function<void(int)> m_saved;
+};
