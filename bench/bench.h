@@ -1,0 +1,40 @@
+#pragma once
+// The bench program's parts: each bench_*.cpp registers its benchmarks with
+// VELMORA_BENCH and reports figures as name, value, unit.
+#include <QString>
+
+#include <chrono>
+#include <vector>
+
+struct BenchOptions {
+    int files = 100000;     // size of generated character folders
+    QString workFolder;     // an empty temporary folder for this run
+};
+
+struct Figure {
+    QString name;
+    double value;
+    QString unit;
+};
+
+using Figures = std::vector<Figure>;
+using BenchFunction = void (*)(const BenchOptions&, Figures&);
+
+int registerBench(const char* name, BenchFunction function);
+
+#define VELMORA_BENCH(name)                                              \
+    static void name(const BenchOptions&, Figures&);                     \
+    static const int name##_registered = registerBench(#name, name);     \
+    static void name
+
+// Seconds since construction.
+class Stopwatch {
+public:
+    double seconds() const
+    {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - m_start).count();
+    }
+
+private:
+    std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
+};

@@ -1,0 +1,82 @@
+// velmora_bench [--files N] [--only NAME] [--json]
+// Prints one figure a line as "name value unit", or one JSON object.
+#include "bench.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+std::vector<std::pair<QString, BenchFunction>>& benches()
+{
+    static std::vector<std::pair<QString, BenchFunction>> list;
+    return list;
+}
+
+// Peak resident memory of this process in MB, where the system tells it.
+double peakRssMb()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n'))
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+    return -1;
+}
+
+}  // namespace
+
+int registerBench(const char* name, BenchFunction function)
+{
+    benches().emplace_back(QString::fromLatin1(name), function);
+    return int(benches().size());
+}
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+
+    BenchOptions options;
+    QString only;
+    bool json = false;
+    const QStringList args = app.arguments();
+    for (int i = 1; i < args.size(); ++i) {
+        if (args[i] == QLatin1String("--files") && i + 1 < args.size())
+            options.files = args[++i].toInt();
+        else if (args[i] == QLatin1String("--only") && i + 1 < args.size())
+            only = args[++i];
+        else if (args[i] == QLatin1String("--json"))
+            json = true;
+    }
+
+    Figures figures;
+    for (const auto& [name, function] : benches()) {
+        if (!only.isEmpty() && name != only)
+            continue;
+        QTemporaryDir work;
+        options.workFolder = work.path();
+        std::fprintf(stderr, "running %s ...\n", qPrintable(name));
+        function(options, figures);
+    }
+    figures.push_back({QStringLiteral("peak_rss_mb"), peakRssMb(), QStringLiteral("MB")});
+
+    if (json) {
+        QJsonObject object;
+        for (const Figure& f : figures)
+            object.insert(f.name, f.value);
+        std::printf("%s\n", QJsonDocument(object).toJson(QJsonDocument::Compact).constData());
+    } else {
+        for (const Figure& f : figures)
+            std::printf("%s %.6g %s\n", qPrintable(f.name), f.value, qPrintable(f.unit));
+    }
+    return 0;
+}
