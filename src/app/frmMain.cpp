@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "about/logo.h"
+#include "app/fonts.h"
 #include "app/twips.h"
 
 #include <QApplication>
@@ -17,27 +18,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-QFont tahoma()
-{
-    QFont f(QStringLiteral("Tahoma"));
-    f.setPointSizeF(8.25);
-    return f;
-}
-
-QFont smallFonts(qreal size)
-{
-    QFont f(QStringLiteral("Small Fonts"));
-    f.setPointSizeF(size);
-    return f;
-}
-
-QFont msSansSerif()
-{
-    QFont f(QStringLiteral("MS Sans Serif"));
-    f.setPointSizeF(8.25);
-    return f;
-}
 
 template <typename W>
 W* place(QWidget* parent, const QRect& geometry)
@@ -96,7 +76,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Analizador de CHRs v1.6 - Drevanth Online - Quenlor Brellix"));
     setWindowIcon(QIcon(velmoraLogo()));
-    setFont(tahoma());
+    setFont(tahomaFont());
     setFixedSize(twips(9420), twips(5700));
     buildControls();
     wireReport();
@@ -121,7 +101,7 @@ void frmMain::buildControls()
                                "Stats", "Muertes", "Inventory", "Rep", "Hechizos"};
     for (int i = 0; i < 10; ++i) {
         cmdBookmark[i] = button(this, marks[i], {}, twipsRect(6900, 420 + 360 * i, 675, 315));
-        cmdBookmark[i]->setFont(smallFonts(6.75));
+        cmdBookmark[i]->setFont(smallFont(6.75));
         cmdBookmark[i]->setEnabled(false);
     }
 
@@ -159,9 +139,9 @@ void frmMain::buildControls()
     Shape1 = place<QFrame>(this, twipsRect(6780, 4080, 795, 1560));
     Shape1->setFrameShape(QFrame::Box);
     cmdOpcion = button(this, QStringLiteral("&Opciones"), {}, twipsRect(7680, 4560, 1635, 315));
-    cmdOpcion->setFont(msSansSerif());
+    cmdOpcion->setFont(msSansSerifFont());
     btnAbout = button(this, QStringLiteral("A&cerca de"), {}, twipsRect(7680, 4920, 1635, 315));
-    btnAbout->setFont(msSansSerif());
+    btnAbout->setFont(msSansSerifFont());
     btnQuit = button(this, QStringLiteral("&Salir"), QStringLiteral("Cierra el programa"), twipsRect(7680, 5280, 1635, 315));
     lblStatus = label(this, QStringLiteral("Esperando laburo..."), twipsRect(60, 5400, 5715, 255));
     Command1 = button(this, QStringLiteral("Detener"), {}, twipsRect(5820, 5400, 915, 255));
@@ -173,13 +153,14 @@ void frmMain::buildControls()
 
     lblBrellix = label(this, QStringLiteral("B"), twipsRect(6840, 5100, 675, 135));
     lblBrellix->setAlignment(Qt::AlignCenter);
-    lblBrellix->setFont(smallFonts(6));
+    lblBrellix->setFont(smallFont(6));
     lblBrellix->setAutoFillBackground(true);
     lblBrellix->setStyleSheet(QStringLiteral("background-color: rgb(192,192,192);"));
 
     lblDO = label(this, QStringLiteral("DREVANTH ONLINE"), twipsRect(6840, 5280, 675, 255));
     lblDO->setAlignment(Qt::AlignCenter);
-    lblDO->setFont(smallFonts(6));
+    lblDO->setWordWrap(true);
+    lblDO->setFont(smallFont(6));
     lblDO->setStyleSheet(QStringLiteral("background-color: rgb(128,128,128); color: black;"));
 
     tmrBrellix = new QTimer(this);

@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Builds Velmora with its tests and runs every test headless.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bash "$root/scripts/setup.sh"
+bash "$root/scripts/build.sh"
+cd "${VELMORA_BUILD:-$root/build}"
+ctest --output-on-failure --timeout 600
