@@ -67,6 +67,10 @@ public:
 
     // --- files/: file-name operations
     void wireFiles();
+    void cmdFileBus_Click();
+    void cmdBusDel_Click();
+    void cmdDelSel_Click();
+    void cmdAddToRes_Click();
 
     // --- settings/ and about/: options window, about box, banner
     void wireOptionsAndAbout();

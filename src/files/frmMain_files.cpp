@@ -1,6 +1,102 @@
 // The file-name operations of the main window.
 #include "app/frmMain.h"
 
+#include "app/messagebox.h"
+#include "files/namerules.h"
+#include "platform/fsys.h"
+
+#include <QCoreApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+namespace {
+
+QString progress(const QString& opening, const QString& text, const QString& count)
+{
+    return opening + text + QStringLiteral(" en nombres de archivo... ") + count;
+}
+
+// The walk both finds share. The search text is read afresh for every row,
+// so an edit during the walk applies from the next row. A deleting walk
+// deletes each file it lists and never acts on an empty text: with the text
+// box cleared halfway it would otherwise delete every remaining file.
+// Returns the number of files really deleted.
+int walkNames(frmMain& w, const QString& opening, bool deleting)
+{
+    w.ResFiles->clear();
+    w.lblStatus->setText(progress(opening, w.txtFileBus->text(), QStringLiteral("x/x")));
+    const int total = w.lvwFiles->topLevelItemCount();
+    const QString totalText = QString::number(total);
+    w.bStop = false;
+    int deleted = 0;
+    w.lblStatus->setUpdatesEnabled(false);
+    for (int position = 1; position <= total && !w.shouldStop(); ++position) {
+        const QString text = w.txtFileBus->text();
+        const QString name = w.lvwFiles->topLevelItem(position - 1)->text(0);
+        if (files::nameMatches(text, name) && !(deleting && text.isEmpty())) {
+            w.ResFiles->addItem(name);
+            if (deleting && fsys::deleteFile(w.sCHRPath + name))
+                ++deleted;
+        }
+        w.lblStatus->setText(progress(QStringLiteral("Buscando "), text,
+                                      QString::number(position) + QLatin1Char('/') + totalText));
+        QCoreApplication::processEvents();
+    }
+    w.lblStatus->setUpdatesEnabled(true);
+    return deleted;
+}
+
+}  // namespace
+
 void frmMain::wireFiles()
 {
+    connect(cmdFileBus, &QPushButton::clicked, this, [this] { cmdFileBus_Click(); });
+    connect(cmdBusDel, &QPushButton::clicked, this, [this] { cmdBusDel_Click(); });
+    connect(cmdDelSel, &QPushButton::clicked, this, [this] { cmdDelSel_Click(); });
+    connect(cmdAddToRes, &QPushButton::clicked, this, [this] { cmdAddToRes_Click(); });
+}
+
+void frmMain::cmdFileBus_Click()
+{
+    const ListRun run(*this);
+    if (!run.started())
+        return;
+    walkNames(*this, QStringLiteral("Buscando "), false);
+    lblStatus->setText(QStringLiteral("Busqueda terminada ... Esperando laburo..."));
+}
+
+void frmMain::cmdBusDel_Click()
+{
+    const ListRun run(*this);
+    if (!run.started())
+        return;
+    // The empty text matches every row: deleting them all is never meant.
+    if (txtFileBus->text().isEmpty()) {
+        MsgBox(this, QStringLiteral("Escribí un texto para buscar los archivos a eliminar."));
+        return;
+    }
+    const int deleted = walkNames(*this, QStringLiteral("Buscando y Eliminando "), true);
+    lblStatus->setText(QStringLiteral("Se han eliminado ") + QString::number(deleted)
+                       + QStringLiteral(" archivo(s) ... Esperando laburo..."));
+}
+
+void frmMain::cmdDelSel_Click()
+{
+    // No yield here, so the list cannot change under the loop. A file that
+    // cannot be deleted is passed over.
+    const int total = lvwFiles->topLevelItemCount();
+    for (int i = 0; i < total; ++i) {
+        const QTreeWidgetItem* row = lvwFiles->topLevelItem(i);
+        if (row->isSelected())
+            fsys::deleteFile(sCHRPath + row->text(0));
+    }
+    lblStatus->setText(QStringLiteral("Los archivos han sido eliminados ... Esperando laburo..."));
+}
+
+void frmMain::cmdAddToRes_Click()
+{
+    ResFiles->addItem(files::handEntryName(txtNewFile->text()));
 }

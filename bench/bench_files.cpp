@@ -1,0 +1,115 @@
+// The find by name over a large file list, against the content search of
+// the same folder.
+#include "bench.h"
+#include "generate.h"
+
+#include "app/frmMain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The longest time the status line went without a repaint while a run was on.
+class RepaintGaps : public QObject {
+public:
+    explicit RepaintGaps(QWidget* watched) { watched->installEventFilter(this); }
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_longest = 0;
+    }
+    double longestMs()
+    {
+        note();
+        return double(m_longest) / 1e6;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_clock.isValid())
+            note();
+        return false;
+    }
+
+private:
+    void note()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+    }
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+};
+
+// A text found in about 1% of the names Char000001.chr ...: the leading
+// digits of the middle name, as many as leave a hundredth of the rows.
+QString onePercentText(int files)
+{
+    const int freeDigits = int(std::floor(std::log10(std::max(1, files / 100))));
+    const QString middle = QStringLiteral("%1").arg(files / 2, 6, 10, QLatin1Char('0'));
+    return QStringLiteral("r") + middle.left(6 - std::min(freeDigits, 6));
+}
+
+double timed(const std::function<void()>& run)
+{
+    Stopwatch watch;
+    run();
+    return watch.seconds();
+}
+
+}  // namespace
+
+VELMORA_BENCH(bench_files)(const BenchOptions& o, Figures& f)
+{
+    generateAppFolder(o.workFolder, o.files);
+    frmMain w(o.workFolder);
+    if (!w.Form_Load())
+        return;
+    RepaintGaps gaps(w.lblStatus);
+
+    w.txtFileBus->setText(onePercentText(o.files));
+    gaps.start();
+    const double find = timed([&] { w.cmdFileBus->click(); });
+    f.push_back({QStringLiteral("namefind_s"), find, QStringLiteral("s")});
+    f.push_back({QStringLiteral("namefind_matches"), double(w.ResFiles->count()), QStringLiteral("rows")});
+    f.push_back({QStringLiteral("namefind_max_repaint_gap_ms"), gaps.longestMs(), QStringLiteral("ms")});
+
+    // Stop halfway through a second find.
+    Stopwatch sinceStart;
+    double clickedAt = 0;
+    QTimer::singleShot(int(find * 500), &w, [&] {
+        clickedAt = sinceStart.seconds();
+        w.Command1->click();
+    });
+    w.cmdFileBus->click();
+    if (clickedAt > 0)
+        f.push_back({QStringLiteral("namefind_stop_latency_ms"), (sinceStart.seconds() - clickedAt) * 1000,
+                     QStringLiteral("ms")});
+
+    // The content search on one key of the same folder.
+    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("ELV")));
+    w.searchText->setText(QStringLiteral(">10"));
+    if (!w.btnSearch->isEnabled())
+        return;
+    const double search = timed([&] { w.btnSearch->click(); });
+    if (w.ResFiles->count() == 0)
+        return;   // no content search to compare with yet
+    f.push_back({QStringLiteral("namefind_search_s"), search, QStringLiteral("s")});
+    f.push_back({QStringLiteral("namefind_ratio"), find / search, QStringLiteral("")});
+}

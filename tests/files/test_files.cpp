@@ -1,0 +1,399 @@
+#include "app/frmMain.h"
+#include "files/namerules.h"
+
+#include "fixture.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString kFound = QStringLiteral("Busqueda terminada ... Esperando laburo...");
+const QString kSelectedGone = QStringLiteral("Los archivos han sido eliminados ... Esperando laburo...");
+
+QString deletedText(int count)
+{
+    return QStringLiteral("Se han eliminado %1 archivo(s) ... Esperando laburo...").arg(count);
+}
+
+QStringList entries(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+QStringList rows(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out.append(list->topLevelItem(i)->text(0));
+    return out;
+}
+
+// A started window on a standard fixture folder holding empty character files.
+struct Window {
+    explicit Window(const QStringList& names)
+    {
+        std::initializer_list<std::pair<QString, QByteArray>> none;
+        fx.standard(none);
+        for (const QString& name : names)
+            fx.write("charfile/" + name, "[INIT]\r\n");
+        w = std::make_unique<frmMain>(fx.path());
+        if (!w->Form_Load())
+            qFatal("start-up failed");
+    }
+    bool exists(const QString& name) const { return fx.exists("charfile/" + name); }
+    void makeReadOnly(const QString& name) const
+    {
+        QFile::setPermissions(fx.file("charfile/" + name), QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                                                 | QFileDevice::ReadOther);
+    }
+
+    Fixture fx;
+    std::unique_ptr<frmMain> w;
+};
+
+// The status line as the event loop sees it at each yield, repeats dropped.
+class StatusTrace {
+public:
+    explicit StatusTrace(const QLabel* status)
+    {
+        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this, status] {
+            if (texts.isEmpty() || texts.last() != status->text())
+                texts.append(status->text());
+        });
+        m_tick.start(0);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_tick;
+};
+
+// Runs `action` each time a name is appended to the results, with the
+// number of names so far.
+void onAppend(QListWidget* results, const std::function<void(int)>& action)
+{
+    QObject::connect(results->model(), &QAbstractItemModel::rowsInserted, results,
+                     [results, action] { action(results->count()); });
+}
+
+}  // namespace
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void nameMatch_data();
+    void nameMatch();
+    void handEntry_data();
+    void handEntry();
+    void handEntryAppends();
+    void findListsMatchesWithProgress();
+    void enterRunsThePlainFind();
+    void stopDuringFind();
+    void editDuringFindAppliesFromNextRow();
+    void findAndDelete();
+    void findAndDeleteNeedsAText();
+    void findAndDeleteNeverActsOnTextClearedHalfway();
+    void oneRunAtATime();
+    void deleteSelected();
+    void selectSeveralRowsWithTheMouse();
+    void emptyFileList();
+};
+
+void TestFiles::nameMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("whole name") << "alfa.chr" << "alfa.chr" << true;
+    QTest::newRow("capitals in text") << "ALFA" << "alfa.chr" << true;
+    QTest::newRow("capitals in row") << "alfa" << "ALFA.CHR" << true;
+    QTest::newRow("middle") << "lf" << "Alfa.chr" << true;
+    QTest::newRow("across the dot") << "a.c" << "Alfa.chr" << true;
+    QTest::newRow("extension only") << ".chr" << "Beta.CHR" << true;
+    QTest::newRow("empty text") << "" << "Beta.chr" << true;
+    QTest::newRow("absent") << "gamma" << "Alfa.chr" << false;
+    QTest::newRow("longer than row") << "alfa.chrx" << "alfa.chr" << false;
+    QTest::newRow("no wildcards") << "a*a" << "alfa.chr" << false;
+    QTest::newRow("no trimming") << " alfa" << "alfa.chr" << false;
+    QTest::newRow("accented capitals") << QString::fromUtf8("ÑANDÚ") << QString::fromUtf8("ñandú.chr") << true;
+}
+
+void TestFiles::nameMatch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, row);
+    QFETCH(bool, matches);
+    QCOMPARE(files::nameMatches(text, row), matches);
+}
+
+void TestFiles::handEntry_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("empty") << "" << ".chr";
+    QTest::newRow("bare name") << "x" << "x.chr";
+    QTest::newRow("with extension") << "x.chr" << "x.chr";
+    QTest::newRow("capital extension") << "x.CHR" << "x.CHR.chr";
+    QTest::newRow("extension alone") << ".chr" << ".chr";
+    QTest::newRow("shorter than suffix") << "chr" << "chr.chr";
+    QTest::newRow("trailing space") << "x.chr " << "x.chr .chr";
+    QTest::newRow("other extension") << "x.txt" << "x.txt.chr";
+}
+
+void TestFiles::handEntry()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, listed);
+    QCOMPARE(files::handEntryName(text), listed);
+}
+
+void TestFiles::handEntryAppends()
+{
+    Window win({"Alfa.chr"});
+    frmMain& w = *win.w;
+    w.ResFiles->addItem("before.chr");
+    w.txtNewFile->setText("Alfa");
+    QTest::keyClick(w.txtNewFile, Qt::Key_Return);   // Enter runs the hand entry
+    w.cmdAddToRes->click();                           // duplicates are kept
+    w.txtNewFile->setText("Nadie.CHR");
+    w.cmdAddToRes->click();
+    QCOMPARE(entries(w.ResFiles), (QStringList{"before.chr", "Alfa.chr", "Alfa.chr", "Nadie.CHR.chr"}));
+    QCOMPARE(w.txtNewFile->text(), QStringLiteral("Nadie.CHR"));
+    QVERIFY(!win.exists("Nadie.CHR.chr"));
+}
+
+void TestFiles::findListsMatchesWithProgress()
+{
+    Window win({"Alfa.chr", "beta.chr", "GAMA.chr", "Delta.chr", "eps.chr"});
+    frmMain& w = *win.w;
+    w.ResFiles->addItem("old.chr");
+    w.txtFileBus->setText("A");
+    QStringList statusAtFirstMatch;
+    onAppend(w.ResFiles, [&](int count) {
+        if (count == 1)
+            statusAtFirstMatch.append(w.lblStatus->text());
+    });
+    StatusTrace trace(w.lblStatus);
+    w.cmdFileBus->click();
+
+    QCOMPARE(entries(w.ResFiles), (QStringList{"Alfa.chr", "beta.chr", "Delta.chr", "GAMA.chr"}));
+    QCOMPARE(statusAtFirstMatch, QStringList{"Buscando A en nombres de archivo... x/x"});
+    QStringList progress;
+    for (int i = 1; i <= 5; ++i)
+        progress.append(QStringLiteral("Buscando A en nombres de archivo... %1/5").arg(i));
+    QCOMPARE(trace.texts, progress);
+    QCOMPARE(w.lblStatus->text(), kFound);
+    QCOMPARE(rows(w.lvwFiles).size(), 5);
+    for (const QString& name : rows(w.lvwFiles))
+        QVERIFY(win.exists(name));
+
+    w.txtFileBus->clear();   // the empty text lists every row
+    w.cmdFileBus->click();
+    QCOMPARE(entries(w.ResFiles), rows(w.lvwFiles));
+}
+
+void TestFiles::enterRunsThePlainFind()
+{
+    Window win({"Alfa.chr", "Beta.chr"});
+    frmMain& w = *win.w;
+    QTest::keyClicks(w.txtFileBus, "alfa");
+    QTest::keyClick(w.txtFileBus, Qt::Key_Return);
+    QCOMPARE(entries(w.ResFiles), QStringList{"Alfa.chr"});
+    QCOMPARE(w.lblStatus->text(), kFound);
+    QVERIFY(win.exists("Alfa.chr"));
+}
+
+void TestFiles::stopDuringFind()
+{
+    Window win({"a1.chr", "a2.chr", "a3.chr", "a4.chr", "a5.chr", "a6.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("a");
+    onAppend(w.ResFiles, [&](int count) {
+        if (count == 3)
+            QTimer::singleShot(0, w.Command1, &QPushButton::click);
+    });
+    StatusTrace trace(w.lblStatus);
+    w.cmdFileBus->click();
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QCOMPARE(trace.texts.last(), QStringLiteral("Buscando a en nombres de archivo... 3/6"));
+    QCOMPARE(w.lblStatus->text(), kFound);
+
+    // The next find clears the flag and runs to the end.
+    QVERIFY(w.bStop);
+    QObject::disconnect(w.ResFiles->model(), nullptr, w.ResFiles, nullptr);
+    w.cmdFileBus->click();
+    QCOMPARE(w.ResFiles->count(), 6);
+}
+
+void TestFiles::editDuringFindAppliesFromNextRow()
+{
+    Window win({"alfa.chr", "alfb.chr", "alfc.chr", "beta.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("alf");
+    onAppend(w.ResFiles, [&](int count) {
+        if (count == 1)
+            QTimer::singleShot(0, w.txtFileBus, [&] { w.txtFileBus->setText("BETA"); });
+    });
+    StatusTrace trace(w.lblStatus);
+    w.cmdFileBus->click();
+    QCOMPARE(entries(w.ResFiles), (QStringList{"alfa.chr", "beta.chr"}));
+    QCOMPARE(trace.texts, (QStringList{"Buscando alf en nombres de archivo... 1/4",
+                                       "Buscando BETA en nombres de archivo... 2/4",
+                                       "Buscando BETA en nombres de archivo... 3/4",
+                                       "Buscando BETA en nombres de archivo... 4/4"}));
+}
+
+void TestFiles::findAndDelete()
+{
+    Window win({"a1.chr", "A2.chr", "b1.chr", "gone_a.chr", "ro_a3.chr"});
+    frmMain& w = *win.w;
+    win.makeReadOnly("ro_a3.chr");
+    QVERIFY(QFile::remove(win.fx.file("charfile/gone_a.chr")));
+    w.txtFileBus->setText("a");
+    QStringList statusAtFirstMatch;
+    onAppend(w.ResFiles, [&](int count) {
+        if (count == 1)
+            statusAtFirstMatch.append(w.lblStatus->text());
+    });
+    StatusTrace trace(w.lblStatus);
+    w.cmdBusDel->click();
+
+    // Every match is listed; only the files really deleted are counted.
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "A2.chr", "gone_a.chr", "ro_a3.chr"}));
+    QCOMPARE(w.lblStatus->text(), deletedText(2));
+    QCOMPARE(statusAtFirstMatch, QStringList{"Buscando y Eliminando a en nombres de archivo... x/x"});
+    QCOMPARE(trace.texts.last(), QStringLiteral("Buscando a en nombres de archivo... 5/5"));
+    QVERIFY(!win.exists("a1.chr"));
+    QVERIFY(!win.exists("A2.chr"));
+    QVERIFY(win.exists("b1.chr"));
+    QVERIFY(win.exists("ro_a3.chr"));
+    QCOMPARE(rows(w.lvwFiles), (QStringList{"a1.chr", "A2.chr", "b1.chr", "gone_a.chr", "ro_a3.chr"}));
+
+    // Rows of deleted files stay: a plain find still lists them.
+    w.cmdFileBus->click();
+    QCOMPARE(w.ResFiles->count(), 4);
+}
+
+void TestFiles::findAndDeleteNeedsAText()
+{
+    Window win({"a1.chr", "b1.chr"});
+    frmMain& w = *win.w;
+    MessageCatcher messages;
+    w.ResFiles->addItem("kept.chr");
+    w.cmdBusDel->click();
+    QCOMPARE(messages.messages, QStringList{"Escribí un texto para buscar los archivos a eliminar."});
+    QVERIFY(win.exists("a1.chr") && win.exists("b1.chr"));
+    QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+}
+
+void TestFiles::findAndDeleteNeverActsOnTextClearedHalfway()
+{
+    Window win({"a1.chr", "a2.chr", "a3.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("a");
+    onAppend(w.ResFiles, [&](int count) {
+        if (count == 1)
+            QTimer::singleShot(0, w.txtFileBus, [&] { w.txtFileBus->clear(); });
+    });
+    w.cmdBusDel->click();
+    QCOMPARE(entries(w.ResFiles), QStringList{"a1.chr"});
+    QVERIFY(!win.exists("a1.chr"));
+    QVERIFY(win.exists("a2.chr") && win.exists("a3.chr"));
+    QCOMPARE(w.lblStatus->text(), deletedText(1));
+}
+
+void TestFiles::oneRunAtATime()
+{
+    Window win({"a1.chr", "a2.chr", "a3.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("a");
+    bool runningInside = false;
+    bool clicked = false;
+    onAppend(w.ResFiles, [&](int count) {
+        if (count != 1 || clicked)
+            return;
+        clicked = true;
+        runningInside = w.runInProgress();
+        QTimer::singleShot(0, w.cmdBusDel, &QPushButton::click);
+        QTimer::singleShot(0, w.cmdFileBus, &QPushButton::click);
+    });
+    w.cmdFileBus->click();
+    QVERIFY(runningInside);
+    QVERIFY(!w.runInProgress());
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QVERIFY(win.exists("a1.chr") && win.exists("a2.chr") && win.exists("a3.chr"));
+    QCOMPARE(w.lblStatus->text(), kFound);
+}
+
+void TestFiles::deleteSelected()
+{
+    Window win({"a.chr", "b.chr", "c.chr", "d.chr", "e.chr"});
+    frmMain& w = *win.w;
+    win.makeReadOnly("d.chr");
+    QVERIFY(QFile::remove(win.fx.file("charfile/c.chr")));
+    w.ResFiles->addItem("kept.chr");
+    for (int i : {0, 2, 3, 4})
+        w.lvwFiles->topLevelItem(i)->setSelected(true);
+    w.cmdDelSel->click();
+    QVERIFY(!win.exists("a.chr"));
+    QVERIFY(win.exists("b.chr"));
+    QVERIFY(win.exists("d.chr"));   // read-only: passed over
+    QVERIFY(!win.exists("e.chr"));  // after the missing and the read-only one
+    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
+    QCOMPARE(rows(w.lvwFiles).size(), 5);
+
+    // Nothing selected: nothing deleted, the same closing text.
+    w.lvwFiles->clearSelection();
+    w.lblStatus->clear();
+    w.cmdDelSel->click();
+    QVERIFY(win.exists("b.chr"));
+    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+}
+
+void TestFiles::selectSeveralRowsWithTheMouse()
+{
+    Window win({"a.chr", "b.chr", "c.chr", "d.chr"});
+    frmMain& w = *win.w;
+    QWidget* viewport = w.lvwFiles->viewport();
+    const auto centre = [&](int i) { return w.lvwFiles->visualItemRect(w.lvwFiles->topLevelItem(i)).center(); };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(2));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centre(3));
+    w.cmdDelSel->click();
+    QVERIFY(!win.exists("a.chr"));
+    QVERIFY(win.exists("b.chr"));
+    QVERIFY(!win.exists("c.chr"));
+    QVERIFY(!win.exists("d.chr"));
+}
+
+void TestFiles::emptyFileList()
+{
+    Window win({});
+    frmMain& w = *win.w;
+    w.ResFiles->addItem("old.chr");
+    w.txtFileBus->setText("a");
+    w.cmdFileBus->click();
+    QCOMPARE(w.lblStatus->text(), kFound);
+    QCOMPARE(w.ResFiles->count(), 0);
+    w.cmdBusDel->click();
+    QCOMPARE(w.lblStatus->text(), deletedText(0));
+    w.cmdDelSel->click();
+    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+}
+
+QTEST_MAIN(TestFiles)
+#include "test_files.moc"
