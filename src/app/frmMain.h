@@ -58,6 +58,15 @@ public:
 
     // --- report/: report, value editor, bookmarks
     void wireReport();
+    void Reporter(const QString& sFileName);
+    void undefine(const QString& sKeyName);
+    void lvwFiles_ItemClick(QTreeWidgetItem* item);
+    void ResFiles_Click();
+    void FileReport_ItemClick(QTreeWidgetItem* item);
+    void btnGuardar_Click();
+    void cmdBookmark_Click(int index);
+    class DescriptionCache* descriptions = nullptr;   // owned as a child object
+    QTreeWidgetItem* editorRow = nullptr;             // the row the value editor holds
 
     // --- search/: content search
     void wireSearch();

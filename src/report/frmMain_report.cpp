@@ -1,6 +1,195 @@
 // The character file report, the value editor and the bookmarks.
 #include "app/frmMain.h"
 
+#include "app/messagebox.h"
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+#include "report/charfile.h"
+#include "report/descriptions.h"
+#include "settings/APIFunctions.h"
+#include "settings/profile.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <climits>
+
+namespace {
+
+const QString kError = QStringLiteral("Error al procesa directiva!");
+const QString kUndefined = QStringLiteral("Indefinido");
+// Set on the rows of lines with "=": only they have a value to edit.
+constexpr int kKeyLineRole = Qt::UserRole;
+
+bool isHeader(const QTreeWidgetItem* row)
+{
+    return row->text(0).startsWith(QLatin1Char('['));
+}
+
+// The key is on a line of its own in that section of the file. The save only
+// changes such a line: it never adds a section or a key to a character file.
+bool holdsKey(const QString& file, const QString& section, const QString& key)
+{
+    QByteArray content;
+    bool okSection = false;
+    bool okKey = false;
+    const QByteArray s = cp1252::encode(section, &okSection);
+    const QByteArray k = cp1252::encode(key, &okKey);
+    if (!okSection || !okKey || !fsys::readFile(file, content))
+        return false;
+    const QByteArray missing = "\n";   // no value can hold a line end
+    return profile::read(content, s, k, missing, INT_MAX) != missing;
+}
+
+}  // namespace
+
 void frmMain::wireReport()
 {
+    descriptions = new DescriptionCache(this);
+    lblFileName->setTextFormat(Qt::PlainText);
+    connect(lvwFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvwFiles_ItemClick(item); });
+    // A mouse press moves the current entry before its click, which opens it;
+    // the arrow keys move it with no click at all.
+    connect(ResFiles, &QListWidget::itemClicked, this, [this] { ResFiles_Click(); });
+    connect(ResFiles, &QListWidget::currentRowChanged, this, [this](int row) {
+        if (row >= 0 && QGuiApplication::mouseButtons() == Qt::NoButton)
+            ResFiles_Click();
+    });
+    connect(FileReport, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { FileReport_ItemClick(item); });
+    connect(btnGuardar, &QPushButton::clicked, this, [this] { btnGuardar_Click(); });
+    for (int i = 0; i < int(cmdBookmark.size()); ++i)
+        connect(cmdBookmark[i], &QPushButton::clicked, this, [this, i] { cmdBookmark_Click(i); });
+}
+
+void frmMain::Reporter(const QString& sFileName)
+{
+    lblFileName->setText(sFileName);
+    editorRow = nullptr;
+    FileReport->clear();
+
+    QByteArray content;
+    if (!report::isPlainFileName(sFileName) || !fsys::readFile(sCHRPath + QStringLiteral("\\") + sFileName, content)) {
+        MsgBox(this, kError);
+        return;
+    }
+
+    descriptions->newReport();
+    const report::DescriptionFiles files{settingsPath(), sDATPath + QStringLiteral("Hechizos.") + sDATExt,
+                                         sDATPath + QStringLiteral("OBJ.") + sDATExt};
+    const std::vector<report::Row> rows = report::reportRows(
+        cp1252::decode(content), files,
+        [this](const QString& file, const QString& section, const QString& key) {
+            return descriptions->value(file, section, key);
+        });
+
+    QList<QTreeWidgetItem*> items;
+    items.reserve(qsizetype(rows.size()));
+    for (const report::Row& row : rows) {
+        auto* item = new QTreeWidgetItem;
+        item->setText(0, row.text);
+        if (row.keyLine) {
+            item->setText(1, row.value);
+            item->setData(0, kKeyLineRole, true);
+        }
+        if (!row.description.isEmpty())
+            item->setText(2, row.description);
+        items.append(item);
+    }
+    FileReport->addTopLevelItems(items);
+}
+
+void frmMain::undefine(const QString& sKeyName)
+{
+    if (sKeyName == QLatin1String("singmod")) {
+        editorRow = nullptr;
+        txtApp->setText(kUndefined);
+        txtKey->setText(kUndefined);
+        txtVal->setText(kUndefined);
+        btnGuardar->setEnabled(false);
+    } else if (sKeyName == QLatin1String("bmbuttson")) {
+        for (QPushButton* button : cmdBookmark)
+            button->setEnabled(true);
+    }
+}
+
+void frmMain::lvwFiles_ItemClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    Reporter(item->text(0));
+    undefine(QStringLiteral("singmod"));
+    undefine(QStringLiteral("bmbuttson"));
+}
+
+void frmMain::ResFiles_Click()
+{
+    const QListWidgetItem* entry = ResFiles->currentItem();
+    if (!entry)
+        return;
+    Reporter(entry->text());
+    undefine(QStringLiteral("singmod"));
+    undefine(QStringLiteral("bmbuttson"));
+}
+
+void frmMain::FileReport_ItemClick(QTreeWidgetItem* item)
+{
+    if (!item)
+        return;
+    // Headers, and rows that are no key line of a section, have nothing to edit.
+    QTreeWidgetItem* header = nullptr;
+    if (!isHeader(item) && item->data(0, kKeyLineRole).toBool()) {
+        for (int i = FileReport->indexOfTopLevelItem(item) - 1; i >= 0 && !header; --i)
+            if (isHeader(FileReport->topLevelItem(i)))
+                header = FileReport->topLevelItem(i);
+    }
+    if (!header) {
+        undefine(QStringLiteral("singmod"));
+        return;
+    }
+    const QString headerText = header->text(0);
+    txtApp->setText(headerText.mid(1, headerText.size() - 2));
+    txtKey->setText(item->text(0));
+    txtVal->setText(item->text(1));
+    editorRow = item;
+    btnGuardar->setEnabled(true);
+    // Also when the value box already held this text and so saw no change.
+    defaultButton.setDefault(btnGuardar);
+}
+
+void frmMain::btnGuardar_Click()
+{
+    lblStatus->setText(QStringLiteral("Guardando valores..."));
+    const QString section = txtApp->text();
+    const QString key = txtKey->text();
+    const QString value = txtVal->text();
+    const QString name = lblFileName->text();
+    const QString file = sCHRPath + QStringLiteral("\\") + name;
+    if (!report::isPlainFileName(name) || !holdsKey(file, section, key) || !WriteVar(file, section, key, value)) {
+        MsgBox(this, kError);
+        return;
+    }
+    // The row that was loaded, which a bookmark jump may have unselected.
+    if (editorRow)
+        editorRow->setText(1, value);
+    lblStatus->setText(QStringLiteral("Valores guardados ... Esperando laburo..."));
+}
+
+void frmMain::cmdBookmark_Click(int index)
+{
+    if (index < 0 || index >= int(cmdBookmark.size()))
+        return;
+    const QString target = QStringLiteral("[") + cmdBookmark[index]->text().toLower() + QStringLiteral("]");
+    for (int i = 0; i < FileReport->topLevelItemCount(); ++i) {
+        QTreeWidgetItem* row = FileReport->topLevelItem(i);
+        if (row->text(0).toLower() == target) {
+            FileReport->scrollToItem(row);
+            FileReport->setCurrentItem(row);
+            FileReport->setFocus();
+            return;
+        }
+    }
 }

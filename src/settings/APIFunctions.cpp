@@ -16,6 +16,11 @@ QString GetVar(const QString& file, const QString& section, const QString& key)
     return cp1252::decode(profile::read(content, cp1252::encode(section), cp1252::encode(key), {}, kGetVarBuffer));
 }
 
+QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key)
+{
+    return cp1252::decode(file.read(cp1252::encode(section), cp1252::encode(key), {}, kGetVarBuffer));
+}
+
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
 {
     bool okSection = false;

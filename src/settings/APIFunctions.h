@@ -3,9 +3,16 @@
 // backslash-joined paths the windows build; texts are Windows-1252 on disk.
 #include <QString>
 
+namespace profile {
+class SectionIndex;
+}
+
 // The value, or "" when the file, the section or the key is missing; at most
 // 4999 characters.
 QString GetVar(const QString& file, const QString& section, const QString& key);
+
+// The same on a file already read and indexed, for many look-ups.
+QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key);
 
 // Sets one value and replaces the file atomically; a missing file is created.
 // False when nothing could be written (unwritable file or folder, a text

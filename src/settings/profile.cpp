@@ -1,5 +1,8 @@
 #include "settings/profile.h"
 
+#include <cstring>
+#include <utility>
+
 namespace profile {
 namespace {
 
@@ -54,6 +57,14 @@ QByteArrayView trimmed(QByteArrayView v)
 }
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
+
+size_t nameHash(QByteArrayView name)
+{
+    size_t h = 1469598103934665603ull;
+    for (char c : name)
+        h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
+    return h;
+}
 
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
@@ -187,6 +198,68 @@ std::optional<QByteArray> write(const QByteArray& content, const QByteArray& sec
         out += "\r\n";
     out += '[' + section + "]\r\n" + newLine;
     return out;
+}
+
+SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
+{
+    // Only a "[" that opens a line (after blanks) can start a header, so the
+    // scan jumps from one "[" to the next instead of walking every line.
+    const char* data = m_content.constData();
+    const qsizetype size = m_content.size();
+    qsizetype from = 0;
+    while (from < size) {
+        const void* hit = std::memchr(data + from, '[', size_t(size - from));
+        if (!hit)
+            break;
+        const qsizetype bracket = static_cast<const char*>(hit) - data;
+        from = bracket + 1;
+        qsizetype begin = bracket;
+        while (begin > 0 && isBlank(data[begin - 1]))
+            --begin;
+        if (begin > 0 && data[begin - 1] != '\n' && data[begin - 1] != '\r')
+            continue;
+        qsizetype end = bracket;
+        while (end < size && data[end] != '\n' && data[end] != '\r')
+            ++end;
+        const Parsed p = parse(m_content, Line{begin, end, end});
+        if (p.kind != Parsed::Header)
+            continue;
+        if (!m_spans.empty())
+            m_spans.back().end = begin;
+        m_spans.push_back({p.name, begin, size});
+        from = end;
+    }
+
+    size_t capacity = 16;
+    while (capacity < 2 * m_spans.size())
+        capacity *= 2;
+    m_slots.assign(capacity, -1);
+    for (int i = 0; i < int(m_spans.size()); ++i) {
+        size_t s = nameHash(m_spans[i].name) & (capacity - 1);
+        while (m_slots[s] >= 0 && !sameName(m_spans[m_slots[s]].name, m_spans[i].name))
+            s = (s + 1) & (capacity - 1);
+        if (m_slots[s] < 0)   // a later section of the same name is never read
+            m_slots[s] = i;
+    }
+}
+
+const SectionIndex::Span* SectionIndex::find(QByteArrayView name) const
+{
+    const size_t mask = m_slots.size() - 1;
+    for (size_t s = nameHash(name) & mask; m_slots[s] >= 0; s = (s + 1) & mask)
+        if (sameName(m_spans[m_slots[s]].name, name))
+            return &m_spans[m_slots[s]];
+    return nullptr;
+}
+
+QByteArray SectionIndex::read(const QByteArray& section, const QByteArray& key, const QByteArray& def,
+                              int bufferSize) const
+{
+    const Span* span = find(trimmed(section));
+    if (!span)
+        return profile::read({}, section, key, def, bufferSize);
+    const QByteArray lines = QByteArray::fromRawData(m_content.constData() + span->begin, span->end - span->begin);
+    return profile::read(lines, section, key, def, bufferSize);
 }
 
 }  // namespace profile

@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <vector>
 
 namespace profile {
 
@@ -26,5 +27,27 @@ QByteArray read(const QByteArray& content, const QByteArray& section, const QByt
 // Nothing (nullopt) for names or values that would break the file's lines.
 std::optional<QByteArray> write(const QByteArray& content, const QByteArray& section,
                                 const QByteArray& key, const QByteArray& value);
+
+// A text read once and looked up many times: the first section of each name
+// is found in one pass, and read() gives what profile::read on the whole
+// text gives.
+class SectionIndex {
+public:
+    explicit SectionIndex(QByteArray content);
+    const QByteArray& content() const { return m_content; }
+    QByteArray read(const QByteArray& section, const QByteArray& key, const QByteArray& def, int bufferSize) const;
+
+private:
+    struct Span {
+        QByteArrayView name;
+        qsizetype begin;   // the header line
+        qsizetype end;     // the next header line, or the end of the text
+    };
+    const Span* find(QByteArrayView name) const;
+
+    QByteArray m_content;
+    std::vector<Span> m_spans;
+    std::vector<int> m_slots;   // open addressing into m_spans, -1 for free
+};
 
 }  // namespace profile

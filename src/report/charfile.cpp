@@ -1,0 +1,90 @@
+#include "report/charfile.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace report {
+
+std::vector<QStringView> splitLines(QStringView text)
+{
+    std::vector<QStringView> lines;
+    const qsizetype size = text.size();
+    qsizetype begin = 0;
+    while (begin < size) {
+        qsizetype end = begin;
+        while (end < size && text[end] != u'\r' && text[end] != u'\n')
+            ++end;
+        lines.push_back(text.sliced(begin, end - begin));
+        if (end + 1 < size && text[end] == u'\r' && text[end + 1] == u'\n')
+            ++end;
+        begin = end + 1;
+    }
+    return lines;
+}
+
+KeyValue splitKeyValue(QStringView line)
+{
+    const qsizetype eq = line.indexOf(u'=');
+    if (eq < 0)
+        return {};
+    return {true, line.first(eq), line.sliced(eq + 1)};
+}
+
+DescriptionQuery descriptionQuery(QStringView line, const KeyValue& kv)
+{
+    if (!kv.keyLine)
+        return {};
+    const QStringView head = line.first(std::min<qsizetype>(2, line.size()));
+    if (head == u"AT")
+        return {Source::Attribute, QStringLiteral("VELMORA_AT"), kv.key.toString()};
+    if (head == u"SK")
+        return {Source::Skill, QStringLiteral("VELMORA_SK"), kv.key.toString()};
+    if (head.size() == 2 && head[0] == u'H' && head[1] >= u'1' && head[1] <= u'9')
+        return {Source::Spell, QStringLiteral("HECHIZO").append(kv.key.sliced(1)), QStringLiteral("Nombre")};
+    if (head == u"Ob") {
+        // A value without "-" is the object number whole.
+        const qsizetype dash = kv.value.indexOf(u'-');
+        return {Source::Object, QStringLiteral("OBJ").append(dash < 0 ? kv.value : kv.value.first(dash)),
+                QStringLiteral("Name")};
+    }
+    return {};
+}
+
+std::vector<Row> reportRows(QStringView text, const DescriptionFiles& files, const Lookup& lookup)
+{
+    const std::vector<QStringView> lines = splitLines(text);
+    std::vector<Row> rows;
+    rows.reserve(lines.size());
+    for (QStringView line : lines) {
+        const KeyValue kv = splitKeyValue(line);
+        Row row;
+        row.keyLine = kv.keyLine;
+        row.text = (kv.keyLine ? kv.key : line).toString();
+        row.value = kv.value.toString();
+        const DescriptionQuery q = descriptionQuery(line, kv);
+        switch (q.source) {
+        case Source::None:
+            break;
+        case Source::Attribute:
+        case Source::Skill:
+            row.description = lookup(files.settings, q.section, q.key);
+            break;
+        case Source::Spell:
+            row.description = lookup(files.spells, q.section, q.key);
+            break;
+        case Source::Object:
+            row.description = lookup(files.objects, q.section, q.key);
+            break;
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
+}
+
+bool isPlainFileName(const QString& name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
+        && !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+}  // namespace report

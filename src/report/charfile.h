@@ -1,0 +1,55 @@
+#pragma once
+// A character file as the report shows it: one row per line, key and value
+// split at the first "=", and where a row's description is looked up.
+#include <QString>
+#include <QStringView>
+
+#include <functional>
+#include <vector>
+
+namespace report {
+
+// The lines of a text. CR LF, a lone CR and a lone LF each end a line, as
+// the profile layer reads them; a last line without an end is still a line.
+std::vector<QStringView> splitLines(QStringView text);
+
+// Nothing is trimmed: blanks around the "=" belong to the key or the value.
+struct KeyValue {
+    bool keyLine = false;   // the line holds "="
+    QStringView key;
+    QStringView value;
+};
+KeyValue splitKeyValue(QStringView line);
+
+// Where a row's description lives, by the line's first two characters.
+enum class Source { None, Attribute, Skill, Spell, Object };
+struct DescriptionQuery {
+    Source source = Source::None;
+    QString section;
+    QString key;
+};
+DescriptionQuery descriptionQuery(QStringView line, const KeyValue& kv);
+
+// The files the descriptions come from.
+struct DescriptionFiles {
+    QString settings;
+    QString spells;
+    QString objects;
+};
+
+struct Row {
+    QString text;
+    QString value;
+    QString description;
+    bool keyLine = false;
+};
+
+// Reads one value as GetVar(file, section, key) does.
+using Lookup = std::function<QString(const QString& file, const QString& section, const QString& key)>;
+
+std::vector<Row> reportRows(QStringView text, const DescriptionFiles& files, const Lookup& lookup);
+
+// A name of a file inside the character folder, and nothing that leads out of it.
+bool isPlainFileName(const QString& name);
+
+}  // namespace report
