@@ -2,6 +2,37 @@
 // and drives them.
 #include "app/frmMain.h"
 
+#include "about/banner.h"
+#include "about/frmAbout.h"
+#include "settings/frmOptions.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QTimer>
+
 void frmMain::wireOptionsAndAbout()
 {
+    connect(cmdOpcion, &QPushButton::clicked, this, [this] { cmdOpcion_Click(); });
+    connect(btnAbout, &QPushButton::clicked, this, [this] { btnAbout_Click(); });
+    connect(tmrBrellix, &QTimer::timeout, this, [this] { tmrBrellix_Timer(); });
+}
+
+// Each opening reads the settings file anew, so a fresh window each time.
+void frmMain::cmdOpcion_Click()
+{
+    frmOptions options(settingsPath(), this);
+    if (options.Form_Load())
+        options.exec();
+}
+
+void frmMain::btnAbout_Click()
+{
+    frmAbout about(this);
+    about.Form_Load();
+    about.exec();
+}
+
+void frmMain::tmrBrellix_Timer()
+{
+    lblBrellix->setText(nextBannerCaption(lblBrellix->text()));
 }

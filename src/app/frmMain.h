@@ -83,6 +83,9 @@ public:
 
     // --- settings/ and about/: options window, about box, banner
     void wireOptionsAndAbout();
+    void cmdOpcion_Click();
+    void btnAbout_Click();
+    void tmrBrellix_Timer();
 
     // Module-level state
     bool bStop = false;

@@ -1,3 +1,4 @@
+#include "about/instance.h"
 #include "app/frmMain.h"
 
 #include <QApplication>
@@ -6,6 +7,7 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    claimInstance(QCoreApplication::applicationDirPath());
     frmMain window;
     if (!window.Form_Load())
         return 1;

@@ -3,9 +3,11 @@
 #include "app/frmMain.h"
 #include "app/messagebox.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTimer>
 
 QByteArray crlf(std::initializer_list<QByteArray> lines)
 {
@@ -90,4 +92,22 @@ TerminateCatcher::TerminateCatcher() : m_saved(frmMain::terminateHook())
 TerminateCatcher::~TerminateCatcher()
 {
     frmMain::terminateHook() = m_saved;
+}
+
+bool whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& inside)
+{
+    bool appeared = false;
+    QTimer timer;   // dies with this call when no modal loop ran it
+    timer.setSingleShot(true);
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            appeared = true;
+            inside(modal);
+            if (QApplication::activeModalWidget() == modal)
+                modal->close();
+        }
+    });
+    timer.start(0);
+    open();
+    return appeared;
 }

@@ -8,6 +8,8 @@
 #include <functional>
 #include <initializer_list>
 
+class QWidget;
+
 // Lines joined with CR LF, each ending with CR LF.
 QByteArray crlf(std::initializer_list<QByteArray> lines);
 
@@ -50,3 +52,8 @@ public:
 private:
     std::function<void(int)> m_saved;
 };
+
+// Runs `open`, which is to show a modal window, and gives that window to
+// `inside` while its modal loop runs; closes it afterwards if still open.
+// False when no modal window appeared.
+bool whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& inside);

@@ -1,0 +1,113 @@
+#include "about/frmAbout.h"
+
+#include "about/instance.h"
+#include "about/logo.h"
+#include "app/twips.h"
+#include "platform/process.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+namespace {
+
+QLabel* label(QWidget* parent, const QString& caption, const QRect& geometry)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setTextFormat(Qt::PlainText);
+    l->setGeometry(geometry);
+    return l;
+}
+
+// Where Tahoma is missing a wider font stands in; the label keeps its size,
+// so the text gets smaller until all of it shows.
+void fitWrapped(QLabel* l)
+{
+    l->setWordWrap(true);
+    QFont f = l->font();
+    while (l->heightForWidth(l->width()) > l->height() && f.pointSizeF() > 6.0) {
+        f.setPointSizeF(f.pointSizeF() - 0.25);
+        l->setFont(f);
+    }
+}
+
+}  // namespace
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Drevanth Online: CHR Analizer"));
+    setWindowIcon(QIcon(velmoraLogo()));
+    setModal(true);
+    QFont tahoma(QStringLiteral("Tahoma"));
+    tahoma.setPointSizeF(8.25);
+    setFont(tahoma);
+    setFixedSize(twips(4800), twips(4365));
+
+    picQavren = label(this, {}, twipsRect(60, 60, 735, 735));
+    picQavren->setPixmap(velmoraLogo());
+    picQavren->setAlignment(Qt::AlignCenter);
+
+    lvlName = label(this, QStringLiteral("Velmora"), twipsRect(840, 60, 2595, 735));
+    QFont name(QStringLiteral("Tahoma"));
+    name.setPointSizeF(27.75);
+    name.setBold(true);
+    name.setItalic(true);
+    lvlName->setFont(name);
+
+    lblVer = label(this, QStringLiteral("vX.X"), twipsRect(3480, 360, 1095, 195));
+
+    lblDesc = label(this,
+                    QStringLiteral("Velmora es un pequeño programa interno Server Side creado con el objetivo de "
+                                   "poder concretar un mejor managment de los archivos .CHR manejados por "
+                                   "Drevanth Online."),
+                    twipsRect(120, 840, 4575, 675));
+    lblDesc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    fitWrapped(lblDesc);
+
+    shpLabCont = new QFrame(this);
+    shpLabCont->setGeometry(twipsRect(660, 1620, 3495, 855));
+    shpLabCont->setFrameShape(QFrame::Box);
+
+    lblAdv = label(this, QStringLiteral("Uso exclusivo de los administradores del servidor de Drevanth Online."),
+                   twipsRect(840, 1740, 3135, 615));
+    lblAdv->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    fitWrapped(lblAdv);
+    lblAdv->setAutoFillBackground(true);
+    QPalette adv = lblAdv->palette();
+    adv.setColor(QPalette::Window, QColor(64, 64, 64));
+    adv.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    lblAdv->setPalette(adv);
+
+    frmInfo = new QGroupBox(QStringLiteral("Información Inútil"), this);
+    frmInfo->setGeometry(twipsRect(60, 2580, 4635, 1335));
+    lblInfo = label(frmInfo, QStringLiteral("Label1"), twipsRect(120, 300, 4395, 915));
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Command1 = new QPushButton(QStringLiteral("Leesto"), this);
+    Command1->setGeometry(twipsRect(60, 4020, 4635, 255));
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void frmAbout::Form_Load()
+{
+    lblVer->setText(QStringLiteral("v%1.%2 Build %3")
+                        .arg(VELMORA_VERSION_MAJOR)
+                        .arg(VELMORA_VERSION_MINOR)
+                        .arg(VELMORA_VERSION_REVISION));
+    const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    // A handle of 32 bits, as the number has always been shown.
+    const qint32 instance = qint32(quint32(process::imageBase()));
+    lblInfo->setText(QStringLiteral("EXEName: ") + exeName + QStringLiteral("\r\nhInstance: ") +
+                     QString::number(instance) + QStringLiteral("\r\nPrevInstance: ") +
+                     (PrevInstance() ? QStringLiteral("True") : QStringLiteral("False")) +
+                     QStringLiteral("\r\nThreadID: ") + QString::number(process::currentThreadId()));
+}
+
+void frmAbout::Command1_Click()
+{
+    accept();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The options window: the settings file as plain text, saved back whole or
+// left untouched.
+#include <QDialog>
+#include <QString>
+
+class QGroupBox;
+class QPlainTextEdit;
+class QPushButton;
+
+class frmOptions : public QDialog {
+public:
+    // settingsPath: the backslash-joined path of velmora.ini.
+    explicit frmOptions(const QString& settingsPath, QWidget* parent = nullptr);
+
+    // Reads the file into the box; false, after a message, when it cannot be
+    // read: the window must then not open, so that no save can replace a file
+    // that was never shown.
+    bool Form_Load();
+    // Writes the box's text and closes; at any failure the file stays as it
+    // was, a message says so and the window stays open with the text.
+    void cmdExitSave_Click();
+    void cmdExitNoSave_Click();
+
+    // The box's text as it is written: CR LF after every line.
+    QString text() const;
+    void setText(const QString& text);
+
+    QGroupBox* Frame1;
+    QPlainTextEdit* txtVelmora;
+    QPushButton* cmdExitNoSave;
+    QPushButton* cmdExitSave;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString m_settingsPath;
+};
