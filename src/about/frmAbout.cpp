@@ -2,6 +2,7 @@
 
 #include "about/instance.h"
 #include "about/logo.h"
+#include "app/fonts.h"
 #include "app/twips.h"
 #include "platform/process.h"
 
@@ -23,18 +24,6 @@ QLabel* label(QWidget* parent, const QString& caption, const QRect& geometry)
     return l;
 }
 
-// Where Tahoma is missing a wider font stands in; the label keeps its size,
-// so the text gets smaller until all of it shows.
-void fitWrapped(QLabel* l)
-{
-    l->setWordWrap(true);
-    QFont f = l->font();
-    while (l->heightForWidth(l->width()) > l->height() && f.pointSizeF() > 6.0) {
-        f.setPointSizeF(f.pointSizeF() - 0.25);
-        l->setFont(f);
-    }
-}
-
 }  // namespace
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
@@ -42,9 +31,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("Drevanth Online: CHR Analizer"));
     setWindowIcon(QIcon(velmoraLogo()));
     setModal(true);
-    QFont tahoma(QStringLiteral("Tahoma"));
-    tahoma.setPointSizeF(8.25);
-    setFont(tahoma);
+    setFont(tahomaFont());
     setFixedSize(twips(4800), twips(4365));
 
     picQavren = label(this, {}, twipsRect(60, 60, 735, 735));
@@ -52,8 +39,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     picQavren->setAlignment(Qt::AlignCenter);
 
     lvlName = label(this, QStringLiteral("Velmora"), twipsRect(840, 60, 2595, 735));
-    QFont name(QStringLiteral("Tahoma"));
-    name.setPointSizeF(27.75);
+    QFont name = tahomaFont(27.75);
     name.setBold(true);
     name.setItalic(true);
     lvlName->setFont(name);
@@ -66,7 +52,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
                                    "Drevanth Online."),
                     twipsRect(120, 840, 4575, 675));
     lblDesc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    fitWrapped(lblDesc);
+    lblDesc->setWordWrap(true);
 
     shpLabCont = new QFrame(this);
     shpLabCont->setGeometry(twipsRect(660, 1620, 3495, 855));
@@ -75,7 +61,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     lblAdv = label(this, QStringLiteral("Uso exclusivo de los administradores del servidor de Drevanth Online."),
                    twipsRect(840, 1740, 3135, 615));
     lblAdv->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    fitWrapped(lblAdv);
+    lblAdv->setWordWrap(true);
     lblAdv->setAutoFillBackground(true);
     QPalette adv = lblAdv->palette();
     adv.setColor(QPalette::Window, QColor(64, 64, 64));

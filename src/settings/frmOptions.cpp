@@ -1,5 +1,6 @@
 #include "settings/frmOptions.h"
 
+#include "app/fonts.h"
 #include "app/messagebox.h"
 #include "app/twips.h"
 #include "platform/fsys.h"
@@ -30,9 +31,7 @@ frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
 {
     setWindowTitle(QStringLiteral("Opciones"));
     setModal(true);
-    QFont font(QStringLiteral("MS Sans Serif"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(msSansSerifFont());
     setFixedSize(twips(4725), twips(3270));
 
     Frame1 = new QGroupBox(QStringLiteral("velmora.ini"), this);
