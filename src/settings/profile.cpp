@@ -206,6 +206,7 @@ SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
     // scan jumps from one "[" to the next instead of walking every line.
     const char* data = m_content.constData();
     const qsizetype size = m_content.size();
+    m_spans.reserve(size_t(size / 64) + 16);   // room for sections of a few short lines
     qsizetype from = 0;
     while (from < size) {
         const void* hit = std::memchr(data + from, '[', size_t(size - from));
@@ -226,28 +227,37 @@ SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
             continue;
         if (!m_spans.empty())
             m_spans.back().end = begin;
-        m_spans.push_back({p.name, begin, size});
+        m_spans.push_back({p.name, nameHash(p.name), begin, size});
         from = end;
     }
+    if (m_spans.capacity() > 2 * m_spans.size())
+        m_spans.shrink_to_fit();
 
     size_t capacity = 16;
     while (capacity < 2 * m_spans.size())
         capacity *= 2;
     m_slots.assign(capacity, -1);
     for (int i = 0; i < int(m_spans.size()); ++i) {
-        size_t s = nameHash(m_spans[i].name) & (capacity - 1);
-        while (m_slots[s] >= 0 && !sameName(m_spans[m_slots[s]].name, m_spans[i].name))
+        const Span& span = m_spans[i];
+        size_t s = span.hash & (capacity - 1);
+        while (m_slots[s] >= 0 && !sameSpanName(m_spans[m_slots[s]], span.hash, span.name))
             s = (s + 1) & (capacity - 1);
         if (m_slots[s] < 0)   // a later section of the same name is never read
             m_slots[s] = i;
     }
 }
 
+bool SectionIndex::sameSpanName(const Span& span, size_t hash, QByteArrayView name)
+{
+    return span.hash == hash && sameName(span.name, name);
+}
+
 const SectionIndex::Span* SectionIndex::find(QByteArrayView name) const
 {
+    const size_t hash = nameHash(name);
     const size_t mask = m_slots.size() - 1;
-    for (size_t s = nameHash(name) & mask; m_slots[s] >= 0; s = (s + 1) & mask)
-        if (sameName(m_spans[m_slots[s]].name, name))
+    for (size_t s = hash & mask; m_slots[s] >= 0; s = (s + 1) & mask)
+        if (sameSpanName(m_spans[m_slots[s]], hash, name))
             return &m_spans[m_slots[s]];
     return nullptr;
 }

@@ -40,9 +40,11 @@ public:
 private:
     struct Span {
         QByteArrayView name;
+        size_t hash;       // of the name, without regard to case
         qsizetype begin;   // the header line
         qsizetype end;     // the next header line, or the end of the text
     };
+    static bool sameSpanName(const Span& span, size_t hash, QByteArrayView name);
     const Span* find(QByteArrayView name) const;
 
     QByteArray m_content;

@@ -1,0 +1,177 @@
+// One character file report against large data files: the first report
+// after start, a repeated report, and the same report with look-ups that
+// read the data file again for every row.
+#include "bench.h"
+#include "generate.h"
+
+#include "app/frmMain.h"
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+#include "report/charfile.h"
+#include "settings/APIFunctions.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kObjects = 20000;
+constexpr int kSpells = 500;
+const QString kCharacter = QStringLiteral("Bench.chr");
+
+void writeFile(const QString& path, const QByteArray& content, bool aged)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
+        qFatal("cannot write %s", qPrintable(path));
+    // A data file on a server has not changed for a while.
+    if (aged)
+        f.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime);
+}
+
+QByteArray objectFile()
+{
+    QByteArray out = "[INIT]\r\nNumOBJs=" + QByteArray::number(kObjects) + "\r\n\r\n";
+    for (int i = 1; i <= kObjects; ++i)
+        out += "[OBJ" + QByteArray::number(i) + "]\r\nName=Objeto n\xFAmero " + QByteArray::number(i)
+               + "\r\nGrhIndex=" + QByteArray::number(500 + i) + "\r\nObjType=" + QByteArray::number(i % 30)
+               + "\r\nValor=" + QByteArray::number(i * 7 % 5000) + "\r\n\r\n";
+    return out;
+}
+
+QByteArray spellFile()
+{
+    QByteArray out = "[INIT]\r\nNumeroHechizos=" + QByteArray::number(kSpells) + "\r\n\r\n";
+    for (int i = 1; i <= kSpells; ++i)
+        out += "[HECHIZO" + QByteArray::number(i) + "]\r\nNombre=Hechizo m\xE1gico " + QByteArray::number(i)
+               + "\r\nDesc=Un hechizo de prueba\r\nManaRequerido=" + QByteArray::number(i % 300) + "\r\n\r\n";
+    return out;
+}
+
+// The generated character file, its objects spread over the whole object
+// file, grown to about 200 lines: 20 "Ob", 35 "H", 22 "SK" and 5 "AT" lines.
+QByteArray benchCharacter()
+{
+    QByteArray out;
+    int object = 0;
+    for (const QByteArray& line : characterFile(1).split('\n')) {
+        if (line.isEmpty())
+            continue;
+        if (line.startsWith("Obj") && line.contains('-'))
+            out += line.left(line.indexOf('=') + 1) + QByteArray::number(1 + (++object * 997) % kObjects) + "-1-0\r\n";
+        else
+            out += line + '\n';
+    }
+    out += "\r\n[NOTAS]\r\n";
+    for (int i = 0; i < 52; ++i)
+        out += "Apunte" + QByteArray::number(i) + "=sin novedad\r\n";
+    return out;
+}
+
+QByteArray benchSettingsWithDescriptions()
+{
+    QByteArray ini = benchSettings() + "\r\n[VELMORA_AT]\r\n";
+    for (int i = 1; i <= 5; ++i)
+        ini += "AT" + QByteArray::number(i) + "=Atributo " + QByteArray::number(i) + "\r\n";
+    ini += "\r\n[VELMORA_SK]\r\n";
+    for (int i = 1; i <= 22; ++i)
+        ini += "SK" + QByteArray::number(i) + "=Habilidad " + QByteArray::number(i) + "\r\n";
+    return ini;
+}
+
+// The shortest of several runs: on a shared machine the longer ones measure
+// the other processes.
+double bestSeconds(int runs, const std::function<void()>& run)
+{
+    double best = 1e9;
+    for (int i = 0; i < runs; ++i) {
+        Stopwatch watch;
+        run();
+        best = std::min(best, watch.seconds());
+    }
+    return best;
+}
+
+}  // namespace
+
+VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
+{
+    const QString app = o.workFolder;
+    QDir().mkpath(app + QStringLiteral("/charfile"));
+    QDir().mkpath(app + QStringLiteral("/dat"));
+    writeFile(app + QStringLiteral("/velmora.ini"), benchSettingsWithDescriptions(), true);
+    writeFile(app + QStringLiteral("/charfile/") + kCharacter, benchCharacter(), false);
+    const QByteArray objects = objectFile();
+    const QByteArray spells = spellFile();
+    const QString objectPath = app + QStringLiteral("/dat/OBJ.dat");
+    const QString spellPath = app + QStringLiteral("/dat/Hechizos.dat");
+    writeFile(objectPath, objects, true);
+    writeFile(spellPath, spells, true);
+
+    // The first report on a new window, whose cache is empty, against a plain
+    // read in the same state: a window just made and loaded, a new buffer.
+    double plainRead = 1e9;
+    double firstReport = 1e9;
+    for (int i = 0; i < 15; ++i) {
+        {
+            frmMain w(app);
+            w.Form_Load();
+            Stopwatch watch;
+            QByteArray content;
+            fsys::readFile(objectPath, content);
+            plainRead = std::min(plainRead, watch.seconds());
+        }
+        frmMain w(app);
+        w.Form_Load();
+        Stopwatch watch;
+        w.Reporter(kCharacter);
+        firstReport = std::min(firstReport, watch.seconds());
+    }
+
+    frmMain w(app);
+    w.Form_Load();
+    w.Reporter(kCharacter);
+    const double repeated = bestSeconds(51, [&] { w.Reporter(kCharacter); });
+    int described = 0;
+    for (int i = 0; i < w.FileReport->topLevelItemCount(); ++i)
+        described += w.FileReport->topLevelItem(i)->text(2).isEmpty() ? 0 : 1;
+
+    // The same rows with every description read by GetVar from its file.
+    const report::DescriptionFiles files{w.settingsPath(), w.sDATPath + QStringLiteral("Hechizos.") + w.sDATExt,
+                                         w.sDATPath + QStringLiteral("OBJ.") + w.sDATExt};
+    int describedRereading = 0;
+    const double rereading = bestSeconds(5, [&] {
+        QByteArray content;
+        fsys::readFile(w.sCHRPath + QStringLiteral("\\") + kCharacter, content);
+        const auto built = report::reportRows(
+            cp1252::decode(content), files,
+            [](const QString& file, const QString& section, const QString& key) { return GetVar(file, section, key); });
+        describedRereading = int(std::count_if(built.begin(), built.end(),
+                                               [](const report::Row& r) { return !r.description.isEmpty(); }));
+    });
+
+    // Data files written a moment ago: their content is compared at each report.
+    writeFile(objectPath, objects, false);
+    writeFile(spellPath, spells, false);
+    frmMain fresh(app);
+    fresh.Form_Load();
+    fresh.Reporter(kCharacter);
+    const double repeatedRecent = bestSeconds(21, [&] { fresh.Reporter(kCharacter); });
+
+    std::fprintf(stderr, "bench_report: %d rows, %d described (%d re-reading), object file %lld bytes\n",
+                 w.FileReport->topLevelItemCount(), described, describedRereading, qlonglong(objects.size()));
+    f.push_back({QStringLiteral("report_plain_read_ms"), plainRead * 1e3, QStringLiteral("ms")});
+    f.push_back({QStringLiteral("report_first_ms"), firstReport * 1e3, QStringLiteral("ms")});
+    f.push_back({QStringLiteral("report_repeat_ms"), repeated * 1e3, QStringLiteral("ms")});
+    f.push_back({QStringLiteral("report_repeat_recent_files_ms"), repeatedRecent * 1e3, QStringLiteral("ms")});
+    f.push_back({QStringLiteral("report_rereading_ms"), rereading * 1e3, QStringLiteral("ms")});
+    f.push_back({QStringLiteral("report_first_ratio"), firstReport / plainRead, QStringLiteral("x")});
+    f.push_back({QStringLiteral("report_repeat_speedup"), rereading / repeated, QStringLiteral("x")});
+}
