@@ -9,6 +9,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTreeWidget>
 #include <QtTest>
 
@@ -429,7 +430,7 @@ void TestReport::saveKeepsEveryOtherByte()
 void TestReport::saveByEnter()
 {
     Fixture fx;
-    prepare(fx, {{"Uno.chr", crlf({"[STATS]", "GLD=5", "ELV=5"})}});
+    prepare(fx, {{"Uno.chr", crlf({"[STATS]", "GLD=5", "ELV=7"})}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
@@ -437,18 +438,21 @@ void TestReport::saveByEnter()
     QTest::keyClick(w.txtVal, Qt::Key_Backspace);
     QTest::keyClicks(w.txtVal, "7");
     QTest::keyClick(w.txtVal, Qt::Key_Return);
-    QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=5"}));
+    QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=7"}));
     QCOMPARE(w.lblStatus->text(), kSaved);
 
-    // Another box took the default button; a row whose value is the text the
-    // box already holds still gets Enter.
+    // Another box took the default button; then a row whose value is the
+    // text the value box already holds, so the box sees no change.
     QTest::keyClicks(w.txtFileBus, "x");
     QCOMPARE(w.defaultButton.current(), w.cmdFileBus);
+    QSignalSpy fileBus(w.cmdFileBus, &QPushButton::clicked);
     w.FileReport_ItemClick(w.FileReport->topLevelItem(2));
-    QTest::keyClick(w.txtVal, Qt::Key_Return);
-    QCOMPARE(w.defaultButton.current(), w.btnGuardar);
-    w.txtVal->setText("8");
+    w.lblStatus->clear();
     QTest::keyClick(w.txtVal, Qt::Key_Enter);
+    QCOMPARE(fileBus.count(), 0);
+    QCOMPARE(w.lblStatus->text(), kSaved);
+    w.txtVal->setText("8");
+    QTest::keyClick(w.txtVal, Qt::Key_Return);
     QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=8"}));
 }
 
