@@ -73,6 +73,16 @@ public:
     void searchText_Change();
     void replaceText_Change();
     void cmbBusOpts_Click();
+    // Tests the file of row X (1-based) against the condition and acts on a
+    // match: mode 1 writes replaceText as the key's value, mode 2 deletes the
+    // file. False when the run must end: "!" alone, no such row, a write or
+    // deletion that failed.
+    [[nodiscard]] bool Searcher(const QString& sPutStr, int X, quint8 iMod);
+    void btnSearch_Click();
+    void btnSerRep_Click();
+    // The search command run in progress, if any (defined in search/).
+    class SearchRun;
+    SearchRun* searchRun = nullptr;
 
     // --- files/: file-name operations
     void wireFiles();

@@ -1,12 +1,278 @@
 // The content-search commands of the main window.
 #include "app/frmMain.h"
 
+#include "app/messagebox.h"
+#include "platform/fsys.h"
+#include "search/condition.h"
+#include "search/paintpacer.h"
+#include "settings/APIFunctions.h"
+#include "settings/profile.h"
+
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+
+#include <optional>
+
+namespace {
+
+const QString kAllKeys = QStringLiteral("[TODO]");
+const QString kKeyNeeded = QStringLiteral("Elegí una sola clave para cambiar o eliminar.");
+// Often enough to look alive, rarely enough to cost nothing next to the files.
+constexpr std::chrono::milliseconds kPaintInterval{30};
+
+// One row's file as Searcher reads it.
+class RowFile {
+public:
+    explicit RowFile(int row = 0) : m_row(row) {}
+    int row() const { return m_row; }
+
+    // Null when no file is there any more (deleted earlier): such a row is
+    // neither read nor listed nor written. A file that exists but cannot be
+    // read has empty values, as the profile reader gives them.
+    const profile::SectionIndex* content(const QString& path)
+    {
+        if (!m_loaded) {
+            m_loaded = true;
+            QByteArray bytes;
+            if (fsys::readFile(path, bytes))
+                m_content.emplace(std::move(bytes));
+            else if (fsys::fileExists(path))
+                m_content.emplace(QByteArray());
+        }
+        return m_content ? &*m_content : nullptr;
+    }
+
+    // After a write or a deletion the bytes read are no longer the file's.
+    void forget()
+    {
+        m_loaded = false;
+        m_content.reset();
+    }
+
+private:
+    int m_row;
+    bool m_loaded = false;
+    std::optional<profile::SectionIndex> m_content;
+};
+
+}  // namespace
+
+// What a command keeps while it walks the rows: the file of the row under
+// test, read once for all the keys tested on it; the matches not yet shown;
+// and the pacer of the controls that change at every file. Every insertion
+// into the results list lays the whole list out again, so matches go in by
+// batches, and the longer the list the rarer the batches.
+class frmMain::SearchRun {
+public:
+    explicit SearchRun(frmMain& w) : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}, kPaintInterval)
+    {
+        m_window.searchRun = this;
+        m_sinceFlush.start();
+    }
+
+    ~SearchRun()
+    {
+        flush();
+        m_window.searchRun = nullptr;
+    }
+
+    SearchRun(const SearchRun&) = delete;
+    SearchRun& operator=(const SearchRun&) = delete;
+
+    RowFile& file(int row)
+    {
+        if (m_file.row() != row)
+            m_file = RowFile(row);
+        return m_file;
+    }
+
+    void list(const QString& name) { m_matches.append(name); }
+
+    // After every file: now and then the window catches up.
+    void tick()
+    {
+        if (!m_pacer.due())
+            return;
+        if (m_sinceFlush.elapsed() >= 8 * m_layoutMs)
+            flush();
+        m_pacer.paint();
+    }
+
+private:
+    void flush()
+    {
+        if (m_matches.isEmpty())
+            return;
+        QElapsedTimer layout;
+        layout.start();
+        m_window.ResFiles->addItems(m_matches);
+        m_window.ResFiles->doItemsLayout();
+        m_layoutMs = layout.elapsed();
+        m_matches.clear();
+        m_sinceFlush.start();
+    }
+
+    frmMain& m_window;
+    PaintPacer m_pacer;
+    RowFile m_file;
+    QStringList m_matches;
+    QElapsedTimer m_sinceFlush;
+    qint64 m_layoutMs = 0;
+};
 
 void frmMain::wireSearch()
 {
     connect(searchText, &QLineEdit::textChanged, this, [this] { searchText_Change(); });
     connect(replaceText, &QLineEdit::textChanged, this, [this] { replaceText_Change(); });
     connect(cmbBusOpts, &QComboBox::activated, this, [this] { cmbBusOpts_Click(); });
+    connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearch_Click(); });
+    connect(btnSerRep, &QPushButton::clicked, this, [this] { btnSerRep_Click(); });
+}
+
+bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
+{
+    const std::optional<search::Condition> condition = search::parseCondition(sPutStr);
+    if (!condition || X < 1 || X > lvwFiles->topLevelItemCount())
+        return false;
+    const QString name = lvwFiles->topLevelItem(X - 1)->text(0);
+    const QString path = sCHRPath + QLatin1Char('\\') + name;
+
+    RowFile own(X);
+    RowFile& file = searchRun ? searchRun->file(X) : own;
+    if (const profile::SectionIndex* content = file.content(path)) {
+        if (search::matches(*condition, GetVar(*content, Section->currentText(), Key->currentText()))) {
+            if (searchRun)
+                searchRun->list(name);
+            else
+                ResFiles->addItem(name);
+            if (iMod == 1 || iMod == 2) {
+                file.forget();
+                const bool done = iMod == 1
+                    ? WriteVar(path, Section->currentText(), Key->currentText(), replaceText->text())
+                    : fsys::deleteFile(path);
+                if (!done)
+                    return false;
+            }
+        }
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
+namespace {
+
+enum class RunEnd { Done, Failed, KeyNeeded, Quit };
+
+QString counted(const QString& opening, int i, const QString& total)
+{
+    return opening + QString::number(i) + QLatin1Char('/') + total;
+}
+
+// With "[TODO]" in Key, every other key of the list is selected in turn and
+// tested on the row.
+RunEnd searchRows(frmMain& w, const QString& s)
+{
+    const int n = w.lvwFiles->topLevelItemCount();
+    const QString total = QString::number(n);
+    frmMain::SearchRun run(w);
+    for (int i = 1; i <= n && !w.shouldStop(); ++i) {
+        if (w.Key->currentText() == kAllKeys) {
+            for (int j = 1; j < w.Key->count(); ++j) {
+                w.Key->setCurrentIndex(j);
+                if (!w.Searcher(s, i, 0))
+                    return RunEnd::Failed;
+                if (w.bQuit)
+                    return RunEnd::Quit;
+            }
+            w.Key->setCurrentIndex(0);
+        } else if (!w.Searcher(s, i, 0)) {
+            return RunEnd::Failed;
+        }
+        w.lblStatus->setText(counted(QStringLiteral("Buscando "), i, total) + QStringLiteral(" ..."));
+        run.tick();
+    }
+    return w.bQuit ? RunEnd::Quit : RunEnd::Done;
+}
+
+// The mode follows cmbBusOpts as it stands at each row. Key is looked at
+// before every row too: choosing another section during the run selects
+// "[TODO]", and a deletion on that name would match every file lacking it.
+RunEnd replaceRows(frmMain& w, const QString& s)
+{
+    const int n = w.lvwFiles->topLevelItemCount();
+    const QString total = QString::number(n);
+    frmMain::SearchRun run(w);
+    for (int i = 1; i <= n; ++i) {
+        if (w.Key->currentText() == kAllKeys)
+            return RunEnd::KeyNeeded;
+        if (!w.Searcher(s, i, quint8(w.cmbBusOpts->currentIndex() + 1)))
+            return RunEnd::Failed;
+        if (w.bQuit)
+            return RunEnd::Quit;
+        if (w.bStop)
+            break;
+        w.lblStatus->setText(counted(QStringLiteral("Buscando y Reemplazando "), i, total));
+        run.tick();
+    }
+    return RunEnd::Done;
+}
+
+void endRun(frmMain& w, RunEnd end, const QString& closing)
+{
+    switch (end) {
+    case RunEnd::Done:
+        w.lblStatus->setText(closing);
+        break;
+    case RunEnd::Failed:
+        MsgBox(&w, QStringLiteral("Error al procesa directiva!"));
+        break;
+    case RunEnd::KeyNeeded:
+        MsgBox(&w, kKeyNeeded);
+        break;
+    case RunEnd::Quit:   // the program is ending
+        break;
+    }
+}
+
+}  // namespace
+
+void frmMain::btnSearch_Click()
+{
+    const ListRun run(*this);
+    if (!run.started())
+        return;
+    ResFiles->clear();
+    const QString s = searchText->text();
+    bStop = false;
+    endRun(*this, searchRows(*this, s), QStringLiteral("Busqueda terminada ... Esperando laburo..."));
+}
+
+void frmMain::btnSerRep_Click()
+{
+    const ListRun run(*this);
+    if (!run.started())
+        return;
+    // Nothing asks for confirmation before a change or deletion, so a run
+    // that would act on the wrong key or on nearly every file never starts.
+    if (Key->currentText() == kAllKeys) {
+        MsgBox(this, kKeyNeeded);
+        return;
+    }
+    if (searchText->text().isEmpty()) {
+        MsgBox(this, QStringLiteral("Escribí el texto a buscar antes de cambiar o eliminar."));
+        return;
+    }
+    ResFiles->clear();
+    const QString s = searchText->text();
+    bStop = false;
+    const RunEnd end = replaceRows(*this, s);
+    if (end == RunEnd::Done && cmbBusOpts->currentIndex() == 1)
+        lvwFiles->viewport()->update();   // the deleted files' rows stay listed
+    endRun(*this, end, QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."));
 }

@@ -1,0 +1,164 @@
+// Content search through the main window on a generated folder: a plain
+// read of every file as the floor, then the search commands driven by their
+// buttons with the offscreen window shown.
+#include "bench.h"
+#include "generate.h"
+
+#include "app/frmMain.h"
+#include "app/messagebox.h"
+#include "platform/fsys.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// When the status line was painted, and the runs it was watched over.
+class PaintTimes : public QObject {
+public:
+    explicit PaintTimes(QWidget* watched)
+    {
+        m_clock.start();
+        watched->installEventFilter(this);
+    }
+    qint64 now() const { return m_clock.nsecsElapsed(); }
+    void watch(qint64 from, qint64 to) { m_runs.emplace_back(from, to); }
+
+    // The longest stretch of a watched run without a paint.
+    double longestGapMs() const
+    {
+        qint64 longest = 0;
+        for (const auto& [from, to] : m_runs) {
+            qint64 last = from;
+            for (qint64 t : m_paints) {
+                if (t <= from || t >= to)
+                    continue;
+                longest = std::max(longest, t - last);
+                last = t;
+            }
+            longest = std::max(longest, to - last);
+        }
+        return double(longest) / 1e6;
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_paints.push_back(m_clock.nsecsElapsed());
+        return false;
+    }
+
+private:
+    QElapsedTimer m_clock;
+    std::vector<qint64> m_paints;
+    std::vector<std::pair<qint64, qint64>> m_runs;
+};
+
+// Seconds of one click of the button, watched for paints.
+double timedClick(QPushButton* button, PaintTimes& paints)
+{
+    const qint64 from = paints.now();
+    button->click();
+    const qint64 to = paints.now();
+    paints.watch(from, to);
+    return double(to - from) / 1e9;
+}
+
+void choose(QComboBox* box, const QString& text)
+{
+    box->setCurrentIndex(box->findText(text));
+}
+
+// The fastest of a few clicks: other work on the machine only slows runs.
+double bestRun(QPushButton* button, PaintTimes& paints)
+{
+    double best = timedClick(button, paints);
+    for (int k = 1; k < 3; ++k)
+        best = std::min(best, timedClick(button, paints));
+    return best;
+}
+
+}  // namespace
+
+VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
+{
+    generateAppFolder(options.workFolder, options.files);
+    QStringList messages;
+    msgBoxHook() = [&messages](const QString& text) { messages.append(text); };
+
+    frmMain w(options.workFolder);
+    if (!w.Form_Load()) {
+        std::fprintf(stderr, "search: start-up failed\n");
+        return;
+    }
+    const int n = w.lvwFiles->topLevelItemCount();
+    PaintTimes paints(w.lblStatus);
+
+    double floor = 1e100;
+    for (int k = 0; k < 3; ++k) {
+        Stopwatch watch;
+        QByteArray bytes;
+        for (int i = 0; i < n; ++i)
+            fsys::readFile(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->topLevelItem(i)->text(0), bytes);
+        floor = std::min(floor, watch.seconds());
+    }
+    figures.push_back({QStringLiteral("floor_s"), floor, QStringLiteral("s")});
+
+    choose(w.Section, QStringLiteral("STATS"));
+    w.Section_Click();
+    choose(w.Key, QStringLiteral("GLD"));
+    w.searchText->setText(QStringLiteral(">99000"));
+    const double numeric = bestRun(w.btnSearch, paints);
+    const int numericMatches = w.ResFiles->count();
+    figures.push_back({QStringLiteral("search_numeric_s"), numeric, QStringLiteral("s")});
+    figures.push_back({QStringLiteral("search_numeric_ratio"), numeric / floor, QStringLiteral("x")});
+
+    w.searchText->setText(QStringLiteral("777"));
+    const double contains = bestRun(w.btnSearch, paints);
+    figures.push_back({QStringLiteral("search_contains_s"), contains, QStringLiteral("s")});
+    figures.push_back({QStringLiteral("search_contains_ratio"), contains / floor, QStringLiteral("x")});
+
+    choose(w.Key, QStringLiteral("[TODO]"));
+    w.searchText->setText(QStringLiteral(">99000"));
+    const double allKeys = bestRun(w.btnSearch, paints);
+    const int allKeysMatches = w.ResFiles->count();
+    figures.push_back({QStringLiteral("allkeys_s"), allKeys, QStringLiteral("s")});
+    figures.push_back({QStringLiteral("allkeys_ratio"), allKeys / numeric, QStringLiteral("x")});
+
+    // A stop click while the all-keys search runs, timed from the moment
+    // the click was due, so a late yield counts too.
+    const std::chrono::milliseconds after(qint64(allKeys * 300));
+    QElapsedTimer clock;
+    clock.start();
+    QTimer::singleShot(after, Qt::PreciseTimer, &w, [&] { w.Command1->click(); });
+    const qint64 due = std::chrono::nanoseconds(after).count();
+    timedClick(w.btnSearch, paints);
+    const double stopMs = (clock.nsecsElapsed() - due) / 1e6;
+    const bool stoppedEarly = w.lblStatus->text() == QLatin1String("Busqueda terminada ... Esperando laburo...")
+        && w.ResFiles->count() < allKeysMatches;
+    figures.push_back({QStringLiteral("stop_latency_ms"), stoppedEarly ? stopMs : -1, QStringLiteral("ms")});
+
+    // About a tenth of the files hold ELV below 5.
+    choose(w.Key, QStringLiteral("ELV"));
+    w.searchText->setText(QStringLiteral("<5"));
+    w.replaceText->setText(QStringLiteral("5"));
+    figures.push_back({QStringLiteral("change_run_s"), timedClick(w.btnSerRep, paints), QStringLiteral("s")});
+    figures.push_back({QStringLiteral("change_run_files"), double(w.ResFiles->count()), QStringLiteral("files")});
+    figures.push_back({QStringLiteral("repaint_gap_max_ms"), paints.longestGapMs(), QStringLiteral("ms")});
+
+    std::fprintf(stderr, "search: %d files, %d numeric and %d all-keys matches, messages: %d\n", n, numericMatches,
+                 allKeysMatches, int(messages.size()));
+    msgBoxHook() = nullptr;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// Controls that change at every file of a long run would be painted at
+// every yield, and painting them costs several times more than testing a
+// file. While a pacer lives, such controls keep taking their new texts and
+// selections but are painted only by paint() (tick() paints when due()
+// says the interval has passed), and once more when the pacer ends.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QWidget>
+
+#include <chrono>
+#include <initializer_list>
+#include <vector>
+
+class PaintPacer {
+public:
+    PaintPacer(std::initializer_list<QWidget*> widgets, std::chrono::milliseconds interval);
+    ~PaintPacer();
+    PaintPacer(const PaintPacer&) = delete;
+    PaintPacer& operator=(const PaintPacer&) = delete;
+
+    bool due() const { return m_clock.elapsed() >= m_interval; }
+    void paint();
+    void tick()
+    {
+        if (due())
+            paint();
+    }
+
+private:
+    std::vector<QPointer<QWidget>> m_widgets;   // only those it turned off
+    qint64 m_interval;
+    QElapsedTimer m_clock;
+};

@@ -1,0 +1,160 @@
+#include "search/condition.h"
+
+#include <QtTest>
+
+#include <cmath>
+#include <limits>
+
+class TestCondition : public QObject {
+    Q_OBJECT
+private slots:
+    void readNumber_data();
+    void readNumber();
+    void conditions_data();
+    void conditions();
+    void bangAloneIsNoCondition();
+};
+
+void TestCondition::readNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("expected");
+    const double inf = std::numeric_limits<double>::infinity();
+    QTest::newRow("empty") << "" << 0.0;
+    QTest::newRow("blanks only") << " \t\n" << 0.0;
+    QTest::newRow("whole") << "12" << 12.0;
+    QTest::newRow("leading zeros") << "007" << 7.0;
+    QTest::newRow("blank inside") << "1 500" << 1500.0;
+    QTest::newRow("tab and line feed inside") << " 1\t2\n3" << 123.0;
+    QTest::newRow("carriage return is not skipped") << "\r12" << 0.0;
+    QTest::newRow("carriage return ends") << "12\r3" << 12.0;
+    QTest::newRow("no-break space is not a blank") << QString(QChar(0xA0)) + "12" << 0.0;
+    QTest::newRow("word after") << "12abc" << 12.0;
+    QTest::newRow("word before") << "abc12" << 0.0;
+    QTest::newRow("minus") << "-7" << -7.0;
+    QTest::newRow("plus") << "+7" << 7.0;
+    QTest::newRow("blank after sign") << "- 7" << -7.0;
+    QTest::newRow("two signs") << "--7" << 0.0;
+    QTest::newRow("plus minus") << "+-7" << 0.0;
+    QTest::newRow("sign alone") << "-" << 0.0;
+    QTest::newRow("fraction") << "3.25" << 3.25;
+    QTest::newRow("leading point") << ".5" << 0.5;
+    QTest::newRow("minus leading point") << "-.5" << -0.5;
+    QTest::newRow("trailing point") << "5." << 5.0;
+    QTest::newRow("point alone") << "." << 0.0;
+    QTest::newRow("second point ends") << "1.2.3" << 1.2;
+    QTest::newRow("comma ends") << "1,5" << 1.0;
+    QTest::newRow("exponent e") << "1e3" << 1000.0;
+    QTest::newRow("exponent E negative") << "2.5E-2" << 0.025;
+    QTest::newRow("exponent d") << "1d2" << 100.0;
+    QTest::newRow("exponent D plus") << "1D+2" << 100.0;
+    QTest::newRow("exponent blanks") << "1 e 2" << 100.0;
+    QTest::newRow("exponent without digits") << "1e" << 1.0;
+    QTest::newRow("exponent sign without digits") << "1e+" << 1.0;
+    QTest::newRow("exponent then word") << "1ex" << 1.0;
+    QTest::newRow("exponent then point") << "1e2.5" << 100.0;
+    QTest::newRow("exponent alone") << "e5" << 0.0;
+    QTest::newRow("hexadecimal") << "&HFF" << 255.0;
+    QTest::newRow("hexadecimal lower case") << "&hff" << 255.0;
+    QTest::newRow("hexadecimal blanks") << "& H 1 0" << 16.0;
+    QTest::newRow("hexadecimal stops at point") << "&H1F.5" << 31.0;
+    QTest::newRow("hexadecimal four digits") << "&HFFFF" << 65535.0;
+    QTest::newRow("hexadecimal without digits") << "&H" << 0.0;
+    QTest::newRow("hexadecimal bad digit") << "&HG1" << 0.0;
+    QTest::newRow("octal") << "&O17" << 15.0;
+    QTest::newRow("octal lower case") << "&o17" << 15.0;
+    QTest::newRow("octal stops at 8") << "&O178" << 15.0;
+    QTest::newRow("ampersand other") << "&X1" << 0.0;
+    QTest::newRow("ampersand alone") << "&" << 0.0;
+    QTest::newRow("sign before ampersand") << "-&H10" << 0.0;
+    QTest::newRow("c hexadecimal is not read") << "0x10" << 0.0;
+    QTest::newRow("other digits") << QString::fromUtf8("\xD9\xA1\xD9\xA2") << 0.0;
+    QTest::newRow("overflow") << "1e400" << inf;
+    QTest::newRow("negative overflow") << "-1e400" << -inf;
+    QTest::newRow("many digits overflow") << QString(400, QLatin1Char('9')) << inf;
+    QTest::newRow("underflow") << "1e-400" << 0.0;
+    QTest::newRow("huge exponent") << "1e99999999999999999999" << inf;
+    QTest::newRow("long fraction underflow") << "0." + QString(400, QLatin1Char('0')) + "1" << 0.0;
+}
+
+void TestCondition::readNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(double, expected);
+    QCOMPARE(search::readNumber(text), expected);
+}
+
+void TestCondition::conditions_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("match");
+    // Numeric tests read both sides.
+    QTest::newRow("> alone, above 0") << ">" << "5" << true;
+    QTest::newRow("> alone, 0") << ">" << "0" << false;
+    QTest::newRow("> alone, missing key") << ">" << "" << false;
+    QTest::newRow("> is not >=") << ">=10" << "5" << true;
+    QTest::newRow(">= reads its operand as 0") << ">=10" << "0" << false;
+    QTest::newRow("greater") << ">10" << "11" << true;
+    QTest::newRow("greater, equal") << ">10" << "10" << false;
+    QTest::newRow("less") << "<5" << "4.99" << true;
+    QTest::newRow("less, missing key") << "<5" << "" << true;
+    QTest::newRow("less, negative") << "<-5" << "-6" << true;
+    QTest::newRow("equal") << "=7" << "7" << true;
+    QTest::newRow("equal, other") << "=7" << "7.5" << false;
+    QTest::newRow("equal 0, missing key") << "=0" << "" << true;
+    QTest::newRow("equal 0, word") << "=0" << "hola" << true;
+    QTest::newRow("equal alone, missing key") << "=" << "" << true;
+    QTest::newRow("equal, number then word") << "=12" << "12 monedas" << true;
+    QTest::newRow("greater, number then word") << ">11" << "12 monedas" << true;
+    QTest::newRow("equal, comma") << "=1" << "1,5" << true;
+    QTest::newRow("equal, hexadecimal operand") << "=&H10" << "16" << true;
+    QTest::newRow("equal, exponent value") << "=1000" << "1e3" << true;
+    QTest::newRow("equal, fraction") << "=0.1" << "0.1" << true;
+    QTest::newRow("word is 0, less") << "<1" << "hola" << true;
+    QTest::newRow("word is 0, greater") << ">0" << "hola" << false;
+    QTest::newRow("not equal") << "!=7" << "8" << true;
+    QTest::newRow("not equal, same") << "!=7" << "7" << false;
+    QTest::newRow("not equal, missing key") << "!=7" << "" << true;
+    QTest::newRow("not equal, word") << "!=3" << "hola" << true;
+    QTest::newRow("not equal drops the 7") << "!7" << "7" << true;
+    QTest::newRow("not equal drops the 7, 0") << "!7" << "0" << false;
+    QTest::newRow("not equal, empty operand") << "!=" << "0" << false;
+    QTest::newRow("not equal drops a whole character")
+        << QString::fromUtf8("!\xF0\x9F\x98\x80" "5") << "5" << false;
+    // Contains is exact and positional anywhere.
+    QTest::newRow("contains at start") << "ab" << "abc" << true;
+    QTest::newRow("contains in middle") << "ab" << "xaby" << true;
+    QTest::newRow("contains at end") << "ab" << "xxab" << true;
+    QTest::newRow("contains, upper case only") << "ab" << "xABy" << false;
+    QTest::newRow("contains, apart") << "ab" << "aXb" << false;
+    QTest::newRow("contains, accent in value") << "Paladin" << QString::fromUtf8("Palad\xC3\xADn") << false;
+    QTest::newRow("contains, accent in text") << QString::fromUtf8("\xC3\xB1") << QString::fromUtf8("\xC3\x91") << false;
+    QTest::newRow("contains, accents equal") << QString::fromUtf8("Palad\xC3\xAD") << QString::fromUtf8("Palad\xC3\xADn") << true;
+    QTest::newRow("contains, empty value") << "x" << "" << false;
+    QTest::newRow("empty text, any value") << "" << "x" << true;
+    QTest::newRow("empty text, empty value") << "" << "" << false;
+    QTest::newRow("leading blank is a contains") << " >5" << "a >5 b" << true;
+    QTest::newRow("leading blank, number") << " >5" << "7" << false;
+    QTest::newRow("ampersand is a contains") << "&H10" << "&H10" << true;
+    QTest::newRow("digits contain") << "77" << "1770" << true;
+}
+
+void TestCondition::conditions()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, value);
+    QFETCH(bool, match);
+    const std::optional<search::Condition> parsed = search::parseCondition(condition);
+    QVERIFY(parsed);
+    QCOMPARE(search::matches(*parsed, value), match);
+}
+
+void TestCondition::bangAloneIsNoCondition()
+{
+    QVERIFY(!search::parseCondition(QStringLiteral("!")));
+    QVERIFY(search::parseCondition(QStringLiteral("!!")));
+}
+
+QTEST_APPLESS_MAIN(TestCondition)
+#include "test_condition.moc"

@@ -1,0 +1,553 @@
+#include "app/frmMain.h"
+
+#include "fixture.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kError = QStringLiteral("Error al procesa directiva!");
+const QString kKeyNeeded = QStringLiteral("Elegí una sola clave para cambiar o eliminar.");
+const QString kTextNeeded = QStringLiteral("Escribí el texto a buscar antes de cambiar o eliminar.");
+const QString kLoaded = QStringLiteral("Inicialización terminada ... Esperando laburo...");
+const QString kSearchDone = QStringLiteral("Busqueda terminada ... Esperando laburo...");
+const QString kReplaceDone = QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo...");
+
+QByteArray withStats(const QByteArray& stats)
+{
+    return crlf({"[INIT]", "Genero=Hombre", "", "[STATS]"}) + stats + crlf({"", "[FLAGS]", "Muerto=0"});
+}
+
+// ELV, GLD and EXP as given; an empty text leaves the key out.
+QByteArray character(const QByteArray& elv, const QByteArray& gld = "0", const QByteArray& exp = "0")
+{
+    QByteArray stats;
+    if (!elv.isEmpty())
+        stats += "ELV=" + elv + "\r\n";
+    stats += "GLD=" + gld + "\r\nEXP=" + exp + "\r\n";
+    return withStats(stats);
+}
+
+QStringList results(const frmMain& w)
+{
+    QStringList out;
+    for (int i = 0; i < w.ResFiles->count(); ++i)
+        out.append(w.ResFiles->item(i)->text());
+    return out;
+}
+
+QStringList rows(const frmMain& w)
+{
+    QStringList out;
+    for (int i = 0; i < w.lvwFiles->topLevelItemCount(); ++i)
+        out.append(w.lvwFiles->topLevelItem(i)->text(0));
+    return out;
+}
+
+void choose(frmMain& w, const QString& section, const QString& key)
+{
+    w.Section->setCurrentIndex(w.Section->findText(section));
+    w.Section_Click();
+    w.Key->setCurrentIndex(w.Key->findText(key));
+}
+
+void chooseMode(frmMain& w, int position)
+{
+    w.cmbBusOpts->setCurrentIndex(position);
+    w.cmbBusOpts_Click();
+}
+
+void makeReadOnly(const Fixture& fx, const QString& relative)
+{
+    QFile::setPermissions(fx.file(relative), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
+// Calls `what` at the run's first yield, once.
+void atFirstYield(const std::function<void()>& what)
+{
+    QTimer::singleShot(0, what);
+}
+
+// Every new text of a control as seen at the run's yields (a zero timer
+// may fire more than once at one yield, so repeats are left out).
+class AtYields {
+public:
+    explicit AtYields(std::function<QString()> read) : m_read(std::move(read))
+    {
+        m_timer.setInterval(0);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
+        m_timer.start();
+    }
+    QStringList seen;
+
+private:
+    void note()
+    {
+        const QString text = m_read();
+        if (seen.isEmpty() || seen.last() != text)
+            seen.append(text);
+    }
+
+    std::function<QString()> m_read;
+    QTimer m_timer;
+};
+
+// Three files under \charfile\ and a loaded window on STATS / ELV.
+struct Three {
+    Three(const QByteArray& a, const QByteArray& b, const QByteArray& c)
+    {
+        fx.standard({{"a.chr", a}, {"b.chr", b}, {"c.chr", c}});
+        QVERIFY(w.Form_Load());
+        choose(w, "STATS", "ELV");
+    }
+    QByteArray bytes(const QString& name) const { return fx.read("charfile/" + name); }
+    bool exists(const QString& name) const { return fx.exists("charfile/" + name); }
+
+    Fixture fx;
+    MessageCatcher messages;
+    frmMain w{fx.path()};
+};
+
+}  // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void searchListsInListOrder();
+    void searchWritesNothing();
+    void emptyFileList();
+    void allKeysListing();
+    void allKeysWithoutKeys();
+    void changeRun();
+    void deletionRun();
+    void searcherCalledAlone();
+    void stopDuringRun_data();
+    void stopDuringRun();
+    void stopBeforeRun();
+    void quitDuringRun();
+    void failedDeletion();
+    void failedWrite();
+    void bangAlone();
+    void refusedRuns_data();
+    void refusedRuns();
+    void sectionChangedDuringDeletion();
+    void goneFilesAreSkipped();
+    void oneRunAtATime();
+    void enterRunsTheDefaultButton();
+};
+
+void TestSearch::searchListsInListOrder()
+{
+    Three t(character("1"), character("20"), character("30"));
+    t.w.searchText->setText(">10");
+    AtYields status([&] { return t.w.lblStatus->text(); });
+    t.w.btnSearch->click();
+    QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
+    QCOMPARE(status.seen, (QStringList{kLoaded, "Buscando 1/3 ...", "Buscando 2/3 ..."}));
+    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+    QVERIFY(t.messages.messages.isEmpty());
+}
+
+void TestSearch::searchWritesNothing()
+{
+    Three t(character("1"), character(""), character("2,5 x"));
+    const QByteArray before[] = {t.bytes("a.chr"), t.bytes("b.chr"), t.bytes("c.chr")};
+    for (const char* condition : {"<5", "=0", "x", "!=1"}) {
+        t.w.searchText->setText(condition);
+        t.w.btnSearch->click();
+    }
+    QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));   // the last one: "!=1"
+    QCOMPARE(t.bytes("a.chr"), before[0]);
+    QCOMPARE(t.bytes("b.chr"), before[1]);
+    QCOMPARE(t.bytes("c.chr"), before[2]);
+    QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);
+}
+
+void TestSearch::emptyFileList()
+{
+    Fixture fx;
+    fx.standard();
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    choose(w, "STATS", "ELV");
+    w.ResFiles->addItem("earlier");
+    w.searchText->setText("<5");
+    w.btnSearch->click();
+    QCOMPARE(w.lblStatus->text(), kSearchDone);
+    QCOMPARE(w.ResFiles->count(), 0);
+
+    w.ResFiles->addItem("earlier");
+    chooseMode(w, 1);
+    w.btnSerRep->click();
+    QCOMPARE(w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(w.ResFiles->count(), 0);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestSearch::allKeysListing()
+{
+    Three t(character("5", "500", "200"), character("5", "6", "7"), character("5", "101", "0"));
+    choose(t.w, "STATS", "[TODO]");
+    t.w.searchText->setText(">100");
+    AtYields keys([&] { return t.w.Key->currentText(); });
+    AtYields status([&] { return t.w.lblStatus->text(); });
+    t.w.btnSearch->click();
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "a.chr", "c.chr"}));
+    // The key list steps through its entries for every file.
+    const QStringList perFile{"ELV", "GLD", "EXP"};
+    QCOMPARE(keys.seen, perFile + perFile + perFile);
+    QCOMPARE(t.w.Key->currentIndex(), 0);
+    QCOMPARE(status.seen, (QStringList{kLoaded, "Buscando 1/3 ...", "Buscando 2/3 ..."}));
+    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+}
+
+void TestSearch::allKeysWithoutKeys()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", character("1")}, {"b.chr", character("2")}});
+    QByteArray ini = standardSettings();
+    ini.replace("[MUERTES]\r\n[TODO]\r\nDummy\r\n", "[MUERTES]\r\n[TODO]\r\n");
+    fx.write("velmora.ini", ini);
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    choose(w, "MUERTES", "[TODO]");
+    QCOMPARE(w.Key->count(), 1);
+    w.searchText->setText("=0");
+    w.btnSearch->click();
+    QCOMPARE(w.ResFiles->count(), 0);
+    QCOMPARE(w.lblStatus->text(), kSearchDone);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestSearch::changeRun()
+{
+    Three t(character("1"), character("20"), character(""));
+    const QByteArray b = t.bytes("b.chr");
+    t.w.searchText->setText("<5");
+    t.w.replaceText->setText("99");
+    QVERIFY(t.w.btnSerRep->isEnabled());
+    AtYields status([&] { return t.w.lblStatus->text(); });
+    t.w.btnSerRep->click();
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
+    QCOMPARE(t.bytes("a.chr"), character("99"));
+    QCOMPARE(t.bytes("b.chr"), b);
+    // The missing key goes after the last line of its section.
+    QCOMPARE(t.bytes("c.chr"), withStats("GLD=0\r\nEXP=0\r\nELV=99\r\n"));
+    QCOMPARE(status.seen, (QStringList{kLoaded, "Buscando y Reemplazando 1/3", "Buscando y Reemplazando 2/3"}));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);   // no temporary file left
+
+    // An empty new value stores the key with nothing after "=".
+    t.w.searchText->setText("=99");
+    t.w.replaceText->setText("x");
+    t.w.replaceText->clear();
+    chooseMode(t.w, 0);
+    t.w.btnSerRep_Click();
+    QCOMPARE(t.bytes("a.chr"), withStats("ELV=\r\nGLD=0\r\nEXP=0\r\n"));
+}
+
+void TestSearch::deletionRun()
+{
+    Three t(character("1"), character("20"), character("2"));
+    const QByteArray b = t.bytes("b.chr");
+    t.w.searchText->setText("<5");
+    chooseMode(t.w, 1);
+    t.w.btnSerRep->click();
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(!t.exists("c.chr"));
+    QCOMPARE(t.bytes("b.chr"), b);
+    QCOMPARE(rows(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QVERIFY(t.messages.messages.isEmpty());
+}
+
+void TestSearch::searcherCalledAlone()
+{
+    Three t(character("1"), character("20"), character("2"));
+    const QByteArray b = t.bytes("b.chr");
+    t.w.replaceText->setText("7");
+    QVERIFY(t.w.Searcher("<5", 1, 2));
+    QVERIFY(!t.exists("a.chr"));
+    QCOMPARE(results(t.w), QStringList{"a.chr"});
+    QCOMPARE(rows(t.w).size(), 3);
+
+    // Modes above 2 only list.
+    QVERIFY(t.w.Searcher(">5", 2, 7));
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
+    QCOMPARE(t.bytes("b.chr"), b);
+
+    QVERIFY(t.w.Searcher("<5", 3, 1));
+    QCOMPARE(t.bytes("c.chr"), character("7"));
+
+    QVERIFY(!t.w.Searcher("<5", 0, 0));
+    QVERIFY(!t.w.Searcher("<5", 4, 0));
+    QVERIFY(!t.w.Searcher("!", 2, 0));
+    QCOMPARE(results(t.w).size(), 3);
+}
+
+void TestSearch::stopDuringRun_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("search") << "ELV" << false << QStringList{"a.chr"} << kSearchDone;
+    QTest::newRow("all keys, the file in progress is finished")
+        << "[TODO]" << false << QStringList{"a.chr", "a.chr", "a.chr"} << kSearchDone;
+    QTest::newRow("change") << "ELV" << true << QStringList{"a.chr"} << kReplaceDone;
+}
+
+void TestSearch::stopDuringRun()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, replace);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, closing);
+    Three t(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
+    const QByteArray b = t.bytes("b.chr");
+    choose(t.w, "STATS", key);
+    t.w.searchText->setText(">0");
+    t.w.replaceText->setText("9");
+    atFirstYield([&] { QTest::mouseClick(t.w.Command1, Qt::LeftButton); });
+    if (replace)
+        t.w.btnSerRep->click();
+    else
+        t.w.btnSearch->click();
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.w.lblStatus->text(), closing);
+    QCOMPARE(t.w.Key->currentText(), key);
+    QCOMPARE(t.bytes("a.chr") == character("1", "1", "1"), !replace);
+    QCOMPARE(t.bytes("b.chr"), b);
+}
+
+void TestSearch::stopBeforeRun()
+{
+    Three t(character("1"), character("2"), character("3"));
+    t.w.Command1->click();
+    t.w.searchText->setText(">0");
+    t.w.btnSearch->click();
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+}
+
+void TestSearch::quitDuringRun()
+{
+    Three t(character("1"), character("2"), character("3"));
+    TerminateCatcher ends;
+    t.w.searchText->setText(">0");
+    chooseMode(t.w, 1);
+    atFirstYield([&] { QTest::mouseClick(t.w.btnQuit, Qt::LeftButton); });
+    t.w.btnSerRep->click();
+    QCOMPARE(ends.codes, QList<int>{0});
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(t.exists("b.chr"));
+    QVERIFY(t.exists("c.chr"));
+    QCOMPARE(t.w.lblStatus->text(), kLoaded);
+
+    // The all-keys search leaves the file in progress at once.
+    Three u(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
+    choose(u.w, "STATS", "[TODO]");
+    u.w.searchText->setText(">0");
+    atFirstYield([&] { u.w.btnQuit->click(); });
+    u.w.btnSearch->click();
+    QCOMPARE(results(u.w), QStringList{"a.chr"});
+    QCOMPARE(u.w.Key->currentText(), QStringLiteral("ELV"));
+}
+
+void TestSearch::failedDeletion()
+{
+    Three t(character("1"), character("2"), character("3"));
+    makeReadOnly(t.fx, "charfile/b.chr");
+    t.w.searchText->setText("<5");
+    chooseMode(t.w, 1);
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList{kError});
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(t.exists("b.chr"));
+    QVERIFY(t.exists("c.chr"));
+    // Listed before the deletion was tried; no further file tested.
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
+    QCOMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 1/3"));
+    QCOMPARE(rows(t.w).size(), 3);
+}
+
+void TestSearch::failedWrite()
+{
+    Three t(character("1"), character("2"), character("3"));
+    makeReadOnly(t.fx, "charfile/b.chr");
+    t.w.searchText->setText("<5");
+    t.w.replaceText->setText("9");
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList{kError});
+    QCOMPARE(t.bytes("a.chr"), character("9"));
+    QCOMPARE(t.bytes("b.chr"), character("2"));
+    QCOMPARE(t.bytes("c.chr"), character("3"));
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
+    QCOMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 1/3"));
+
+    // A new value with no Windows-1252 form is a failed write too.
+    t.messages.messages.clear();
+    t.w.replaceText->setText(QString::fromUtf8("\xE2\x82\xAC\xE4\xB8\xAD"));
+    t.w.searchText->setText("=9");
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList{kError});
+    QCOMPARE(t.bytes("a.chr"), character("9"));
+}
+
+void TestSearch::bangAlone()
+{
+    Three t(character("1"), character("2"), character("3"));
+    choose(t.w, "STATS", "[TODO]");
+    t.w.ResFiles->addItem("earlier");
+    t.w.searchText->setText("!");
+    t.w.btnSearch->click();
+    QCOMPARE(t.messages.messages, QStringList{kError});
+    QCOMPARE(t.w.ResFiles->count(), 0);
+    QCOMPARE(t.w.lblStatus->text(), kLoaded);
+    QCOMPARE(t.w.Key->currentText(), QStringLiteral("ELV"));   // the key being tested
+
+    choose(t.w, "STATS", "ELV");
+    chooseMode(t.w, 1);
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, (QStringList{kError, kError}));
+    QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
+}
+
+void TestSearch::refusedRuns_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all keys, deletion") << "[TODO]" << "<5" << 1 << kKeyNeeded;
+    QTest::newRow("all keys, change") << "[TODO]" << "<5" << 0 << kKeyNeeded;
+    QTest::newRow("no search text, deletion") << "ELV" << "" << 1 << kTextNeeded;
+    QTest::newRow("no search text, change") << "ELV" << "" << 0 << kTextNeeded;
+}
+
+void TestSearch::refusedRuns()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, search);
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+    Three t(character("1"), character("2"), character(""));
+    choose(t.w, "STATS", key);
+    t.w.searchText->setText(search);
+    t.w.replaceText->setText("9");
+    chooseMode(t.w, mode);
+    t.w.ResFiles->addItem("earlier");
+    t.w.btnSerRep_Click();
+    QCOMPARE(t.messages.messages, QStringList{message});
+    QCOMPARE(results(t.w), QStringList{"earlier"});
+    QCOMPARE(t.bytes("a.chr"), character("1"));
+    QCOMPARE(t.bytes("b.chr"), character("2"));
+    QCOMPARE(t.bytes("c.chr"), character(""));
+    QCOMPARE(t.w.lblStatus->text(), kLoaded);
+}
+
+void TestSearch::sectionChangedDuringDeletion()
+{
+    Three t(character("1"), character("2"), character("3"));
+    t.w.searchText->setText("<5");
+    chooseMode(t.w, 1);
+    atFirstYield([&] {
+        t.w.Section->setCurrentIndex(t.w.Section->findText("FLAGS"));
+        t.w.Section_Click();
+    });
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList{kKeyNeeded});
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(t.exists("b.chr"));
+    QVERIFY(t.exists("c.chr"));
+    QCOMPARE(results(t.w), QStringList{"a.chr"});
+}
+
+void TestSearch::goneFilesAreSkipped()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", character("1")}, {"b.chr", character("20")}, {"c.chr", character("2")}});
+    QDir(fx.file("charfile")).mkdir("d.chr");   // a folder is listed like a file
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QCOMPARE(rows(w), (QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}));
+    choose(w, "STATS", "ELV");
+    QFile::remove(fx.file("charfile/a.chr"));
+    QFile::remove(fx.file("charfile/c.chr"));
+    QVERIFY(w.Searcher("=0", 1, 0));
+    QCOMPARE(w.ResFiles->count(), 0);
+
+    w.searchText->setText("<5");
+    w.btnSearch->click();
+    QCOMPARE(w.ResFiles->count(), 0);
+
+    w.replaceText->setText("9");
+    w.btnSerRep->click();
+    QCOMPARE(w.ResFiles->count(), 0);
+    QCOMPARE(w.lblStatus->text(), kReplaceDone);
+    QVERIFY(!fx.exists("charfile/a.chr"));
+    QVERIFY(!fx.exists("charfile/c.chr"));
+
+    chooseMode(w, 1);
+    w.btnSerRep->click();
+    QCOMPARE(w.lblStatus->text(), kReplaceDone);
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(fx.read("charfile/b.chr"), character("20"));
+    QVERIFY(QFileInfo(fx.file("charfile/d.chr")).isDir());
+}
+
+void TestSearch::oneRunAtATime()
+{
+    Three t(character("1"), character("2"), character("3"));
+    t.w.searchText->setText(">0");
+    bool stopUsable = false;
+    atFirstYield([&] {
+        t.w.searchText->setText("=2");
+        t.w.btnSearch->click();
+        chooseMode(t.w, 1);
+        t.w.btnSerRep->click();
+        t.w.txtFileBus->setText("a");
+        t.w.cmdBusDel->click();
+        t.w.cmdFileBus->click();
+        t.w.Command1->click();
+        stopUsable = t.w.bStop;
+        t.w.bStop = false;
+    });
+    t.w.btnSearch->click();
+    QVERIFY(stopUsable);
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
+    QVERIFY(t.messages.messages.isEmpty());
+    QVERIFY(!t.w.runInProgress());
+}
+
+void TestSearch::enterRunsTheDefaultButton()
+{
+    Three t(character("1"), character("2"), character("3"));
+    t.w.searchText->setFocus();
+    QTest::keyClicks(t.w.searchText, ">1");
+    QTest::keyClick(t.w.searchText, Qt::Key_Return);
+    QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
+
+    QTest::keyClicks(t.w.replaceText, "7");
+    QCOMPARE(t.w.defaultButton.current(), t.w.btnSerRep);
+    QTest::keyClick(t.w.replaceText, Qt::Key_Return);
+    QCOMPARE(t.bytes("b.chr"), character("7"));
+    QCOMPARE(t.bytes("a.chr"), character("1"));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+QTEST_MAIN(TestSearch)
+#include "test_search.moc"
