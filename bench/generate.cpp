@@ -62,10 +62,12 @@ QByteArray characterFile(int index)
     out += "\r\n[HECHIZOS]\r\n";
     for (int i = 1; i <= 35; ++i)
         line(out, "H" + QByteArray::number(i), mix(index, 200 + i, 41));
-    // Pad to the size of a well-used character file.
+    // Pad to the size of a well-used character file with a few long note
+    // lines, so that the file keeps about 150 lines.
     out += "\r\n[EXTRA]\r\n";
-    for (int i = 0; out.size() < 4000; ++i)
-        line(out, "Nota" + QByteArray::number(i), mix(index, 300 + i, 1000000));
+    for (int i = 0; out.size() < 3800; ++i)
+        out += "Nota" + QByteArray::number(i) + '=' + QByteArray::number(mix(index, 300 + i, 1000000))
+               + QByteArray(" registro del GM sin novedad").repeated(8) + "\r\n";
     return out;
 }
 

@@ -83,33 +83,42 @@ static QString fromFsPath(const std::filesystem::path& path)
 #endif
 }
 
-static bool matchFrom(const QString& mask, qsizetype m, const QString& name, qsizetype n)
+// Greedy with one way back, to just after the last "*": a mask of many stars
+// from a hand-edited extension costs mask times name steps, never an
+// exponential search.
+static bool wildcardMatch(QStringView mask, QStringView name)
 {
-    while (m < mask.size()) {
-        const QChar c = mask.at(m);
-        if (c == QLatin1Char('*')) {
-            for (qsizetype k = n; k <= name.size(); ++k)
-                if (matchFrom(mask, m + 1, name, k))
-                    return true;
+    qsizetype m = 0;
+    qsizetype n = 0;
+    qsizetype starMask = -1;
+    qsizetype starName = 0;
+    while (n < name.size()) {
+        if (m < mask.size() && mask[m] == QLatin1Char('*')) {
+            starMask = m++;
+            starName = n;
+        } else if (m < mask.size()
+                   && (mask[m] == QLatin1Char('?') || mask[m].toCaseFolded() == name[n].toCaseFolded())) {
+            ++m;
+            ++n;
+        } else if (starMask >= 0) {
+            m = starMask + 1;
+            n = ++starName;
+        } else {
             return false;
         }
-        if (n >= name.size())
-            return false;
-        if (c != QLatin1Char('?') && c.toCaseFolded() != name.at(n).toCaseFolded())
-            return false;
-        ++m;
-        ++n;
     }
-    return n == name.size();
+    while (m < mask.size() && mask[m] == QLatin1Char('*'))
+        ++m;
+    return m == mask.size();
 }
 
 bool maskMatches(const QString& mask, const QString& name)
 {
-    if (matchFrom(mask, 0, name, 0))
+    if (wildcardMatch(mask, name))
         return true;
     // Windows reads a final "." as "no extension".
     if (mask.endsWith(QLatin1Char('.')) && !name.contains(QLatin1Char('.')))
-        return matchFrom(mask.chopped(1), 0, name, 0);
+        return wildcardMatch(QStringView(mask).chopped(1), name);
     return false;
 }
 

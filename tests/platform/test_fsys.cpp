@@ -35,6 +35,13 @@ void TestFsys::mask_data()
     QTest::newRow("empty extension skips dotted") << "*." << "a.chr" << false;
     QTest::newRow("question mark") << "?.chr" << "b.chr" << true;
     QTest::newRow("accented case") << "*.chr" << QString::fromUtf8("Ñandú.CHR") << true;
+    QTest::newRow("star takes nothing") << "a*.chr" << "a.chr" << true;
+    QTest::newRow("stars back up") << "*a*b*.chr" << "xbxaxab.x.chr" << true;
+    QTest::newRow("trailing stars") << "*.chr**" << "a.chr" << true;
+    QTest::newRow("question mark needs a character") << "a?" << "a" << false;
+    // A hand-edited extension of many stars must not take exponential time.
+    QTest::newRow("many stars, no match") << "*a*a*a*a*a*a*a*a*a*a*a*a*b" << QString(200, QLatin1Char('a')) << false;
+    QTest::newRow("many stars, match") << "*a*a*a*a*a*a*a*a*a*a*a*a*b" << QString(200, QLatin1Char('a')) + "b" << true;
 }
 
 void TestFsys::mask()
