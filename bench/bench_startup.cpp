@@ -11,6 +11,7 @@
 #include <QLabel>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <string>
 
@@ -76,14 +77,20 @@ VELMORA_BENCH(startup)(const BenchOptions& o, Figures& f)
     const QString appFolder = o.workFolder + QStringLiteral("/app");
     generateAppFolder(appFolder, o.files);
 
-    const double listing = bareListing(appFolder + QStringLiteral("/charfile"));
-    const double start = timeStartup(appFolder);
+    // The middle of three runs each, so that another process on the machine
+    // does not decide the ratio.
+    const auto median = [](auto&& run) {
+        std::array<double, 3> t{run(), run(), run()};
+        std::sort(t.begin(), t.end());
+        return t[1];
+    };
+    const double listing = median([&] { return bareListing(appFolder + QStringLiteral("/charfile")); });
+    const double start = median([&] { return timeStartup(appFolder); });
     f.push_back({QStringLiteral("listing_s"), listing, QStringLiteral("s")});
     f.push_back({QStringLiteral("startup_s"), start, QStringLiteral("s")});
     f.push_back({QStringLiteral("startup_ratio"), start / listing, QString()});
 
-    // Both kinds alternate over several rounds and the best round counts,
-    // so that a passing disturbance does not decide the ratio.
+    // Both kinds alternate over several rounds and the best round counts.
     const int repeats = 20000;
     const int rounds = 3;
     const int files = std::min(o.files, repeats);
