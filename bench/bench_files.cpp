@@ -1,5 +1,5 @@
-// The find by name over a large file list, against the content search of
-// the same folder.
+// The find by name over a large file list, against the single-key content
+// search of the same folder in the same run.
 #include "bench.h"
 #include "generate.h"
 
@@ -18,24 +18,25 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 
 namespace {
 
-// The longest time the status line went without a repaint while a run was on.
-class RepaintGaps : public QObject {
+// Records the longest stretch without a repaint of the watched widget.
+class RepaintWatch : public QObject {
 public:
-    explicit RepaintGaps(QWidget* watched) { watched->installEventFilter(this); }
+    explicit RepaintWatch(QWidget* watched) { watched->installEventFilter(this); }
     void start()
     {
         m_clock.start();
         m_last = 0;
-        m_longest = 0;
     }
-    double longestMs()
+    void stop()
     {
         note();
-        return double(m_longest) / 1e6;
+        m_clock.invalidate();
     }
+    double longestMs() const { return double(m_longest) / 1e6; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -61,16 +62,23 @@ private:
 // digits of the middle name, as many as leave a hundredth of the rows.
 QString onePercentText(int files)
 {
-    const int freeDigits = int(std::floor(std::log10(std::max(1, files / 100))));
+    const int freeDigits = std::min(6, int(std::floor(std::log10(std::max(1, files / 100)))));
     const QString middle = QStringLiteral("%1").arg(files / 2, 6, 10, QLatin1Char('0'));
-    return QStringLiteral("r") + middle.left(6 - std::min(freeDigits, 6));
+    return QStringLiteral("r") + middle.left(6 - freeDigits);
 }
 
-double timed(const std::function<void()>& run)
+// Seconds of the fastest of three runs.
+double fastest(RepaintWatch& watch, const std::function<void()>& run)
 {
-    Stopwatch watch;
-    run();
-    return watch.seconds();
+    double best = 1e100;
+    for (int k = 0; k < 3; ++k) {
+        watch.start();
+        Stopwatch clock;
+        run();
+        best = std::min(best, clock.seconds());
+        watch.stop();
+    }
+    return best;
 }
 
 }  // namespace
@@ -81,16 +89,15 @@ VELMORA_BENCH(bench_files)(const BenchOptions& o, Figures& f)
     frmMain w(o.workFolder);
     if (!w.Form_Load())
         return;
-    RepaintGaps gaps(w.lblStatus);
+    RepaintWatch repaints(w.lblStatus);
 
     w.txtFileBus->setText(onePercentText(o.files));
-    gaps.start();
-    const double find = timed([&] { w.cmdFileBus->click(); });
+    const double find = fastest(repaints, [&] { w.cmdFileBus->click(); });
     f.push_back({QStringLiteral("namefind_s"), find, QStringLiteral("s")});
     f.push_back({QStringLiteral("namefind_matches"), double(w.ResFiles->count()), QStringLiteral("rows")});
-    f.push_back({QStringLiteral("namefind_max_repaint_gap_ms"), gaps.longestMs(), QStringLiteral("ms")});
+    f.push_back({QStringLiteral("namefind_max_repaint_gap_ms"), repaints.longestMs(), QStringLiteral("ms")});
 
-    // Stop halfway through a second find.
+    // Stop halfway through a find.
     Stopwatch sinceStart;
     double clickedAt = 0;
     QTimer::singleShot(int(find * 500), &w, [&] {
@@ -102,14 +109,15 @@ VELMORA_BENCH(bench_files)(const BenchOptions& o, Figures& f)
         f.push_back({QStringLiteral("namefind_stop_latency_ms"), (sinceStart.seconds() - clickedAt) * 1000,
                      QStringLiteral("ms")});
 
-    // The content search on one key of the same folder.
-    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("ELV")));
-    w.searchText->setText(QStringLiteral(">10"));
-    if (!w.btnSearch->isEnabled())
-        return;
-    const double search = timed([&] { w.btnSearch->click(); });
-    if (w.ResFiles->count() == 0)
-        return;   // no content search to compare with yet
+    // The content search on one key, matching about 1% of the files too.
+    w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
+    w.Section_Click();
+    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("GLD")));
+    w.searchText->setText(QStringLiteral(">99000"));
+    w.lblStatus->clear();
+    const double search = fastest(repaints, [&] { w.btnSearch->click(); });
+    if (w.lblStatus->text() != QStringLiteral("Busqueda terminada ... Esperando laburo..."))
+        return;   // no content search to compare with
     f.push_back({QStringLiteral("namefind_search_s"), search, QStringLiteral("s")});
-    f.push_back({QStringLiteral("namefind_ratio"), find / search, QStringLiteral("")});
+    f.push_back({QStringLiteral("namefind_ratio"), find / search, QStringLiteral("x")});
 }

@@ -108,6 +108,9 @@ void frmMain::buildControls()
     lblRes = label(this, QStringLiteral("Ventana Resultados"), twipsRect(7620, 180, 1695, 195));
     ResFiles = place<QListWidget>(this, twipsRect(7620, 420, 1695, 3765));
     ResFiles->setToolTip(QStringLiteral("Lista resultados de archivo"));
+    // One-line names all: without measuring each, a name appended during a
+    // run does not cost a measure of every name already listed.
+    ResFiles->setUniformItemSizes(true);
     // Decoration at the top right corner of the results list.
     const QRect lineRects[4] = {twipsRect(7560, 360, 180, 15), twipsRect(7560, 360, 15, 180),
                                 twipsRect(9240, 360, 135, 15), twipsRect(9360, 360, 15, 180)};
@@ -144,6 +147,10 @@ void frmMain::buildControls()
     btnAbout->setFont(msSansSerifFont());
     btnQuit = button(this, QStringLiteral("&Salir"), QStringLiteral("Cierra el programa"), twipsRect(7680, 5280, 1635, 315));
     lblStatus = label(this, QStringLiteral("Esperando laburo..."), twipsRect(60, 5400, 5715, 255));
+    // A fixed size keeps each new text from asking the window for a layout
+    // pass: long runs set it at every file, and that pass costs far more
+    // than the file itself on a large list.
+    lblStatus->setFixedSize(lblStatus->size());
     Command1 = button(this, QStringLiteral("Detener"), {}, twipsRect(5820, 5400, 915, 255));
 
     picQavren = label(this, {}, twipsRect(6820, 4380, 705, 685));

@@ -4,19 +4,26 @@
 #include "app/messagebox.h"
 #include "files/namerules.h"
 #include "platform/fsys.h"
+#include "search/paintpacer.h"
 
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QTreeWidget>
 
 namespace {
 
-QString progress(const QString& opening, const QString& text, const QString& count)
+// The same pace as the content search: painting the status line and the
+// results at every row would cost far more than comparing the names.
+constexpr std::chrono::milliseconds kPaintInterval{30};
+
+// Built in one allocation: it is made at every row.
+QString progress(QStringView opening, const QString& text, const QString& count)
 {
-    return opening + text + QStringLiteral(" en nombres de archivo... ") + count;
+    return opening % text % u" en nombres de archivo... " % count;
 }
 
 // The walk both finds share. The search text is read afresh for every row,
@@ -32,7 +39,7 @@ int walkNames(frmMain& w, const QString& opening, bool deleting)
     const QString totalText = QString::number(total);
     w.bStop = false;
     int deleted = 0;
-    w.lblStatus->setUpdatesEnabled(false);
+    PaintPacer pacer({w.lblStatus, w.ResFiles}, kPaintInterval);
     for (int position = 1; position <= total && !w.shouldStop(); ++position) {
         const QString text = w.txtFileBus->text();
         const QString name = w.lvwFiles->topLevelItem(position - 1)->text(0);
@@ -41,11 +48,10 @@ int walkNames(frmMain& w, const QString& opening, bool deleting)
             if (deleting && fsys::deleteFile(w.sCHRPath + name))
                 ++deleted;
         }
-        w.lblStatus->setText(progress(QStringLiteral("Buscando "), text,
-                                      QString::number(position) + QLatin1Char('/') + totalText));
+        w.lblStatus->setText(progress(u"Buscando ", text, QString::number(position) % u'/' % totalText));
+        pacer.tick();
         QCoreApplication::processEvents();
     }
-    w.lblStatus->setUpdatesEnabled(true);
     return deleted;
 }
 
