@@ -329,13 +329,25 @@ void TestFiles::oneRunAtATime()
         runningInside = w.runInProgress();
         QTimer::singleShot(0, w.cmdBusDel, &QPushButton::click);
         QTimer::singleShot(0, w.cmdFileBus, &QPushButton::click);
+        QTimer::singleShot(0, w.btnSearch, &QPushButton::click);   // would clear the results
     });
+    w.searchText->setText("no such value");
+    QVERIFY(w.btnSearch->isEnabled());
     w.cmdFileBus->click();
     QVERIFY(runningInside);
     QVERIFY(!w.runInProgress());
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
     QVERIFY(win.exists("a1.chr") && win.exists("a2.chr") && win.exists("a3.chr"));
     QCOMPARE(w.lblStatus->text(), kFound);
+
+    // Nor does a find start while a content search runs: the search lists
+    // nothing here, a find would list every file, a deleting one delete them.
+    QObject::disconnect(w.ResFiles->model(), nullptr, w.ResFiles, nullptr);
+    QTimer::singleShot(0, w.cmdFileBus, &QPushButton::click);
+    QTimer::singleShot(0, w.cmdBusDel, &QPushButton::click);
+    w.btnSearch->click();
+    QCOMPARE(w.ResFiles->count(), 0);
+    QVERIFY(win.exists("a1.chr") && win.exists("a2.chr") && win.exists("a3.chr"));
 }
 
 void TestFiles::deleteSelected()
