@@ -33,24 +33,23 @@ public:
         watched->installEventFilter(this);
     }
     qint64 now() const { return m_clock.nsecsElapsed(); }
-    void watch(qint64 from, qint64 to) { m_runs.emplace_back(from, to); }
 
-    // The longest stretch of a watched run without a paint.
-    double longestGapMs() const
+    // The longest stretch of the run from..to without a paint, in ms.
+    double watch(qint64 from, qint64 to)
     {
         qint64 longest = 0;
-        for (const auto& [from, to] : m_runs) {
-            qint64 last = from;
-            for (qint64 t : m_paints) {
-                if (t <= from || t >= to)
-                    continue;
-                longest = std::max(longest, t - last);
-                last = t;
-            }
-            longest = std::max(longest, to - last);
+        qint64 last = from;
+        for (qint64 t : m_paints) {
+            if (t <= from || t >= to)
+                continue;
+            longest = std::max(longest, t - last);
+            last = t;
         }
+        longest = std::max(longest, to - last);
+        m_longest = std::max(m_longest, longest);
         return double(longest) / 1e6;
     }
+    double longestGapMs() const { return double(m_longest) / 1e6; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -63,16 +62,16 @@ protected:
 private:
     QElapsedTimer m_clock;
     std::vector<qint64> m_paints;
-    std::vector<std::pair<qint64, qint64>> m_runs;
+    qint64 m_longest = 0;
 };
 
-// Seconds of one click of the button, watched for paints.
-double timedClick(QPushButton* button, PaintTimes& paints)
+// Seconds of one click of the button; its longest paint gap is noted.
+double timedClick(QPushButton* button, PaintTimes& paints, const char* what)
 {
     const qint64 from = paints.now();
     button->click();
     const qint64 to = paints.now();
-    paints.watch(from, to);
+    std::fprintf(stderr, "search: %s run, longest paint gap %.1f ms\n", what, paints.watch(from, to));
     return double(to - from) / 1e9;
 }
 
@@ -82,11 +81,11 @@ void choose(QComboBox* box, const QString& text)
 }
 
 // The fastest of a few clicks: other work on the machine only slows runs.
-double bestRun(QPushButton* button, PaintTimes& paints)
+double bestRun(QPushButton* button, PaintTimes& paints, const char* what)
 {
-    double best = timedClick(button, paints);
+    double best = timedClick(button, paints, what);
     for (int k = 1; k < 3; ++k)
-        best = std::min(best, timedClick(button, paints));
+        best = std::min(best, timedClick(button, paints, what));
     return best;
 }
 
@@ -120,19 +119,19 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     w.Section_Click();
     choose(w.Key, QStringLiteral("GLD"));
     w.searchText->setText(QStringLiteral(">99000"));
-    const double numeric = bestRun(w.btnSearch, paints);
+    const double numeric = bestRun(w.btnSearch, paints, "numeric");
     const int numericMatches = w.ResFiles->count();
     figures.push_back({QStringLiteral("search_numeric_s"), numeric, QStringLiteral("s")});
     figures.push_back({QStringLiteral("search_numeric_ratio"), numeric / floor, QStringLiteral("x")});
 
     w.searchText->setText(QStringLiteral("777"));
-    const double contains = bestRun(w.btnSearch, paints);
+    const double contains = bestRun(w.btnSearch, paints, "contains");
     figures.push_back({QStringLiteral("search_contains_s"), contains, QStringLiteral("s")});
     figures.push_back({QStringLiteral("search_contains_ratio"), contains / floor, QStringLiteral("x")});
 
     choose(w.Key, QStringLiteral("[TODO]"));
     w.searchText->setText(QStringLiteral(">99000"));
-    const double allKeys = bestRun(w.btnSearch, paints);
+    const double allKeys = bestRun(w.btnSearch, paints, "all-keys");
     const int allKeysMatches = w.ResFiles->count();
     figures.push_back({QStringLiteral("allkeys_s"), allKeys, QStringLiteral("s")});
     figures.push_back({QStringLiteral("allkeys_ratio"), allKeys / numeric, QStringLiteral("x")});
@@ -144,7 +143,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     clock.start();
     QTimer::singleShot(after, Qt::PreciseTimer, &w, [&] { w.Command1->click(); });
     const qint64 due = std::chrono::nanoseconds(after).count();
-    timedClick(w.btnSearch, paints);
+    timedClick(w.btnSearch, paints, "stopped");
     const double stopMs = (clock.nsecsElapsed() - due) / 1e6;
     const bool stoppedEarly = w.lblStatus->text() == QLatin1String("Busqueda terminada ... Esperando laburo...")
         && w.ResFiles->count() < allKeysMatches;
@@ -154,7 +153,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     choose(w.Key, QStringLiteral("ELV"));
     w.searchText->setText(QStringLiteral("<5"));
     w.replaceText->setText(QStringLiteral("5"));
-    figures.push_back({QStringLiteral("change_run_s"), timedClick(w.btnSerRep, paints), QStringLiteral("s")});
+    figures.push_back({QStringLiteral("change_run_s"), timedClick(w.btnSerRep, paints, "change"), QStringLiteral("s")});
     figures.push_back({QStringLiteral("change_run_files"), double(w.ResFiles->count()), QStringLiteral("files")});
     figures.push_back({QStringLiteral("repaint_gap_max_ms"), paints.longestGapMs(), QStringLiteral("ms")});
 

@@ -24,7 +24,7 @@ namespace {
 const QString kAllKeys = QStringLiteral("[TODO]");
 const QString kKeyNeeded = QStringLiteral("Elegí una sola clave para cambiar o eliminar.");
 // Often enough to look alive, rarely enough to cost nothing next to the files.
-constexpr std::chrono::milliseconds kPaintInterval{30};
+constexpr std::chrono::milliseconds kPaintInterval{40};
 
 // One row's file as Searcher reads it.
 class RowFile {
@@ -66,8 +66,9 @@ private:
 // What a command keeps while it walks the rows: the file of the row under
 // test, read once for all the keys tested on it; the matches not yet shown;
 // and the pacer of the controls that change at every file. Every insertion
-// into the results list lays the whole list out again, so matches go in by
-// batches, and the longer the list the rarer the batches.
+// into the results list lays the whole list out again, measuring the text
+// of every row, so matches go in by batches, each new row keeps the size
+// measured once, and a list slow to lay out gets its batches more rarely.
 class frmMain::SearchRun {
 public:
     explicit SearchRun(frmMain& w) : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}, kPaintInterval)
@@ -99,7 +100,7 @@ public:
     {
         if (!m_pacer.due())
             return;
-        if (m_sinceFlush.elapsed() >= 8 * m_layoutMs)
+        if (m_sinceFlush.elapsed() >= 16 * m_layoutMs)
             flush();
         m_pacer.paint();
     }
@@ -111,8 +112,12 @@ private:
             return;
         QElapsedTimer layout;
         layout.start();
-        m_window.ResFiles->addItems(m_matches);
-        m_window.ResFiles->doItemsLayout();
+        QListWidget* list = m_window.ResFiles;
+        const int first = list->count();
+        list->addItems(m_matches);
+        for (int row = first; row < list->count(); ++row)
+            list->item(row)->setSizeHint(list->sizeHintForIndex(list->model()->index(row, 0)));
+        list->doItemsLayout();
         m_layoutMs = layout.elapsed();
         m_matches.clear();
         m_sinceFlush.start();
