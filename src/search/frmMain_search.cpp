@@ -40,13 +40,15 @@ public:
         if (!m_loaded) {
             m_loaded = true;
             QByteArray bytes;
-            if (fsys::readFile(path, bytes))
+            m_readable = fsys::readFile(path, bytes);
+            if (m_readable)
                 m_content.emplace(std::move(bytes));
             else if (fsys::fileExists(path))
                 m_content.emplace(QByteArray());
         }
         return m_content ? &*m_content : nullptr;
     }
+    bool readable() const { return m_readable; }
 
     // After a write or a deletion the bytes read are no longer the file's.
     void forget()
@@ -58,6 +60,7 @@ public:
 private:
     int m_row;
     bool m_loaded = false;
+    bool m_readable = false;
     std::optional<profile::SectionIndex> m_content;
 };
 
@@ -157,10 +160,13 @@ bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
             else
                 ResFiles->addItem(name);
             if (iMod == 1 || iMod == 2) {
+                // A file never read matched on values it may not hold: it is
+                // not deleted (a write fails on it by itself).
+                const bool readable = file.readable();
                 file.forget();
                 const bool done = iMod == 1
                     ? WriteVar(path, Section->currentText(), Key->currentText(), replaceText->text())
-                    : fsys::deleteFile(path);
+                    : readable && fsys::deleteFile(path);
                 if (!done)
                     return false;
             }
@@ -205,6 +211,14 @@ RunEnd searchRows(frmMain& w, const QString& s)
     return w.bQuit ? RunEnd::Quit : RunEnd::Done;
 }
 
+// A change or deletion acts on one named key: not on "[TODO]", which no
+// file holds, nor on nothing when the key list could not be read.
+bool singleKey(const frmMain& w)
+{
+    const QString key = w.Key->currentText();
+    return !key.isEmpty() && key != kAllKeys;
+}
+
 // The mode follows cmbBusOpts as it stands at each row. Key is looked at
 // before every row too: choosing another section during the run selects
 // "[TODO]", and a deletion on that name would match every file lacking it.
@@ -214,7 +228,7 @@ RunEnd replaceRows(frmMain& w, const QString& s)
     const QString total = QString::number(n);
     frmMain::SearchRun run(w);
     for (int i = 1; i <= n; ++i) {
-        if (w.Key->currentText() == kAllKeys)
+        if (!singleKey(w))
             return RunEnd::KeyNeeded;
         if (!w.Searcher(s, i, quint8(w.cmbBusOpts->currentIndex() + 1)))
             return RunEnd::Failed;
@@ -265,7 +279,7 @@ void frmMain::btnSerRep_Click()
         return;
     // Nothing asks for confirmation before a change or deletion, so a run
     // that would act on the wrong key or on nearly every file never starts.
-    if (Key->currentText() == kAllKeys) {
+    if (!singleKey(*this)) {
         MsgBox(this, kKeyNeeded);
         return;
     }

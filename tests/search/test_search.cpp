@@ -136,6 +136,7 @@ private slots:
     void quitDuringRun();
     void failedDeletion();
     void failedWrite();
+    void unreadableFileIsNotDeleted();
     void bangAlone();
     void refusedRuns_data();
     void refusedRuns();
@@ -405,6 +406,21 @@ void TestSearch::failedWrite()
     QCOMPARE(t.bytes("a.chr"), character("9"));
 }
 
+void TestSearch::unreadableFileIsNotDeleted()
+{
+    Three t(character("1"), character("2"), character("3"));
+    QFile::setPermissions(t.fx.file("charfile/b.chr"), QFile::WriteOwner);
+    if (QFile(t.fx.file("charfile/b.chr")).open(QIODevice::ReadOnly))
+        QSKIP("this user reads files without read permission");
+    t.w.searchText->setText("<5");
+    chooseMode(t.w, 1);
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList{kError});
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(t.exists("b.chr"));
+    QVERIFY(t.exists("c.chr"));
+}
+
 void TestSearch::bangAlone()
 {
     Three t(character("1"), character("2"), character("3"));
@@ -432,6 +448,7 @@ void TestSearch::refusedRuns_data()
     QTest::addColumn<QString>("message");
     QTest::newRow("all keys, deletion") << "[TODO]" << "<5" << 1 << kKeyNeeded;
     QTest::newRow("all keys, change") << "[TODO]" << "<5" << 0 << kKeyNeeded;
+    QTest::newRow("no key, deletion") << "" << "<5" << 1 << kKeyNeeded;
     QTest::newRow("no search text, deletion") << "ELV" << "" << 1 << kTextNeeded;
     QTest::newRow("no search text, change") << "ELV" << "" << 0 << kTextNeeded;
 }
