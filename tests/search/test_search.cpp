@@ -134,9 +134,9 @@ private slots:
     void stopDuringRun();
     void stopBeforeRun();
     void quitDuringRun();
+    void failedDeletion_data();
     void failedDeletion();
     void failedWrite();
-    void unreadableFileIsNotDeleted();
     void bangAlone();
     void refusedRuns_data();
     void refusedRuns();
@@ -366,10 +366,21 @@ void TestSearch::quitDuringRun()
     QCOMPARE(u.w.Key->currentText(), QStringLiteral("ELV"));
 }
 
+void TestSearch::failedDeletion_data()
+{
+    QTest::addColumn<int>("permissions");
+    QTest::newRow("read-only file") << int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+    // Matched on values it may not hold, so it is not deleted.
+    QTest::newRow("file that cannot be read") << int(QFile::WriteOwner);
+}
+
 void TestSearch::failedDeletion()
 {
+    QFETCH(int, permissions);
     Three t(character("1"), character("2"), character("3"));
-    makeReadOnly(t.fx, "charfile/b.chr");
+    QFile::setPermissions(t.fx.file("charfile/b.chr"), QFile::Permissions(permissions));
+    if (!(permissions & QFile::ReadOwner) && QFile(t.fx.file("charfile/b.chr")).open(QIODevice::ReadOnly))
+        QSKIP("this user reads files without read permission");
     t.w.searchText->setText("<5");
     chooseMode(t.w, 1);
     t.w.btnSerRep->click();
@@ -404,21 +415,6 @@ void TestSearch::failedWrite()
     t.w.btnSerRep->click();
     QCOMPARE(t.messages.messages, QStringList{kError});
     QCOMPARE(t.bytes("a.chr"), character("9"));
-}
-
-void TestSearch::unreadableFileIsNotDeleted()
-{
-    Three t(character("1"), character("2"), character("3"));
-    QFile::setPermissions(t.fx.file("charfile/b.chr"), QFile::WriteOwner);
-    if (QFile(t.fx.file("charfile/b.chr")).open(QIODevice::ReadOnly))
-        QSKIP("this user reads files without read permission");
-    t.w.searchText->setText("<5");
-    chooseMode(t.w, 1);
-    t.w.btnSerRep->click();
-    QCOMPARE(t.messages.messages, QStringList{kError});
-    QVERIFY(!t.exists("a.chr"));
-    QVERIFY(t.exists("b.chr"));
-    QVERIFY(t.exists("c.chr"));
 }
 
 void TestSearch::bangAlone()
