@@ -69,9 +69,8 @@ private:
 // What a command keeps while it walks the rows: the file of the row under
 // test, read once for all the keys tested on it; the matches not yet shown;
 // and the pacer of the controls that change at every file. Every insertion
-// into the results list lays the whole list out again, measuring the text
-// of every row, so matches go in by batches, each new row keeps the size
-// measured once, and a list slow to lay out gets its batches more rarely.
+// into the results list lays the whole list out again, so matches go in by
+// batches, and a list slow to lay out gets its batches more rarely.
 class frmMain::SearchRun {
 public:
     explicit SearchRun(frmMain& w) : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}, kPaintInterval)
@@ -115,12 +114,8 @@ private:
             return;
         QElapsedTimer layout;
         layout.start();
-        QListWidget* list = m_window.ResFiles;
-        const int first = list->count();
-        list->addItems(m_matches);
-        for (int row = first; row < list->count(); ++row)
-            list->item(row)->setSizeHint(list->sizeHintForIndex(list->model()->index(row, 0)));
-        list->doItemsLayout();
+        m_window.ResFiles->addItems(m_matches);
+        m_window.ResFiles->doItemsLayout();
         m_layoutMs = layout.elapsed();
         m_matches.clear();
         m_sinceFlush.start();
