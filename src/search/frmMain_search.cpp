@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QStringBuilder>
 #include <QTreeWidget>
 
 #include <optional>
@@ -175,9 +176,10 @@ namespace {
 
 enum class RunEnd { Done, Failed, KeyNeeded, Quit };
 
-QString counted(const QString& opening, int i, const QString& total)
+// Built in one piece: it is written after every file.
+QString counted(QStringView opening, int i, const QString& total, QStringView closing = {})
 {
-    return opening + QString::number(i) + QLatin1Char('/') + total;
+    return opening % QString::number(i) % u'/' % total % closing;
 }
 
 // With "[TODO]" in Key, every other key of the list is selected in turn and
@@ -200,7 +202,7 @@ RunEnd searchRows(frmMain& w, const QString& s)
         } else if (!w.Searcher(s, i, 0)) {
             return RunEnd::Failed;
         }
-        w.lblStatus->setText(counted(QStringLiteral("Buscando "), i, total) + QStringLiteral(" ..."));
+        w.lblStatus->setText(counted(u"Buscando ", i, total, u" ..."));
         run.tick();
     }
     return w.bQuit ? RunEnd::Quit : RunEnd::Done;
@@ -231,7 +233,7 @@ RunEnd replaceRows(frmMain& w, const QString& s)
             return RunEnd::Quit;
         if (w.bStop)
             break;
-        w.lblStatus->setText(counted(QStringLiteral("Buscando y Reemplazando "), i, total));
+        w.lblStatus->setText(counted(u"Buscando y Reemplazando ", i, total));
         run.tick();
     }
     return RunEnd::Done;
