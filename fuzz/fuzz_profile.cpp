@@ -1,4 +1,5 @@
-// Profile read and write on arbitrary text, names and values.
+// Profile read (directly and through a section index) and write on
+// arbitrary text, names and values.
 // Input: four bytes (buffer size, section, key and value lengths), the three
 // names/values, then the file content.
 #include "settings/profile.h"
@@ -77,6 +78,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray got = profile::read(content, section, key, def, bufferSize);
     check(got.size() <= std::max(0, bufferSize - 1));
     check(def.startsWith(got) || content.contains(got));
+    // An index of the text, read once for many look-ups, gives the same.
+    check(profile::SectionIndex(content).read(section, key, def, bufferSize) == got);
 
     const auto written = profile::write(content, section, key, value);
     if (!written)

@@ -34,6 +34,7 @@ void TestListBlocks::items_data()
     QTest::newRow("unclosed quote ends at line end") << QByteArray("\"a,b\r\nc\r\n") << Items{"a,b", "c"};
     QTest::newRow("empty text") << QByteArray() << Items{};
     QTest::newRow("nul byte") << QByteArray("a\0b\r\n", 5) << Items{QByteArray("a\0b", 3)};
+    QTest::newRow("item of megabytes") << "a\r\n" + QByteArray(4 << 20, ' ') + 'b' << Items{"a", "b"};
 }
 
 void TestListBlocks::items()

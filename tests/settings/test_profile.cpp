@@ -57,6 +57,7 @@ void TestProfile::read_data()
     QTest::newRow("key before any section") << QByteArray("k=1\r\n[S]\r\n") << QByteArray("S") << QByteArray("k") << def;
     QTest::newRow("nul bytes") << QByteArray("[S]\r\nk=a\0b\r\n", 11) << QByteArray("S") << QByteArray("k") << QByteArray("a\0b", 3);
     QTest::newRow("cp1252 bytes") << QByteArray("[S]\r\nNombre=Se\xF1or\r\n") << QByteArray("S") << QByteArray("nombre") << QByteArray("Se\xF1or");
+    QTest::newRow("line of megabytes before the key") << "[S]\r\n" + QByteArray(4 << 20, '[') + "\r\nk=v" << QByteArray("S") << QByteArray("k") << QByteArray("v");
 }
 
 void TestProfile::read()
