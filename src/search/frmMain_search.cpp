@@ -30,21 +30,24 @@ constexpr std::chrono::milliseconds kPaintInterval{40};
 // One row's file as Searcher reads it.
 class RowFile {
 public:
-    explicit RowFile(int row = 0) : m_row(row) {}
+    RowFile() = default;
+    RowFile(int row, QString name, QString path) : m_row(row), m_name(std::move(name)), m_path(std::move(path)) {}
     int row() const { return m_row; }
+    const QString& name() const { return m_name; }
+    const QString& path() const { return m_path; }
 
     // Null when no file is there any more (deleted earlier): such a row is
     // neither read nor listed nor written. A file that exists but cannot be
     // read has empty values, as the profile reader gives them.
-    const profile::SectionIndex* content(const QString& path)
+    const profile::SectionIndex* content()
     {
         if (!m_loaded) {
             m_loaded = true;
             QByteArray bytes;
-            m_readable = fsys::readFile(path, bytes);
+            m_readable = fsys::readFile(m_path, bytes);
             if (m_readable)
                 m_content.emplace(std::move(bytes));
-            else if (fsys::fileExists(path))
+            else if (fsys::fileExists(m_path))
                 m_content.emplace(QByteArray());
         }
         return m_content ? &*m_content : nullptr;
@@ -59,11 +62,20 @@ public:
     }
 
 private:
-    int m_row;
+    int m_row = 0;
+    QString m_name;
+    QString m_path;
     bool m_loaded = false;
     bool m_readable = false;
     std::optional<profile::SectionIndex> m_content;
 };
+
+RowFile rowFile(const frmMain& w, int row)
+{
+    QString name = w.lvwFiles->topLevelItem(row - 1)->text(0);
+    QString path = w.sCHRPath + QLatin1Char('\\') + name;
+    return RowFile(row, std::move(name), std::move(path));
+}
 
 }  // namespace
 
@@ -92,7 +104,7 @@ public:
     RowFile& file(int row)
     {
         if (m_file.row() != row)
-            m_file = RowFile(row);
+            m_file = rowFile(m_window, row);
         return m_file;
     }
 
@@ -144,25 +156,23 @@ bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
     const std::optional<search::Condition> condition = search::parseCondition(sPutStr);
     if (!condition || X < 1 || X > lvwFiles->topLevelItemCount())
         return false;
-    const QString name = lvwFiles->topLevelItem(X - 1)->text(0);
-    const QString path = sCHRPath + QLatin1Char('\\') + name;
-
-    RowFile own(X);
+    // Within a run the row's file is read once for all the keys tested on it.
+    RowFile own = searchRun ? RowFile() : rowFile(*this, X);
     RowFile& file = searchRun ? searchRun->file(X) : own;
-    if (const profile::SectionIndex* content = file.content(path)) {
+    if (const profile::SectionIndex* content = file.content()) {
         if (search::matches(*condition, GetVar(*content, Section->currentText(), Key->currentText()))) {
             if (searchRun)
-                searchRun->list(name);
+                searchRun->list(file.name());
             else
-                ResFiles->addItem(name);
+                ResFiles->addItem(file.name());
             if (iMod == 1 || iMod == 2) {
                 // A file never read matched on values it may not hold: it is
                 // not deleted (a write fails on it by itself).
                 const bool readable = file.readable();
                 file.forget();
                 const bool done = iMod == 1
-                    ? WriteVar(path, Section->currentText(), Key->currentText(), replaceText->text())
-                    : readable && fsys::deleteFile(path);
+                    ? WriteVar(file.path(), Section->currentText(), Key->currentText(), replaceText->text())
+                    : readable && fsys::deleteFile(file.path());
                 if (!done)
                     return false;
             }
