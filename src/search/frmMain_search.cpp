@@ -25,7 +25,7 @@ namespace {
 const QString kAllKeys = QStringLiteral("[TODO]");
 const QString kKeyNeeded = QStringLiteral("Elegí una sola clave para cambiar o eliminar.");
 // Often enough to look alive, rarely enough to cost nothing next to the files.
-constexpr std::chrono::milliseconds kPaintInterval{40};
+constexpr std::chrono::milliseconds kPaintInterval{25};
 
 // One row's file as Searcher reads it.
 class RowFile {
@@ -90,6 +90,7 @@ public:
     {
         m_window.searchRun = this;
         m_sinceFlush.start();
+        m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
     }
 
     ~SearchRun()
