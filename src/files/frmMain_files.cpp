@@ -14,6 +14,8 @@
 #include <QStringBuilder>
 #include <QTreeWidget>
 
+#include <utility>
+
 namespace {
 
 // The same pace as the content search: painting the status line and the
@@ -30,28 +32,35 @@ QString progress(QStringView opening, const QString& text, const QString& count)
 // so an edit during the walk applies from the next row. A deleting walk
 // deletes each file it lists and never acts on an empty text: with the text
 // box cleared halfway it would otherwise delete every remaining file.
+// Names found go into the results when the window is painted: every
+// insertion lays the whole list out again, and an empty text finds every row.
 // Returns the number of files really deleted.
 int walkNames(frmMain& w, const QString& opening, bool deleting)
 {
-    w.ResFiles->clear();
     w.lblStatus->setText(progress(opening, w.txtFileBus->text(), QStringLiteral("x/x")));
+    w.ResFiles->clear();
     const int total = w.lvwFiles->topLevelItemCount();
     const QString totalText = QString::number(total);
     w.bStop = false;
     int deleted = 0;
     PaintPacer pacer({w.lblStatus, w.ResFiles}, kPaintInterval);
+    QStringList found;
     for (int position = 1; position <= total && !w.shouldStop(); ++position) {
         const QString text = w.txtFileBus->text();
         const QString name = w.lvwFiles->topLevelItem(position - 1)->text(0);
         if (files::nameMatches(text, name) && !(deleting && text.isEmpty())) {
-            w.ResFiles->addItem(name);
+            found.append(name);
             if (deleting && fsys::deleteFile(w.sCHRPath + name))
                 ++deleted;
         }
         w.lblStatus->setText(progress(u"Buscando ", text, QString::number(position) % u'/' % totalText));
-        pacer.tick();
+        if (pacer.due()) {
+            w.ResFiles->addItems(std::exchange(found, {}));
+            pacer.paint();
+        }
         QCoreApplication::processEvents();
     }
+    w.ResFiles->addItems(found);
     return deleted;
 }
 
@@ -91,8 +100,8 @@ void frmMain::cmdBusDel_Click()
 
 void frmMain::cmdDelSel_Click()
 {
-    // No yield here, so the list cannot change under the loop. A file that
-    // cannot be deleted is passed over.
+    // One step without a yield; a file that cannot be deleted (gone,
+    // read-only) is passed over.
     const int total = lvwFiles->topLevelItemCount();
     for (int i = 0; i < total; ++i) {
         const QTreeWidgetItem* row = lvwFiles->topLevelItem(i);

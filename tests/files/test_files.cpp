@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QThread>
 #include <QTimer>
 #include <QTreeWidget>
 #include <QtTest>
@@ -63,14 +64,18 @@ struct Window {
     std::unique_ptr<frmMain> w;
 };
 
-// The status line as the event loop sees it at each yield, repeats dropped.
-class StatusTrace {
+// Looks at the window at every yield of a run: records the status line,
+// repeats dropped, and hands each new text to `action`.
+class Yields {
 public:
-    explicit StatusTrace(const QLabel* status)
+    explicit Yields(const QLabel* status, std::function<void(const QString&)> action = {})
     {
-        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this, status] {
-            if (texts.isEmpty() || texts.last() != status->text())
-                texts.append(status->text());
+        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this, status, action] {
+            if (!texts.isEmpty() && texts.last() == status->text())
+                return;
+            texts.append(status->text());
+            if (action)
+                action(texts.last());
         });
         m_tick.start(0);
     }
@@ -80,13 +85,21 @@ private:
     QTimer m_tick;
 };
 
-// Runs `action` each time a name is appended to the results, with the
-// number of names so far.
-void onAppend(QListWidget* results, const std::function<void(int)>& action)
-{
-    QObject::connect(results->model(), &QAbstractItemModel::rowsInserted, results,
-                     [results, action] { action(results->count()); });
-}
+// The status line at the moment the results are cleared, just after a run
+// has written its opening text.
+class StatusWhenCleared {
+public:
+    explicit StatusWhenCleared(frmMain& w)
+    {
+        w.ResFiles->addItem("old.chr");
+        QObject::connect(w.ResFiles->model(), &QAbstractItemModel::modelReset, &m_context,
+                         [this, &w] { seen.append(w.lblStatus->text()); });
+    }
+    QStringList seen;
+
+private:
+    QObject m_context;   // ends the connection with this object
+};
 
 }  // namespace
 
@@ -102,6 +115,7 @@ private slots:
     void enterRunsThePlainFind();
     void stopDuringFind();
     void editDuringFindAppliesFromNextRow();
+    void resultsShowDuringTheFind();
     void findAndDelete();
     void findAndDeleteNeedsAText();
     void findAndDeleteNeverActsOnTextClearedHalfway();
@@ -178,22 +192,17 @@ void TestFiles::findListsMatchesWithProgress()
 {
     Window win({"Alfa.chr", "beta.chr", "GAMA.chr", "Delta.chr", "eps.chr"});
     frmMain& w = *win.w;
-    w.ResFiles->addItem("old.chr");
     w.txtFileBus->setText("A");
-    QStringList statusAtFirstMatch;
-    onAppend(w.ResFiles, [&](int count) {
-        if (count == 1)
-            statusAtFirstMatch.append(w.lblStatus->text());
-    });
-    StatusTrace trace(w.lblStatus);
+    const StatusWhenCleared opening(w);
+    const Yields yields(w.lblStatus);
     w.cmdFileBus->click();
 
     QCOMPARE(entries(w.ResFiles), (QStringList{"Alfa.chr", "beta.chr", "Delta.chr", "GAMA.chr"}));
-    QCOMPARE(statusAtFirstMatch, QStringList{"Buscando A en nombres de archivo... x/x"});
+    QCOMPARE(opening.seen, QStringList{"Buscando A en nombres de archivo... x/x"});
     QStringList progress;
     for (int i = 1; i <= 5; ++i)
         progress.append(QStringLiteral("Buscando A en nombres de archivo... %1/5").arg(i));
-    QCOMPARE(trace.texts, progress);
+    QCOMPARE(yields.texts, progress);
     QCOMPARE(w.lblStatus->text(), kFound);
     QCOMPARE(rows(w.lvwFiles).size(), 5);
     for (const QString& name : rows(w.lvwFiles))
@@ -217,24 +226,25 @@ void TestFiles::enterRunsThePlainFind()
 
 void TestFiles::stopDuringFind()
 {
-    Window win({"a1.chr", "a2.chr", "a3.chr", "a4.chr", "a5.chr", "a6.chr"});
+    Window win({"a1.chr", "a2.chr", "a3.chr", "a4.chr", "a5.chr", "b1.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("a");
-    onAppend(w.ResFiles, [&](int count) {
-        if (count == 3)
-            QTimer::singleShot(0, w.Command1, &QPushButton::click);
-    });
-    StatusTrace trace(w.lblStatus);
-    w.cmdFileBus->click();
+    {
+        const Yields yields(w.lblStatus, [&](const QString& status) {
+            if (status.endsWith(" 3/6"))
+                QTest::mouseClick(w.Command1, Qt::LeftButton);
+        });
+        w.cmdFileBus->click();
+        // Clicked at the yield after the third row: that row is the last.
+        QCOMPARE(yields.texts.last(), QStringLiteral("Buscando a en nombres de archivo... 3/6"));
+    }
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
-    QCOMPARE(trace.texts.last(), QStringLiteral("Buscando a en nombres de archivo... 3/6"));
     QCOMPARE(w.lblStatus->text(), kFound);
 
     // The next find clears the flag and runs to the end.
     QVERIFY(w.bStop);
-    QObject::disconnect(w.ResFiles->model(), nullptr, w.ResFiles, nullptr);
     w.cmdFileBus->click();
-    QCOMPARE(w.ResFiles->count(), 6);
+    QCOMPARE(w.ResFiles->count(), 5);
 }
 
 void TestFiles::editDuringFindAppliesFromNextRow()
@@ -242,17 +252,33 @@ void TestFiles::editDuringFindAppliesFromNextRow()
     Window win({"alfa.chr", "alfb.chr", "alfc.chr", "beta.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("alf");
-    onAppend(w.ResFiles, [&](int count) {
-        if (count == 1)
-            QTimer::singleShot(0, w.txtFileBus, [&] { w.txtFileBus->setText("BETA"); });
+    const Yields yields(w.lblStatus, [&](const QString& status) {
+        if (status.endsWith(" 1/4"))
+            w.txtFileBus->setText("BETA");
     });
-    StatusTrace trace(w.lblStatus);
     w.cmdFileBus->click();
     QCOMPARE(entries(w.ResFiles), (QStringList{"alfa.chr", "beta.chr"}));
-    QCOMPARE(trace.texts, (QStringList{"Buscando alf en nombres de archivo... 1/4",
-                                       "Buscando BETA en nombres de archivo... 2/4",
-                                       "Buscando BETA en nombres de archivo... 3/4",
-                                       "Buscando BETA en nombres de archivo... 4/4"}));
+    QCOMPARE(yields.texts, (QStringList{"Buscando alf en nombres de archivo... 1/4",
+                                        "Buscando BETA en nombres de archivo... 2/4",
+                                        "Buscando BETA en nombres de archivo... 3/4",
+                                        "Buscando BETA en nombres de archivo... 4/4"}));
+}
+
+void TestFiles::resultsShowDuringTheFind()
+{
+    Window win({"a1.chr", "a2.chr", "a3.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("a");
+    QStringList listedAtSecondRow;
+    const Yields yields(w.lblStatus, [&](const QString& status) {
+        if (status.endsWith(" 1/3"))
+            QThread::msleep(50);   // the window is due a repaint at the next row
+        if (status.endsWith(" 2/3"))
+            listedAtSecondRow = entries(w.ResFiles);
+    });
+    w.cmdFileBus->click();
+    QCOMPARE(listedAtSecondRow, (QStringList{"a1.chr", "a2.chr"}));
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
 }
 
 void TestFiles::findAndDelete()
@@ -262,19 +288,15 @@ void TestFiles::findAndDelete()
     win.makeReadOnly("ro_a3.chr");
     QVERIFY(QFile::remove(win.fx.file("charfile/gone_a.chr")));
     w.txtFileBus->setText("a");
-    QStringList statusAtFirstMatch;
-    onAppend(w.ResFiles, [&](int count) {
-        if (count == 1)
-            statusAtFirstMatch.append(w.lblStatus->text());
-    });
-    StatusTrace trace(w.lblStatus);
+    const StatusWhenCleared opening(w);
+    const Yields yields(w.lblStatus);
     w.cmdBusDel->click();
 
     // Every match is listed; only the files really deleted are counted.
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "A2.chr", "gone_a.chr", "ro_a3.chr"}));
     QCOMPARE(w.lblStatus->text(), deletedText(2));
-    QCOMPARE(statusAtFirstMatch, QStringList{"Buscando y Eliminando a en nombres de archivo... x/x"});
-    QCOMPARE(trace.texts.last(), QStringLiteral("Buscando a en nombres de archivo... 5/5"));
+    QCOMPARE(opening.seen, QStringList{"Buscando y Eliminando a en nombres de archivo... x/x"});
+    QCOMPARE(yields.texts.last(), QStringLiteral("Buscando a en nombres de archivo... 5/5"));
     QVERIFY(!win.exists("a1.chr"));
     QVERIFY(!win.exists("A2.chr"));
     QVERIFY(win.exists("b1.chr"));
@@ -304,9 +326,9 @@ void TestFiles::findAndDeleteNeverActsOnTextClearedHalfway()
     Window win({"a1.chr", "a2.chr", "a3.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("a");
-    onAppend(w.ResFiles, [&](int count) {
-        if (count == 1)
-            QTimer::singleShot(0, w.txtFileBus, [&] { w.txtFileBus->clear(); });
+    const Yields yields(w.lblStatus, [&](const QString& status) {
+        if (status.endsWith(" 1/3"))
+            w.txtFileBus->clear();
     });
     w.cmdBusDel->click();
     QCOMPARE(entries(w.ResFiles), QStringList{"a1.chr"});
@@ -320,20 +342,20 @@ void TestFiles::oneRunAtATime()
     Window win({"a1.chr", "a2.chr", "a3.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("a");
-    bool runningInside = false;
-    bool clicked = false;
-    onAppend(w.ResFiles, [&](int count) {
-        if (count != 1 || clicked)
-            return;
-        clicked = true;
-        runningInside = w.runInProgress();
-        QTimer::singleShot(0, w.cmdBusDel, &QPushButton::click);
-        QTimer::singleShot(0, w.cmdFileBus, &QPushButton::click);
-        QTimer::singleShot(0, w.btnSearch, &QPushButton::click);   // would clear the results
-    });
     w.searchText->setText("no such value");
     QVERIFY(w.btnSearch->isEnabled());
-    w.cmdFileBus->click();
+    bool runningInside = false;
+    {
+        const Yields yields(w.lblStatus, [&](const QString& status) {
+            if (!status.endsWith(" 1/3"))
+                return;
+            runningInside = w.runInProgress();
+            w.cmdBusDel->click();
+            w.cmdFileBus->click();
+            w.btnSearch->click();   // would clear the results
+        });
+        w.cmdFileBus->click();
+    }
     QVERIFY(runningInside);
     QVERIFY(!w.runInProgress());
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
@@ -342,7 +364,6 @@ void TestFiles::oneRunAtATime()
 
     // Nor does a find start while a content search runs: the search lists
     // nothing here, a find would list every file, a deleting one delete them.
-    QObject::disconnect(w.ResFiles->model(), nullptr, w.ResFiles, nullptr);
     QTimer::singleShot(0, w.cmdFileBus, &QPushButton::click);
     QTimer::singleShot(0, w.cmdBusDel, &QPushButton::click);
     w.btnSearch->click();
