@@ -109,6 +109,12 @@ VELMORA_BENCH(bench_files)(const BenchOptions& o, Figures& f)
         f.push_back({QStringLiteral("namefind_stop_latency_ms"), (sinceStart.seconds() - clickedAt) * 1000,
                      QStringLiteral("ms")});
 
+    // The empty text lists every row.
+    w.txtFileBus->clear();
+    Stopwatch everyRow;
+    w.cmdFileBus->click();
+    f.push_back({QStringLiteral("namefind_all_rows_s"), everyRow.seconds(), QStringLiteral("s")});
+
     // The content search on one key, matching about 1% of the files too.
     w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
     w.Section_Click();
