@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
 #include "search/paintpacer.h"
@@ -111,6 +112,8 @@ public:
 
     void list(const QString& name) { m_matches.append(name); }
 
+    bool due() const { return m_pacer.due(); }
+
     // After every file: now and then the window catches up.
     void tick()
     {
@@ -152,6 +155,31 @@ void frmMain::wireSearch()
     connect(btnSerRep, &QPushButton::clicked, this, [this] { btnSerRep_Click(); });
 }
 
+namespace {
+
+// Tests one key of the row's file and acts on a match. False when a write
+// or a deletion failed.
+bool testKey(frmMain& w, const search::Condition& condition, RowFile& file, const QString& key, quint8 iMod)
+{
+    const profile::SectionIndex* content = file.content();
+    if (!content || !search::matches(condition, GetVar(*content, w.Section->currentText(), key)))
+        return true;
+    if (w.searchRun)
+        w.searchRun->list(file.name());
+    else
+        w.ResFiles->addItem(file.name());
+    if (iMod != 1 && iMod != 2)
+        return true;
+    // A file never read matched on values it may not hold: it is not
+    // deleted (a write fails on it by itself).
+    const bool readable = file.readable();
+    file.forget();
+    return iMod == 1 ? WriteVar(file.path(), w.Section->currentText(), key, w.replaceText->text())
+                     : readable && fsys::deleteFile(file.path());
+}
+
+}  // namespace
+
 bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
 {
     const std::optional<search::Condition> condition = search::parseCondition(sPutStr);
@@ -160,25 +188,8 @@ bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
     // Within a run the row's file is read once for all the keys tested on it.
     RowFile own = searchRun ? RowFile() : rowFile(*this, X);
     RowFile& file = searchRun ? searchRun->file(X) : own;
-    if (const profile::SectionIndex* content = file.content()) {
-        if (search::matches(*condition, GetVar(*content, Section->currentText(), Key->currentText()))) {
-            if (searchRun)
-                searchRun->list(file.name());
-            else
-                ResFiles->addItem(file.name());
-            if (iMod == 1 || iMod == 2) {
-                // A file never read matched on values it may not hold: it is
-                // not deleted (a write fails on it by itself).
-                const bool readable = file.readable();
-                file.forget();
-                const bool done = iMod == 1
-                    ? WriteVar(file.path(), Section->currentText(), Key->currentText(), replaceText->text())
-                    : readable && fsys::deleteFile(file.path());
-                if (!done)
-                    return false;
-            }
-        }
-    }
+    if (!testKey(*this, *condition, file, Key->currentText(), iMod))
+        return false;
     QCoreApplication::processEvents();
     return true;
 }
@@ -193,26 +204,47 @@ QString counted(QStringView opening, int i, const QString& total, QStringView cl
     return opening % QString::number(i) % u'/' % total % closing;
 }
 
-// With "[TODO]" in Key, every other key of the list is selected in turn and
-// tested on the row.
+// With "[TODO]" in Key, every other key of the list is tested on the row.
+// The keys are tested on the file read once, with one yield for the row;
+// the Key list shows the key under test at the moments the window is painted.
+bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const QString& s, int row)
+{
+    const int keys = w.Key->count();
+    if (keys < 2) {
+        QCoreApplication::processEvents();
+        return true;
+    }
+    const std::optional<search::Condition> condition = search::parseCondition(s);
+    if (!condition) {
+        w.Key->setCurrentIndex(1);   // the key being tested when the run failed
+        return false;
+    }
+    if (const profile::SectionIndex* content = run.file(row).content()) {
+        const profile::SectionValues values(content->section(cp1252::encode(w.Section->currentText())));
+        for (int j = 1; j < keys; ++j)
+            if (search::matches(*condition, GetVar(values, w.Key->itemText(j))))
+                run.list(run.file(row).name());
+    }
+    if (run.due()) {
+        w.Key->setCurrentIndex(1 + row % (keys - 1));
+        run.tick();
+        w.Key->setCurrentIndex(0);
+    }
+    QCoreApplication::processEvents();
+    return true;
+}
+
 RunEnd searchRows(frmMain& w, const QString& s)
 {
     const int n = w.lvwFiles->topLevelItemCount();
     const QString total = QString::number(n);
     frmMain::SearchRun run(w);
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {
-        if (w.Key->currentText() == kAllKeys) {
-            for (int j = 1; j < w.Key->count(); ++j) {
-                w.Key->setCurrentIndex(j);
-                if (!w.Searcher(s, i, 0))
-                    return RunEnd::Failed;
-                if (w.bQuit)
-                    return RunEnd::Quit;
-            }
-            w.Key->setCurrentIndex(0);
-        } else if (!w.Searcher(s, i, 0)) {
+        const bool tested = w.Key->currentText() == kAllKeys ? searchAllKeys(w, run, s, i) : w.Searcher(s, i, 0);
+        if (!tested)
             return RunEnd::Failed;
-        }
+        if (w.bQuit)
+            return RunEnd::Quit;
         w.lblStatus->setText(counted(u"Buscando ", i, total, u" ..."));
         run.tick();
     }

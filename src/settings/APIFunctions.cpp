@@ -21,6 +21,11 @@ QString GetVar(const profile::SectionIndex& file, const QString& section, const 
     return cp1252::decode(file.read(cp1252::encode(section), cp1252::encode(key), {}, kGetVarBuffer));
 }
 
+QString GetVar(const profile::SectionValues& section, const QString& key)
+{
+    return cp1252::decode(section.value(cp1252::encode(key), kGetVarBuffer));
+}
+
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
 {
     bool okSection = false;

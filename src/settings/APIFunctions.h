@@ -5,6 +5,7 @@
 
 namespace profile {
 class SectionIndex;
+class SectionValues;
 }
 
 // The value, or "" when the file, the section or the key is missing; at most
@@ -13,6 +14,9 @@ QString GetVar(const QString& file, const QString& section, const QString& key);
 
 // The same on a file already read and indexed, for many look-ups.
 QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key);
+
+// The same for one key of a section parsed once for many look-ups.
+QString GetVar(const profile::SectionValues& section, const QString& key);
 
 // Sets one value and replaces the file atomically; a missing file is created.
 // False when nothing could be written (unwritable file or folder, a text

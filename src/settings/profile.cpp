@@ -1,5 +1,6 @@
 #include "settings/profile.h"
 
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -262,14 +263,46 @@ const SectionIndex::Span* SectionIndex::find(QByteArrayView name) const
     return nullptr;
 }
 
+QByteArray SectionIndex::section(const QByteArray& name) const
+{
+    const Span* span = find(trimmed(name));
+    if (!span)
+        return {};
+    return QByteArray::fromRawData(m_content.constData() + span->begin, span->end - span->begin);
+}
+
 QByteArray SectionIndex::read(const QByteArray& section, const QByteArray& key, const QByteArray& def,
                               int bufferSize) const
 {
-    const Span* span = find(trimmed(section));
-    if (!span)
-        return profile::read({}, section, key, def, bufferSize);
-    const QByteArray lines = QByteArray::fromRawData(m_content.constData() + span->begin, span->end - span->begin);
-    return profile::read(lines, section, key, def, bufferSize);
+    return profile::read(this->section(section), section, key, def, bufferSize);
+}
+
+SectionValues::SectionValues(const QByteArray& sectionLines)
+{
+    LineCursor cursor(sectionLines);
+    Line line;
+    bool headerSeen = false;
+    while (cursor.next(line)) {
+        const Parsed p = parse(sectionLines, line);
+        if (p.kind == Parsed::Header) {
+            if (headerSeen)
+                break;
+            headerSeen = true;
+        } else if (headerSeen && p.kind == Parsed::KeyLine) {
+            m_entries.emplace_back(p.name, unquoted(p.value));
+        }
+    }
+}
+
+QByteArray SectionValues::value(QByteArrayView key, int bufferSize) const
+{
+    if (bufferSize <= 0)
+        return {};
+    const QByteArrayView wanted = trimmed(key);
+    for (const auto& [name, value] : m_entries)
+        if (sameName(name, wanted))
+            return value.first(std::min<qsizetype>(value.size(), bufferSize - 1)).toByteArray();
+    return {};
 }
 
 }  // namespace profile

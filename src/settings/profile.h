@@ -11,6 +11,7 @@
 #include <QByteArray>
 
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace profile {
@@ -36,6 +37,9 @@ public:
     explicit SectionIndex(QByteArray content);
     const QByteArray& content() const { return m_content; }
     QByteArray read(const QByteArray& section, const QByteArray& key, const QByteArray& def, int bufferSize) const;
+    // The lines of the first section of that name, header included, as a
+    // view into content(); empty when there is no such section.
+    QByteArray section(const QByteArray& name) const;
 
 private:
     struct Span {
@@ -50,6 +54,18 @@ private:
     QByteArray m_content;
     std::vector<Span> m_spans;
     std::vector<int> m_slots;   // open addressing into m_spans, -1 for free
+};
+
+// The key lines of one section (as SectionIndex::section gives it), parsed
+// once for many look-ups: value() gives what read() gives with "" as the
+// default. Views into the section's text, which must outlive it.
+class SectionValues {
+public:
+    explicit SectionValues(const QByteArray& sectionLines);
+    QByteArray value(QByteArrayView key, int bufferSize) const;
+
+private:
+    std::vector<std::pair<QByteArrayView, QByteArrayView>> m_entries;   // key, unquoted value
 };
 
 }  // namespace profile

@@ -74,8 +74,11 @@ void TestDescriptions::indexReadsAsProfileRead()
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
     const profile::SectionIndex index(content);
-    for (int buffer : {5000, 3})
+    const profile::SectionValues values(index.section(section));
+    for (int buffer : {5000, 3}) {
         QCOMPARE(index.read(section, key, "<def>", buffer), profile::read(content, section, key, "<def>", buffer));
+        QCOMPARE(values.value(key, buffer), profile::read(content, section, key, {}, buffer));
+    }
 }
 
 void TestDescriptions::indexedGetVarCuts()

@@ -200,13 +200,10 @@ void TestSearch::allKeysListing()
     Three t(character("5", "500", "200"), character("5", "6", "7"), character("5", "101", "0"));
     choose(t.w, "STATS", "[TODO]");
     t.w.searchText->setText(">100");
-    AtYields keys([&] { return t.w.Key->currentText(); });
     AtYields status([&] { return t.w.lblStatus->text(); });
     t.w.btnSearch->click();
+    // A file is listed once for each matching key, in the key list's order.
     QCOMPARE(results(t.w), (QStringList{"a.chr", "a.chr", "c.chr"}));
-    // The key list steps through its entries for every file.
-    const QStringList perFile{"ELV", "GLD", "EXP"};
-    QCOMPARE(keys.seen, perFile + perFile + perFile);
     QCOMPARE(t.w.Key->currentIndex(), 0);
     QCOMPARE(status.seen, (QStringList{kLoaded, "Buscando 1/3 ...", "Buscando 2/3 ..."}));
     QCOMPARE(t.w.lblStatus->text(), kSearchDone);
@@ -356,14 +353,15 @@ void TestSearch::quitDuringRun()
     QVERIFY(t.exists("c.chr"));
     QCOMPARE(t.w.lblStatus->text(), kLoaded);
 
-    // The all-keys search leaves the file in progress at once.
+    // The all-keys search tests all keys of a file before its one yield, and
+    // no further file after the quit.
     Three u(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
     choose(u.w, "STATS", "[TODO]");
     u.w.searchText->setText(">0");
     atFirstYield([&] { u.w.btnQuit->click(); });
     u.w.btnSearch->click();
-    QCOMPARE(results(u.w), QStringList{"a.chr"});
-    QCOMPARE(u.w.Key->currentText(), QStringLiteral("ELV"));
+    QCOMPARE(results(u.w), (QStringList{"a.chr", "a.chr", "a.chr"}));
+    QCOMPARE(u.w.lblStatus->text(), kLoaded);
 }
 
 void TestSearch::failedDeletion_data()
