@@ -20,7 +20,7 @@ namespace {
 
 // The same pace as the content search: painting the status line and the
 // results at every row would cost far more than comparing the names.
-constexpr std::chrono::milliseconds kPaintInterval{30};
+constexpr std::chrono::milliseconds kPaintInterval{25};
 
 // Built in one allocation: it is made at every row.
 QString progress(QStringView opening, const QString& text, const QString& count)
@@ -44,6 +44,7 @@ int walkNames(frmMain& w, const QString& opening, bool deleting)
     w.bStop = false;
     int deleted = 0;
     PaintPacer pacer({w.lblStatus, w.ResFiles}, kPaintInterval);
+    pacer.paint();   // the opening text and the emptied results at once
     QStringList found;
     for (int position = 1; position <= total && !w.shouldStop(); ++position) {
         const QString text = w.txtFileBus->text();
