@@ -125,6 +125,26 @@ bool holdsLineBreakOrNul(QByteArrayView v)
     return false;
 }
 
+// Hands every key line of the first section whose header `matches` to
+// `onKey`, in file order, until onKey returns true.
+template <typename Matches, typename OnKey>
+void walkFirstSection(const QByteArray& text, Matches matches, OnKey onKey)
+{
+    LineCursor cursor(text);
+    Line line;
+    bool inSection = false;
+    while (cursor.next(line)) {
+        const Parsed p = parse(text, line);
+        if (p.kind == Parsed::Header) {
+            if (inSection)
+                return;
+            inSection = matches(p.name);
+        } else if (inSection && p.kind == Parsed::KeyLine && onKey(p)) {
+            return;
+        }
+    }
+}
+
 }  // namespace
 
 QByteArray read(const QByteArray& content, const QByteArray& section, const QByteArray& key,
@@ -133,20 +153,14 @@ QByteArray read(const QByteArray& content, const QByteArray& section, const QByt
     QByteArray result = def;
     const QByteArrayView wantSection = trimmed(section);
     const QByteArrayView wantKey = trimmed(key);
-    LineCursor cursor(content);
-    Line line;
-    bool inSection = false;
-    while (cursor.next(line)) {
-        const Parsed p = parse(content, line);
-        if (p.kind == Parsed::Header) {
-            if (inSection)
-                break;
-            inSection = sameName(p.name, wantSection);
-        } else if (inSection && p.kind == Parsed::KeyLine && sameName(p.name, wantKey)) {
+    walkFirstSection(
+        content, [&](QByteArrayView name) { return sameName(name, wantSection); },
+        [&](const Parsed& p) {
+            if (!sameName(p.name, wantKey))
+                return false;
             result = unquoted(p.value).toByteArray();
-            break;
-        }
-    }
+            return true;
+        });
     if (bufferSize <= 0)
         return {};
     if (result.size() > bufferSize - 1)
@@ -279,19 +293,12 @@ QByteArray SectionIndex::read(const QByteArray& section, const QByteArray& key, 
 
 SectionValues::SectionValues(const QByteArray& sectionLines)
 {
-    LineCursor cursor(sectionLines);
-    Line line;
-    bool headerSeen = false;
-    while (cursor.next(line)) {
-        const Parsed p = parse(sectionLines, line);
-        if (p.kind == Parsed::Header) {
-            if (headerSeen)
-                break;
-            headerSeen = true;
-        } else if (headerSeen && p.kind == Parsed::KeyLine) {
+    walkFirstSection(
+        sectionLines, [](QByteArrayView) { return true; },
+        [this](const Parsed& p) {
             m_entries.emplace_back(p.name, unquoted(p.value));
-        }
-    }
+            return false;
+        });
 }
 
 QByteArray SectionValues::value(QByteArrayView key, int bufferSize) const
