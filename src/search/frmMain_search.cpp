@@ -9,6 +9,7 @@
 #include "settings/APIFunctions.h"
 #include "settings/profile.h"
 
+#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -71,6 +72,39 @@ private:
     std::optional<profile::SectionIndex> m_content;
 };
 
+// The names of the Key entries after "[TODO]", in the files' encoding, kept
+// for as long as the list stays as it is: the all-keys search tests them on
+// every file.
+class KeyNames {
+public:
+    explicit KeyNames(QComboBox* key) : m_key(key)
+    {
+        const QAbstractItemModel* model = key->model();
+        const auto changed = [this] { m_current = false; };
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_context, changed);
+        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &m_context, changed);
+        QObject::connect(model, &QAbstractItemModel::modelReset, &m_context, changed);
+        QObject::connect(model, &QAbstractItemModel::dataChanged, &m_context, changed);
+    }
+
+    const QList<QByteArray>& names()
+    {
+        if (!m_current) {
+            m_names.clear();
+            for (int j = 1; j < m_key->count(); ++j)
+                m_names.append(cp1252::encode(m_key->itemText(j)));
+            m_current = true;
+        }
+        return m_names;
+    }
+
+private:
+    QComboBox* m_key;
+    QObject m_context;   // ends the connections with the cache
+    QList<QByteArray> m_names;
+    bool m_current = false;
+};
+
 RowFile rowFile(const frmMain& w, int row)
 {
     QString name = w.lvwFiles->topLevelItem(row - 1)->text(0);
@@ -87,7 +121,8 @@ RowFile rowFile(const frmMain& w, int row)
 // batches, and a list slow to lay out gets its batches more rarely.
 class frmMain::SearchRun {
 public:
-    explicit SearchRun(frmMain& w) : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}, kPaintInterval)
+    explicit SearchRun(frmMain& w)
+        : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}, kPaintInterval), m_keyNames(w.Key)
     {
         m_window.searchRun = this;
         m_sinceFlush.start();
@@ -111,6 +146,7 @@ public:
     }
 
     void list(const QString& name) { m_matches.append(name); }
+    const QList<QByteArray>& keyNames() { return m_keyNames.names(); }
 
     bool due() const { return m_pacer.due(); }
 
@@ -141,6 +177,7 @@ private:
     frmMain& m_window;
     PaintPacer m_pacer;
     RowFile m_file;
+    KeyNames m_keyNames;
     QStringList m_matches;
     QElapsedTimer m_sinceFlush;
     qint64 m_layoutMs = 0;
@@ -221,8 +258,8 @@ bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const QString& s, int ro
     }
     if (const profile::SectionIndex* content = run.file(row).content()) {
         const profile::SectionValues values(content->section(cp1252::encode(w.Section->currentText())));
-        for (int j = 1; j < keys; ++j)
-            if (search::matches(*condition, GetVar(values, w.Key->itemText(j))))
+        for (const QByteArray& key : run.keyNames())
+            if (search::matches(*condition, GetVar(values, key)))
                 run.list(run.file(row).name());
     }
     if (run.due()) {

@@ -21,9 +21,10 @@ QString GetVar(const profile::SectionIndex& file, const QString& section, const 
     return cp1252::decode(file.read(cp1252::encode(section), cp1252::encode(key), {}, kGetVarBuffer));
 }
 
-QString GetVar(const profile::SectionValues& section, const QString& key)
+QString GetVar(const profile::SectionValues& section, const QByteArray& key)
 {
-    return cp1252::decode(section.value(cp1252::encode(key), kGetVarBuffer));
+    const QByteArrayView value = section.value(key, kGetVarBuffer);
+    return cp1252::decode(QByteArray::fromRawData(value.data(), value.size()));
 }
 
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)

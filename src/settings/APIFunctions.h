@@ -15,8 +15,9 @@ QString GetVar(const QString& file, const QString& section, const QString& key);
 // The same on a file already read and indexed, for many look-ups.
 QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key);
 
-// The same for one key of a section parsed once for many look-ups.
-QString GetVar(const profile::SectionValues& section, const QString& key);
+// The same for one key, already in the files' encoding, of a section parsed
+// once for many look-ups.
+QString GetVar(const profile::SectionValues& section, const QByteArray& key);
 
 // Sets one value and replaces the file atomically; a missing file is created.
 // False when nothing could be written (unwritable file or folder, a text

@@ -301,14 +301,14 @@ SectionValues::SectionValues(const QByteArray& sectionLines)
         });
 }
 
-QByteArray SectionValues::value(QByteArrayView key, int bufferSize) const
+QByteArrayView SectionValues::value(QByteArrayView key, int bufferSize) const
 {
     if (bufferSize <= 0)
         return {};
     const QByteArrayView wanted = trimmed(key);
     for (const auto& [name, value] : m_entries)
         if (sameName(name, wanted))
-            return value.first(std::min<qsizetype>(value.size(), bufferSize - 1)).toByteArray();
+            return value.first(std::min<qsizetype>(value.size(), bufferSize - 1));
     return {};
 }
 

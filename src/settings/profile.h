@@ -62,7 +62,7 @@ private:
 class SectionValues {
 public:
     explicit SectionValues(const QByteArray& sectionLines);
-    QByteArray value(QByteArrayView key, int bufferSize) const;
+    QByteArrayView value(QByteArrayView key, int bufferSize) const;
 
 private:
     std::vector<std::pair<QByteArrayView, QByteArrayView>> m_entries;   // key, unquoted value

@@ -77,7 +77,7 @@ void TestDescriptions::indexReadsAsProfileRead()
     const profile::SectionValues values(index.section(section));
     for (int buffer : {5000, 3}) {
         QCOMPARE(index.read(section, key, "<def>", buffer), profile::read(content, section, key, "<def>", buffer));
-        QCOMPARE(values.value(key, buffer), profile::read(content, section, key, {}, buffer));
+        QCOMPARE(values.value(key, buffer).toByteArray(), profile::read(content, section, key, {}, buffer));
     }
 }
 
