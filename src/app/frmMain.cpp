@@ -147,6 +147,9 @@ void frmMain::buildControls()
     btnAbout->setFont(msSansSerifFont());
     btnQuit = button(this, QStringLiteral("&Salir"), QStringLiteral("Cierra el programa"), twipsRect(7680, 5280, 1635, 315));
     lblStatus = label(this, QStringLiteral("Esperando laburo..."), twipsRect(60, 5400, 5715, 255));
+    // Plain text: the status line shows typed search texts and file names,
+    // which must never be read as markup (and need no scan for it).
+    lblStatus->setTextFormat(Qt::PlainText);
     // A fixed size keeps each new text from asking the window for a layout
     // pass: long runs set it at every file, and that pass costs far more
     // than the file itself on a large list.

@@ -4,7 +4,8 @@ namespace files {
 
 bool nameMatches(const QString& searchText, const QString& rowText)
 {
-    return rowText.toLower().contains(searchText.toLower());
+    // Compared case-blind in place: no lower-cased copies for every row.
+    return rowText.contains(searchText, Qt::CaseInsensitive);
 }
 
 QString handEntryName(const QString& text)
