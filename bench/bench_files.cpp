@@ -83,7 +83,7 @@ double fastest(RepaintWatch& watch, const std::function<void()>& run)
 
 }  // namespace
 
-VELMORA_BENCH(bench_files)(const BenchOptions& o, Figures& f)
+VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
 {
     generateAppFolder(o.workFolder, o.files);
     frmMain w(o.workFolder);
