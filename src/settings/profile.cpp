@@ -1,8 +1,15 @@
 #include "settings/profile.h"
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <utility>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
 
 namespace profile {
 namespace {
@@ -59,12 +66,81 @@ QByteArrayView trimmed(QByteArrayView v)
 
 char asciiLower(char c) { return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c; }
 
-size_t nameHash(QByteArrayView name)
+bool isLineEnd(char c) { return c == '\n' || c == '\r'; }
+
+// Names are hashed eight bytes at a time, as little-endian words. "| 0x20"
+// folds ASCII case; that it also folds a few other bytes together only costs
+// a name compare now and then.
+quint64 hashWord(quint64 h, quint64 word) { return (h ^ (word | 0x2020202020202020ull)) * 0x9E3779B97F4A7C15ull; }
+
+quint32 hashEnd(quint64 h)
 {
-    size_t h = 1469598103934665603ull;
-    for (char c : name)
-        h = (h ^ static_cast<unsigned char>(asciiLower(c))) * 1099511628211ull;
-    return h;
+    h ^= h >> 33;   // the high bits, which every byte reaches, into the low ones
+    h *= 0xFF51AFD7ED558CCDull;
+    return quint32(h ^ (h >> 33));
+}
+
+quint32 nameHash(QByteArrayView name)
+{
+    quint64 h = quint64(name.size());
+    for (qsizetype i = 0; i < name.size(); i += 8) {
+        uchar word[8] = {};
+        std::memcpy(word, name.data() + i, size_t(std::min<qsizetype>(8, name.size() - i)));
+        h = hashWord(h, qFromLittleEndian<quint64>(word));
+    }
+    return hashEnd(h);
+}
+
+// The top bit of each byte of `word` that is "]" or below "!" (a blank, a
+// line end, a control byte). Only the lowest bit set is sure: a byte above
+// it may be flagged wrongly.
+quint64 stopBytes(quint64 word)
+{
+    constexpr quint64 ones = 0x0101010101010101ull;
+    const quint64 close = word ^ (ones * ']');
+    return (((close - ones) & ~close) | ((word - ones * '!') & ~word)) & (ones * 0x80);
+}
+
+// Nearly every header is "[name]" ending its line, the name short and free
+// of blanks: such a header is read from the 16 bytes after its "[" without
+// a loop or the generic rules. Gives the name's length and sets its hash,
+// or gives -1 for any other shape.
+qsizetype quickHeader(const char* data, qsizetype bracket, qsizetype size, quint32& hash)
+{
+    if (size - bracket < 17)
+        return -1;
+    const auto low = qFromLittleEndian<quint64>(data + bracket + 1);
+    const auto high = qFromLittleEndian<quint64>(data + bracket + 9);
+    const quint64 stopLow = stopBytes(low);
+    const quint64 stopHigh = stopBytes(high);
+    const int length = stopLow ? std::countr_zero(stopLow) / 8 : stopHigh ? 8 + std::countr_zero(stopHigh) / 8 : 16;
+    const qsizetype close = bracket + 1 + length;
+    if (length == 16 || data[close] != ']' || !isLineEnd(data[close + 1]))
+        return -1;
+    quint64 h = quint64(length);
+    if (length > 0)
+        h = hashWord(h, length >= 8 ? low : low & ((1ull << (8 * length)) - 1));
+    if (length > 8)
+        h = hashWord(h, high & ((1ull << (8 * (length - 8))) - 1));
+    hash = hashEnd(h);
+    return length;
+}
+
+// The offset of the first `c` at or after `from`, or -1. Sections are short,
+// so the hits are close together: sixteen bytes at a time inline beat a
+// library call per hit.
+qsizetype findByte(const char* data, qsizetype from, qsizetype size, char c)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; from + 16 <= size; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi8(block, wanted))))
+            return from + std::countr_zero(mask);
+    }
+#endif
+    const void* hit = std::memchr(data + from, c, size_t(size - from));
+    return hit ? static_cast<const char*>(hit) - data : -1;
 }
 
 bool sameName(QByteArrayView a, QByteArrayView b)
@@ -224,26 +300,32 @@ SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
     m_spans.reserve(size_t(size / 64) + 16);   // room for sections of a few short lines
     qsizetype from = 0;
     while (from < size) {
-        const void* hit = std::memchr(data + from, '[', size_t(size - from));
-        if (!hit)
+        const qsizetype bracket = findByte(data, from, size, '[');
+        if (bracket < 0)
             break;
-        const qsizetype bracket = static_cast<const char*>(hit) - data;
+        // The next search starts just past this "[", so that it need not wait
+        // for this header's checks; a later "[" on the line opens no header.
         from = bracket + 1;
         qsizetype begin = bracket;
         while (begin > 0 && isBlank(data[begin - 1]))
             --begin;
-        if (begin > 0 && data[begin - 1] != '\n' && data[begin - 1] != '\r')
+        if (begin > 0 && !isLineEnd(data[begin - 1]))
             continue;
-        qsizetype end = bracket;
-        while (end < size && data[end] != '\n' && data[end] != '\r')
-            ++end;
-        const Parsed p = parse(m_content, Line{begin, end, end});
-        if (p.kind != Parsed::Header)
-            continue;
-        if (!m_spans.empty())
-            m_spans.back().end = begin;
-        m_spans.push_back({p.name, nameHash(p.name), begin, size});
-        from = end;
+        quint32 hash = 0;
+        qsizetype nameBegin = bracket + 1;
+        qsizetype nameSize = quickHeader(data, bracket, size, hash);
+        if (nameSize < 0) {
+            qsizetype end = bracket;
+            while (end < size && !isLineEnd(data[end]))
+                ++end;
+            const Parsed p = parse(m_content, Line{begin, end, end});
+            if (p.kind != Parsed::Header)
+                continue;
+            nameBegin = p.name.data() - data;
+            nameSize = p.name.size();
+            hash = nameHash(p.name);
+        }
+        m_spans.push_back({begin, nameBegin, quint32(nameSize), hash});
     }
     if (m_spans.capacity() > 2 * m_spans.size())
         m_spans.shrink_to_fit();
@@ -254,35 +336,38 @@ SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
     m_slots.assign(capacity, -1);
     for (int i = 0; i < int(m_spans.size()); ++i) {
         const Span& span = m_spans[i];
+        const QByteArrayView name(data + span.nameBegin, span.nameSize);
         size_t s = span.hash & (capacity - 1);
-        while (m_slots[s] >= 0 && !sameSpanName(m_spans[m_slots[s]], span.hash, span.name))
+        while (m_slots[s] >= 0 && !sameSpanName(m_spans[m_slots[s]], span.hash, name))
             s = (s + 1) & (capacity - 1);
         if (m_slots[s] < 0)   // a later section of the same name is never read
             m_slots[s] = i;
     }
 }
 
-bool SectionIndex::sameSpanName(const Span& span, size_t hash, QByteArrayView name)
+bool SectionIndex::sameSpanName(const Span& span, quint32 hash, QByteArrayView name) const
 {
-    return span.hash == hash && sameName(span.name, name);
+    return span.hash == hash
+        && sameName(QByteArrayView(m_content.constData() + span.nameBegin, span.nameSize), name);
 }
 
-const SectionIndex::Span* SectionIndex::find(QByteArrayView name) const
+int SectionIndex::find(QByteArrayView name) const
 {
-    const size_t hash = nameHash(name);
+    const quint32 hash = nameHash(name);
     const size_t mask = m_slots.size() - 1;
     for (size_t s = hash & mask; m_slots[s] >= 0; s = (s + 1) & mask)
         if (sameSpanName(m_spans[m_slots[s]], hash, name))
-            return &m_spans[m_slots[s]];
-    return nullptr;
+            return m_slots[s];
+    return -1;
 }
 
 QByteArray SectionIndex::section(const QByteArray& name) const
 {
-    const Span* span = find(trimmed(name));
-    if (!span)
+    const int i = find(trimmed(name));
+    if (i < 0)
         return {};
-    return QByteArray::fromRawData(m_content.constData() + span->begin, span->end - span->begin);
+    const qsizetype end = i + 1 < int(m_spans.size()) ? m_spans[i + 1].begin : m_content.size();
+    return QByteArray::fromRawData(m_content.constData() + m_spans[i].begin, end - m_spans[i].begin);
 }
 
 QByteArray SectionIndex::read(const QByteArray& section, const QByteArray& key, const QByteArray& def,

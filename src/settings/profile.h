@@ -42,14 +42,15 @@ public:
     QByteArray section(const QByteArray& name) const;
 
 private:
+    // A section runs from its header line to the next one's, or to the end.
     struct Span {
-        QByteArrayView name;
-        size_t hash;       // of the name, without regard to case
-        qsizetype begin;   // the header line
-        qsizetype end;     // the next header line, or the end of the text
+        qsizetype begin;       // the header line
+        qsizetype nameBegin;
+        quint32 nameSize;
+        quint32 hash;          // of the name, without regard to case
     };
-    static bool sameSpanName(const Span& span, size_t hash, QByteArrayView name);
-    const Span* find(QByteArrayView name) const;
+    bool sameSpanName(const Span& span, quint32 hash, QByteArrayView name) const;
+    int find(QByteArrayView name) const;   // into m_spans, -1 for none
 
     QByteArray m_content;
     std::vector<Span> m_spans;

@@ -66,6 +66,28 @@ void TestDescriptions::indexReadsAsProfileRead_data()
     QTest::newRow("empty text") << QByteArray() << QByteArray("S") << QByteArray("k");
     QTest::newRow("cp1252 name") << QByteArray("[Poci\xF3n]\r\nk=v\r\n") << QByteArray("POCI\xF3N") << QByteArray("k");
     QTest::newRow("long value") << ("[S]\r\nk=" + QByteArray(9000, 'x') + "\r\n") << QByteArray("S") << QByteArray("k");
+
+    // Headers with at least 16 bytes after their "[", where the common shape
+    // "[name]" is taken by a shortcut and every other shape must not be.
+    const QByteArray rest = "k=v\r\nfiller=0123456789abcdef\r\n";
+    for (int length : {0, 1, 7, 8, 9, 15, 16, 17}) {
+        QByteArray name(length, 'n');
+        if (length > 0)
+            name[length - 1] = 'Z';
+        QTest::addRow("name of %d bytes", length) << ("[x]\r\n[" + name + "]\r\n" + rest) << name.toLower() << QByteArray("k");
+    }
+    QTest::newRow("long: name to last ]") << ("[a]b]\r\n" + rest) << QByteArray("a]b") << QByteArray("k");
+    QTest::newRow("long: text after ]") << ("[a]b x\r\n" + rest) << QByteArray("a") << QByteArray("k");
+    QTest::newRow("long: [ without ]") << ("[S]\r\n[T\r\n" + rest) << QByteArray("S") << QByteArray("k");
+    QTest::newRow("long: ] on the next line") << ("[T\r\n]\r\n[S]\r\n" + rest) << QByteArray("T") << QByteArray("k");
+    QTest::newRow("long: blanks in the name") << ("[ a b ]\r\n" + rest) << QByteArray("a b") << QByteArray("k");
+    QTest::newRow("long: blanks after ]") << ("[S] \t\r\n" + rest) << QByteArray("S") << QByteArray("k");
+    QTest::newRow("long: control byte") << ("[a\x01" "b]\r\n" + rest) << QByteArray("a\x01" "b") << QByteArray("k");
+    QTest::newRow("long: cp1252 name") << ("[Poci\xF3n]\r\n" + rest) << QByteArray("POCI\xF3N") << QByteArray("k");
+    QTest::newRow("long: lone CR") << ("[S]\r" + rest) << QByteArray("s") << QByteArray("k");
+    QTest::newRow("long: LF") << ("[S]\n" + rest) << QByteArray("S") << QByteArray("filler");
+    QTest::newRow("long: two [") << ("[[S]]\r\n" + rest) << QByteArray("[S]") << QByteArray("k");
+    QTest::newRow("long: names alike") << ("[OBJ12]\r\nk=1\r\n[OBJ21]\r\n" + rest) << QByteArray("obj21") << QByteArray("k");
 }
 
 void TestDescriptions::indexReadsAsProfileRead()
