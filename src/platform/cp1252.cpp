@@ -7,16 +7,18 @@ namespace cp1252 {
 
 namespace {
 
-// Plain ASCII is the same in Windows-1252; it skips the converter, whose
-// set-up costs more than reading a small file's value.
-bool isAscii(const QByteArray& bytes)
+// Windows-1252 is Latin-1 but in 0x80..0x9F: text without those bytes (plain
+// ASCII, accented letters) skips the converter, whose set-up costs more than
+// reading a small file's value.
+bool isLatin1Alike(const QByteArray& bytes)
 {
     for (char c : bytes)
-        if (static_cast<unsigned char>(c) >= 0x80)
+        if (static_cast<unsigned char>(c) >= 0x80 && static_cast<unsigned char>(c) <= 0x9F)
             return false;
     return true;
 }
 
+// Plain ASCII is the same in Windows-1252.
 bool isAscii(const QString& text)
 {
     for (QChar c : text)
@@ -29,7 +31,7 @@ bool isAscii(const QString& text)
 
 QString decode(const QByteArray& bytes)
 {
-    if (isAscii(bytes))
+    if (isLatin1Alike(bytes))
         return QString::fromLatin1(bytes);
     QStringDecoder decoder("windows-1252");
     return decoder.decode(bytes);

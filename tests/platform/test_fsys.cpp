@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringDecoder>
 #include <QtTest>
 
 class TestFsys : public QObject {
@@ -107,6 +108,9 @@ void TestFsys::cp1252RoundTripsEveryByte()
     QCOMPARE(cp1252::encode(cp1252::decode(all), &ok), all);
     QVERIFY(ok);
     QCOMPARE(cp1252::decode("\xF1\xE1\x80"), QString::fromUtf8("ñá€"));
+    QStringDecoder converter("windows-1252");
+    for (int b = 0; b < 256; ++b)   // alone, a byte may take the Latin-1 shortcut
+        QCOMPARE(cp1252::decode(QByteArray(1, char(b))), converter.decode(QByteArray(1, char(b))));
     cp1252::encode(QString::fromUtf8("ж"), &ok);
     QVERIFY(!ok);
 }
