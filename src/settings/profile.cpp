@@ -107,7 +107,7 @@ quint64 stopBytes(quint64 word)
 // or gives -1 for any other shape.
 qsizetype quickHeader(const char* data, qsizetype bracket, qsizetype size, quint32& hash)
 {
-    if (size - bracket < 17)
+    if (size - bracket < 18)   // the 16 bytes, the "]" and the line end after it
         return -1;
     const auto low = qFromLittleEndian<quint64>(data + bracket + 1);
     const auto high = qFromLittleEndian<quint64>(data + bracket + 9);
