@@ -41,7 +41,7 @@ public:
     // Null when no file is there any more (deleted earlier): such a row is
     // neither read nor listed nor written. A file that exists but cannot be
     // read has empty values, as the profile reader gives them.
-    const profile::SectionIndex* content()
+    const QByteArray* content()
     {
         if (!m_loaded) {
             m_loaded = true;
@@ -69,7 +69,7 @@ private:
     QString m_path;
     bool m_loaded = false;
     bool m_readable = false;
-    std::optional<profile::SectionIndex> m_content;
+    std::optional<QByteArray> m_content;
 };
 
 // The names of the Key entries after "[TODO]", in the files' encoding, kept
@@ -198,8 +198,8 @@ namespace {
 // or a deletion failed.
 bool testKey(frmMain& w, const search::Condition& condition, RowFile& file, const QString& key, quint8 iMod)
 {
-    const profile::SectionIndex* content = file.content();
-    if (!content || !search::matches(condition, GetVar(*content, w.Section->currentText(), key)))
+    const QByteArray* content = file.content();
+    if (!content || !search::matches(condition, GetVarIn(*content, w.Section->currentText(), key)))
         return true;
     if (w.searchRun)
         w.searchRun->list(file.name());
@@ -256,8 +256,9 @@ bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const QString& s, int ro
         w.Key->setCurrentIndex(1);   // the key being tested when the run failed
         return false;
     }
-    if (const profile::SectionIndex* content = run.file(row).content()) {
-        const profile::SectionValues values(content->section(cp1252::encode(w.Section->currentText())));
+    if (const QByteArray* content = run.file(row).content()) {
+        const QByteArray section = profile::firstSection(*content, cp1252::encode(w.Section->currentText()));
+        const profile::SectionValues values(section);
         for (const QByteArray& key : run.keyNames())
             if (search::matches(*condition, GetVar(values, key)))
                 run.list(run.file(row).name());

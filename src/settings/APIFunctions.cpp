@@ -13,7 +13,13 @@ QString GetVar(const QString& file, const QString& section, const QString& key)
     QByteArray content;
     if (!fsys::readFile(file, content))
         return {};
-    return cp1252::decode(profile::read(content, cp1252::encode(section), cp1252::encode(key), {}, kGetVarBuffer));
+    return GetVarIn(content, section, key);
+}
+
+QString GetVarIn(const QByteArray& content, const QString& section, const QString& key)
+{
+    const QByteArray s = cp1252::encode(section);
+    return cp1252::decode(profile::read(profile::firstSection(content, s), s, cp1252::encode(key), {}, kGetVarBuffer));
 }
 
 QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key)

@@ -12,6 +12,9 @@ class SectionValues;
 // 4999 characters.
 QString GetVar(const QString& file, const QString& section, const QString& key);
 
+// The same on a file's text already read.
+QString GetVarIn(const QByteArray& content, const QString& section, const QString& key);
+
 // The same on a file already read and indexed, for many look-ups.
 QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key);
 

@@ -221,6 +221,56 @@ void walkFirstSection(const QByteArray& text, Matches matches, OnKey onKey)
     }
 }
 
+// A section header found in a text: where its line begins, its name, and
+// the name's hash.
+struct HeaderAt {
+    qsizetype begin;
+    qsizetype nameBegin;
+    qsizetype nameSize;
+    quint32 hash;
+};
+
+// Hands every section header of the text to `onHeader`, in order, until it
+// returns true. Only a "[" that opens a line (after blanks) can start a
+// header, so the scan jumps from one "[" to the next instead of walking
+// every line.
+template <typename OnHeader>
+void forEachHeader(const QByteArray& text, OnHeader onHeader)
+{
+    const char* data = text.constData();
+    const qsizetype size = text.size();
+    qsizetype from = 0;
+    while (from < size) {
+        const qsizetype bracket = findByte(data, from, size, '[');
+        if (bracket < 0)
+            break;
+        // The next search starts just past this "[", so that it need not wait
+        // for this header's checks; a later "[" on the line opens no header.
+        from = bracket + 1;
+        qsizetype begin = bracket;
+        while (begin > 0 && isBlank(data[begin - 1]))
+            --begin;
+        if (begin > 0 && !isLineEnd(data[begin - 1]))
+            continue;
+        quint32 hash = 0;
+        qsizetype nameBegin = bracket + 1;
+        qsizetype nameSize = quickHeader(data, bracket, size, hash);
+        if (nameSize < 0) {
+            qsizetype end = bracket;
+            while (end < size && !isLineEnd(data[end]))
+                ++end;
+            const Parsed p = parse(text, Line{begin, end, end});
+            if (p.kind != Parsed::Header)
+                continue;
+            nameBegin = p.name.data() - data;
+            nameSize = p.name.size();
+            hash = nameHash(p.name);
+        }
+        if (onHeader(HeaderAt{begin, nameBegin, nameSize, hash}))
+            return;
+    }
+}
+
 }  // namespace
 
 QByteArray read(const QByteArray& content, const QByteArray& section, const QByteArray& key,
@@ -293,40 +343,11 @@ std::optional<QByteArray> write(const QByteArray& content, const QByteArray& sec
 
 SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
 {
-    // Only a "[" that opens a line (after blanks) can start a header, so the
-    // scan jumps from one "[" to the next instead of walking every line.
-    const char* data = m_content.constData();
-    const qsizetype size = m_content.size();
-    m_spans.reserve(size_t(size / 64) + 16);   // room for sections of a few short lines
-    qsizetype from = 0;
-    while (from < size) {
-        const qsizetype bracket = findByte(data, from, size, '[');
-        if (bracket < 0)
-            break;
-        // The next search starts just past this "[", so that it need not wait
-        // for this header's checks; a later "[" on the line opens no header.
-        from = bracket + 1;
-        qsizetype begin = bracket;
-        while (begin > 0 && isBlank(data[begin - 1]))
-            --begin;
-        if (begin > 0 && !isLineEnd(data[begin - 1]))
-            continue;
-        quint32 hash = 0;
-        qsizetype nameBegin = bracket + 1;
-        qsizetype nameSize = quickHeader(data, bracket, size, hash);
-        if (nameSize < 0) {
-            qsizetype end = bracket;
-            while (end < size && !isLineEnd(data[end]))
-                ++end;
-            const Parsed p = parse(m_content, Line{begin, end, end});
-            if (p.kind != Parsed::Header)
-                continue;
-            nameBegin = p.name.data() - data;
-            nameSize = p.name.size();
-            hash = nameHash(p.name);
-        }
-        m_spans.push_back({begin, nameBegin, quint32(nameSize), hash});
-    }
+    m_spans.reserve(size_t(m_content.size() / 64) + 16);   // room for sections of a few short lines
+    forEachHeader(m_content, [this](const HeaderAt& h) {
+        m_spans.push_back({h.begin, h.nameBegin, quint32(h.nameSize), h.hash});
+        return false;
+    });
     if (m_spans.capacity() > 2 * m_spans.size())
         m_spans.shrink_to_fit();
 
@@ -336,7 +357,7 @@ SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
     m_slots.assign(capacity, -1);
     for (int i = 0; i < int(m_spans.size()); ++i) {
         const Span& span = m_spans[i];
-        const QByteArrayView name(data + span.nameBegin, span.nameSize);
+        const QByteArrayView name(m_content.constData() + span.nameBegin, span.nameSize);
         size_t s = span.hash & (capacity - 1);
         while (m_slots[s] >= 0 && !sameSpanName(m_spans[m_slots[s]], span.hash, name))
             s = (s + 1) & (capacity - 1);
@@ -368,6 +389,24 @@ QByteArray SectionIndex::section(const QByteArray& name) const
         return {};
     const qsizetype end = i + 1 < int(m_spans.size()) ? m_spans[i + 1].begin : m_content.size();
     return QByteArray::fromRawData(m_content.constData() + m_spans[i].begin, end - m_spans[i].begin);
+}
+
+QByteArray firstSection(const QByteArray& content, const QByteArray& name)
+{
+    const QByteArrayView wanted = trimmed(name);
+    const quint32 hash = nameHash(wanted);
+    qsizetype begin = -1;
+    qsizetype end = content.size();
+    forEachHeader(content, [&](const HeaderAt& h) {
+        if (begin >= 0) {
+            end = h.begin;
+            return true;
+        }
+        if (h.hash == hash && sameName(QByteArrayView(content.constData() + h.nameBegin, h.nameSize), wanted))
+            begin = h.begin;
+        return false;
+    });
+    return begin < 0 ? QByteArray() : QByteArray::fromRawData(content.constData() + begin, end - begin);
 }
 
 QByteArray SectionIndex::read(const QByteArray& section, const QByteArray& key, const QByteArray& def,

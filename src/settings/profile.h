@@ -57,6 +57,11 @@ private:
     std::vector<int> m_slots;   // open addressing into m_spans, -1 for free
 };
 
+// The lines of the first section of that name, header included, as a view
+// into the content (which must outlive it); empty when there is none. For a
+// text looked up once or for one section only.
+QByteArray firstSection(const QByteArray& content, const QByteArray& name);
+
 // The key lines of one section (as SectionIndex::section gives it), parsed
 // once for many look-ups: value() gives what read() gives with "" as the
 // default. Views into the section's text, which must outlive it.

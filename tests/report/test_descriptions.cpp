@@ -97,6 +97,7 @@ void TestDescriptions::indexReadsAsProfileRead()
     QFETCH(QByteArray, key);
     const profile::SectionIndex index(content);
     const profile::SectionValues values(index.section(section));
+    QCOMPARE(profile::firstSection(content, section), index.section(section));
     for (int buffer : {5000, 3}) {
         QCOMPARE(index.read(section, key, "<def>", buffer), profile::read(content, section, key, "<def>", buffer));
         QCOMPARE(values.value(key, buffer).toByteArray(), profile::read(content, section, key, {}, buffer));
