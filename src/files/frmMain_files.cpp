@@ -4,7 +4,7 @@
 #include "app/messagebox.h"
 #include "files/namerules.h"
 #include "platform/fsys.h"
-#include "search/paintpacer.h"
+#include "app/paintpacer.h"
 
 #include <QCoreApplication>
 #include <QLabel>

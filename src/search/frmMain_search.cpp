@@ -5,7 +5,7 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
-#include "search/paintpacer.h"
+#include "app/paintpacer.h"
 #include "settings/APIFunctions.h"
 #include "settings/profile.h"
 

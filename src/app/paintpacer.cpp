@@ -1,4 +1,4 @@
-#include "search/paintpacer.h"
+#include "app/paintpacer.h"
 
 PaintPacer::PaintPacer(std::initializer_list<QWidget*> widgets, std::chrono::milliseconds interval)
     : m_interval(interval.count())
