@@ -2,9 +2,9 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "app/paintpacer.h"
 #include "files/namerules.h"
 #include "platform/fsys.h"
-#include "app/paintpacer.h"
 
 #include <QCoreApplication>
 #include <QLabel>

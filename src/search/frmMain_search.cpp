@@ -2,10 +2,10 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "app/paintpacer.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
-#include "app/paintpacer.h"
 #include "settings/APIFunctions.h"
 #include "settings/profile.h"
 
