@@ -14,22 +14,6 @@
 
 namespace {
 
-QStringList rows(const QTreeWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out.append(list->topLevelItem(i)->text(0));
-    return out;
-}
-
-QStringList entries(const QComboBox* box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out.append(box->itemText(i));
-    return out;
-}
-
 const QString kExiting = QStringLiteral("!Error al procesa directiva! ... Exiting");
 const QString kError = QStringLiteral("Error al procesa directiva!");
 

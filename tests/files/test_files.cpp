@@ -25,22 +25,6 @@ QString deletedText(int count)
     return QStringLiteral("Se han eliminado %1 archivo(s) ... Esperando laburo...").arg(count);
 }
 
-QStringList entries(const QListWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
-    return out;
-}
-
-QStringList rows(const QTreeWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out.append(list->topLevelItem(i)->text(0));
-    return out;
-}
-
 // A started window on a standard fixture folder holding empty character files.
 struct Window {
     explicit Window(const QStringList& names)
@@ -54,35 +38,9 @@ struct Window {
             qFatal("start-up failed");
     }
     bool exists(const QString& name) const { return fx.exists("charfile/" + name); }
-    void makeReadOnly(const QString& name) const
-    {
-        QFile::setPermissions(fx.file("charfile/" + name), QFileDevice::ReadOwner | QFileDevice::ReadGroup
-                                                                 | QFileDevice::ReadOther);
-    }
 
     Fixture fx;
     std::unique_ptr<frmMain> w;
-};
-
-// Looks at the window at every yield of a run: records the status line,
-// repeats dropped, and hands each new text to `action`.
-class Yields {
-public:
-    explicit Yields(const QLabel* status, std::function<void(const QString&)> action = {})
-    {
-        QObject::connect(&m_tick, &QTimer::timeout, &m_tick, [this, status, action] {
-            if (!texts.isEmpty() && texts.last() == status->text())
-                return;
-            texts.append(status->text());
-            if (action)
-                action(texts.last());
-        });
-        m_tick.start(0);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_tick;
 };
 
 // The status line at the moment the results are cleared, just after a run
@@ -194,7 +152,7 @@ void TestFiles::findListsMatchesWithProgress()
     frmMain& w = *win.w;
     w.txtFileBus->setText("A");
     const StatusWhenCleared opening(w);
-    const Yields yields(w.lblStatus);
+    const AtYields yields([&] { return w.lblStatus->text(); });
     w.cmdFileBus->click();
 
     QCOMPARE(entries(w.ResFiles), (QStringList{"Alfa.chr", "beta.chr", "Delta.chr", "GAMA.chr"}));
@@ -202,7 +160,7 @@ void TestFiles::findListsMatchesWithProgress()
     QStringList progress;
     for (int i = 1; i <= 5; ++i)
         progress.append(QStringLiteral("Buscando A en nombres de archivo... %1/5").arg(i));
-    QCOMPARE(yields.texts, progress);
+    QCOMPARE(yields.seen, progress);
     QCOMPARE(w.lblStatus->text(), kFound);
     QCOMPARE(rows(w.lvwFiles).size(), 5);
     for (const QString& name : rows(w.lvwFiles))
@@ -230,13 +188,13 @@ void TestFiles::stopDuringFind()
     frmMain& w = *win.w;
     w.txtFileBus->setText("a");
     {
-        const Yields yields(w.lblStatus, [&](const QString& status) {
+        const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
             if (status.endsWith(" 3/6"))
                 QTest::mouseClick(w.Command1, Qt::LeftButton);
         });
         w.cmdFileBus->click();
         // Clicked at the yield after the third row: that row is the last.
-        QCOMPARE(yields.texts.last(), QStringLiteral("Buscando a en nombres de archivo... 3/6"));
+        QCOMPARE(yields.seen.last(), QStringLiteral("Buscando a en nombres de archivo... 3/6"));
     }
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
     QCOMPARE(w.lblStatus->text(), kFound);
@@ -252,13 +210,13 @@ void TestFiles::editDuringFindAppliesFromNextRow()
     Window win({"alfa.chr", "alfb.chr", "alfc.chr", "beta.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("alf");
-    const Yields yields(w.lblStatus, [&](const QString& status) {
+    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
         if (status.endsWith(" 1/4"))
             w.txtFileBus->setText("BETA");
     });
     w.cmdFileBus->click();
     QCOMPARE(entries(w.ResFiles), (QStringList{"alfa.chr", "beta.chr"}));
-    QCOMPARE(yields.texts, (QStringList{"Buscando alf en nombres de archivo... 1/4",
+    QCOMPARE(yields.seen, (QStringList{"Buscando alf en nombres de archivo... 1/4",
                                         "Buscando BETA en nombres de archivo... 2/4",
                                         "Buscando BETA en nombres de archivo... 3/4",
                                         "Buscando BETA en nombres de archivo... 4/4"}));
@@ -270,7 +228,7 @@ void TestFiles::resultsShowDuringTheFind()
     frmMain& w = *win.w;
     w.txtFileBus->setText("a");
     QStringList listedAtSecondRow;
-    const Yields yields(w.lblStatus, [&](const QString& status) {
+    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
         if (status.endsWith(" 1/3"))
             QThread::msleep(50);   // the window is due a repaint at the next row
         if (status.endsWith(" 2/3"))
@@ -285,18 +243,18 @@ void TestFiles::findAndDelete()
 {
     Window win({"a1.chr", "A2.chr", "b1.chr", "gone_a.chr", "ro_a3.chr"});
     frmMain& w = *win.w;
-    win.makeReadOnly("ro_a3.chr");
+    win.fx.makeReadOnly("charfile/ro_a3.chr");
     QVERIFY(QFile::remove(win.fx.file("charfile/gone_a.chr")));
     w.txtFileBus->setText("a");
     const StatusWhenCleared opening(w);
-    const Yields yields(w.lblStatus);
+    const AtYields yields([&] { return w.lblStatus->text(); });
     w.cmdBusDel->click();
 
     // Every match is listed; only the files really deleted are counted.
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "A2.chr", "gone_a.chr", "ro_a3.chr"}));
     QCOMPARE(w.lblStatus->text(), deletedText(2));
     QCOMPARE(opening.seen, QStringList{"Buscando y Eliminando a en nombres de archivo... x/x"});
-    QCOMPARE(yields.texts.last(), QStringLiteral("Buscando a en nombres de archivo... 5/5"));
+    QCOMPARE(yields.seen.last(), QStringLiteral("Buscando a en nombres de archivo... 5/5"));
     QVERIFY(!win.exists("a1.chr"));
     QVERIFY(!win.exists("A2.chr"));
     QVERIFY(win.exists("b1.chr"));
@@ -326,7 +284,7 @@ void TestFiles::findAndDeleteNeverActsOnTextClearedHalfway()
     Window win({"a1.chr", "a2.chr", "a3.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("a");
-    const Yields yields(w.lblStatus, [&](const QString& status) {
+    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
         if (status.endsWith(" 1/3"))
             w.txtFileBus->clear();
     });
@@ -346,7 +304,7 @@ void TestFiles::oneRunAtATime()
     QVERIFY(w.btnSearch->isEnabled());
     bool runningInside = false;
     {
-        const Yields yields(w.lblStatus, [&](const QString& status) {
+        const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
             if (!status.endsWith(" 1/3"))
                 return;
             runningInside = w.runInProgress();
@@ -375,7 +333,7 @@ void TestFiles::deleteSelected()
 {
     Window win({"a.chr", "b.chr", "c.chr", "d.chr", "e.chr"});
     frmMain& w = *win.w;
-    win.makeReadOnly("d.chr");
+    win.fx.makeReadOnly("charfile/d.chr");
     QVERIFY(QFile::remove(win.fx.file("charfile/c.chr")));
     w.ResFiles->addItem("kept.chr");
     for (int i : {0, 2, 3, 4})

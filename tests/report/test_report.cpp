@@ -483,7 +483,7 @@ void TestReport::saveFailures()
     if (damage == "delete") {
         QVERIFY(QFile::remove(path));
     } else if (damage == "readonly") {
-        QVERIFY(QFile::setPermissions(path, QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(fx.makeReadOnly("charfile/Uno.chr"));
     } else if (damage == "keygone") {
         expected = crlf({"[STATS]", "ELV=5"});
         fx.write("charfile/Uno.chr", expected);

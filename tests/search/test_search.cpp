@@ -39,18 +39,7 @@ QByteArray character(const QByteArray& elv, const QByteArray& gld = "0", const Q
 
 QStringList results(const frmMain& w)
 {
-    QStringList out;
-    for (int i = 0; i < w.ResFiles->count(); ++i)
-        out.append(w.ResFiles->item(i)->text());
-    return out;
-}
-
-QStringList rows(const frmMain& w)
-{
-    QStringList out;
-    for (int i = 0; i < w.lvwFiles->topLevelItemCount(); ++i)
-        out.append(w.lvwFiles->topLevelItem(i)->text(0));
-    return out;
+    return entries(w.ResFiles);
 }
 
 void choose(frmMain& w, const QString& section, const QString& key)
@@ -66,40 +55,11 @@ void chooseMode(frmMain& w, int position)
     w.cmbBusOpts_Click();
 }
 
-void makeReadOnly(const Fixture& fx, const QString& relative)
-{
-    QFile::setPermissions(fx.file(relative), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-}
-
 // Calls `what` at the run's first yield, once.
 void atFirstYield(const std::function<void()>& what)
 {
     QTimer::singleShot(0, what);
 }
-
-// Every new text of a control as seen at the run's yields (a zero timer
-// may fire more than once at one yield, so repeats are left out).
-class AtYields {
-public:
-    explicit AtYields(std::function<QString()> read) : m_read(std::move(read))
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] { note(); });
-        m_timer.start();
-    }
-    QStringList seen;
-
-private:
-    void note()
-    {
-        const QString text = m_read();
-        if (seen.isEmpty() || seen.last() != text)
-            seen.append(text);
-    }
-
-    std::function<QString()> m_read;
-    QTimer m_timer;
-};
 
 // Three files under \charfile\ and a loaded window on STATS / ELV.
 struct Three {
@@ -266,7 +226,7 @@ void TestSearch::deletionRun()
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(!t.exists("c.chr"));
     QCOMPARE(t.bytes("b.chr"), b);
-    QCOMPARE(rows(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(rows(t.w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
     QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
     QVERIFY(t.messages.messages.isEmpty());
 }
@@ -279,7 +239,7 @@ void TestSearch::searcherCalledAlone()
     QVERIFY(t.w.Searcher("<5", 1, 2));
     QVERIFY(!t.exists("a.chr"));
     QCOMPARE(results(t.w), QStringList{"a.chr"});
-    QCOMPARE(rows(t.w).size(), 3);
+    QCOMPARE(rows(t.w.lvwFiles).size(), 3);
 
     // Modes above 2 only list.
     QVERIFY(t.w.Searcher(">5", 2, 7));
@@ -389,13 +349,13 @@ void TestSearch::failedDeletion()
     // Listed before the deletion was tried; no further file tested.
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
     QCOMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 1/3"));
-    QCOMPARE(rows(t.w).size(), 3);
+    QCOMPARE(rows(t.w.lvwFiles).size(), 3);
 }
 
 void TestSearch::failedWrite()
 {
     Three t(character("1"), character("2"), character("3"));
-    makeReadOnly(t.fx, "charfile/b.chr");
+    t.fx.makeReadOnly("charfile/b.chr");
     t.w.searchText->setText("<5");
     t.w.replaceText->setText("9");
     t.w.btnSerRep->click();
@@ -493,7 +453,7 @@ void TestSearch::goneFilesAreSkipped()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    QCOMPARE(rows(w), (QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}));
+    QCOMPARE(rows(w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}));
     choose(w, "STATS", "ELV");
     QFile::remove(fx.file("charfile/a.chr"));
     QFile::remove(fx.file("charfile/c.chr"));

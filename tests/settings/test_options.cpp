@@ -184,7 +184,7 @@ void TestOptions::saveFails()
         QVERIFY(QFile::remove(fx.file(kIni)));
         QVERIFY(QDir(fx.path()).mkdir(kIni));
     } else {
-        QVERIFY(QFile::setPermissions(fx.file(kIni), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther));
+        QVERIFY(fx.makeReadOnly(kIni));
     }
     MessageCatcher messages;
     w.cmdExitSave->click();

@@ -4,9 +4,12 @@
 #include "app/messagebox.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QListWidget>
+#include <QTreeWidget>
 #include <QTimer>
 
 QByteArray crlf(std::initializer_list<QByteArray> lines)
@@ -14,6 +17,30 @@ QByteArray crlf(std::initializer_list<QByteArray> lines)
     QByteArray out;
     for (const QByteArray& line : lines)
         out += line + "\r\n";
+    return out;
+}
+
+QStringList rows(const QTreeWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->topLevelItemCount(); ++i)
+        out.append(list->topLevelItem(i)->text(0));
+    return out;
+}
+
+QStringList entries(const QListWidget* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->item(i)->text());
+    return out;
+}
+
+QStringList entries(const QComboBox* box)
+{
+    QStringList out;
+    for (int i = 0; i < box->count(); ++i)
+        out.append(box->itemText(i));
     return out;
 }
 
@@ -65,6 +92,11 @@ bool Fixture::exists(const QString& relative) const
     return QFileInfo::exists(file(relative));
 }
 
+bool Fixture::makeReadOnly(const QString& relative) const
+{
+    return QFile::setPermissions(file(relative), QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
+}
+
 void Fixture::standard(std::initializer_list<std::pair<QString, QByteArray>> characters) const
 {
     write(QStringLiteral("velmora.ini"), standardSettings());
@@ -72,6 +104,19 @@ void Fixture::standard(std::initializer_list<std::pair<QString, QByteArray>> cha
     QDir(path()).mkpath(QStringLiteral("dat"));
     for (const auto& [name, content] : characters)
         write(QStringLiteral("charfile/") + name, content);
+}
+
+AtYields::AtYields(std::function<QString()> read, std::function<void(const QString&)> onNew)
+{
+    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, read = std::move(read), onNew = std::move(onNew)] {
+        const QString text = read();
+        if (!seen.isEmpty() && seen.last() == text)
+            return;
+        seen.append(text);
+        if (onNew)
+            onNew(text);
+    });
+    m_timer.start(0);
 }
 
 MessageCatcher::MessageCatcher()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <functional>
 #include <initializer_list>
@@ -18,6 +19,15 @@ QByteArray crlf(std::initializer_list<QByteArray> lines);
 // group per section led by "[TODO]".
 QByteArray standardSettings();
 
+class QComboBox;
+class QListWidget;
+class QTreeWidget;
+
+// The texts of a list's rows or entries, in order.
+QStringList rows(const QTreeWidget* list);
+QStringList entries(const QListWidget* list);
+QStringList entries(const QComboBox* box);
+
 // A temporary application folder.
 class Fixture {
 public:
@@ -27,11 +37,25 @@ public:
     void write(const QString& relative, const QByteArray& content) const;
     QByteArray read(const QString& relative) const;
     bool exists(const QString& relative) const;
+    // No write permission for anyone: read-only, also for an administrator.
+    bool makeReadOnly(const QString& relative) const;
     // A settings file and a character folder with the given files (name, content).
     void standard(std::initializer_list<std::pair<QString, QByteArray>> characters = {}) const;
 
 private:
     QTemporaryDir m_dir;
+};
+
+// Every new text a control shows at a run's yields (a zero timer may fire
+// more than once at one yield, so repeats are left out); each new text is
+// also handed to `onNew`.
+class AtYields {
+public:
+    explicit AtYields(std::function<QString()> read, std::function<void(const QString&)> onNew = {});
+    QStringList seen;
+
+private:
+    QTimer m_timer;
 };
 
 // Takes every message box for as long as it lives.
