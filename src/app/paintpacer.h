@@ -2,8 +2,8 @@
 // Controls that change at every file of a long run would be painted at
 // every yield, and painting them costs several times more than testing a
 // file. While a pacer lives, such controls keep taking their new texts and
-// selections but are painted only by paint() (tick() paints when due()
-// says the interval has passed), and once more when the pacer ends.
+// selections but are painted only by paint(), which callers make when due()
+// says the interval has passed, and once more when the pacer ends.
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QWidget>
@@ -21,11 +21,6 @@ public:
 
     bool due() const { return m_clock.elapsed() >= m_interval; }
     void paint();
-    void tick()
-    {
-        if (due())
-            paint();
-    }
 
 private:
     std::vector<QPointer<QWidget>> m_widgets;   // only those it turned off
