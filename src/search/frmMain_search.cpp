@@ -12,7 +12,6 @@
 #include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -21,6 +20,7 @@
 #include <QTreeWidget>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -118,14 +118,13 @@ RowFile rowFile(const frmMain& w, int row)
 // test, read once for all the keys tested on it; the matches not yet shown;
 // and the pacer of the controls that change at every file. Every insertion
 // into the results list lays the whole list out again, so matches go in by
-// batches, and a list slow to lay out gets its batches more rarely.
+// batches, one at each paint, as the finds by name do.
 class frmMain::SearchRun {
 public:
     explicit SearchRun(frmMain& w)
         : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}, kPaintInterval), m_keyNames(w.Key)
     {
         m_window.searchRun = this;
-        m_sinceFlush.start();
         m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
     }
 
@@ -155,23 +154,14 @@ public:
     {
         if (!m_pacer.due())
             return;
-        if (m_sinceFlush.elapsed() >= 16 * m_layoutMs)
-            flush();
+        flush();
         m_pacer.paint();
     }
 
 private:
     void flush()
     {
-        if (m_matches.isEmpty())
-            return;
-        QElapsedTimer layout;
-        layout.start();
-        m_window.ResFiles->addItems(m_matches);
-        m_window.ResFiles->doItemsLayout();
-        m_layoutMs = layout.elapsed();
-        m_matches.clear();
-        m_sinceFlush.start();
+        m_window.ResFiles->addItems(std::exchange(m_matches, {}));
     }
 
     frmMain& m_window;
@@ -179,8 +169,6 @@ private:
     RowFile m_file;
     KeyNames m_keyNames;
     QStringList m_matches;
-    QElapsedTimer m_sinceFlush;
-    qint64 m_layoutMs = 0;
 };
 
 void frmMain::wireSearch()
