@@ -151,8 +151,9 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
         QByteArray content;
         fsys::readFile(w.sCHRPath + QStringLiteral("\\") + kCharacter, content);
         const auto built = report::reportRows(
-            cp1252::decode(content), files,
-            [](const QString& file, const QString& section, const QString& key) { return GetVar(file, section, key); });
+            cp1252::decode(content), [&](report::Source source, const QString& section, const QString& key) {
+                return GetVar(files.of(source), section, key);
+            });
         describedRereading = int(std::count_if(built.begin(), built.end(),
                                                [](const report::Row& r) { return !r.description.isEmpty(); }));
     });

@@ -12,6 +12,16 @@ QString nativePath(const QString& path);
 
 bool fileExists(const QString& path);
 
+// What one look at a path tells, without opening it: cheap enough to make
+// before every use of a cached file.
+struct FileStamp {
+    bool exists = false;
+    bool isDir = false;
+    qint64 size = -1;
+    qint64 modifiedNs = 0;   // since 1970 UTC, as fine as the file system keeps it
+};
+FileStamp stamp(const QString& path);
+
 // Whole file into memory. False for a missing or unreadable file.
 bool readFile(const QString& path, QByteArray& out);
 

@@ -50,7 +50,22 @@ DescriptionQuery descriptionQuery(QStringView line, const KeyValue& kv)
     return {};
 }
 
-std::vector<Row> reportRows(QStringView text, const DescriptionFiles& files, const Lookup& lookup)
+const QString& DescriptionFiles::of(Source source) const
+{
+    switch (source) {
+    case Source::Spell:
+        return spells;
+    case Source::Object:
+        return objects;
+    case Source::None:
+    case Source::Attribute:
+    case Source::Skill:
+        break;
+    }
+    return settings;
+}
+
+std::vector<Row> reportRows(QStringView text, const Lookup& lookup)
 {
     const std::vector<QStringView> lines = splitLines(text);
     std::vector<Row> rows;
@@ -59,23 +74,10 @@ std::vector<Row> reportRows(QStringView text, const DescriptionFiles& files, con
         const KeyValue kv = splitKeyValue(line);
         Row row;
         row.keyLine = kv.keyLine;
-        row.text = (kv.keyLine ? kv.key : line).toString();
-        row.value = kv.value.toString();
-        const DescriptionQuery q = descriptionQuery(line, kv);
-        switch (q.source) {
-        case Source::None:
-            break;
-        case Source::Attribute:
-        case Source::Skill:
-            row.description = lookup(files.settings, q.section, q.key);
-            break;
-        case Source::Spell:
-            row.description = lookup(files.spells, q.section, q.key);
-            break;
-        case Source::Object:
-            row.description = lookup(files.objects, q.section, q.key);
-            break;
-        }
+        row.text = kv.keyLine ? kv.key : line;
+        row.value = kv.value;
+        if (const DescriptionQuery q = descriptionQuery(line, kv); q.source != Source::None)
+            row.description = lookup(q.source, q.section, q.key);
         rows.push_back(std::move(row));
     }
     return rows;

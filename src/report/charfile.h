@@ -35,19 +35,22 @@ struct DescriptionFiles {
     QString settings;
     QString spells;
     QString objects;
+    const QString& of(Source source) const;   // settings for None
 };
 
+// Text and value are views into the text the rows were made from.
 struct Row {
-    QString text;
-    QString value;
+    QStringView text;
+    QStringView value;
     QString description;
     bool keyLine = false;
 };
 
-// Reads one value as GetVar(file, section, key) does.
-using Lookup = std::function<QString(const QString& file, const QString& section, const QString& key)>;
+// Reads one value as GetVar(file, section, key) does, the file being the
+// one of that source.
+using Lookup = std::function<QString(Source source, const QString& section, const QString& key)>;
 
-std::vector<Row> reportRows(QStringView text, const DescriptionFiles& files, const Lookup& lookup);
+std::vector<Row> reportRows(QStringView text, const Lookup& lookup);
 
 // A name of a file inside the character folder, and nothing that leads out of it.
 bool isPlainFileName(const QString& name);

@@ -3,7 +3,7 @@
 #include "platform/fsys.h"
 #include "settings/APIFunctions.h"
 
-#include <QFileInfo>
+#include <QDateTime>
 
 #include <utility>
 
@@ -11,42 +11,61 @@ namespace {
 // A file whose time stamp is this close to the moment it was looked at may
 // change again within the same stamp (coarse file system clocks, two-second
 // FAT times): its content is compared instead of trusted.
-constexpr qint64 kSettledMs = 3000;
+constexpr qint64 kSettledNs = 3000LL * 1000 * 1000;
+// Keys come from the character files, so their number has no bound of its own.
+constexpr qsizetype kMaxRemembered = 100000;
 }
 
-QString DescriptionCache::value(const QString& file, const QString& section, const QString& key)
+DescriptionCache::File DescriptionCache::file(const QString& path)
 {
-    Entry& entry = m_files[file];
+    auto [at, added] = m_files.try_emplace(path);
+    Entry& entry = at->second;
     if (entry.checkedIn != m_report) {
-        refresh(file, entry);
+        refresh(path, entry);
         entry.checkedIn = m_report;
     }
-    return entry.index ? GetVar(*entry.index, section, key) : QString();
+    return File(&entry);
 }
 
-void DescriptionCache::refresh(const QString& file, Entry& entry) const
+QString DescriptionCache::value(File file, const QString& section, const QString& key)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    const QFileInfo info(fsys::nativePath(file));
-    if (!info.exists() || info.isDir()) {
+    Entry* entry = file.m_entry;
+    if (!entry || !entry->index)
+        return {};
+    auto query = std::make_pair(section, key);
+    if (const auto known = entry->values.constFind(query); known != entry->values.cend())
+        return *known;
+    if (entry->values.size() >= kMaxRemembered)
+        entry->values.clear();
+    const QString found = GetVar(*entry->index, section, key);
+    entry->values.insert(std::move(query), found);
+    return found;
+}
+
+void DescriptionCache::refresh(const QString& path, Entry& entry) const
+{
+    const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000 * 1000;
+    const fsys::FileStamp stamp = fsys::stamp(path);
+    if (!stamp.exists || stamp.isDir) {
         entry.index.reset();
+        entry.values.clear();
         return;
     }
-    const qint64 size = info.size();
-    const QDateTime modified = info.lastModified();
-    const bool sameStamp = entry.index && size == entry.size && modified == entry.modified;
-    if (sameStamp && modified.msecsTo(entry.statAt) > kSettledMs)
+    const bool sameStamp = entry.index && stamp.size == entry.size && stamp.modifiedNs == entry.modifiedNs;
+    if (sameStamp && entry.lookedAtNs - stamp.modifiedNs > kSettledNs)
         return;
 
     QByteArray content;
-    if (!fsys::readFile(file, content)) {
+    if (!fsys::readFile(path, content)) {
         entry.index.reset();
+        entry.values.clear();
         return;
     }
-    entry.size = size;
-    entry.modified = modified;
-    entry.statAt = now;
+    entry.size = stamp.size;
+    entry.modifiedNs = stamp.modifiedNs;
+    entry.lookedAtNs = nowNs;
     if (entry.index && entry.index->content() == content)
         return;
     entry.index.emplace(std::move(content));
+    entry.values.clear();
 }

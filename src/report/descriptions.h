@@ -3,33 +3,57 @@
 // indexed once and kept while they stay unchanged on disk.
 #include "settings/profile.h"
 
-#include <QDateTime>
 #include <QHash>
 #include <QObject>
 #include <QString>
 
+#include <map>
 #include <optional>
+#include <utility>
 
 class DescriptionCache : public QObject {
+    struct Entry;
+
 public:
     using QObject::QObject;
 
     // Starts a report: each file is looked at on disk again at its next use.
     void newReport() { ++m_report; }
 
+    // One file of the cache, looked at on disk once in the current report;
+    // valid while the cache lives. A report resolves its few files once
+    // instead of finding them again for every row.
+    class File {
+    public:
+        File() = default;
+
+    private:
+        friend class DescriptionCache;
+        explicit File(Entry* entry) : m_entry(entry) {}
+        Entry* m_entry = nullptr;
+    };
+    File file(const QString& path);
+
     // What GetVar(file, section, key) gives at this moment.
-    QString value(const QString& file, const QString& section, const QString& key);
+    QString value(File file, const QString& section, const QString& key);
+    QString value(const QString& file, const QString& section, const QString& key)
+    {
+        return value(this->file(file), section, key);
+    }
 
 private:
     struct Entry {
         quint64 checkedIn = 0;   // the report that last looked at the file
         qint64 size = -1;
-        QDateTime modified;
-        QDateTime statAt;        // when size and modified were taken
+        qint64 modifiedNs = 0;
+        qint64 lookedAtNs = 0;   // when size and modifiedNs were taken
         std::optional<profile::SectionIndex> index;   // none: missing or unreadable
+        // Values already looked up in this index: a report asks for the same
+        // few dozen again and again.
+        QHash<std::pair<QString, QString>, QString> values;
     };
-    void refresh(const QString& file, Entry& entry) const;
+    void refresh(const QString& path, Entry& entry) const;
 
-    QHash<QString, Entry> m_files;
+    std::map<QString, Entry> m_files;   // entries stay where they are as others are added
     quint64 m_report = 1;
 };

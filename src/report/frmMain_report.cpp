@@ -16,7 +16,10 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <array>
 #include <climits>
+#include <optional>
+#include <utility>
 
 namespace {
 
@@ -44,6 +47,52 @@ bool holdsKey(const QString& file, const QString& section, const QString& key)
     const QByteArray missing = "\n";   // no value can hold a line end
     return profile::read(content, s, k, missing, INT_MAX) != missing;
 }
+
+// A report row that keeps its texts as the report made them, views into the
+// file's text that every row of the report shares: strings are made only for
+// the rows painted or asked for.
+class ReportItem : public QTreeWidgetItem {
+public:
+    ReportItem(QString fileText, report::Row row)
+        : QTreeWidgetItem(UserType), m_fileText(std::move(fileText)), m_row(std::move(row))
+    {
+    }
+
+    QVariant data(int column, int role) const override
+    {
+        if (role == Qt::DisplayRole || role == Qt::EditRole) {
+            switch (column) {
+            case 0:
+                return m_row.text.toString();
+            case 1:
+                return !m_row.keyLine ? QVariant() : m_saved ? QVariant(*m_saved) : QVariant(m_row.value.toString());
+            case 2:
+                return m_row.description.isEmpty() ? QVariant() : QVariant(m_row.description);
+            default:
+                return {};
+            }
+        }
+        if (role == kKeyLineRole && column == 0)
+            return m_row.keyLine;
+        return QTreeWidgetItem::data(column, role);
+    }
+
+    // The value saved from the editor.
+    void setData(int column, int role, const QVariant& value) override
+    {
+        if (column == 1 && m_row.keyLine && (role == Qt::DisplayRole || role == Qt::EditRole)) {
+            m_saved = value.toString();
+            emitDataChanged();
+            return;
+        }
+        QTreeWidgetItem::setData(column, role, value);
+    }
+
+private:
+    QString m_fileText;   // what the views of m_row point into
+    report::Row m_row;
+    std::optional<QString> m_saved;
+};
 
 }  // namespace
 
@@ -80,25 +129,21 @@ void frmMain::Reporter(const QString& sFileName)
     descriptions->newReport();
     const report::DescriptionFiles files{settingsPath(), sDATPath + QStringLiteral("Hechizos.") + sDATExt,
                                          sDATPath + QStringLiteral("OBJ.") + sDATExt};
-    const std::vector<report::Row> rows = report::reportRows(
-        cp1252::decode(content), files,
-        [this](const QString& file, const QString& section, const QString& key) {
-            return descriptions->value(file, section, key);
+    // A file is looked at when the first row that needs it comes.
+    std::array<std::optional<DescriptionCache::File>, 5> opened;
+    const QString text = cp1252::decode(content);
+    std::vector<report::Row> rows = report::reportRows(
+        text, [&](report::Source source, const QString& section, const QString& key) {
+            auto& file = opened[size_t(source)];
+            if (!file)
+                file = descriptions->file(files.of(source));
+            return descriptions->value(*file, section, key);
         });
 
     QList<QTreeWidgetItem*> items;
     items.reserve(qsizetype(rows.size()));
-    for (const report::Row& row : rows) {
-        auto* item = new QTreeWidgetItem;
-        item->setText(0, row.text);
-        if (row.keyLine) {
-            item->setText(1, row.value);
-            item->setData(0, kKeyLineRole, true);
-        }
-        if (!row.description.isEmpty())
-            item->setText(2, row.description);
-        items.append(item);
-    }
+    for (report::Row& row : rows)
+        items.append(new ReportItem(text, std::move(row)));
     FileReport->addTopLevelItems(items);
 }
 

@@ -16,6 +16,7 @@ private slots:
     void listing();
     void listingWithoutTrailingSeparator();
     void deleteRefusesMissingAndReadOnly();
+    void stampTellsKindSizeAndTime();
     void atomicWriteReplacesWhole();
     void cp1252RoundTripsEveryByte();
 };
@@ -88,6 +89,28 @@ void TestFsys::deleteRefusesMissingAndReadOnly()
     QVERIFY(fx.exists("ro.chr"));
     QDir(fx.path()).mkpath("sub.chr");
     QVERIFY(!fsys::deleteFile(fx.path() + "\\sub.chr"));
+}
+
+void TestFsys::stampTellsKindSizeAndTime()
+{
+    Fixture fx;
+    fx.write("f.dat", "12345");
+    const QDateTime when = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC).addMSecs(250);
+    {
+        QFile f(fx.file("f.dat"));
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
+    }
+    const fsys::FileStamp file = fsys::stamp(fx.path() + "\\f.dat");
+    QVERIFY(file.exists);
+    QVERIFY(!file.isDir);
+    QCOMPARE(file.size, 5);
+    QCOMPARE(file.modifiedNs / 1000000, when.toMSecsSinceEpoch());
+
+    QDir(fx.path()).mkpath("sub");
+    const fsys::FileStamp folder = fsys::stamp(fx.path() + "\\sub");
+    QVERIFY(folder.exists && folder.isDir);
+    QVERIFY(!fsys::stamp(fx.path() + "\\missing.dat").exists);
 }
 
 void TestFsys::atomicWriteReplacesWhole()

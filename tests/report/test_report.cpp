@@ -424,6 +424,9 @@ void TestReport::saveKeepsEveryOtherByte()
     QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\nGLD = 11\r\n\r\n[STATS]\rGLD=9 a\xF1o\r\nELV=3"));
     QCOMPARE(w.FileReport->topLevelItem(2)->text(1), QStringLiteral(" 11"));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 11", "on"}));
+    // A saved row loads what was saved.
+    clickRow(w.FileReport, gld);
+    QCOMPARE(editor(w), (QStringList{"STATS", "GLD", QString::fromUtf8("9 año"), "on"}));
     QCOMPARE(messages.messages, QStringList());
 }
 
