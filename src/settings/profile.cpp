@@ -105,7 +105,7 @@ quint64 stopBytes(quint64 word)
 // of blanks: such a header is read from the 16 bytes after its "[" without
 // a loop or the generic rules. Gives the name's length and sets its hash,
 // or gives -1 for any other shape.
-qsizetype quickHeader(const char* data, qsizetype bracket, qsizetype size, quint32& hash)
+Q_ALWAYS_INLINE qsizetype quickHeader(const char* data, qsizetype bracket, qsizetype size, quint32& hash)
 {
     if (size - bracket < 18)   // the 16 bytes, the "]" and the line end after it
         return -1;
@@ -129,7 +129,7 @@ qsizetype quickHeader(const char* data, qsizetype bracket, qsizetype size, quint
 // The offset of the first `c` at or after `from`, or -1. Sections are short,
 // so the hits are close together: sixteen bytes at a time inline beat a
 // library call per hit.
-qsizetype findByte(const char* data, qsizetype from, qsizetype size, char c)
+Q_ALWAYS_INLINE qsizetype findByte(const char* data, qsizetype from, qsizetype size, char c)
 {
 #if defined(__SSE2__) || defined(_M_X64)
     const __m128i wanted = _mm_set1_epi8(c);
@@ -355,14 +355,15 @@ SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
     while (capacity < 2 * m_spans.size())
         capacity *= 2;
     m_slots.assign(capacity, -1);
+    // Every header gets a slot, duplicates too: a later section of a name
+    // probes past the earlier one from the same home slot, so a look-up meets
+    // the first section of the name first. Inserting then never looks at a
+    // span, only at free slots.
     for (int i = 0; i < int(m_spans.size()); ++i) {
-        const Span& span = m_spans[i];
-        const QByteArrayView name(m_content.constData() + span.nameBegin, span.nameSize);
-        size_t s = span.hash & (capacity - 1);
-        while (m_slots[s] >= 0 && !sameSpanName(m_spans[m_slots[s]], span.hash, name))
+        size_t s = m_spans[i].hash & (capacity - 1);
+        while (m_slots[s] >= 0)
             s = (s + 1) & (capacity - 1);
-        if (m_slots[s] < 0)   // a later section of the same name is never read
-            m_slots[s] = i;
+        m_slots[s] = i;
     }
 }
 

@@ -50,6 +50,7 @@ void TestDescriptions::indexReadsAsProfileRead_data()
     QTest::newRow("case of names") << objects << QByteArray("obj2") << QByteArray("NAME");
     QTest::newRow("blanks around query") << objects << QByteArray(" OBJ2 ") << QByteArray(" Name ");
     QTest::newRow("first of two sections") << QByteArray("[S]\r\na=1\r\n[T]\r\n[s]\r\nk=v\r\n") << QByteArray("S") << QByteArray("k");
+    QTest::newRow("three of one name") << QByteArray("[s]\r\nk=1\r\n[S]\r\nk=2\r\n[ s ]\r\nk=3\r\n") << QByteArray("S") << QByteArray("k");
     QTest::newRow("second has the key") << QByteArray("[S]\r\na=1\r\n[S]\r\na=2\r\n") << QByteArray("S") << QByteArray("a");
     QTest::newRow("indented header") << QByteArray("x=0\r\n \t[S]  \r\nk=v\r\n") << QByteArray("S") << QByteArray("k");
     QTest::newRow("[ inside a line") << QByteArray("[T]\r\nk=[S]\r\n[S]\r\nk=v\r\n") << QByteArray("S") << QByteArray("k");
