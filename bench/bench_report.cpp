@@ -151,8 +151,11 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
         QByteArray content;
         fsys::readFile(w.sCHRPath + QStringLiteral("\\") + kCharacter, content);
         const auto built = report::reportRows(
-            cp1252::decode(content), [&](report::Source source, const QString& section, const QString& key) {
-                return GetVar(files.of(source), section, key);
+            cp1252::decode(content), [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
+                std::vector<QString> found;
+                for (const report::DescriptionQuery& q : queries)
+                    found.push_back(GetVar(files.of(source), q.section, q.key));
+                return found;
             });
         describedRereading = int(std::count_if(built.begin(), built.end(),
                                                [](const report::Row& r) { return !r.description.isEmpty(); }));

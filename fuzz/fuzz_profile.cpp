@@ -79,7 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(got.size() <= std::max(0, bufferSize - 1));
     check(def.startsWith(got) || content.contains(got));
     // An index of the text, read once for many look-ups, gives the same.
-    check(profile::SectionIndex(content).read(section, key, def, bufferSize) == got);
+    const profile::SectionIndex index(content);
+    check(index.read(section, key, def, bufferSize) == got);
+    // Many names at once find what one at a time finds.
+    const std::vector<QByteArray> names{section, key, value, section.toUpper()};
+    const std::vector<QByteArray> sections = index.sections(names);
+    for (size_t i = 0; i < names.size(); ++i)
+        check(sections[i] == profile::firstSection(content, names[i]));
 
     const auto written = profile::write(content, section, key, value);
     if (!written)

@@ -1,6 +1,7 @@
 #include "report/charfile.h"
 
 #include <algorithm>
+#include <array>
 #include <utility>
 
 namespace report {
@@ -70,15 +71,27 @@ std::vector<Row> reportRows(QStringView text, const Lookup& lookup)
     const std::vector<QStringView> lines = splitLines(text);
     std::vector<Row> rows;
     rows.reserve(lines.size());
+    constexpr size_t kSources = size_t(Source::Object) + 1;
+    std::array<std::vector<DescriptionQuery>, kSources> asked;
+    std::array<std::vector<size_t>, kSources> askedFor;   // the rows, by source
     for (QStringView line : lines) {
         const KeyValue kv = splitKeyValue(line);
         Row row;
         row.keyLine = kv.keyLine;
         row.text = kv.keyLine ? kv.key : line;
         row.value = kv.value;
-        if (const DescriptionQuery q = descriptionQuery(line, kv); q.source != Source::None)
-            row.description = lookup(q.source, q.section, q.key);
+        if (DescriptionQuery q = descriptionQuery(line, kv); q.source != Source::None) {
+            askedFor[size_t(q.source)].push_back(rows.size());
+            asked[size_t(q.source)].push_back(std::move(q));
+        }
         rows.push_back(std::move(row));
+    }
+    for (size_t source = 0; source < kSources; ++source) {
+        if (asked[source].empty())
+            continue;
+        std::vector<QString> found = lookup(Source(source), asked[source]);
+        for (size_t i = 0; i < found.size() && i < askedFor[source].size(); ++i)
+            rows[askedFor[source][i]].description = std::move(found[i]);
     }
     return rows;
 }

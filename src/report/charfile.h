@@ -46,9 +46,10 @@ struct Row {
     bool keyLine = false;
 };
 
-// Reads one value as GetVar(file, section, key) does, the file being the
-// one of that source.
-using Lookup = std::function<QString(Source source, const QString& section, const QString& key)>;
+// The descriptions of one source's queries, in their order, each what
+// GetVar(file of the source, section, key) gives. A report asks once per
+// source, so that a file is looked at once for all its rows.
+using Lookup = std::function<std::vector<QString>(Source source, const std::vector<DescriptionQuery>& queries)>;
 
 std::vector<Row> reportRows(QStringView text, const Lookup& lookup);
 

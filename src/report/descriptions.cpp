@@ -1,5 +1,6 @@
 #include "report/descriptions.h"
 
+#include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "settings/APIFunctions.h"
 
@@ -27,18 +28,36 @@ DescriptionCache::File DescriptionCache::file(const QString& path)
     return File(&entry);
 }
 
-QString DescriptionCache::value(File file, const QString& section, const QString& key)
+std::vector<QString> DescriptionCache::values(File file, const std::vector<report::DescriptionQuery>& queries)
 {
+    std::vector<QString> found(queries.size());
     Entry* entry = file.m_entry;
     if (!entry || !entry->index)
-        return {};
-    auto query = std::make_pair(section, key);
-    if (const auto known = entry->values.constFind(query); known != entry->values.cend())
-        return *known;
-    if (entry->values.size() >= kMaxRemembered)
+        return found;
+    std::vector<size_t> missing;
+    for (size_t i = 0; i < queries.size(); ++i) {
+        const auto known = entry->values.constFind(std::make_pair(queries[i].section, queries[i].key));
+        if (known != entry->values.cend())
+            found[i] = *known;
+        else
+            missing.push_back(i);
+    }
+    if (missing.empty())
+        return found;
+
+    // The sections of all the values not yet known, found in one walk.
+    std::vector<QByteArray> names;
+    names.reserve(missing.size());
+    for (size_t i : missing)
+        names.push_back(cp1252::encode(queries[i].section));
+    const std::vector<QByteArray> sections = entry->index->sections(names);
+    if (entry->values.size() + qsizetype(missing.size()) > kMaxRemembered)
         entry->values.clear();
-    const QString found = GetVar(*entry->index, section, key);
-    entry->values.insert(std::move(query), found);
+    for (size_t m = 0; m < missing.size(); ++m) {
+        const report::DescriptionQuery& q = queries[missing[m]];
+        found[missing[m]] = GetVarIn(sections[m], q.section, q.key);
+        entry->values.insert(std::make_pair(q.section, q.key), found[missing[m]]);
+    }
     return found;
 }
 

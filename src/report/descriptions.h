@@ -1,6 +1,7 @@
 #pragma once
 // The description sources (settings, spell and object files) read and
 // indexed once and kept while they stay unchanged on disk.
+#include "report/charfile.h"
 #include "settings/profile.h"
 
 #include <QHash>
@@ -10,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class DescriptionCache : public QObject {
     struct Entry;
@@ -34,11 +36,12 @@ public:
     };
     File file(const QString& path);
 
-    // What GetVar(file, section, key) gives at this moment.
-    QString value(File file, const QString& section, const QString& key);
+    // What GetVar(file, section, key) gives at this moment, for each query
+    // (its source is not looked at), in their order.
+    std::vector<QString> values(File file, const std::vector<report::DescriptionQuery>& queries);
     QString value(const QString& file, const QString& section, const QString& key)
     {
-        return value(this->file(file), section, key);
+        return values(this->file(file), {{report::Source::None, section, key}}).front();
     }
 
 private:

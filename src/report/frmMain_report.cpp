@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <array>
 #include <climits>
 #include <optional>
 #include <utility>
@@ -129,15 +128,10 @@ void frmMain::Reporter(const QString& sFileName)
     descriptions->newReport();
     const report::DescriptionFiles files{settingsPath(), sDATPath + QStringLiteral("Hechizos.") + sDATExt,
                                          sDATPath + QStringLiteral("OBJ.") + sDATExt};
-    // A file is looked at when the first row that needs it comes.
-    std::array<std::optional<DescriptionCache::File>, 5> opened;
     const QString text = cp1252::decode(content);
     std::vector<report::Row> rows = report::reportRows(
-        text, [&](report::Source source, const QString& section, const QString& key) {
-            auto& file = opened[size_t(source)];
-            if (!file)
-                file = descriptions->file(files.of(source));
-            return descriptions->value(*file, section, key);
+        text, [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
+            return descriptions->values(descriptions->file(files.of(source)), queries);
         });
 
     QList<QTreeWidgetItem*> items;

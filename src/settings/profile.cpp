@@ -3,6 +3,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <utility>
@@ -343,53 +344,68 @@ std::optional<QByteArray> write(const QByteArray& content, const QByteArray& sec
 
 SectionIndex::SectionIndex(QByteArray content) : m_content(std::move(content))
 {
-    m_spans.reserve(size_t(m_content.size() / 64) + 16);   // room for sections of a few short lines
+    const size_t expected = size_t(m_content.size() / 64) + 16;   // sections of a few short lines
+    m_spans.reserve(expected);
+    m_hashes.reserve(expected);
     forEachHeader(m_content, [this](const HeaderAt& h) {
-        m_spans.push_back({h.begin, h.nameBegin, quint32(h.nameSize), h.hash});
+        m_spans.push_back({h.begin, h.nameBegin, h.nameSize});
+        m_hashes.push_back(h.hash);
         return false;
     });
-    if (m_spans.capacity() > 2 * m_spans.size())
+    if (m_spans.capacity() > 2 * m_spans.size()) {
         m_spans.shrink_to_fit();
-
-    size_t capacity = 16;
-    while (capacity < 2 * m_spans.size())
-        capacity *= 2;
-    m_slots.assign(capacity, -1);
-    // Every header gets a slot, duplicates too: a later section of a name
-    // probes past the earlier one from the same home slot, so a look-up meets
-    // the first section of the name first. Inserting then never looks at a
-    // span, only at free slots.
-    for (int i = 0; i < int(m_spans.size()); ++i) {
-        size_t s = m_spans[i].hash & (capacity - 1);
-        while (m_slots[s] >= 0)
-            s = (s + 1) & (capacity - 1);
-        m_slots[s] = i;
+        m_hashes.shrink_to_fit();
     }
 }
 
-bool SectionIndex::sameSpanName(const Span& span, quint32 hash, QByteArrayView name) const
+std::vector<QByteArray> SectionIndex::sections(const std::vector<QByteArray>& names) const
 {
-    return span.hash == hash
-        && sameName(QByteArrayView(m_content.constData() + span.nameBegin, span.nameSize), name);
-}
-
-int SectionIndex::find(QByteArrayView name) const
-{
-    const quint32 hash = nameHash(name);
-    const size_t mask = m_slots.size() - 1;
-    for (size_t s = hash & mask; m_slots[s] >= 0; s = (s + 1) & mask)
-        if (sameSpanName(m_spans[m_slots[s]], hash, name))
-            return m_slots[s];
-    return -1;
+    struct Wanted {
+        QByteArrayView name;
+        quint32 hash;
+        qsizetype span;   // -1 until found
+    };
+    std::vector<Wanted> wanted;
+    wanted.reserve(names.size());
+    // A bit per hash value modulo 4096: nearly every header is passed over
+    // on one bit test, however many names are asked for.
+    std::array<quint64, 64> filter{};
+    for (const QByteArray& name : names) {
+        const QByteArrayView t = trimmed(name);
+        const quint32 hash = nameHash(t);
+        wanted.push_back({t, hash, -1});
+        filter[(hash >> 6) & 63] |= 1ull << (hash & 63);
+    }
+    size_t left = wanted.size();
+    for (size_t i = 0; i < m_hashes.size() && left > 0; ++i) {
+        const quint32 hash = m_hashes[i];
+        if (!((filter[(hash >> 6) & 63] >> (hash & 63)) & 1))
+            continue;
+        const QByteArrayView spanName(m_content.constData() + m_spans[i].nameBegin, m_spans[i].nameSize);
+        for (Wanted& w : wanted) {
+            if (w.span < 0 && w.hash == hash && sameName(spanName, w.name)) {
+                w.span = qsizetype(i);
+                --left;
+            }
+        }
+    }
+    std::vector<QByteArray> found;
+    found.reserve(wanted.size());
+    for (const Wanted& w : wanted)
+        found.push_back(w.span < 0 ? QByteArray() : sectionAt(size_t(w.span)));
+    return found;
 }
 
 QByteArray SectionIndex::section(const QByteArray& name) const
 {
-    const int i = find(trimmed(name));
-    if (i < 0)
-        return {};
-    const qsizetype end = i + 1 < int(m_spans.size()) ? m_spans[i + 1].begin : m_content.size();
-    return QByteArray::fromRawData(m_content.constData() + m_spans[i].begin, end - m_spans[i].begin);
+    return sections({name}).front();
+}
+
+QByteArray SectionIndex::sectionAt(size_t span) const
+{
+    const qsizetype begin = m_spans[span].begin;
+    const qsizetype end = span + 1 < m_spans.size() ? m_spans[span + 1].begin : m_content.size();
+    return QByteArray::fromRawData(m_content.constData() + begin, end - begin);
 }
 
 QByteArray firstSection(const QByteArray& content, const QByteArray& name)

@@ -29,9 +29,9 @@ QByteArray read(const QByteArray& content, const QByteArray& section, const QByt
 std::optional<QByteArray> write(const QByteArray& content, const QByteArray& section,
                                 const QByteArray& key, const QByteArray& value);
 
-// A text read once and looked up many times: the first section of each name
-// is found in one pass, and read() gives what profile::read on the whole
-// text gives.
+// A text read once and looked up many times: its section headers are found
+// in one pass and kept in file order, and a look-up of many names walks
+// their hashes once. read() gives what profile::read on the whole text gives.
 class SectionIndex {
 public:
     explicit SectionIndex(QByteArray content);
@@ -40,21 +40,23 @@ public:
     // The lines of the first section of that name, header included, as a
     // view into content(); empty when there is no such section.
     QByteArray section(const QByteArray& name) const;
+    // The same for many names at once, in their order.
+    std::vector<QByteArray> sections(const std::vector<QByteArray>& names) const;
 
 private:
     // A section runs from its header line to the next one's, or to the end.
     struct Span {
         qsizetype begin;       // the header line
         qsizetype nameBegin;
-        quint32 nameSize;
-        quint32 hash;          // of the name, without regard to case
+        qsizetype nameSize;
     };
-    bool sameSpanName(const Span& span, quint32 hash, QByteArrayView name) const;
-    int find(QByteArrayView name) const;   // into m_spans, -1 for none
+    QByteArray sectionAt(size_t span) const;
 
     QByteArray m_content;
     std::vector<Span> m_spans;
-    std::vector<int> m_slots;   // open addressing into m_spans, -1 for free
+    // The hash of each span's name, without regard to case: apart from the
+    // spans, so that a look-up walks a small array.
+    std::vector<quint32> m_hashes;
 };
 
 // The lines of the first section of that name, header included, as a view

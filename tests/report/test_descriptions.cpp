@@ -28,6 +28,8 @@ private slots:
     void indexReadsAsProfileRead_data();
     void indexReadsAsProfileRead();
     void indexedGetVarCuts();
+    void indexFindsManySectionsAtOnce();
+    void reportAsksOncePerSource();
     void cacheReadsAFileOncePerReport();
     void cacheNoticesChanges();
     void plainFileNames_data();
@@ -112,6 +114,49 @@ void TestDescriptions::indexedGetVarCuts()
     QCOMPARE(GetVar(index, "OBJ1", "Name").size(), 4999);
     QCOMPARE(GetVar(index, "obj2", "name"), QString::fromUtf8("Poción"));
     QCOMPARE(GetVar(index, "OBJ3", "Name"), QString());
+}
+
+void TestDescriptions::indexFindsManySectionsAtOnce()
+{
+    QByteArray content = "[INIT]\r\nNum=3\r\n  [ obj2 ]\r\nName=Dos\r\n[OBJ1]\r\nName=Uno\r\n[Obj2]\r\nName=Otro\r\n";
+    for (int i = 3; i < 3000; ++i)   // enough names that many share a filter bit
+        content += "[OBJ" + QByteArray::number(i) + "]\r\nName=" + QByteArray::number(i) + "\r\n";
+    const std::vector<QByteArray> names{"OBJ2", "obj1", "OBJ2999", "OBJ9", "missing", "OBJ1", " init ", "", "OBJ30000"};
+    const profile::SectionIndex index(content);
+    const std::vector<QByteArray> found = index.sections(names);
+    QCOMPARE(found.size(), names.size());
+    for (size_t i = 0; i < names.size(); ++i)
+        QCOMPARE(found[i], profile::firstSection(content, names[i]));
+    QVERIFY(found[0].startsWith("  [ obj2 ]"));   // the first of two sections of the name
+    QVERIFY(found[4].isEmpty());
+    QVERIFY(index.sections({}).empty());
+}
+
+void TestDescriptions::reportAsksOncePerSource()
+{
+    using S = report::Source;
+    std::vector<std::pair<S, QStringList>> asked;
+    const auto rows = report::reportRows(u"[X]\r\nH2=1\r\nObj1=5-1\r\nAT1=2\r\nH3=1\r\nObj2=6\r\nSK1=0",
+                                         [&](S source, const std::vector<report::DescriptionQuery>& queries) {
+                                             QStringList sections;
+                                             std::vector<QString> found;
+                                             for (const report::DescriptionQuery& q : queries) {
+                                                 sections << q.section;
+                                                 found.push_back(q.section + QLatin1Char('/') + q.key);
+                                             }
+                                             asked.emplace_back(source, sections);
+                                             return found;
+                                         });
+    QCOMPARE(asked.size(), size_t(4));
+    QCOMPARE(asked[0], std::make_pair(S::Attribute, QStringList{"VELMORA_AT"}));
+    QCOMPARE(asked[1], std::make_pair(S::Skill, QStringList{"VELMORA_SK"}));
+    QCOMPARE(asked[2], std::make_pair(S::Spell, (QStringList{"HECHIZO2", "HECHIZO3"})));
+    QCOMPARE(asked[3], std::make_pair(S::Object, (QStringList{"OBJ5", "OBJ6"})));
+    QStringList descriptions;
+    for (const report::Row& row : rows)
+        descriptions << row.description;
+    QCOMPARE(descriptions, (QStringList{"", "HECHIZO2/Nombre", "OBJ5/Name", "VELMORA_AT/AT1", "HECHIZO3/Nombre",
+                                        "OBJ6/Name", "VELMORA_SK/SK1"}));
 }
 
 void TestDescriptions::cacheReadsAFileOncePerReport()
