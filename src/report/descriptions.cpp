@@ -55,7 +55,7 @@ std::vector<QString> DescriptionCache::values(File file, const std::vector<repor
         entry->values.clear();
     for (size_t m = 0; m < missing.size(); ++m) {
         const report::DescriptionQuery& q = queries[missing[m]];
-        found[missing[m]] = GetVarIn(sections[m], q.section, q.key);
+        found[missing[m]] = GetVarInSection(sections[m], names[m], cp1252::encode(q.key));
         entry->values.insert(std::make_pair(q.section, q.key), found[missing[m]]);
     }
     return found;

@@ -24,7 +24,13 @@ QString GetVarIn(const QByteArray& content, const QString& section, const QStrin
 
 QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key)
 {
-    return cp1252::decode(file.read(cp1252::encode(section), cp1252::encode(key), {}, kGetVarBuffer));
+    const QByteArray s = cp1252::encode(section);
+    return GetVarInSection(file.section(s), s, cp1252::encode(key));
+}
+
+QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
+{
+    return cp1252::decode(profile::read(sectionLines, section, key, {}, kGetVarBuffer));
 }
 
 QString GetVar(const profile::SectionValues& section, const QByteArray& key)

@@ -18,6 +18,10 @@ QString GetVarIn(const QByteArray& content, const QString& section, const QStrin
 // The same on a file already read and indexed, for many look-ups.
 QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key);
 
+// The same on the lines of one section, header first (as SectionIndex
+// gives them), the names already in the files' encoding.
+QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key);
+
 // The same for one key, already in the files' encoding, of a section parsed
 // once for many look-ups.
 QString GetVar(const profile::SectionValues& section, const QByteArray& key);
