@@ -4,6 +4,8 @@
 #include "platform/fsys.h"
 #include "settings/profile.h"
 
+#include <algorithm>
+
 namespace {
 constexpr int kGetVarBuffer = 5000;
 }
@@ -30,7 +32,11 @@ QString GetVar(const profile::SectionIndex& file, const QString& section, const 
 
 QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
 {
-    return cp1252::decode(profile::read(sectionLines, section, key, {}, kGetVarBuffer));
+    const auto found = profile::findValue(sectionLines, section, key);
+    if (!found)
+        return {};
+    const QByteArrayView value = found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1));
+    return cp1252::decode(QByteArray::fromRawData(value.data(), value.size()));
 }
 
 QString GetVar(const profile::SectionValues& section, const QByteArray& key)

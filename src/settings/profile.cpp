@@ -274,10 +274,9 @@ void forEachHeader(const QByteArray& text, OnHeader onHeader)
 
 }  // namespace
 
-QByteArray read(const QByteArray& content, const QByteArray& section, const QByteArray& key,
-                const QByteArray& def, int bufferSize)
+std::optional<QByteArrayView> findValue(const QByteArray& content, QByteArrayView section, QByteArrayView key)
 {
-    QByteArray result = def;
+    std::optional<QByteArrayView> found;
     const QByteArrayView wantSection = trimmed(section);
     const QByteArrayView wantKey = trimmed(key);
     walkFirstSection(
@@ -285,11 +284,19 @@ QByteArray read(const QByteArray& content, const QByteArray& section, const QByt
         [&](const Parsed& p) {
             if (!sameName(p.name, wantKey))
                 return false;
-            result = unquoted(p.value).toByteArray();
+            found = unquoted(p.value);
             return true;
         });
+    return found;
+}
+
+QByteArray read(const QByteArray& content, const QByteArray& section, const QByteArray& key,
+                const QByteArray& def, int bufferSize)
+{
     if (bufferSize <= 0)
         return {};
+    const auto found = findValue(content, section, key);
+    QByteArray result = found ? found->toByteArray() : def;
     if (result.size() > bufferSize - 1)
         result.truncate(bufferSize - 1);
     return result;

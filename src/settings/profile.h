@@ -9,6 +9,7 @@
 //   is the only one read, and in it the first line of a key wins;
 // - a value in matching double or single quotes is returned without them.
 #include <QByteArray>
+#include <QByteArrayView>
 
 #include <optional>
 #include <utility>
@@ -20,6 +21,10 @@ namespace profile {
 // bufferSize - 1 bytes as a fixed caller buffer would cut it.
 QByteArray read(const QByteArray& content, const QByteArray& section, const QByteArray& key,
                 const QByteArray& def, int bufferSize);
+
+// The value that read() gives, as a view into the content and not yet cut
+// to a buffer; nothing when the section or the key is missing.
+std::optional<QByteArrayView> findValue(const QByteArray& content, QByteArrayView section, QByteArrayView key);
 
 // The content with the key set to the value: the first matching key line
 // keeps its own spelling and only its value changes; a missing key goes
