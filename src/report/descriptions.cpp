@@ -17,27 +17,20 @@ constexpr qint64 kSettledNs = 3000LL * 1000 * 1000;
 constexpr qsizetype kMaxRemembered = 100000;
 }
 
-DescriptionCache::File DescriptionCache::file(const QString& path)
-{
-    auto [at, added] = m_files.try_emplace(path);
-    Entry& entry = at->second;
-    if (entry.checkedIn != m_report) {
-        refresh(path, entry);
-        entry.checkedIn = m_report;
-    }
-    return File(&entry);
-}
-
-std::vector<QString> DescriptionCache::values(File file, const std::vector<report::DescriptionQuery>& queries)
+std::vector<QString> DescriptionCache::values(const QString& file, const std::vector<report::DescriptionQuery>& queries)
 {
     std::vector<QString> found(queries.size());
-    Entry* entry = file.m_entry;
-    if (!entry || !entry->index)
+    Entry& entry = m_files[file];
+    if (entry.checkedIn != m_report) {
+        refresh(file, entry);
+        entry.checkedIn = m_report;
+    }
+    if (!entry.index)
         return found;
     std::vector<size_t> missing;
     for (size_t i = 0; i < queries.size(); ++i) {
-        const auto known = entry->values.constFind(std::make_pair(queries[i].section, queries[i].key));
-        if (known != entry->values.cend())
+        const auto known = entry.values.constFind(std::make_pair(queries[i].section, queries[i].key));
+        if (known != entry.values.cend())
             found[i] = *known;
         else
             missing.push_back(i);
@@ -50,13 +43,13 @@ std::vector<QString> DescriptionCache::values(File file, const std::vector<repor
     names.reserve(missing.size());
     for (size_t i : missing)
         names.push_back(cp1252::encode(queries[i].section));
-    const std::vector<QByteArray> sections = entry->index->sections(names);
-    if (entry->values.size() + qsizetype(missing.size()) > kMaxRemembered)
-        entry->values.clear();
+    const std::vector<QByteArray> sections = entry.index->sections(names);
+    if (entry.values.size() + qsizetype(missing.size()) > kMaxRemembered)
+        entry.values.clear();
     for (size_t m = 0; m < missing.size(); ++m) {
         const report::DescriptionQuery& q = queries[missing[m]];
         found[missing[m]] = GetVarInSection(sections[m], names[m], cp1252::encode(q.key));
-        entry->values.insert(std::make_pair(q.section, q.key), found[missing[m]]);
+        entry.values.insert(std::make_pair(q.section, q.key), found[missing[m]]);
     }
     return found;
 }

@@ -8,40 +8,23 @@
 #include <QObject>
 #include <QString>
 
-#include <map>
 #include <optional>
 #include <utility>
 #include <vector>
 
 class DescriptionCache : public QObject {
-    struct Entry;
-
 public:
     using QObject::QObject;
 
     // Starts a report: each file is looked at on disk again at its next use.
     void newReport() { ++m_report; }
 
-    // One file of the cache, looked at on disk once in the current report;
-    // valid while the cache lives. A report resolves its few files once
-    // instead of finding them again for every row.
-    class File {
-    public:
-        File() = default;
-
-    private:
-        friend class DescriptionCache;
-        explicit File(Entry* entry) : m_entry(entry) {}
-        Entry* m_entry = nullptr;
-    };
-    File file(const QString& path);
-
     // What GetVar(file, section, key) gives at this moment, for each query
     // (its source is not looked at), in their order.
-    std::vector<QString> values(File file, const std::vector<report::DescriptionQuery>& queries);
+    std::vector<QString> values(const QString& file, const std::vector<report::DescriptionQuery>& queries);
     QString value(const QString& file, const QString& section, const QString& key)
     {
-        return values(this->file(file), {{report::Source::None, section, key}}).front();
+        return values(file, {{report::Source::None, section, key}}).front();
     }
 
 private:
@@ -57,6 +40,6 @@ private:
     };
     void refresh(const QString& path, Entry& entry) const;
 
-    std::map<QString, Entry> m_files;   // entries stay where they are as others are added
+    QHash<QString, Entry> m_files;
     quint64 m_report = 1;
 };

@@ -131,7 +131,7 @@ void frmMain::Reporter(const QString& sFileName)
     const QString text = cp1252::decode(content);
     std::vector<report::Row> rows = report::reportRows(
         text, [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
-            return descriptions->values(descriptions->file(files.of(source)), queries);
+            return descriptions->values(files.of(source), queries);
         });
 
     QList<QTreeWidgetItem*> items;
