@@ -139,6 +139,8 @@ void frmMain::Reporter(const QString& sFileName)
     for (report::Row& row : rows)
         items.append(new ReportItem(text, std::move(row)));
     FileReport->addTopLevelItems(items);
+    // A new file is read from its top, wherever the last one was scrolled to.
+    FileReport->scrollToTop();
 }
 
 void frmMain::undefine(const QString& sKeyName)

@@ -100,6 +100,7 @@ private slots:
     void bookmarks_data();
     void bookmarks();
     void bookmarkScrollsAndFocuses();
+    void newReportShowsItsFirstRows();
 };
 
 void TestReport::lineShapes_data()
@@ -564,14 +565,20 @@ void TestReport::bookmarks()
     QCOMPARE(messages.messages, QStringList());
 }
 
-void TestReport::bookmarkScrollsAndFocuses()
+namespace {
+QByteArray longFile()
 {
     QByteArray content = crlf({"[INIT]"});
     for (int i = 0; i < 200; ++i)
         content += "k" + QByteArray::number(i) + "=1\r\n";
-    content += crlf({"[HECHIZOS]", "H1=1"});
+    return content + crlf({"[HECHIZOS]", "H1=1"});
+}
+}  // namespace
+
+void TestReport::bookmarkScrollsAndFocuses()
+{
     Fixture fx;
-    prepare(fx, {{"Uno.chr", content}});
+    prepare(fx, {{"Uno.chr", longFile()}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QApplication::setActiveWindow(&w);
@@ -593,6 +600,20 @@ void TestReport::bookmarkScrollsAndFocuses()
     QTest::mouseClick(w.cmdBookmark[4], Qt::LeftButton);
     QCOMPARE(w.FileReport->verticalScrollBar()->value(), 0);
     QVERIFY(w.FileReport->topLevelItem(0)->isSelected());
+}
+
+void TestReport::newReportShowsItsFirstRows()
+{
+    Fixture fx;
+    prepare(fx, {{"Dos.chr", longFile()}, {"Uno.chr", longFile()}});
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(0));
+    QTest::mouseClick(w.cmdBookmark[9], Qt::LeftButton);
+    QVERIFY(w.FileReport->verticalScrollBar()->value() > 0);
+    w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(1));
+    QCOMPARE(w.lblFileName->text(), QStringLiteral("Uno.chr"));
+    QCOMPARE(w.FileReport->verticalScrollBar()->value(), 0);
 }
 
 QTEST_MAIN(TestReport)
