@@ -117,22 +117,30 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
 
     // The first report on a new window, whose cache is empty, against a plain
     // read in the same state: a window just made and loaded, a new buffer.
+    // The first rounds of a fresh process run while the processor speeds up
+    // and the allocator settles, which slows the report for about ten rounds
+    // and the plain read for two or three: they are run but not measured.
+    constexpr int kWarmUpRounds = 12;
+    constexpr int kMeasuredRounds = 15;
     double plainRead = 1e9;
     double firstReport = 1e9;
-    for (int i = 0; i < 15; ++i) {
+    for (int i = 0; i < kWarmUpRounds + kMeasuredRounds; ++i) {
+        const bool measured = i >= kWarmUpRounds;
         {
             frmMain w(app);
             w.Form_Load();
             Stopwatch watch;
             QByteArray content;
             fsys::readFile(objectPath, content);
-            plainRead = std::min(plainRead, watch.seconds());
+            if (measured)
+                plainRead = std::min(plainRead, watch.seconds());
         }
         frmMain w(app);
         w.Form_Load();
         Stopwatch watch;
         w.Reporter(kCharacter);
-        firstReport = std::min(firstReport, watch.seconds());
+        if (measured)
+            firstReport = std::min(firstReport, watch.seconds());
     }
 
     frmMain w(app);
