@@ -6,6 +6,7 @@
 #include "platform/fsys.h"
 #include "report/charfile.h"
 #include "report/descriptions.h"
+#include "report/reportitem.h"
 #include "settings/APIFunctions.h"
 #include "settings/profile.h"
 
@@ -17,15 +18,12 @@
 #include <QTreeWidget>
 
 #include <climits>
-#include <optional>
 #include <utility>
 
 namespace {
 
 const QString kError = QStringLiteral("Error al procesa directiva!");
 const QString kUndefined = QStringLiteral("Indefinido");
-// Set on the rows of lines with "=": only they have a value to edit.
-constexpr int kKeyLineRole = Qt::UserRole;
 
 bool isHeader(const QTreeWidgetItem* row)
 {
@@ -46,52 +44,6 @@ bool holdsKey(const QString& file, const QString& section, const QString& key)
     const QByteArray missing = "\n";   // no value can hold a line end
     return profile::read(content, s, k, missing, INT_MAX) != missing;
 }
-
-// A report row that keeps its texts as the report made them, views into the
-// file's text that every row of the report shares: strings are made only for
-// the rows painted or asked for.
-class ReportItem : public QTreeWidgetItem {
-public:
-    ReportItem(QString fileText, report::Row row)
-        : QTreeWidgetItem(UserType), m_fileText(std::move(fileText)), m_row(std::move(row))
-    {
-    }
-
-    QVariant data(int column, int role) const override
-    {
-        if (role == Qt::DisplayRole || role == Qt::EditRole) {
-            switch (column) {
-            case 0:
-                return m_row.text.toString();
-            case 1:
-                return !m_row.keyLine ? QVariant() : m_saved ? QVariant(*m_saved) : QVariant(m_row.value.toString());
-            case 2:
-                return m_row.description.isEmpty() ? QVariant() : QVariant(m_row.description);
-            default:
-                return {};
-            }
-        }
-        if (role == kKeyLineRole && column == 0)
-            return m_row.keyLine;
-        return QTreeWidgetItem::data(column, role);
-    }
-
-    // The value saved from the editor.
-    void setData(int column, int role, const QVariant& value) override
-    {
-        if (column == 1 && m_row.keyLine && (role == Qt::DisplayRole || role == Qt::EditRole)) {
-            m_saved = value.toString();
-            emitDataChanged();
-            return;
-        }
-        QTreeWidgetItem::setData(column, role, value);
-    }
-
-private:
-    QString m_fileText;   // what the views of m_row point into
-    report::Row m_row;
-    std::optional<QString> m_saved;
-};
 
 }  // namespace
 
@@ -182,7 +134,7 @@ void frmMain::FileReport_ItemClick(QTreeWidgetItem* item)
         return;
     // Headers, and rows that are no key line of a section, have nothing to edit.
     QTreeWidgetItem* header = nullptr;
-    if (!isHeader(item) && item->data(0, kKeyLineRole).toBool()) {
+    if (!isHeader(item) && item->data(0, ReportItem::KeyLineRole).toBool()) {
         for (int i = FileReport->indexOfTopLevelItem(item) - 1; i >= 0 && !header; --i)
             if (isHeader(FileReport->topLevelItem(i)))
                 header = FileReport->topLevelItem(i);
