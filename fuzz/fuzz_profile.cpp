@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     check(def.startsWith(got) || content.contains(got));
     // An index of the text, read once for many look-ups, gives the same.
     const profile::SectionIndex index(content);
-    check(index.read(section, key, def, bufferSize) == got);
+    check(profile::read(index.section(section), section, key, def, bufferSize) == got);
     // Many names at once find what one at a time finds.
     const std::vector<QByteArray> names{section, key, value, section.toUpper()};
     const std::vector<QByteArray> sections = index.sections(names);

@@ -24,12 +24,6 @@ QString GetVarIn(const QByteArray& content, const QString& section, const QStrin
     return cp1252::decode(profile::read(profile::firstSection(content, s), s, cp1252::encode(key), {}, kGetVarBuffer));
 }
 
-QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key)
-{
-    const QByteArray s = cp1252::encode(section);
-    return GetVarInSection(file.section(s), s, cp1252::encode(key));
-}
-
 QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
 {
     const auto found = profile::findValue(sectionLines, section, key);

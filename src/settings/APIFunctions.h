@@ -4,7 +4,6 @@
 #include <QString>
 
 namespace profile {
-class SectionIndex;
 class SectionValues;
 }
 
@@ -14,9 +13,6 @@ QString GetVar(const QString& file, const QString& section, const QString& key);
 
 // The same on a file's text already read.
 QString GetVarIn(const QByteArray& content, const QString& section, const QString& key);
-
-// The same on a file already read and indexed, for many look-ups.
-QString GetVar(const profile::SectionIndex& file, const QString& section, const QString& key);
 
 // The same on the lines of one section, header first (as SectionIndex
 // gives them), the names already in the files' encoding.

@@ -433,12 +433,6 @@ QByteArray firstSection(const QByteArray& content, const QByteArray& name)
     return begin < 0 ? QByteArray() : QByteArray::fromRawData(content.constData() + begin, end - begin);
 }
 
-QByteArray SectionIndex::read(const QByteArray& section, const QByteArray& key, const QByteArray& def,
-                              int bufferSize) const
-{
-    return profile::read(this->section(section), section, key, def, bufferSize);
-}
-
 SectionValues::SectionValues(const QByteArray& sectionLines)
 {
     walkFirstSection(

@@ -36,12 +36,11 @@ std::optional<QByteArray> write(const QByteArray& content, const QByteArray& sec
 
 // A text read once and looked up many times: its section headers are found
 // in one pass and kept in file order, and a look-up of many names walks
-// their hashes once. read() gives what profile::read on the whole text gives.
+// their hashes once. read() on a section it gives is read() on the whole text.
 class SectionIndex {
 public:
     explicit SectionIndex(QByteArray content);
     const QByteArray& content() const { return m_content; }
-    QByteArray read(const QByteArray& section, const QByteArray& key, const QByteArray& def, int bufferSize) const;
     // The lines of the first section of that name, header included, as a
     // view into content(); empty when there is no such section.
     QByteArray section(const QByteArray& name) const;

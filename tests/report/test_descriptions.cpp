@@ -102,7 +102,8 @@ void TestDescriptions::indexReadsAsProfileRead()
     const profile::SectionValues values(index.section(section));
     QCOMPARE(profile::firstSection(content, section), index.section(section));
     for (int buffer : {5000, 3}) {
-        QCOMPARE(index.read(section, key, "<def>", buffer), profile::read(content, section, key, "<def>", buffer));
+        QCOMPARE(profile::read(index.section(section), section, key, "<def>", buffer),
+                 profile::read(content, section, key, "<def>", buffer));
         QCOMPARE(values.value(key, buffer).toByteArray(), profile::read(content, section, key, {}, buffer));
     }
 }
@@ -111,9 +112,10 @@ void TestDescriptions::indexedGetVarCuts()
 {
     const QByteArray content = "[OBJ1]\r\nName=" + QByteArray(6000, 'a') + "\r\n[OBJ2]\r\nName=Poci\xF3n\r\n";
     const profile::SectionIndex index(content);
-    QCOMPARE(GetVar(index, "OBJ1", "Name").size(), 4999);
-    QCOMPARE(GetVar(index, "obj2", "name"), QString::fromUtf8("Poción"));
-    QCOMPARE(GetVar(index, "OBJ3", "Name"), QString());
+    const std::vector<QByteArray> sections = index.sections({"OBJ1", "obj2", "OBJ3"});
+    QCOMPARE(GetVarInSection(sections[0], "OBJ1", "Name").size(), 4999);
+    QCOMPARE(GetVarInSection(sections[1], "obj2", "name"), QString::fromUtf8("Poción"));
+    QCOMPARE(GetVarInSection(sections[2], "OBJ3", "Name"), QString());
 }
 
 void TestDescriptions::indexFindsManySectionsAtOnce()
