@@ -78,14 +78,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray got = profile::read(content, section, key, def, bufferSize);
     check(got.size() <= std::max(0, bufferSize - 1));
     check(def.startsWith(got) || content.contains(got));
-    // An index of the text, read once for many look-ups, gives the same.
-    const profile::SectionIndex index(content);
-    check(profile::read(index.section(section), section, key, def, bufferSize) == got);
-    // Many names at once find what one at a time finds.
+    // An index of the text finds for many names at once what a search for
+    // each finds, and a read of the section found gives the same value.
     const std::vector<QByteArray> names{section, key, value, section.toUpper()};
-    const std::vector<QByteArray> sections = index.sections(names);
+    const std::vector<QByteArray> sections = profile::SectionIndex(content).sections(names);
     for (size_t i = 0; i < names.size(); ++i)
         check(sections[i] == profile::firstSection(content, names[i]));
+    check(profile::read(sections[0], section, key, def, bufferSize) == got);
 
     const auto written = profile::write(content, section, key, value);
     if (!written)

@@ -403,11 +403,6 @@ std::vector<QByteArray> SectionIndex::sections(const std::vector<QByteArray>& na
     return found;
 }
 
-QByteArray SectionIndex::section(const QByteArray& name) const
-{
-    return sections({name}).front();
-}
-
 QByteArray SectionIndex::sectionAt(size_t span) const
 {
     const qsizetype begin = m_spans[span].begin;

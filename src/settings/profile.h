@@ -41,10 +41,9 @@ class SectionIndex {
 public:
     explicit SectionIndex(QByteArray content);
     const QByteArray& content() const { return m_content; }
-    // The lines of the first section of that name, header included, as a
-    // view into content(); empty when there is no such section.
-    QByteArray section(const QByteArray& name) const;
-    // The same for many names at once, in their order.
+    // For each name, in their order, the lines of the first section of that
+    // name, header included, as a view into content(); empty when there is
+    // no such section.
     std::vector<QByteArray> sections(const std::vector<QByteArray>& names) const;
 
 private:
@@ -68,7 +67,7 @@ private:
 // text looked up once or for one section only.
 QByteArray firstSection(const QByteArray& content, const QByteArray& name);
 
-// The key lines of one section (as SectionIndex::section gives it), parsed
+// The key lines of one section (as SectionIndex::sections gives it), parsed
 // once for many look-ups: value() gives what read() gives with "" as the
 // default. Views into the section's text, which must outlive it.
 class SectionValues {

@@ -98,11 +98,11 @@ void TestDescriptions::indexReadsAsProfileRead()
     QFETCH(QByteArray, content);
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
-    const profile::SectionIndex index(content);
-    const profile::SectionValues values(index.section(section));
-    QCOMPARE(profile::firstSection(content, section), index.section(section));
+    const QByteArray found = profile::SectionIndex(content).sections({section}).front();
+    const profile::SectionValues values(found);
+    QCOMPARE(found, profile::firstSection(content, section));
     for (int buffer : {5000, 3}) {
-        QCOMPARE(profile::read(index.section(section), section, key, "<def>", buffer),
+        QCOMPARE(profile::read(found, section, key, "<def>", buffer),
                  profile::read(content, section, key, "<def>", buffer));
         QCOMPARE(values.value(key, buffer).toByteArray(), profile::read(content, section, key, {}, buffer));
     }
