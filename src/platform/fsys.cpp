@@ -19,8 +19,8 @@ QString nativePath(const QString& path)
 
 bool fileExists(const QString& path)
 {
-    QFileInfo info(nativePath(path));
-    return info.exists() && !info.isDir();
+    const FileStamp s = stamp(path);
+    return s.exists && !s.isDir;
 }
 
 bool readFile(const QString& path, QByteArray& out)

@@ -10,8 +10,6 @@ namespace fsys {
 // "\" becomes the native separator; doubled separators are harmless.
 QString nativePath(const QString& path);
 
-bool fileExists(const QString& path);
-
 // What one look at a path tells, without opening it: cheap enough to make
 // before every use of a cached file.
 struct FileStamp {
@@ -21,6 +19,9 @@ struct FileStamp {
     qint64 modifiedNs = 0;   // since 1970 UTC, as fine as the file system keeps it
 };
 FileStamp stamp(const QString& path);
+
+// A file, not a folder, is there.
+bool fileExists(const QString& path);
 
 // Whole file into memory. False for a missing or unreadable file.
 bool readFile(const QString& path, QByteArray& out);
