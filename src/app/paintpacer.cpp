@@ -1,7 +1,6 @@
 #include "app/paintpacer.h"
 
-PaintPacer::PaintPacer(std::initializer_list<QWidget*> widgets, std::chrono::milliseconds interval)
-    : m_interval(interval.count())
+PaintPacer::PaintPacer(std::initializer_list<QWidget*> widgets)
 {
     for (QWidget* w : widgets) {
         if (!w->updatesEnabled())

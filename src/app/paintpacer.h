@@ -14,16 +14,18 @@
 
 class PaintPacer {
 public:
-    PaintPacer(std::initializer_list<QWidget*> widgets, std::chrono::milliseconds interval);
+    // Often enough to look alive, rarely enough to cost nothing next to the files.
+    static constexpr std::chrono::milliseconds kInterval{25};
+
+    explicit PaintPacer(std::initializer_list<QWidget*> widgets);
     ~PaintPacer();
     PaintPacer(const PaintPacer&) = delete;
     PaintPacer& operator=(const PaintPacer&) = delete;
 
-    bool due() const { return m_clock.elapsed() >= m_interval; }
+    bool due() const { return m_clock.elapsed() >= kInterval.count(); }
     void paint();
 
 private:
     std::vector<QPointer<QWidget>> m_widgets;   // only those it turned off
-    qint64 m_interval;
     QElapsedTimer m_clock;
 };

@@ -18,10 +18,6 @@
 
 namespace {
 
-// The same pace as the content search: painting the status line and the
-// results at every row would cost far more than comparing the names.
-constexpr std::chrono::milliseconds kPaintInterval{25};
-
 // Built in one allocation: it is made at every row.
 QString progress(QStringView opening, const QString& text, const QString& count)
 {
@@ -43,7 +39,9 @@ int walkNames(frmMain& w, const QString& opening, bool deleting)
     const QString totalText = QString::number(total);
     w.bStop = false;
     int deleted = 0;
-    PaintPacer pacer({w.lblStatus, w.ResFiles}, kPaintInterval);
+    // Painting the status line and the results at every row would cost far
+    // more than comparing the names.
+    PaintPacer pacer({w.lblStatus, w.ResFiles});
     pacer.paint();   // the opening text and the emptied results at once
     QStringList found;
     for (int position = 1; position <= total && !w.shouldStop(); ++position) {

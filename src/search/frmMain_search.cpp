@@ -26,8 +26,6 @@ namespace {
 
 const QString kAllKeys = QStringLiteral("[TODO]");
 const QString kKeyNeeded = QStringLiteral("Elegí una sola clave para cambiar o eliminar.");
-// Often enough to look alive, rarely enough to cost nothing next to the files.
-constexpr std::chrono::milliseconds kPaintInterval{25};
 
 // One row's file as Searcher reads it.
 class RowFile {
@@ -122,7 +120,7 @@ RowFile rowFile(const frmMain& w, int row)
 class frmMain::SearchRun {
 public:
     explicit SearchRun(frmMain& w)
-        : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}, kPaintInterval), m_keyNames(w.Key)
+        : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}), m_keyNames(w.Key)
     {
         m_window.searchRun = this;
         m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
