@@ -34,17 +34,19 @@ bool frmMain::Form_Load()
     if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
         return fail();
 
-    const QString ini = settingsPath();
-    sCHRPath = m_appFolder + GetVar(ini, kInitSection, QStringLiteral("CHRPath"));
-    sCHRExt = GetVar(ini, kInitSection, QStringLiteral("CHRExt"));
-    listCharacterFiles();
-    sDATPath = m_appFolder + GetVar(ini, kInitSection, QStringLiteral("DATPath"));
-    sDATExt = GetVar(ini, kInitSection, QStringLiteral("DATExt"));
-
-    // The list blocks are read relative to the current folder, as the
-    // settings name them.
+    // One read serves the four paths and the list blocks. The file is named
+    // relative to the current folder, now the program's folder, as the
+    // settings name it; a file that cannot be read gives empty paths, and
+    // start-up fails only after the character files are listed.
     QByteArray text;
-    if (!fsys::readFile(kSettingsName, text))
+    const bool readable = fsys::readFile(kSettingsName, text);
+    sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
+    listCharacterFiles();
+    sDATPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
+    sDATExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
+
+    if (!readable)
         return fail();
     const ListBlock sections = readSectionList(text);
     if (!sections.ok)
