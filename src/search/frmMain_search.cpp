@@ -230,14 +230,13 @@ QString counted(QStringView opening, int i, const QString& total, QStringView cl
 // With "[TODO]" in Key, every other key of the list is tested on the row.
 // The keys are tested on the file read once, with one yield for the row;
 // the Key list shows the key under test at the moments the window is painted.
-bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const QString& s, int row)
+bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const std::optional<search::Condition>& condition, int row)
 {
     const int keys = w.Key->count();
     if (keys < 2) {
         QCoreApplication::processEvents();
         return true;
     }
-    const std::optional<search::Condition> condition = search::parseCondition(s);
     if (!condition) {
         w.Key->setCurrentIndex(1);   // the key being tested when the run failed
         return false;
@@ -262,9 +261,11 @@ RunEnd searchRows(frmMain& w, const QString& s)
 {
     const int n = w.lvwFiles->topLevelItemCount();
     const QString total = QString::number(n);
+    // The search text is taken once, at the click: the condition holds for the whole run.
+    const std::optional<search::Condition> condition = search::parseCondition(s);
     frmMain::SearchRun run(w);
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {
-        const bool tested = w.Key->currentText() == kAllKeys ? searchAllKeys(w, run, s, i) : w.Searcher(s, i, 0);
+        const bool tested = w.Key->currentText() == kAllKeys ? searchAllKeys(w, run, condition, i) : w.Searcher(s, i, 0);
         if (!tested)
             return RunEnd::Failed;
         if (w.bQuit)
