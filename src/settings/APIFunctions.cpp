@@ -8,7 +8,12 @@
 
 namespace {
 constexpr int kGetVarBuffer = 5000;
+
+QString decoded(QByteArrayView value)
+{
+    return cp1252::decode(QByteArray::fromRawData(value.data(), value.size()));
 }
+}  // namespace
 
 QString GetVar(const QString& file, const QString& section, const QString& key)
 {
@@ -21,7 +26,7 @@ QString GetVar(const QString& file, const QString& section, const QString& key)
 QString GetVarIn(const QByteArray& content, const QString& section, const QString& key)
 {
     const QByteArray s = cp1252::encode(section);
-    return cp1252::decode(profile::read(profile::firstSection(content, s), s, cp1252::encode(key), {}, kGetVarBuffer));
+    return GetVarInSection(profile::firstSection(content, s), s, cp1252::encode(key));
 }
 
 QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
@@ -29,14 +34,12 @@ QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& sectio
     const auto found = profile::findValue(sectionLines, section, key);
     if (!found)
         return {};
-    const QByteArrayView value = found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1));
-    return cp1252::decode(QByteArray::fromRawData(value.data(), value.size()));
+    return decoded(found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1)));
 }
 
 QString GetVar(const profile::SectionValues& section, const QByteArray& key)
 {
-    const QByteArrayView value = section.value(key, kGetVarBuffer);
-    return cp1252::decode(QByteArray::fromRawData(value.data(), value.size()));
+    return decoded(section.value(key, kGetVarBuffer));
 }
 
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
