@@ -2,6 +2,7 @@
 
 #include "about/instance.h"
 #include "about/logo.h"
+#include "app/controls.h"
 #include "app/fonts.h"
 #include "app/twips.h"
 #include "platform/process.h"
@@ -13,18 +14,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QPushButton>
-
-namespace {
-
-QLabel* label(QWidget* parent, const QString& caption, const QRect& geometry)
-{
-    auto* l = new QLabel(caption, parent);
-    l->setTextFormat(Qt::PlainText);
-    l->setGeometry(geometry);
-    return l;
-}
-
-}  // namespace
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {

@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "about/logo.h"
+#include "app/controls.h"
 #include "app/fonts.h"
 #include "app/twips.h"
 
@@ -18,30 +19,6 @@
 #include <QTreeWidget>
 
 namespace {
-
-template <typename W>
-W* place(QWidget* parent, const QRect& geometry)
-{
-    auto* w = new W(parent);
-    w->setGeometry(geometry);
-    return w;
-}
-
-QPushButton* button(QWidget* parent, const QString& caption, const QString& tip, const QRect& geometry)
-{
-    auto* b = place<QPushButton>(parent, geometry);
-    b->setText(caption);
-    b->setToolTip(tip);
-    b->setAutoDefault(false);
-    return b;
-}
-
-QLabel* label(QWidget* parent, const QString& caption, const QRect& geometry)
-{
-    auto* l = place<QLabel>(parent, geometry);
-    l->setText(caption);
-    return l;
-}
 
 QTreeWidget* reportList(QWidget* parent, const QStringList& columns, const QList<int>& widths, const QRect& geometry)
 {
@@ -147,9 +124,6 @@ void frmMain::buildControls()
     btnAbout->setFont(msSansSerifFont());
     btnQuit = button(this, QStringLiteral("&Salir"), QStringLiteral("Cierra el programa"), twipsRect(7680, 5280, 1635, 315));
     lblStatus = label(this, QStringLiteral("Esperando laburo..."), twipsRect(60, 5400, 5715, 255));
-    // Plain text: the status line shows typed search texts and file names,
-    // which must never be read as markup (and need no scan for it).
-    lblStatus->setTextFormat(Qt::PlainText);
     // A fixed size keeps each new text from asking the window for a layout
     // pass: long runs set it at every file, and that pass costs far more
     // than the file itself on a large list.

@@ -50,7 +50,6 @@ bool holdsKey(const QString& file, const QString& section, const QString& key)
 void frmMain::wireReport()
 {
     descriptions = new DescriptionCache(this);
-    lblFileName->setTextFormat(Qt::PlainText);
     connect(lvwFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvwFiles_ItemClick(item); });
     // A mouse press moves the current entry before its click, which opens it;
     // the arrow keys move it with no click at all.

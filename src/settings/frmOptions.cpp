@@ -1,5 +1,6 @@
 #include "settings/frmOptions.h"
 
+#include "app/controls.h"
 #include "app/fonts.h"
 #include "app/messagebox.h"
 #include "app/twips.h"
@@ -13,18 +14,6 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTextDocument>
-
-namespace {
-
-QPushButton* exitButton(QWidget* parent, const QString& caption, const QRect& geometry)
-{
-    auto* b = new QPushButton(caption, parent);
-    b->setGeometry(geometry);
-    b->setAutoDefault(false);
-    return b;
-}
-
-}  // namespace
 
 frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
     : QDialog(parent), m_settingsPath(settingsPath)
@@ -46,8 +35,8 @@ frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
     txtVelmora->setFont(fixed);
     txtVelmora->installEventFilter(this);
 
-    cmdExitNoSave = exitButton(this, QStringLiteral("Salir sin Guardar"), twipsRect(1620, 2880, 1395, 315));
-    cmdExitSave = exitButton(this, QStringLiteral("Salir y Guardar"), twipsRect(3120, 2880, 1455, 315));
+    cmdExitNoSave = button(this, QStringLiteral("Salir sin Guardar"), {}, twipsRect(1620, 2880, 1395, 315));
+    cmdExitSave = button(this, QStringLiteral("Salir y Guardar"), {}, twipsRect(3120, 2880, 1455, 315));
     connect(cmdExitNoSave, &QPushButton::clicked, this, [this] { cmdExitNoSave_Click(); });
     connect(cmdExitSave, &QPushButton::clicked, this, [this] { cmdExitSave_Click(); });
 }
