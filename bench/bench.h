@@ -3,6 +3,7 @@
 // VELMORA_BENCH and reports figures as name, value, unit.
 #include <QString>
 
+#include <algorithm>
 #include <chrono>
 #include <vector>
 
@@ -38,3 +39,17 @@ public:
 private:
     std::chrono::steady_clock::time_point m_start = std::chrono::steady_clock::now();
 };
+
+// The shortest of several runs, in seconds: on a shared machine the longer
+// ones measure the other processes.
+template <typename Run>
+double bestSeconds(int runs, Run&& run)
+{
+    double best = 1e100;
+    for (int i = 0; i < runs; ++i) {
+        Stopwatch watch;
+        run();
+        best = std::min(best, watch.seconds());
+    }
+    return best;
+}

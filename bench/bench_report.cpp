@@ -17,7 +17,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <functional>
 #include <vector>
 
 namespace {
@@ -84,19 +83,6 @@ QByteArray benchSettingsWithDescriptions()
     for (int i = 1; i <= 22; ++i)
         ini += "SK" + QByteArray::number(i) + "=Habilidad " + QByteArray::number(i) + "\r\n";
     return ini;
-}
-
-// The shortest of several runs: on a shared machine the longer ones measure
-// the other processes.
-double bestSeconds(int runs, const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < runs; ++i) {
-        Stopwatch watch;
-        run();
-        best = std::min(best, watch.seconds());
-    }
-    return best;
 }
 
 }  // namespace

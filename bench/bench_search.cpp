@@ -105,14 +105,11 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     const int n = w.lvwFiles->topLevelItemCount();
     PaintTimes paints(w.lblStatus);
 
-    double floor = 1e100;
-    for (int k = 0; k < 3; ++k) {
-        Stopwatch watch;
+    const double floor = bestSeconds(3, [&] {
         QByteArray bytes;
         for (int i = 0; i < n; ++i)
             fsys::readFile(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->topLevelItem(i)->text(0), bytes);
-        floor = std::min(floor, watch.seconds());
-    }
+    });
     figures.push_back({QStringLiteral("floor_s"), floor, QStringLiteral("s")});
 
     choose(w.Section, QStringLiteral("STATS"));
