@@ -8,7 +8,6 @@
 #include "report/descriptions.h"
 #include "report/reportitem.h"
 #include "settings/APIFunctions.h"
-#include "settings/profile.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -17,7 +16,6 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
-#include <climits>
 #include <utility>
 
 namespace {
@@ -28,21 +26,6 @@ const QString kUndefined = QStringLiteral("Indefinido");
 bool isHeader(const QTreeWidgetItem* row)
 {
     return row->text(0).startsWith(QLatin1Char('['));
-}
-
-// The key is on a line of its own in that section of the file. The save only
-// changes such a line: it never adds a section or a key to a character file.
-bool holdsKey(const QString& file, const QString& section, const QString& key)
-{
-    QByteArray content;
-    bool okSection = false;
-    bool okKey = false;
-    const QByteArray s = cp1252::encode(section, &okSection);
-    const QByteArray k = cp1252::encode(key, &okKey);
-    if (!okSection || !okKey || !fsys::readFile(file, content))
-        return false;
-    const QByteArray missing = "\n";   // no value can hold a line end
-    return profile::read(content, s, k, missing, INT_MAX) != missing;
 }
 
 }  // namespace
@@ -160,7 +143,9 @@ void frmMain::btnGuardar_Click()
     const QString value = txtVal->text();
     const QString name = lblFileName->text();
     const QString file = sCHRPath + QStringLiteral("\\") + name;
-    if (!report::isPlainFileName(name) || !holdsKey(file, section, key) || !WriteVar(file, section, key, value)) {
+    // The save only changes a key line already in the file: it never adds a
+    // section or a key to a character file.
+    if (!report::isPlainFileName(name) || !ReplaceVar(file, section, key, value)) {
         MsgBox(this, kError);
         return;
     }

@@ -42,7 +42,12 @@ QString GetVar(const profile::SectionValues& section, const QByteArray& key)
     return decoded(section.value(key, kGetVarBuffer));
 }
 
-bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
+namespace {
+
+// The file is read once: the key's presence is judged on the bytes that the
+// write then changes.
+bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value,
+                bool keyMustBeThere)
 {
     bool okSection = false;
     bool okKey = false;
@@ -56,10 +61,24 @@ bool WriteVar(const QString& file, const QString& section, const QString& key, c
     QByteArray content;
     if (fsys::fileExists(file) && !fsys::readFile(file, content))
         return false;
+    if (keyMustBeThere && !profile::findValue(content, s, k))
+        return false;
     const auto updated = profile::write(content, s, k, v);
     if (!updated)
         return false;
     if (*updated == content && fsys::fileExists(file))
         return true;
     return fsys::writeFileAtomic(file, *updated);
+}
+
+}  // namespace
+
+bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    return writeValue(file, section, key, value, false);
+}
+
+bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    return writeValue(file, section, key, value, true);
 }

@@ -26,3 +26,8 @@ QString GetVar(const profile::SectionValues& section, const QByteArray& key);
 // False when nothing could be written (unwritable file or folder, a text
 // with no Windows-1252 form, a name or value that would break the lines).
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// The same for a key already on a line of its own in that section of an
+// existing file: it only ever changes that line, never adds a key, a section
+// or a file. False, with nothing written, when the key is not there.
+bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value);

@@ -21,6 +21,7 @@ private slots:
     void writeVarKeepsUnchangedFileUntouched();
     void writeVarFailsOnReadOnlyFile();
     void writeVarRefusesUnencodableText();
+    void replaceVarOnlyChangesAKeyThere();
 };
 
 void TestProfile::read_data()
@@ -209,6 +210,22 @@ void TestProfile::writeVarRefusesUnencodableText()
     fx.write("A.chr", "[S]\r\nk=5\r\n");
     QVERIFY(!WriteVar(fx.file("A.chr"), "S", "k", QString::fromUtf8("星")));
     QCOMPARE(fx.read("A.chr"), QByteArray("[S]\r\nk=5\r\n"));
+}
+
+void TestProfile::replaceVarOnlyChangesAKeyThere()
+{
+    Fixture fx;
+    const QByteArray before = "[S]\r\nk=5\r\n[T]\r\n";
+    fx.write("A.chr", before);
+    const QString file = fx.file("A.chr");
+    QVERIFY(!ReplaceVar(file, "S", "j", "1"));   // no such key
+    QVERIFY(!ReplaceVar(file, "T", "k", "1"));   // not in that section
+    QVERIFY(!ReplaceVar(file, "U", "k", "1"));   // no such section
+    QCOMPARE(fx.read("A.chr"), before);
+    QVERIFY(!ReplaceVar(fx.file("New.chr"), "S", "k", "1"));
+    QVERIFY(!fx.exists("New.chr"));
+    QVERIFY(ReplaceVar(file, "s", "K", "6"));
+    QCOMPARE(fx.read("A.chr"), QByteArray("[S]\r\nk=6\r\n[T]\r\n"));
 }
 
 QTEST_GUILESS_MAIN(TestProfile)
