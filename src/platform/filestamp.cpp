@@ -1,9 +1,7 @@
 // One system call per look: the caches look at their files before every
 // report, and a full file-info query costs several calls and a local-time
 // conversion.
-#include "platform/fsys.h"
-
-#include <QFile>
+#include "platform/osfile.h"
 
 #ifdef _WIN32
 #include <windows.h>
@@ -17,9 +15,8 @@ namespace fsys {
 
 FileStamp stamp(const QString& path)
 {
-    const QString native = nativePath(path);
     WIN32_FILE_ATTRIBUTE_DATA a;
-    if (!GetFileAttributesExW(reinterpret_cast<LPCWSTR>(native.utf16()), GetFileExInfoStandard, &a))
+    if (!GetFileAttributesExW(detail::osPath(path).c_str(), GetFileExInfoStandard, &a))
         return {};
     const quint64 ticks = (quint64(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
     constexpr qint64 k1601To1970 = 116444736000000000LL;   // in the 100 ns ticks of the file times
@@ -32,10 +29,10 @@ FileStamp stamp(const QString& path)
 FileStamp stamp(const QString& path)
 {
     struct stat st;
-    if (::stat(QFile::encodeName(nativePath(path)).constData(), &st) != 0)
+    if (::stat(detail::osPath(path).constData(), &st) != 0)
         return {};
     return {true, S_ISDIR(st.st_mode), qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+            qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino)};
 }
 
 #endif

@@ -1,14 +1,22 @@
 #include "platform/fsys.h"
 
+#include "platform/osfile.h"
+
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
+#ifdef _WIN32
+#include <windows.h>
+#endif
+
 namespace fsys {
+
+namespace {
+thread_local Failure lastFailureOfThread = Failure::None;
+}
 
 QString nativePath(const QString& path)
 {
@@ -17,70 +25,65 @@ QString nativePath(const QString& path)
     return QDir::toNativeSeparators(p);
 }
 
+Failure lastFailure()
+{
+    return lastFailureOfThread;
+}
+
+void detail::setFailure(Failure failure)
+{
+    lastFailureOfThread = failure;
+}
+
+Failure detail::failureOf(int systemError)
+{
+#ifdef _WIN32
+    switch (systemError) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+        return Failure::Missing;
+    case ERROR_ACCESS_DENIED:
+        return Failure::Denied;
+    case ERROR_WRITE_PROTECT:
+        return Failure::ReadOnly;
+    case ERROR_DISK_FULL:
+    case ERROR_HANDLE_DISK_FULL:
+        return Failure::DiskFull;
+    case ERROR_SHARING_VIOLATION:
+    case ERROR_LOCK_VIOLATION:
+        return Failure::InUse;
+    default:
+        return Failure::Other;
+    }
+#else
+    switch (systemError) {
+    case ENOENT:
+    case ENOTDIR:
+        return Failure::Missing;
+    case EISDIR:
+        return Failure::NotAFile;
+    case EACCES:
+    case EPERM:
+        return Failure::Denied;
+    case EROFS:
+        return Failure::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return Failure::DiskFull;
+    case EBUSY:
+    case ETXTBSY:
+        return Failure::InUse;
+    default:
+        return Failure::Other;
+    }
+#endif
+}
+
 bool fileExists(const QString& path)
 {
     const FileStamp s = stamp(path);
     return s.exists && !s.isDir;
-}
-
-bool readFile(const QString& path, QByteArray& out)
-{
-    QFile file(nativePath(path));
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    out = file.readAll();
-    return file.error() == QFileDevice::NoError;
-}
-
-// No write bit at all is the read-only mark; it holds for an administrator
-// too, whom access checks would let write anything.
-static bool isWritableFile(const QFileInfo& info)
-{
-    const auto writeBits = QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther;
-    return info.isWritable() && (info.permissions() & writeBits);
-}
-
-bool writeFileAtomic(const QString& path, const QByteArray& content)
-{
-    const QString native = nativePath(path);
-    QFileInfo info(native);
-    if (info.isDir() || (info.exists() && !isWritableFile(info)))
-        return false;
-    QSaveFile file(native);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(content) != content.size()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-bool deleteFile(const QString& path)
-{
-    const QString native = nativePath(path);
-    QFileInfo info(native);
-    if (!info.exists() || info.isDir() || !isWritableFile(info))
-        return false;
-    return QFile::remove(native);
-}
-
-static std::filesystem::path toFsPath(const QString& path)
-{
-#ifdef _WIN32
-    return std::filesystem::path(path.toStdWString());
-#else
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-#endif
-}
-
-static QString fromFsPath(const std::filesystem::path& path)
-{
-#ifdef _WIN32
-    return QString::fromStdWString(path.wstring());
-#else
-    return QFile::decodeName(QByteArray::fromStdString(path.native()));
-#endif
 }
 
 // Greedy with one way back, to just after the last "*": a mask of many stars
@@ -132,11 +135,22 @@ QStringList listMatching(const QString& pattern)
 
     QStringList names;
     std::error_code ec;
-    std::filesystem::directory_iterator it(toFsPath(folder), ec);
+#ifdef _WIN32
+    std::filesystem::directory_iterator it(std::filesystem::path(detail::osPath(folder)), ec);
+#else
+    std::filesystem::directory_iterator it(std::filesystem::path(detail::osPath(folder).toStdString()), ec);
+#endif
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        const QString name = fromFsPath(it->path().filename());
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        // A folder or a device named like a character file is no character
+        // file; a link counts as what it leads to.
+        std::error_code kind;
+        if (!it->is_regular_file(kind))
             continue;
+#ifdef _WIN32
+        const QString name = QString::fromStdWString(it->path().filename().wstring());
+#else
+        const QString name = detail::fromOsName(QByteArray::fromStdString(it->path().filename().native()));
+#endif
         if (maskMatches(mask, name))
             names.append(name);
     }

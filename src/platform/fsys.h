@@ -1,6 +1,7 @@
 #pragma once
 // The few file-system operations the tool needs, on native paths built from
-// the backslash-joined paths that the settings give.
+// the backslash-joined paths that the settings give. Every write and every
+// deletion of the program goes through writeFileAtomic and deleteFile.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -10,36 +11,72 @@ namespace fsys {
 // "\" becomes the native separator; doubled separators are harmless.
 QString nativePath(const QString& path);
 
+// Why the last call of this thread into fsys failed, in the few kinds that
+// an operator can act on.
+enum class Failure {
+    None,
+    Missing,    // no such file (or folder on the way)
+    NotAFile,   // a folder where a file was meant
+    ReadOnly,   // no write permission on the file, or a read-only file system
+    Denied,     // the account may not do it
+    DiskFull,
+    InUse,      // another program holds it
+    Changed,    // the file changed since it was read
+    Other,
+};
+Failure lastFailure();
+
 // What one look at a path tells, without opening it: cheap enough to make
-// before every use of a cached file.
+// before every use of a cached file. Device and file identify the file
+// itself, so that a file replaced by another of the same size and time is
+// told apart (0 where the platform does not tell them so cheaply).
 struct FileStamp {
     bool exists = false;
     bool isDir = false;
     qint64 size = -1;
     qint64 modifiedNs = 0;   // since 1970 UTC, as fine as the file system keeps it
+    quint64 device = 0;
+    quint64 file = 0;
+    bool operator==(const FileStamp&) const = default;
 };
 FileStamp stamp(const QString& path);
 
 // A file, not a folder, is there.
 bool fileExists(const QString& path);
 
-// Whole file into memory. False for a missing or unreadable file.
-bool readFile(const QString& path, QByteArray& out);
+// Whole file into memory. False for a missing or unreadable file or a
+// folder. `read`, when given, is the stamp of the file that was read.
+bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);
 
 // Writes through a temporary file in the same folder and a rename over the
-// target, so the target is either the old or the new content, never torn.
-// Fails for an existing read-only file (as deleteFile tells it).
-bool writeFileAtomic(const QString& path, const QByteArray& content);
+// target, so the target is either the old or the new content, never torn;
+// nothing replaces the target unless every byte reached the disk. The file
+// keeps its owner, group and permissions. A link is followed: its target
+// changes and the link stays. Fails for an existing read-only file (as
+// deleteFile tells it) and, with `expected` given, for a target that is no
+// longer that file (Failure::Changed), checked right before the replace.
+// Where the account may not give the new file to the old file's owner, the
+// write goes into the file itself instead, after a whole copy of the old
+// bytes has reached the disk in the journal folder; that copy is put back by
+// recoverInterruptedWrites if the write was cut off.
+bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected = nullptr);
+
+// The folder for those copies; until it is set, a file's own folder.
+void setJournalFolder(const QString& folder);
+// Puts back every file whose write into itself was cut off (the program was
+// killed, the machine stopped), from the copies left in the folder; returns
+// their paths.
+QStringList recoverInterruptedWrites(const QString& journalFolder);
 
 // Fails for a missing file, a folder, and a read-only file: one the user
 // cannot write or one without any write permission (unlinking alone would
 // not look at the file's own permission).
 bool deleteFile(const QString& path);
 
-// Lists the names matching a pattern "folder\mask" where the mask may hold
+// Lists the files matching a pattern "folder\mask" where the mask may hold
 // "*" and "?". Names compare without regard to case; a mask ending in "."
-// also takes names without any dot. "", "." and ".." are never listed;
-// folders whose names match are listed like files. Sorted by name, case-blind.
+// also takes names without any dot. Only files (and links to files) are
+// listed. Sorted by name, case-blind.
 QStringList listMatching(const QString& pattern);
 
 // The wildcard rule used by listMatching, on its own for tests.

@@ -120,7 +120,8 @@ void TestStartup::missingExtensionAndBareFolder()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QCOMPARE(w.sCHRExt, QString());
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"chars", "charsBeside"}));
+    // The folder named like the mask is no character file.
+    QCOMPARE(rows(w.lvwFiles), QStringList{"charsBeside"});
 }
 
 void TestStartup::sectionChange()

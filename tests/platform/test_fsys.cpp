@@ -63,7 +63,7 @@ void TestFsys::listing()
     fx.write("charfile/notes.txt", "x");
     QDir(fx.path()).mkpath("charfile/folder.chr");
     const QStringList names = fsys::listMatching(fx.path() + "\\charfile\\*.chr");
-    QCOMPARE(names, (QStringList{"Alfa.chr", "beta.chr", "folder.chr", "GAMMA.CHR"}));
+    QCOMPARE(names, (QStringList{"Alfa.chr", "beta.chr", "GAMMA.CHR"}));
     QCOMPARE(fsys::listMatching(fx.path() + "\\charfile\\*."), QStringList());
     QCOMPARE(fsys::listMatching(fx.path() + "\\missing\\*.chr"), QStringList());
 }

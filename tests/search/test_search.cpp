@@ -448,12 +448,15 @@ void TestSearch::sectionChangedDuringDeletion()
 void TestSearch::goneFilesAreSkipped()
 {
     Fixture fx;
-    fx.standard({{"a.chr", character("1")}, {"b.chr", character("20")}, {"c.chr", character("2")}});
-    QDir(fx.file("charfile")).mkdir("d.chr");   // a folder is listed like a file
+    fx.standard({{"a.chr", character("1")}, {"b.chr", character("20")}, {"c.chr", character("2")},
+                 {"d.chr", character("3")}});
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QCOMPARE(rows(w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}));
+    // A listed file that has become a folder.
+    QFile::remove(fx.file("charfile/d.chr"));
+    QDir(fx.file("charfile")).mkdir("d.chr");
     choose(w, "STATS", "ELV");
     QFile::remove(fx.file("charfile/a.chr"));
     QFile::remove(fx.file("charfile/c.chr"));

@@ -1,0 +1,71 @@
+#include "platform/faults.h"
+
+#include "platform/osfile.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+std::mutex readFailureLock;
+std::function<bool(const QString&)> readFailure;
+std::atomic<bool> anyReadFailure{false};   // spares the lock on every read
+std::atomic<qint64> writeLimit{-1};
+std::atomic<bool> ownerRefused{false};
+}  // namespace
+
+namespace fsys::faults {
+
+void setReadFailure(std::function<bool(const QString& path)> failsFor)
+{
+    const std::lock_guard lock(readFailureLock);
+    anyReadFailure = bool(failsFor);
+    readFailure = std::move(failsFor);
+}
+
+void setWriteLimit(qint64 bytes)
+{
+    writeLimit = bytes;
+}
+
+void setOwnerChangeRefused(bool refused)
+{
+    ownerRefused = refused;
+}
+
+void clear()
+{
+    setReadFailure({});
+    setWriteLimit(-1);
+    setOwnerChangeRefused(false);
+}
+
+}  // namespace fsys::faults
+
+namespace fsys::detail {
+
+bool readFails(const QString& path)
+{
+    if (!anyReadFailure)
+        return false;
+    const std::lock_guard lock(readFailureLock);
+    return readFailure && readFailure(path);
+}
+
+qint64 writeAllowance()
+{
+    return writeLimit;
+}
+
+void consumeAllowance(qint64 bytes)
+{
+    qint64 left = writeLimit;
+    while (left >= 0 && !writeLimit.compare_exchange_weak(left, std::max<qint64>(0, left - bytes))) {
+    }
+}
+
+bool ownerChangeRefused()
+{
+    return ownerRefused;
+}
+
+}  // namespace fsys::detail

@@ -1,0 +1,24 @@
+#pragma once
+// Failures that tests make happen on real files, where the real cause (a
+// file the server holds open, a disk that fills halfway through a write)
+// cannot be set up on demand. The program never sets them.
+#include <QString>
+
+#include <functional>
+
+namespace fsys::faults {
+
+// A read of a path for which this says true fails as an unreadable file's does.
+void setReadFailure(std::function<bool(const QString& path)> failsFor);
+
+// Every write stores at most this many more bytes, then fails as on a full
+// disk; negative for no limit.
+void setWriteLimit(qint64 bytes);
+
+// The account may not give a file to another owner, as a plain account may not.
+void setOwnerChangeRefused(bool refused);
+
+// Restores every fault to none, for the tests that set them.
+void clear();
+
+}  // namespace fsys::faults

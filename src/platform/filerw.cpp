@@ -1,0 +1,230 @@
+// Reading and deleting a file, and the system's form of its path.
+#include "platform/osfile.h"
+
+#include "platform/cp1252.h"
+
+#include <QStringDecoder>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fsys {
+
+using detail::failureOf;
+using detail::setFailure;
+
+#ifdef _WIN32
+
+std::wstring detail::osPath(const QString& path)
+{
+    return nativePath(path).toStdWString();
+}
+
+namespace {
+struct Handle {
+    HANDLE h;
+    ~Handle()
+    {
+        if (h != INVALID_HANDLE_VALUE)
+            CloseHandle(h);
+    }
+};
+}  // namespace
+
+bool readFile(const QString& path, QByteArray& out, FileStamp* read)
+{
+    if (detail::readFails(path)) {
+        setFailure(Failure::Denied);
+        return false;
+    }
+    // Others may go on reading, writing and replacing it, as the server does.
+    const Handle file{CreateFileW(detail::osPath(path).c_str(), GENERIC_READ,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_SEQUENTIAL_SCAN, nullptr)};
+    if (file.h == INVALID_HANDLE_VALUE) {
+        setFailure(failureOf(int(GetLastError())));
+        return false;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!GetFileInformationByHandle(file.h, &info)) {
+        setFailure(failureOf(int(GetLastError())));
+        return false;
+    }
+    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+        setFailure(Failure::NotAFile);
+        return false;
+    }
+    const qint64 size = qint64((quint64(info.nFileSizeHigh) << 32) | info.nFileSizeLow);
+    out.resize(size);
+    qint64 done = 0;
+    while (done < size) {
+        DWORD got = 0;
+        const DWORD want = DWORD(std::min<qint64>(size - done, 1 << 30));
+        if (!ReadFile(file.h, out.data() + done, want, &got, nullptr)) {
+            setFailure(failureOf(int(GetLastError())));
+            return false;
+        }
+        if (got == 0)
+            break;
+        done += got;
+    }
+    out.truncate(done);
+    if (read) {
+        const quint64 ticks = (quint64(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
+        constexpr qint64 k1601To1970 = 116444736000000000LL;
+        *read = {true, false, size, (qint64(ticks) - k1601To1970) * 100};   // as stamp() gives it
+    }
+    setFailure(Failure::None);
+    return true;
+}
+
+bool deleteFile(const QString& path)
+{
+    const std::wstring os = detail::osPath(path);
+    const DWORD attributes = GetFileAttributesW(os.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES) {
+        setFailure(failureOf(int(GetLastError())));
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
+        setFailure(Failure::NotAFile);
+        return false;
+    }
+    if (attributes & FILE_ATTRIBUTE_READONLY) {
+        setFailure(Failure::ReadOnly);
+        return false;
+    }
+    if (!DeleteFileW(os.c_str())) {
+        setFailure(failureOf(int(GetLastError())));
+        return false;
+    }
+    setFailure(Failure::None);
+    return true;
+}
+
+#else
+
+namespace {
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text)
+        if (c.unicode() >= 0x80)
+            return false;
+    return true;
+}
+
+bool present(const QByteArray& os)
+{
+    struct stat st;
+    return ::lstat(os.constData(), &st) == 0;
+}
+
+}  // namespace
+
+QByteArray detail::osPath(const QString& path)
+{
+    const QString native = nativePath(path);
+    if (isAscii(native))
+        return native.toLatin1();
+    QByteArray utf8 = native.toUtf8();
+    if (present(utf8))
+        return utf8;
+    // A name copied from a Windows server keeps its Windows-1252 bytes.
+    const qsizetype cut = native.lastIndexOf(QLatin1Char('/'));
+    bool encodable = false;
+    const QByteArray name = cp1252::encode(native.mid(cut + 1), &encodable);
+    if (!encodable)
+        return utf8;
+    QByteArray legacy = native.left(cut + 1).toUtf8() + name;
+    return present(legacy) ? legacy : utf8;
+}
+
+QString detail::fromOsName(const QByteArray& name)
+{
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    QString text = utf8.decode(name);
+    return utf8.hasError() ? cp1252::decode(name) : text;
+}
+
+namespace {
+
+bool fail(Failure failure)
+{
+    setFailure(failure);
+    return false;
+}
+
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+}  // namespace
+
+bool readFile(const QString& path, QByteArray& out, FileStamp* read)
+{
+    if (detail::readFails(path))
+        return fail(Failure::Denied);
+    const Descriptor file{::open(detail::osPath(path).constData(), O_RDONLY | O_CLOEXEC)};
+    if (file.fd < 0)
+        return fail(failureOf(errno));
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0)
+        return fail(failureOf(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(Failure::NotAFile);
+    // The size is a first guess: a file may grow while it is read.
+    out.resize(qsizetype(st.st_size) + 1);
+    qsizetype done = 0;
+    for (;;) {
+        if (done == out.size())
+            out.resize(out.size() * 2);
+        const ssize_t got = ::read(file.fd, out.data() + done, size_t(out.size() - done));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(failureOf(errno));
+        if (got == 0)
+            break;
+        done += got;
+    }
+    out.truncate(done);
+    if (read)
+        *read = {true, false, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                 quint64(st.st_dev), quint64(st.st_ino)};
+    setFailure(Failure::None);
+    return true;
+}
+
+bool deleteFile(const QString& path)
+{
+    const QByteArray os = detail::osPath(path);
+    struct stat st;
+    if (::stat(os.constData(), &st) != 0)
+        return fail(failureOf(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(Failure::NotAFile);
+    // No write bit at all is the read-only mark; it holds for an
+    // administrator too, whom access checks would let write anything.
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(os.constData(), W_OK) != 0)
+        return fail(Failure::ReadOnly);
+    if (::unlink(os.constData()) != 0)
+        return fail(failureOf(errno));
+    setFailure(Failure::None);
+    return true;
+}
+
+#endif
+
+}  // namespace fsys

@@ -1,0 +1,32 @@
+#pragma once
+// What the platform files share and nothing above them sees: a path in the
+// system's own form, the failure of this thread, and the faults tests set.
+#include "platform/fsys.h"
+
+#ifdef _WIN32
+#include <string>
+#endif
+
+namespace fsys::detail {
+
+#ifdef _WIN32
+std::wstring osPath(const QString& path);
+#else
+// The bytes of a path. A file name that is not valid in the system's
+// encoding is listed in its Windows-1252 reading; that reading is turned
+// back into the name's own bytes when no file has its UTF-8 form.
+QByteArray osPath(const QString& path);
+QString fromOsName(const QByteArray& name);
+#endif
+
+void setFailure(Failure failure);
+// From errno, or from GetLastError on Windows.
+Failure failureOf(int systemError);
+
+bool readFails(const QString& path);
+// How many bytes a write may still store; negative without limit.
+qint64 writeAllowance();
+void consumeAllowance(qint64 bytes);
+bool ownerChangeRefused();
+
+}  // namespace fsys::detail
