@@ -33,6 +33,12 @@ bool frmMain::Form_Load()
     };
     if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
         return fail();
+    // Files the last run was writing into when it was cut off go back to
+    // their old bytes before anything reads them.
+    fsys::setJournalFolder(m_appFolder);
+    if (const QStringList restored = fsys::recoverInterruptedWrites(m_appFolder); !restored.isEmpty())
+        MsgBox(this, QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n")
+                         + restored.join(QLatin1Char('\n')));
 
     // One read serves the four paths and the list blocks. The file is named
     // relative to the current folder, now the program's folder, as the

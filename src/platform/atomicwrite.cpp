@@ -69,7 +69,7 @@ bool writeAll(HANDLE file, const QByteArray& content)
             return fail(failureOf(int(GetLastError())));
         done += wrote;
     }
-    detail::consumeAllowance(done);
+    detail::consumeAllowance(done, done == content.size());
     return done == content.size() || fail(Failure::DiskFull);
 }
 
@@ -142,12 +142,12 @@ bool writeAll(int fd, const char* data, qint64 size)
         if (wrote < 0 && errno == EINTR)
             continue;
         if (wrote < 0) {
-            detail::consumeAllowance(done);
+            detail::consumeAllowance(done, true);
             return fail(failureOf(errno));
         }
         done += wrote;
     }
-    detail::consumeAllowance(done);
+    detail::consumeAllowance(done, done == size);
     return done == size || fail(Failure::DiskFull);
 }
 

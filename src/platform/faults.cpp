@@ -2,7 +2,9 @@
 
 #include "platform/osfile.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstdlib>
 #include <mutex>
 
 namespace {
@@ -10,6 +12,7 @@ std::mutex readFailureLock;
 std::function<bool(const QString&)> readFailure;
 std::atomic<bool> anyReadFailure{false};   // spares the lock on every read
 std::atomic<qint64> writeLimit{-1};
+std::atomic<bool> dieAtLimit{false};
 std::atomic<bool> ownerRefused{false};
 }  // namespace
 
@@ -22,8 +25,9 @@ void setReadFailure(std::function<bool(const QString& path)> failsFor)
     readFailure = std::move(failsFor);
 }
 
-void setWriteLimit(qint64 bytes)
+void setWriteLimit(qint64 bytes, bool thenDie)
 {
+    dieAtLimit = thenDie;
     writeLimit = bytes;
 }
 
@@ -56,11 +60,13 @@ qint64 writeAllowance()
     return writeLimit;
 }
 
-void consumeAllowance(qint64 bytes)
+void consumeAllowance(qint64 bytes, bool complete)
 {
     qint64 left = writeLimit;
     while (left >= 0 && !writeLimit.compare_exchange_weak(left, std::max<qint64>(0, left - bytes))) {
     }
+    if (!complete && dieAtLimit)
+        std::_Exit(137);
 }
 
 bool ownerChangeRefused()

@@ -12,8 +12,9 @@ namespace fsys::faults {
 void setReadFailure(std::function<bool(const QString& path)> failsFor);
 
 // Every write stores at most this many more bytes, then fails as on a full
-// disk; negative for no limit.
-void setWriteLimit(qint64 bytes);
+// disk, or with `thenDie` ends the process there as a kill would; negative
+// for no limit.
+void setWriteLimit(qint64 bytes, bool thenDie = false);
 
 // The account may not give a file to another owner, as a plain account may not.
 void setOwnerChangeRefused(bool refused);

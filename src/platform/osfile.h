@@ -26,7 +26,8 @@ Failure failureOf(int systemError);
 bool readFails(const QString& path);
 // How many bytes a write may still store; negative without limit.
 qint64 writeAllowance();
-void consumeAllowance(qint64 bytes);
+// `complete`: the write stored all it was given.
+void consumeAllowance(qint64 bytes, bool complete);
 bool ownerChangeRefused();
 
 }  // namespace fsys::detail

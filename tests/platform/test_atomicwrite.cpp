@@ -1,0 +1,258 @@
+// What a write leaves on disk when it cannot finish: a full disk, a kill in
+// the middle, a file the server changed meanwhile; and the owner, group and
+// mode a replaced file keeps.
+#include "app/frmMain.h"
+#include "platform/faults.h"
+#include "platform/fsys.h"
+
+#include "fixture.h"
+#include "fulldisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+// An account and a group the test process is not.
+constexpr uint kOtherId = 65534;
+
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+}
+
+#ifdef Q_OS_UNIX
+struct Owners {
+    uint user;
+    uint group;
+    uint mode;
+    quint64 inode;
+};
+
+Owners ownersOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return {st.st_uid, st.st_gid, uint(st.st_mode & 07777), quint64(st.st_ino)};
+}
+
+bool giveAway(const QString& path, uint user, uint group, uint mode)
+{
+    return ::geteuid() == 0 && ::chown(QFile::encodeName(path).constData(), user, group) == 0
+        && ::chmod(QFile::encodeName(path).constData(), mode) == 0;
+}
+#endif
+
+}  // namespace
+
+class TestAtomicWrite : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { fsys::faults::clear(); }
+    void shortWriteLeavesTheOldFile_data();
+    void shortWriteLeavesTheOldFile();
+    void fullFileSystem();
+    void keepsOwnerGroupAndMode_data();
+    void keepsOwnerGroupAndMode();
+    void inPlaceWhereTheOwnerCannotBeKept();
+    void linkStaysAndItsTargetChanges();
+    void fileChangedSinceReadIsRefused();
+    void killedMidWrite_data();
+    void killedMidWrite();
+};
+
+void TestAtomicWrite::shortWriteLeavesTheOldFile_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<qint64>("room");
+    QTest::newRow("existing file, no room") << true << qint64(0);
+    QTest::newRow("existing file, room for a part") << true << qint64(5);
+    QTest::newRow("new file, room for a part") << false << qint64(5);
+}
+
+void TestAtomicWrite::shortWriteLeavesTheOldFile()
+{
+    QFETCH(bool, existing);
+    QFETCH(qint64, room);
+    Fixture fx;
+    if (existing)
+        fx.write("a.chr", "[INIT]\r\nNivel=1\r\n");
+    const QStringList before = entriesOf(fx.path());
+    fsys::faults::setWriteLimit(room);
+    QVERIFY(!fsys::writeFileAtomic(fx.path() + "\\a.chr", "[INIT]\r\nNivel=2 and more\r\n"));
+    QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+    QCOMPARE(entriesOf(fx.path()), before);   // no temporary file left either
+    if (existing)
+        QCOMPARE(fx.read("a.chr"), QByteArray("[INIT]\r\nNivel=1\r\n"));
+}
+
+void TestAtomicWrite::fullFileSystem()
+{
+    const FullDisk disk;
+    if (!disk.mounted())
+        QSKIP("this account may not mount a file system");
+    const QString file = disk.path() + "/a.chr";
+    const QByteArray old(3000, 'o');
+    {
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly) && f.write(old) == old.size());
+    }
+    disk.fill();
+    const QStringList before = entriesOf(disk.path());
+    for (const qsizetype size : {qsizetype(10), qsizetype(200000)}) {
+        QVERIFY(!fsys::writeFileAtomic(file, QByteArray(size, 'n')));
+        QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+        QCOMPARE(entriesOf(disk.path()), before);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), old);
+    }
+    disk.empty();
+    QVERIFY(fsys::writeFileAtomic(file, "new"));
+    QFile f(file);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("new"));
+}
+
+void TestAtomicWrite::keepsOwnerGroupAndMode_data()
+{
+    QTest::addColumn<uint>("user");
+    QTest::addColumn<uint>("group");
+    QTest::addColumn<uint>("mode");
+    QTest::newRow("server's account, group may read") << kOtherId << kOtherId << 0640u;
+    QTest::newRow("own account, server's group writes") << 0u << kOtherId << 0660u;
+    QTest::newRow("owner alone") << kOtherId << 0u << 0600u;
+}
+
+void TestAtomicWrite::keepsOwnerGroupAndMode()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(uint, user);
+    QFETCH(uint, group);
+    QFETCH(uint, mode);
+    Fixture fx;
+    fx.write("a.chr", "old");
+    if (!giveAway(fx.file("a.chr"), user, group, mode))
+        QSKIP("only an administrator may give a file to another account");
+    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\a.chr", "new"));
+    const Owners after = ownersOf(fx.file("a.chr"));
+    QCOMPARE(after.user, user);
+    QCOMPARE(after.group, group);
+    QCOMPARE(after.mode, mode);
+    QCOMPARE(fx.read("a.chr"), QByteArray("new"));
+#else
+    QSKIP("owners and modes are kept by the platform's replace here");
+#endif
+}
+
+void TestAtomicWrite::inPlaceWhereTheOwnerCannotBeKept()
+{
+#ifdef Q_OS_UNIX
+    Fixture fx;
+    QDir(fx.path()).mkdir("journal");
+    fx.write("chars/a.chr", "old content");
+    if (!giveAway(fx.file("chars/a.chr"), kOtherId, kOtherId, 0660))
+        QSKIP("only an administrator may give a file to another account");
+    const Owners before = ownersOf(fx.file("chars/a.chr"));
+    fsys::setJournalFolder(fx.file("journal"));
+    fsys::faults::setOwnerChangeRefused(true);
+    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new"));
+    fsys::setJournalFolder({});
+    const Owners after = ownersOf(fx.file("chars/a.chr"));
+    QCOMPARE(after.inode, before.inode);
+    QCOMPARE(after.user, kOtherId);
+    QCOMPARE(after.mode, 0660u);
+    QCOMPARE(fx.read("chars/a.chr"), QByteArray("new"));
+    QCOMPARE(entriesOf(fx.file("journal")), QStringList());
+    QCOMPARE(entriesOf(fx.file("chars")), QStringList{"a.chr"});
+#else
+    QSKIP("owners and modes are kept by the platform's replace here");
+#endif
+}
+
+void TestAtomicWrite::linkStaysAndItsTargetChanges()
+{
+    Fixture fx;
+    fx.write("real/a.chr", "old");
+    QDir(fx.path()).mkdir("chars");
+    if (!QFile::link(fx.file("real/a.chr"), fx.file("chars/a.chr")))
+        QSKIP("no links on this file system");
+    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new"));
+    QVERIFY(QFileInfo(fx.file("chars/a.chr")).isSymLink());
+    QCOMPARE(fx.read("real/a.chr"), QByteArray("new"));
+    QCOMPARE(entriesOf(fx.file("real")), QStringList{"a.chr"});
+}
+
+void TestAtomicWrite::fileChangedSinceReadIsRefused()
+{
+    Fixture fx;
+    fx.write("a.chr", "[INIT]\r\nNivel=1\r\n");
+    const QString path = fx.path() + "\\a.chr";
+    QByteArray content;
+    fsys::FileStamp read;
+    QVERIFY(fsys::readFile(path, content, &read));
+    QCOMPARE(read, fsys::stamp(path));
+    // The server saves the character: a new file put in its place.
+    fx.write("a.new", "[INIT]\r\nNivel=7\r\n");
+    QVERIFY(QFile::remove(fx.file("a.chr")) && QFile::rename(fx.file("a.new"), fx.file("a.chr")));
+    QVERIFY(!fsys::writeFileAtomic(path, "[INIT]\r\nNivel=2\r\n", &read));
+    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QCOMPARE(fx.read("a.chr"), QByteArray("[INIT]\r\nNivel=7\r\n"));
+    QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});
+}
+
+void TestAtomicWrite::killedMidWrite_data()
+{
+    QTest::addColumn<bool>("inTheFile");
+    QTest::newRow("killed while keeping the old bytes") << false;
+    QTest::newRow("killed while writing the file") << true;
+}
+
+void TestAtomicWrite::killedMidWrite()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, inTheFile);
+    Fixture fx;
+    fx.standard();
+    const QByteArray old = QByteArray("[INIT]\r\n") + QByteArray(300000, 'o');
+    fx.write("charfile/a.chr", old);
+    if (!giveAway(fx.file("charfile/a.chr"), kOtherId, kOtherId, 0640))
+        QSKIP("only an administrator may give a file to another account");
+    const QString target = QFileInfo(fx.file("charfile/a.chr")).canonicalFilePath();
+    const qint64 record = qint64(qstrlen("VELMORA-KEEP 1\n")) + QFile::encodeName(target).size() + 1 + old.size();
+    const qint64 newSize = 200000;
+    const qint64 cut = inTheFile ? record + newSize / 2 : record / 2;
+
+    QProcess probe;
+    probe.start(WRITE_PROBE, {fx.path(), target, QString::number(newSize), QString::number(cut)});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 137);
+    const QByteArray left = fx.read("charfile/a.chr");
+    QCOMPARE(left == old, !inTheFile);   // cut off inside the file: torn until put back
+
+    MessageCatcher messages;
+    {
+        frmMain w(fx.path());
+        QVERIFY(w.Form_Load());
+    }
+    QCOMPARE(fx.read("charfile/a.chr"), old);
+    QCOMPARE(ownersOf(fx.file("charfile/a.chr")).user, kOtherId);
+    QCOMPARE(messages.messages.size(), inTheFile ? 1 : 0);
+    if (inTheFile)
+        QVERIFY(messages.messages.front().contains("a.chr"));
+    QCOMPARE(entriesOf(fx.path()), QStringList{"velmora.ini"});   // no copy left behind
+#else
+    QSKIP("nothing is written in place here");
+#endif
+}
+
+QTEST_MAIN(TestAtomicWrite)
+#include "test_atomicwrite.moc"
