@@ -73,6 +73,20 @@ QStringList recoverInterruptedWrites(const QString& journalFolder);
 // not look at the file's own permission).
 bool deleteFile(const QString& path);
 
+// Keeping a file's bytes before a bulk run changes or removes it.
+// A copy at `to`, all on the disk before this returns; never over a file
+// already there.
+bool copyFile(const QString& from, const QString& to);
+// deleteFile that keeps the file at `keptAs`: moved there on one file
+// system, else copied, flushed, then deleted. The same refusals.
+bool moveFile(const QString& path, const QString& keptAs);
+// Adds the bytes at the end of a file, made if missing; each call reaches
+// the file at once, so a killed program leaves every line it wrote whole.
+bool appendToFile(const QString& path, const QByteArray& bytes);
+bool makeFolder(const QString& path);
+// A folder and the files in it.
+bool removeFolder(const QString& path);
+
 // Lists the files matching a pattern "folder\mask" where the mask may hold
 // "*" and "?". Names compare without regard to case; a mask ending in "."
 // also takes names without any dot. Only files (and links to files) are

@@ -1,0 +1,192 @@
+// Files kept aside before a bulk run changes or deletes them: copies that
+// are on the disk before the run goes on, moves that never lose a file.
+#include "platform/osfile.h"
+
+#include <QDir>
+
+#include <utility>
+
+#ifdef _WIN32
+#include <windows.h>
+#else
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fsys {
+
+using detail::failureOf;
+using detail::setFailure;
+
+namespace {
+bool fail(Failure failure)
+{
+    setFailure(failure);
+    return false;
+}
+
+bool succeed()
+{
+    setFailure(Failure::None);
+    return true;
+}
+}  // namespace
+
+bool makeFolder(const QString& path)
+{
+    return QDir().mkpath(nativePath(path)) ? succeed() : fail(Failure::Other);
+}
+
+bool removeFolder(const QString& path)
+{
+    return QDir(nativePath(path)).removeRecursively() ? succeed() : fail(Failure::Other);
+}
+
+#ifdef _WIN32
+
+namespace {
+bool flushed(const std::wstring& path)
+{
+    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail(failureOf(int(GetLastError())));
+    const bool ok = FlushFileBuffers(file);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    return ok || fail(failureOf(int(error)));
+}
+}  // namespace
+
+bool copyFile(const QString& from, const QString& to)
+{
+    const std::wstring target = detail::osPath(to);
+    if (!CopyFileW(detail::osPath(from).c_str(), target.c_str(), TRUE))
+        return fail(failureOf(int(GetLastError())));
+    if (!flushed(target)) {
+        DeleteFileW(target.c_str());
+        return false;
+    }
+    return succeed();
+}
+
+bool moveFile(const QString& path, const QString& keptAs)
+{
+    const std::wstring os = detail::osPath(path);
+    const DWORD attributes = GetFileAttributesW(os.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fail(failureOf(int(GetLastError())));
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return fail(Failure::NotAFile);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return fail(Failure::ReadOnly);
+    if (!MoveFileExW(os.c_str(), detail::osPath(keptAs).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+        return fail(failureOf(int(GetLastError())));
+    return succeed();
+}
+
+bool appendToFile(const QString& path, const QByteArray& bytes)
+{
+    const HANDLE file = CreateFileW(detail::osPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
+                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail(failureOf(int(GetLastError())));
+    DWORD wrote = 0;
+    const bool ok = WriteFile(file, bytes.constData(), DWORD(bytes.size()), &wrote, nullptr) && wrote == DWORD(bytes.size());
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    return ok ? succeed() : fail(wrote < DWORD(bytes.size()) ? Failure::DiskFull : failureOf(int(error)));
+}
+
+#else
+
+namespace {
+
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0)
+            return fail(failureOf(errno));
+        done += wrote;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool copyFile(const QString& from, const QString& to)
+{
+    QByteArray bytes;
+    if (!readFile(from, bytes))
+        return false;
+    const QByteArray target = detail::osPath(to);
+    Descriptor file{::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
+    if (file.fd < 0)
+        return fail(failureOf(errno));
+    const qint64 allowance = detail::writeAllowance();
+    bool ok = allowance < 0 || allowance >= bytes.size() || fail(Failure::DiskFull);
+    ok = ok && writeAll(file.fd, bytes);
+    if (ok && ::fsync(file.fd) != 0)
+        ok = fail(failureOf(errno));
+    const int fd = std::exchange(file.fd, -1);
+    if (::close(fd) != 0 && ok)
+        ok = fail(failureOf(errno));
+    if (!ok) {
+        ::unlink(target.constData());
+        return false;
+    }
+    return succeed();
+}
+
+bool moveFile(const QString& path, const QString& keptAs)
+{
+    const QByteArray os = detail::osPath(path);
+    struct stat st;
+    if (::stat(os.constData(), &st) != 0)
+        return fail(failureOf(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(Failure::NotAFile);
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(os.constData(), W_OK) != 0)
+        return fail(Failure::ReadOnly);
+    const QByteArray kept = detail::osPath(keptAs);
+    // A link first and then the unlink: never a moment without the file, and
+    // never over a file already kept under that name.
+    if (::link(os.constData(), kept.constData()) != 0) {
+        if (errno != EXDEV && errno != EPERM && errno != ENOTSUP && errno != EMLINK)
+            return fail(failureOf(errno));
+        if (!copyFile(path, keptAs))
+            return false;
+    }
+    if (::unlink(os.constData()) != 0) {
+        const int error = errno;
+        ::unlink(kept.constData());
+        return fail(failureOf(error));
+    }
+    return succeed();
+}
+
+bool appendToFile(const QString& path, const QByteArray& bytes)
+{
+    const Descriptor file{::open(detail::osPath(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)};
+    if (file.fd < 0)
+        return fail(failureOf(errno));
+    return writeAll(file.fd, bytes) ? succeed() : false;
+}
+
+#endif
+
+}  // namespace fsys
