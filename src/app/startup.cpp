@@ -6,6 +6,7 @@
 #include "platform/fsys.h"
 #include "settings/APIFunctions.h"
 #include "settings/listblocks.h"
+#include "settings/markedtext.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
@@ -45,7 +46,7 @@ bool frmMain::Form_Load()
     // settings name it; a file that cannot be read gives empty paths, and
     // start-up fails only after the character files are listed.
     QByteArray text;
-    const bool readable = fsys::readFile(kSettingsName, text);
+    const bool readable = markedtext::readFile(kSettingsName, text);
     sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
@@ -95,7 +96,7 @@ void frmMain::Section_Change()
     Key->clear();
     QByteArray text;
     ListBlock keys;
-    if (fsys::readFile(kSettingsName, text))
+    if (markedtext::readFile(kSettingsName, text))
         keys = readKeyList(text, cp1252::encode(Section->currentText()));
     for (const QByteArray& name : keys.items)
         Key->addItem(cp1252::decode(name));

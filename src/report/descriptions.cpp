@@ -3,6 +3,7 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "settings/APIFunctions.h"
+#include "settings/markedtext.h"
 
 #include <QDateTime>
 
@@ -68,7 +69,7 @@ void DescriptionCache::refresh(const QString& path, Entry& entry) const
         return;
 
     QByteArray content;
-    if (!fsys::readFile(path, content)) {
+    if (!markedtext::readFile(path, content)) {
         entry.index.reset();
         entry.values.clear();
         return;

@@ -3,11 +3,11 @@
 
 #include "app/messagebox.h"
 #include "platform/cp1252.h"
-#include "platform/fsys.h"
 #include "report/charfile.h"
 #include "report/descriptions.h"
 #include "report/reportitem.h"
 #include "settings/APIFunctions.h"
+#include "settings/markedtext.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -54,7 +54,7 @@ void frmMain::Reporter(const QString& sFileName)
     FileReport->clear();
 
     QByteArray content;
-    if (!report::isPlainFileName(sFileName) || !fsys::readFile(sCHRPath + QStringLiteral("\\") + sFileName, content)) {
+    if (!report::isPlainFileName(sFileName) || !markedtext::readFile(sCHRPath + QStringLiteral("\\") + sFileName, content)) {
         MsgBox(this, kError);
         return;
     }

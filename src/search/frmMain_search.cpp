@@ -7,6 +7,7 @@
 #include "platform/fsys.h"
 #include "search/condition.h"
 #include "settings/APIFunctions.h"
+#include "settings/markedtext.h"
 #include "settings/profile.h"
 
 #include <QAbstractItemModel>
@@ -44,7 +45,7 @@ public:
         if (!m_loaded) {
             m_loaded = true;
             QByteArray bytes;
-            m_readable = fsys::readFile(m_path, bytes);
+            m_readable = markedtext::readFile(m_path, bytes);
             if (m_readable)
                 m_content.emplace(std::move(bytes));
             else if (fsys::fileExists(m_path))

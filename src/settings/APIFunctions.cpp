@@ -2,9 +2,12 @@
 
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
+#include "settings/markedtext.h"
 #include "settings/profile.h"
 
 #include <algorithm>
+#include <optional>
+#include <utility>
 
 namespace {
 constexpr int kGetVarBuffer = 5000;
@@ -18,7 +21,7 @@ QString decoded(QByteArrayView value)
 QString GetVar(const QString& file, const QString& section, const QString& key)
 {
     QByteArray content;
-    if (!fsys::readFile(file, content))
+    if (!markedtext::readFile(file, content))
         return {};
     return GetVarIn(content, section, key);
 }
@@ -45,30 +48,34 @@ QString GetVar(const profile::SectionValues& section, const QByteArray& key)
 namespace {
 
 // The file is read once: the key's presence is judged on the bytes that the
-// write then changes.
+// write then changes, in the file's own encoding.
 bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value,
                 bool keyMustBeThere)
 {
+    const bool exists = fsys::fileExists(file);
+    QByteArray content;
+    if (exists && !fsys::readFile(file, content))
+        return false;
+    std::optional<markedtext::Editable> text = markedtext::forWriting(std::move(content));
+    if (!text)
+        return false;
+
     bool okSection = false;
     bool okKey = false;
     bool okValue = false;
-    const QByteArray s = cp1252::encode(section, &okSection);
-    const QByteArray k = cp1252::encode(key, &okKey);
-    const QByteArray v = cp1252::encode(value, &okValue);
+    const QByteArray s = markedtext::encode(text->mark, section, &okSection);
+    const QByteArray k = markedtext::encode(text->mark, key, &okKey);
+    const QByteArray v = markedtext::encode(text->mark, value, &okValue);
     if (!okSection || !okKey || !okValue)
         return false;
-
-    QByteArray content;
-    if (fsys::fileExists(file) && !fsys::readFile(file, content))
+    if (keyMustBeThere && !profile::findValue(text->bytes, s, k))
         return false;
-    if (keyMustBeThere && !profile::findValue(content, s, k))
-        return false;
-    const auto updated = profile::write(content, s, k, v);
+    std::optional<QByteArray> updated = profile::write(text->bytes, s, k, v);
     if (!updated)
         return false;
-    if (*updated == content && fsys::fileExists(file))
+    if (*updated == text->bytes && exists)
         return true;
-    return fsys::writeFileAtomic(file, *updated);
+    return fsys::writeFileAtomic(file, markedtext::fileBytes({text->mark, std::move(*updated)}));
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Single INI values of the settings, character and data files. Paths are the
-// backslash-joined paths the windows build; texts are Windows-1252 on disk.
+// backslash-joined paths the windows build; texts are Windows-1252 on disk,
+// and a file with a byte-order mark is read and written as markedtext says.
 #include <QString>
 
 namespace profile {
@@ -24,7 +25,8 @@ QString GetVar(const profile::SectionValues& section, const QByteArray& key);
 
 // Sets one value and replaces the file atomically; a missing file is created.
 // False when nothing could be written (unwritable file or folder, a text
-// with no Windows-1252 form, a name or value that would break the lines).
+// that the file's encoding cannot hold, a name or value that would break the
+// lines). A marked file keeps its mark and encoding.
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value);
 
 // The same for a key already on a line of its own in that section of an

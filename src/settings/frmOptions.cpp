@@ -43,18 +43,17 @@ frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
 
 bool frmOptions::Form_Load()
 {
-    QByteArray file;
-    if (!fsys::readFile(m_settingsPath, file)) {
+    if (!fsys::readFile(m_settingsPath, m_loaded)) {
         MsgBox(parentWidget(), QStringLiteral("No se pudo leer el archivo velmora.ini."));
         return false;
     }
-    setText(settingstext::load(file));
+    setText(settingstext::load(m_loaded));
     return true;
 }
 
 void frmOptions::cmdExitSave_Click()
 {
-    switch (settingstext::save(m_settingsPath, text())) {
+    switch (settingstext::save(m_settingsPath, text(), m_loaded)) {
     case settingstext::SaveResult::Saved:
         accept();
         return;

@@ -1,6 +1,7 @@
 #pragma once
 // The options window: the settings file as plain text, saved back whole or
 // left untouched.
+#include <QByteArray>
 #include <QDialog>
 #include <QString>
 
@@ -17,7 +18,8 @@ public:
     // read: the window must then not open, so that no save can replace a file
     // that was never shown.
     bool Form_Load();
-    // Writes the box's text and closes; at any failure the file stays as it
+    // Writes the box's text and closes (a text left as it was loaded writes
+    // the file's own bytes back); at any failure the file stays as it
     // was, a message says so and the window stays open with the text.
     void cmdExitSave_Click();
     void cmdExitNoSave_Click();
@@ -36,4 +38,5 @@ protected:
 
 private:
     QString m_settingsPath;
+    QByteArray m_loaded;   // the file as the box was filled from it
 };

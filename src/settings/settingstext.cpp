@@ -1,27 +1,30 @@
 #include "settings/settingstext.h"
 
-#include "platform/cp1252.h"
 #include "platform/fsys.h"
+#include "settings/markedtext.h"
+
+#include <utility>
 
 namespace settingstext {
 
 QString load(const QByteArray& file)
 {
-    QByteArray text;
-    text.reserve(file.size() + file.size() / 16 + 2);
-    const qsizetype size = file.size();
+    const QString decoded = markedtext::decode(file);
+    QString text;
+    text.reserve(decoded.size() + decoded.size() / 16 + 2);
+    const qsizetype size = decoded.size();
     qsizetype start = 0;
     while (start < size) {
-        qsizetype end = file.indexOf('\r', start);
+        qsizetype end = decoded.indexOf(QLatin1Char('\r'), start);
         if (end < 0)
             end = size;
-        text.append(file.constData() + start, end - start);
-        text.append("\r\n");
+        text.append(QStringView(decoded).sliced(start, end - start));
+        text.append(QLatin1String("\r\n"));
         start = end + 1;
-        if (start < size && file.at(start) == '\n')
+        if (start < size && decoded.at(start) == QLatin1Char('\n'))
             ++start;
     }
-    return cp1252::decode(text);
+    return text;
 }
 
 QString toEditor(const QString& text)
@@ -57,13 +60,19 @@ QString fromEditor(const QString& editorText)
     return out;
 }
 
-SaveResult save(const QString& path, const QString& text)
+SaveResult save(const QString& path, const QString& text, const QByteArray& loaded)
 {
+    // The box shows every line end as CR LF, so the unchanged text alone
+    // cannot tell the file's own line ends: its bytes as read can.
+    if (text == load(loaded))
+        return fsys::writeFileAtomic(path, loaded) ? SaveResult::Saved : SaveResult::WriteFailed;
+    const markedtext::Mark mark = markedtext::markOf(loaded);
     bool encodable = false;
-    const QByteArray bytes = cp1252::encode(text, &encodable);
+    QByteArray bytes = markedtext::encode(mark, text, &encodable);
     if (!encodable)
         return SaveResult::Unencodable;
-    return fsys::writeFileAtomic(path, bytes) ? SaveResult::Saved : SaveResult::WriteFailed;
+    return fsys::writeFileAtomic(path, markedtext::fileBytes({mark, std::move(bytes)})) ? SaveResult::Saved
+                                                                                          : SaveResult::WriteFailed;
 }
 
 }  // namespace settingstext

@@ -47,6 +47,8 @@ private slots:
     void load();
     void noEditRoundTrip_data();
     void noEditRoundTrip();
+    void editedMarkedFileKeepsItsEncoding_data();
+    void editedMarkedFileKeepsItsEncoding();
     void typedLineEnds();
     void saveFails_data();
     void saveFails();
@@ -85,6 +87,10 @@ void TestOptions::load_data()
     QTest::newRow("empty file") << QByteArray() << QString() << 0;
     QTest::newRow("accents") << QByteArray("SK1=Pesca y Navegaci\xf3n \x80\xa0\xf1\r\n")
                              << QStringLiteral("SK1=Pesca y Navegación €\u00a0ñ\r\n") << 1;
+    QTest::newRow("UTF-8 mark") << utf8Marked(QStringLiteral("[A]\r\nk=café Ω"))
+                                << QStringLiteral("[A]\r\nk=café Ω\r\n") << 2;
+    QTest::newRow("UTF-16LE mark") << utf16leMarked(QStringLiteral("[A]\rk=café Ω\r\n"))
+                                   << QStringLiteral("[A]\r\nk=café Ω\r\n") << 2;
 }
 
 void TestOptions::load()
@@ -102,24 +108,26 @@ void TestOptions::load()
     QCOMPARE(fx.read(kIni), file);
 }
 
+// An unchanged save gives back the file's bytes, whatever its line ends.
 void TestOptions::noEditRoundTrip_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<QByteArray>("saved");
 
-    const QByteArray standard = standardSettings();
-    QTest::newRow("settings file") << standard << standard;
-    const QByteArray odd("[VELMORA_SK]\r\nSK1=\x80\xa0\t\xe1\x81\x8d\x8f\x90\x9d\xff\r\n\r\n  \r\n");
-    QTest::newRow("every kind of byte") << odd << odd;
-    QTest::newRow("lone LF inside a line") << QByteArray("a\nb\r\nc\r\n") << QByteArray("a\nb\r\nc\r\n");
-    QTest::newRow("no final line end") << QByteArray("a\r\nb") << QByteArray("a\r\nb\r\n");
-    QTest::newRow("lone CR") << QByteArray("a\rb\r\n") << QByteArray("a\r\nb\r\n");
+    QTest::newRow("settings file") << standardSettings();
+    QTest::newRow("every kind of byte") << QByteArray("[VELMORA_SK]\r\nSK1=\x80\xa0\t\xe1\x81\x8d\x8f\x90\x9d\xff\r\n\r\n  \r\n");
+    QTest::newRow("LF only") << QByteArray(standardSettings()).replace("\r\n", "\n");
+    QTest::newRow("CR only") << QByteArray(standardSettings()).replace("\r\n", "\r");
+    QTest::newRow("mixed, CR before CR LF") << QByteArray("a\nb\r\nc\rd\r\r\ne\n\r");
+    QTest::newRow("no final line end") << QByteArray("a\r\nb");
+    QTest::newRow("UTF-8 mark") << utf8Marked(QStringLiteral("[A]\nk=café Ω 😀\r\nj=1"));
+    QTest::newRow("UTF-8 mark, broken sequence") << QByteArray("\xEF\xBB\xBF[A]\r\nk=\xC3\r\n");
+    QTest::newRow("UTF-16LE mark") << utf16leMarked(QStringLiteral("[A]\r\nk=café Ω\n"));
+    QTest::newRow("UTF-16LE mark, odd byte") << utf16leMarked(QStringLiteral("[A]\r\n")) + "x";
 }
 
 void TestOptions::noEditRoundTrip()
 {
     QFETCH(QByteArray, file);
-    QFETCH(QByteArray, saved);
     Fixture fx;
     fx.write(kIni, file);
     MessageCatcher messages;
@@ -128,7 +136,7 @@ void TestOptions::noEditRoundTrip()
         QVERIFY(w.Form_Load());
         w.cmdExitSave->click();
         QCOMPARE(w.result(), int(QDialog::Accepted));
-        QCOMPARE(fx.read(kIni), saved);
+        QCOMPARE(fx.read(kIni), file);
     }
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(folderEntries(fx), QStringList{kIni});
@@ -138,6 +146,31 @@ void TestOptions::noEditRoundTrip()
     w.txtVelmora->setPlainText(QStringLiteral("changed"));
     w.cmdExitNoSave->click();
     QCOMPARE(w.result(), int(QDialog::Rejected));
+    QCOMPARE(fx.read(kIni), file);
+}
+
+void TestOptions::editedMarkedFileKeepsItsEncoding_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("UTF-8") << utf8Marked(QStringLiteral("[A]\nk=é")) << utf8Marked(QStringLiteral("[A]\nk=é\r\nm=Ω\r\n"));
+    QTest::newRow("UTF-16LE") << utf16leMarked(QStringLiteral("[A]\nk=é"))
+                              << utf16leMarked(QStringLiteral("[A]\nk=é\r\nm=Ω\r\n"));
+}
+
+void TestOptions::editedMarkedFileKeepsItsEncoding()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, saved);
+    Fixture fx;
+    fx.write(kIni, file);
+    frmOptions w(settingsPath(fx));
+    QVERIFY(w.Form_Load());
+    w.setText(w.text() + QStringLiteral("m=Ω\r\n"));
+    MessageCatcher messages;
+    w.cmdExitSave->click();
+    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(w.result(), int(QDialog::Accepted));
     QCOMPARE(fx.read(kIni), saved);
 }
 

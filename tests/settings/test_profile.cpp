@@ -17,11 +17,15 @@ private slots:
     void writeRefusesBrokenLines_data();
     void writeRefusesBrokenLines();
     void getVarOnFiles();
+    void getVarOnMarkedFiles_data();
+    void getVarOnMarkedFiles();
     void writeVarOnFiles();
     void writeVarKeepsUnchangedFileUntouched();
     void writeVarFailsOnReadOnlyFile();
     void writeVarRefusesUnencodableText();
     void replaceVarOnlyChangesAKeyThere();
+    void writeOnMarkedFiles_data();
+    void writeOnMarkedFiles();
 };
 
 void TestProfile::read_data()
@@ -169,6 +173,47 @@ void TestProfile::getVarOnFiles()
     QCOMPARE(GetVar(fx.path() + "\\missing.dat", "OBJ57", "Name"), QString());
 }
 
+void TestProfile::getVarOnMarkedFiles_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("expected");
+
+    QTest::newRow("UTF-8 mark, first line is a section")
+        << utf8Marked("[VELMORA_INIT]\r\nCHRPath=\\charfile\\\r\n") << "VELMORA_INIT" << "CHRPath" << "\\charfile\\";
+    QTest::newRow("UTF-8 mark, accented value")
+        << utf8Marked("[S]\r\nk=caf\u00e9 \u20ac\r\n") << "S" << "k" << QString::fromUtf8("café €");
+    QTest::newRow("UTF-8 mark, accented names")
+        << utf8Marked("[Compañía]\nA\u00f1o=1\n") << QString::fromUtf8("COMPAñíA") << QString::fromUtf8("Año") << "1";
+    QTest::newRow("UTF-8 mark, no Windows-1252 form")
+        << utf8Marked("[S]\r\nk=\u03a9mega \U0001F600!\r\n") << "S" << "k" << "?mega ?!";
+    QTest::newRow("UTF-8 mark, broken sequence")
+        << QByteArray("\xEF\xBB\xBF[S]\r\nk=a\xC3" "b\r\n") << "S" << "k" << "a?b";
+    QTest::newRow("UTF-8 mark twice: the second is text")
+        << QByteArray("\xEF\xBB\xBF\xEF\xBB\xBF[S]\r\nk=v\r\n") << "S" << "k" << "";
+    QTest::newRow("UTF-16LE mark")
+        << utf16leMarked("[S]\r\nk=caf\u00e9 \u03a9\r\n") << "S" << "k" << QString::fromUtf8("café ?");
+    QTest::newRow("UTF-16LE mark, lone CR ends")
+        << utf16leMarked("[T]\rj=1\r[S]\rk=2") << "S" << "k" << "2";
+    QTest::newRow("no mark: UTF-8 bytes are bytes")
+        << QByteArray("[S]\r\nk=caf\xC3\xA9\r\n") << "S" << "k" << QString::fromUtf8("cafÃ©");
+    QTest::newRow("no mark: a mark inside the file is text")
+        << QByteArray("[T]\r\n\xEF\xBB\xBF[S]\r\nk=v\r\n") << "S" << "k" << "";
+}
+
+void TestProfile::getVarOnMarkedFiles()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, expected);
+    Fixture fx;
+    fx.write("data/OBJ.dat", file);
+    QCOMPARE(GetVar(fx.path() + "\\data\\OBJ.dat", section, key), expected);
+    QCOMPARE(fx.read("data/OBJ.dat"), file);
+}
+
 void TestProfile::writeVarOnFiles()
 {
     Fixture fx;
@@ -226,6 +271,60 @@ void TestProfile::replaceVarOnlyChangesAKeyThere()
     QVERIFY(!fx.exists("New.chr"));
     QVERIFY(ReplaceVar(file, "s", "K", "6"));
     QCOMPARE(fx.read("A.chr"), QByteArray("[S]\r\nk=6\r\n[T]\r\n"));
+}
+
+void TestProfile::writeOnMarkedFiles_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<bool>("replace");   // the value editor's ReplaceVar, else WriteVar
+    QTest::addColumn<QString>("section");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("UTF-8: value in UTF-8")
+        << utf8Marked("[S]\r\nk=1\r\nj=\u00e9\r\n") << true << "S" << "k" << QString::fromUtf8("ñandú Ω")
+        << true << utf8Marked("[S]\r\nk=ñandú Ω\r\nj=\u00e9\r\n");
+    QTest::newRow("UTF-8: new key, every other byte stays")
+        << QByteArray("\xEF\xBB\xBF[S]\nk=1\rx=\xFF\r\n[T]\r\n") << false << "S" << QString::fromUtf8("Año") << "2"
+        << true << QByteArray("\xEF\xBB\xBF[S]\nk=1\rx=\xFF\r\nA\xC3\xB1o=2\r\n[T]\r\n");
+    QTest::newRow("UTF-8: the value editor adds no key")
+        << utf8Marked("[S]\r\nk=1\r\n") << true << "S" << "j" << "2" << false << utf8Marked("[S]\r\nk=1\r\n");
+    QTest::newRow("UTF-16LE: value in UTF-16LE")
+        << utf16leMarked("[S]\r\nk=1\r\nj=\u00e9\r\n") << true << "S" << "k" << QString::fromUtf8("€ Ω 😀")
+        << true << utf16leMarked("[S]\r\nk=€ Ω 😀\r\nj=\u00e9\r\n");
+    QTest::newRow("UTF-16LE: new section")
+        << utf16leMarked("[S]\r\nk=1") << false << "T" << "k" << "v"
+        << true << utf16leMarked("[S]\r\nk=1\r\n[T]\r\nk=v\r\n");
+    QTest::newRow("UTF-16LE: odd byte at the end")
+        << utf16leMarked("[S]\r\nk=1\r\n") + "x" << false << "S" << "k" << "2"
+        << false << utf16leMarked("[S]\r\nk=1\r\n") + "x";
+    QTest::newRow("UTF-16LE: lone surrogate")
+        << utf16leMarked("[S]\r\nk=" + QString(QChar(0xD800)) + "\r\n") << false << "S" << "k" << "2"
+        << false << utf16leMarked("[S]\r\nk=" + QString(QChar(0xD800)) + "\r\n");
+    QTest::newRow("no mark: UTF-8 bytes stay, value in Windows-1252")
+        << QByteArray("[S]\r\nk=caf\xC3\xA9\r\nj=1\r\n") << true << "S" << "j" << QString::fromUtf8("é")
+        << true << QByteArray("[S]\r\nk=caf\xC3\xA9\r\nj=\xE9\r\n");
+    QTest::newRow("no mark: a mark inside the file is text")
+        << QByteArray("[T]\r\n\xEF\xBB\xBF[S]\r\nk=1\r\n") << false << "S" << "k" << "2"
+        << true << QByteArray("[T]\r\n\xEF\xBB\xBF[S]\r\nk=1\r\n[S]\r\nk=2\r\n");
+}
+
+void TestProfile::writeOnMarkedFiles()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(bool, replace);
+    QFETCH(QString, section);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(bool, written);
+    QFETCH(QByteArray, after);
+    Fixture fx;
+    fx.write("A.chr", before);
+    const QString file = fx.file("A.chr");
+    QCOMPARE(replace ? ReplaceVar(file, section, key, value) : WriteVar(file, section, key, value), written);
+    QCOMPARE(fx.read("A.chr"), after);
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

@@ -70,6 +70,21 @@ QByteArray standardSettings()
     return ini;
 }
 
+QByteArray utf8Marked(const QString& text)
+{
+    return "\xEF\xBB\xBF" + text.toUtf8();
+}
+
+QByteArray utf16leMarked(const QString& text)
+{
+    QByteArray out = "\xFF\xFE";
+    for (const QChar c : text) {
+        out.append(char(c.unicode() & 0xFF));
+        out.append(char(c.unicode() >> 8));
+    }
+    return out;
+}
+
 Fixture::Fixture() = default;
 
 void Fixture::write(const QString& relative, const QByteArray& content) const

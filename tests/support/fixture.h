@@ -19,6 +19,11 @@ QByteArray crlf(std::initializer_list<QByteArray> lines);
 // group per section led by "[TODO]".
 QByteArray standardSettings();
 
+// A text as today's editors save it: a byte-order mark, then the text in
+// UTF-8 or in UTF-16LE.
+QByteArray utf8Marked(const QString& text);
+QByteArray utf16leMarked(const QString& text);
+
 class QComboBox;
 class QListWidget;
 class QTreeWidget;
