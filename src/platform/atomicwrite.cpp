@@ -95,6 +95,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     if (ok && !FlushFileBuffers(file))
         ok = fail(failureOf(int(GetLastError())));
     CloseHandle(file);
+    detail::beforeReplacing(path);
     if (ok && expected && !sameFile(*expected, stamp(path)))
         ok = fail(Failure::Changed);
     // ReplaceFileW keeps the old file's attributes and security settings.
@@ -314,6 +315,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         return abandon(fail(failureOf(errno)));
     if (!writeAll(file.fd, content.constData(), content.size()) || !syncAndClose(file))
         return abandon(false);
+    detail::beforeReplacing(path);
     if (expected && !sameFile(*expected, stamp(path)))
         return abandon(fail(Failure::Changed));
     if (::rename(temp.constData(), target.constData()) != 0)

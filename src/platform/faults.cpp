@@ -14,6 +14,7 @@ std::atomic<bool> anyReadFailure{false};   // spares the lock on every read
 std::atomic<qint64> writeLimit{-1};
 std::atomic<bool> dieAtLimit{false};
 std::atomic<bool> ownerRefused{false};
+std::function<void(const QString&)> beforeReplace;   // set by tests between runs only
 }  // namespace
 
 namespace fsys::faults {
@@ -36,8 +37,14 @@ void setOwnerChangeRefused(bool refused)
     ownerRefused = refused;
 }
 
+void setBeforeReplace(std::function<void(const QString& path)> hook)
+{
+    beforeReplace = std::move(hook);
+}
+
 void clear()
 {
+    setBeforeReplace({});
     setReadFailure({});
     setWriteLimit(-1);
     setOwnerChangeRefused(false);
@@ -67,6 +74,12 @@ void consumeAllowance(qint64 bytes, bool complete)
     }
     if (!complete && dieAtLimit)
         std::_Exit(137);
+}
+
+void beforeReplacing(const QString& path)
+{
+    if (beforeReplace)
+        beforeReplace(path);
 }
 
 bool ownerChangeRefused()

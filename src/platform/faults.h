@@ -19,6 +19,10 @@ void setWriteLimit(qint64 bytes, bool thenDie = false);
 // The account may not give a file to another owner, as a plain account may not.
 void setOwnerChangeRefused(bool refused);
 
+// Called with the target's path right before a replace is checked and made,
+// where another program's save would land in the worst moment.
+void setBeforeReplace(std::function<void(const QString& path)> hook);
+
 // Restores every fault to none, for the tests that set them.
 void clear();
 

@@ -29,5 +29,6 @@ qint64 writeAllowance();
 // `complete`: the write stored all it was given.
 void consumeAllowance(qint64 bytes, bool complete);
 bool ownerChangeRefused();
+void beforeReplacing(const QString& path);
 
 }  // namespace fsys::detail

@@ -47,18 +47,25 @@ QString GetVar(const profile::SectionValues& section, const QByteArray& key)
 
 namespace {
 
-// The file is read once: the key's presence is judged on the bytes that the
-// write then changes, in the file's own encoding.
-bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value,
-                bool keyMustBeThere)
+// A server may save the same file between the read and the replace: the
+// replace goes through only onto the file that was read, and otherwise the
+// change is made again on what the file now holds.
+constexpr int kAttempts = 5;
+
+enum class Attempt { Written, Refused, Changed };
+
+// The file is read once per attempt: the key's presence is judged on the
+// bytes that the write then changes, in the file's own encoding.
+Attempt writeOnce(const QString& file, const QString& section, const QString& key, const QString& value,
+                  bool keyMustBeThere, bool& keyWasThere)
 {
-    const bool exists = fsys::fileExists(file);
     QByteArray content;
-    if (exists && !fsys::readFile(file, content))
-        return false;
+    fsys::FileStamp read;   // none: no file to change, one is made
+    if (!fsys::readFile(file, content, &read) && fsys::lastFailure() != fsys::Failure::Missing)
+        return Attempt::Refused;
     std::optional<markedtext::Editable> text = markedtext::forWriting(std::move(content));
     if (!text)
-        return false;
+        return Attempt::Refused;
 
     bool okSection = false;
     bool okKey = false;
@@ -67,15 +74,38 @@ bool writeValue(const QString& file, const QString& section, const QString& key,
     const QByteArray k = markedtext::encode(text->mark, key, &okKey);
     const QByteArray v = markedtext::encode(text->mark, value, &okValue);
     if (!okSection || !okKey || !okValue)
-        return false;
-    if (keyMustBeThere && !profile::findValue(text->bytes, s, k))
-        return false;
+        return Attempt::Refused;
+    const bool keyThere = profile::findValue(text->bytes, s, k).has_value();
+    if (!keyThere && (keyMustBeThere || keyWasThere))
+        return Attempt::Refused;
+    keyWasThere = keyThere;
     std::optional<QByteArray> updated = profile::write(text->bytes, s, k, v);
     if (!updated)
-        return false;
-    if (*updated == text->bytes && exists)
-        return true;
-    return fsys::writeFileAtomic(file, markedtext::fileBytes({text->mark, std::move(*updated)}));
+        return Attempt::Refused;
+    if (*updated == text->bytes && read.exists)
+        return Attempt::Written;
+    if (fsys::writeFileAtomic(file, markedtext::fileBytes({text->mark, std::move(*updated)}), &read))
+        return Attempt::Written;
+    return fsys::lastFailure() == fsys::Failure::Changed ? Attempt::Changed : Attempt::Refused;
+}
+
+// A key that was there when the change was first made must still be there
+// when it is made again: it is not added back to a file that lost it.
+bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value,
+                bool keyMustBeThere)
+{
+    bool keyWasThere = false;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        switch (writeOnce(file, section, key, value, keyMustBeThere, keyWasThere)) {
+        case Attempt::Written:
+            return true;
+        case Attempt::Refused:
+            return false;
+        case Attempt::Changed:
+            break;
+        }
+    }
+    return false;
 }
 
 }  // namespace
