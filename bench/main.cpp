@@ -1,4 +1,5 @@
 // velmora_bench [--files N] [--only NAME] [--json]
+// (velmora_bench --simulate-server FOLDER is the second process of a benchmark.)
 // Prints one figure a line as "name value unit", or one JSON object.
 #include "bench.h"
 
@@ -39,8 +40,14 @@ int registerBench(const char* name, BenchFunction function)
     return int(benches().size());
 }
 
+int simulateServer(const QString& folder);   // bench_liveserver.cpp
+
 int main(int argc, char* argv[])
 {
+    if (argc == 3 && QByteArray(argv[1]) == "--simulate-server") {
+        QCoreApplication app(argc, argv);
+        return simulateServer(QString::fromLocal8Bit(argv[2]));
+    }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

@@ -1,0 +1,143 @@
+// A server that saves characters while a change run rewrites the same
+// folder: a second process replaces 200 of the files, one every millisecond,
+// each time with a counter bumped; afterwards no file may hold an older
+// counter than the server last wrote into it.
+#include "bench.h"
+#include "generate.h"
+
+#include "app/frmMain.h"
+#include "app/messagebox.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QProcess>
+#include <QPushButton>
+#include <QThread>
+#include <QTreeWidget>
+
+#include <cstdio>
+#include <map>
+
+namespace {
+
+constexpr int kFiles = 2000;
+constexpr int kSaved = 200;
+constexpr int kRounds = 10;
+
+QString savedName(int i)
+{
+    return QStringLiteral("Char%1.chr").arg(i * (kFiles / kSaved) + 1, 6, 10, QLatin1Char('0'));
+}
+
+QByteArray withCounter(const QByteArray& content, int counter)
+{
+    QByteArray out = content;
+    out.replace("[INIT]\r\n", "[INIT]\r\nContador=" + QByteArray::number(counter) + "\r\n");
+    return out;
+}
+
+int counterOf(const QByteArray& content)
+{
+    const qsizetype at = content.indexOf("Contador=");
+    return at < 0 ? -1 : content.mid(at + 9, content.indexOf('\r', at) - at - 9).toInt();
+}
+
+}  // namespace
+
+// The server's side, as a second process: saves until its input closes,
+// then prints the last counter of each file.
+int simulateServer(const QString& folder)
+{
+    std::map<QString, QByteArray> originals;
+    for (int i = 0; i < kSaved; ++i) {
+        QFile f(folder + QLatin1Char('/') + savedName(i));
+        if (f.open(QIODevice::ReadOnly))
+            originals[savedName(i)] = f.readAll();
+    }
+    std::map<QString, int> counters;
+    std::fprintf(stdout, "ready\n");
+    std::fflush(stdout);
+    QFile input;
+    input.open(stdin, QIODevice::ReadOnly);
+    for (int i = 0; !input.bytesAvailable() && !std::feof(stdin); ++i) {
+        const QString name = savedName(i % kSaved);
+        const int counter = ++counters[name];
+        const QString path = folder + QLatin1Char('/') + name;
+        QFile next(path + QStringLiteral(".server"));
+        if (next.open(QIODevice::WriteOnly) && next.write(withCounter(originals[name], counter)) > 0) {
+            next.close();
+            std::rename(QFile::encodeName(next.fileName()).constData(), QFile::encodeName(path).constData());
+        }
+        QThread::usleep(1000);
+        if (i % 50 == 0 && QFile::exists(folder + QStringLiteral("/../stop")))
+            break;
+    }
+    for (const auto& [name, counter] : counters)
+        std::fprintf(stdout, "%s %d\n", qPrintable(name), counter);
+    return 0;
+}
+
+VELMORA_BENCH(lost_updates)(const BenchOptions& options, Figures& figures)
+{
+    int lostInAll = 0;
+    msgBoxHook() = [](const QString&) {};
+    for (int round = 0; round < kRounds; ++round) {
+        const QString app = options.workFolder + QStringLiteral("/round") + QString::number(round);
+        generateAppFolder(app, kFiles);
+        QByteArray ini;
+        {
+            QFile f(app + QStringLiteral("/velmora.ini"));
+            f.open(QIODevice::ReadOnly);
+            ini = f.readAll();
+        }
+        for (int i = 0; i < kSaved; ++i) {
+            QFile f(app + QStringLiteral("/charfile/") + savedName(i));
+            f.open(QIODevice::ReadOnly);
+            const QByteArray content = withCounter(f.readAll(), 0);
+            f.close();
+            f.open(QIODevice::WriteOnly);
+            f.write(content);
+        }
+        frmMain w(app);
+        if (!w.Form_Load())
+            return;
+        QProcess server;
+        server.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--simulate-server"), app + QStringLiteral("/charfile")});
+        server.waitForReadyRead(10000);
+        server.readLine();
+        w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
+        w.Section_Click();
+        w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("ELV")));
+        w.searchText->setText(QStringLiteral(">-1"));
+        w.replaceText->setText(QStringLiteral("77"));
+        w.cmbBusOpts->setCurrentIndex(0);
+        w.cmbBusOpts_Click();
+        w.btnSerRep->click();
+        QFile(app + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+        server.closeWriteChannel();
+        server.waitForFinished(30000);
+        int lost = 0;
+        int saves = 0;
+        for (const QByteArray& line : server.readAllStandardOutput().split('\n')) {
+            const QList<QByteArray> parts = line.split(' ');
+            if (parts.size() != 2)
+                continue;
+            saves += parts[1].toInt();
+            QFile f(app + QStringLiteral("/charfile/") + QString::fromLatin1(parts[0]));
+            f.open(QIODevice::ReadOnly);
+            if (counterOf(f.readAll()) < parts[1].toInt())
+                ++lost;
+        }
+        std::fprintf(stderr, "lost_updates: round %d, %d changed, %d server saves, %d lost\n", round,
+                     int(w.ResFiles->count()), saves, lost);
+        lostInAll += lost;
+    }
+    msgBoxHook() = nullptr;
+    figures.push_back({QStringLiteral("lost_updates"), double(lostInAll), QStringLiteral("files")});
+    figures.push_back({QStringLiteral("lost_update_runs"), double(kRounds), QStringLiteral("runs")});
+}
