@@ -44,10 +44,10 @@ QString GetVar(const profile::SectionValues& section, const QByteArray& key)
 
 namespace {
 
-// The file is read once: the key's presence is judged on the bytes that the
-// write then changes.
+// The file is read once: the key's presence, and for a key that must be
+// there its `line`, are judged on the bytes that the write then changes.
 bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value,
-                bool keyMustBeThere)
+                bool keyMustBeThere, qsizetype* line)
 {
     bool okSection = false;
     bool okKey = false;
@@ -61,8 +61,13 @@ bool writeValue(const QString& file, const QString& section, const QString& key,
     QByteArray content;
     if (fsys::fileExists(file) && !fsys::readFile(file, content))
         return false;
-    if (keyMustBeThere && !profile::findValue(content, s, k))
-        return false;
+    if (keyMustBeThere) {
+        const auto at = profile::keyLine(content, s, k);
+        if (!at)
+            return false;
+        if (line)
+            *line = *at;
+    }
     const auto updated = profile::write(content, s, k, v);
     if (!updated)
         return false;
@@ -75,10 +80,11 @@ bool writeValue(const QString& file, const QString& section, const QString& key,
 
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    return writeValue(file, section, key, value, false);
+    return writeValue(file, section, key, value, false, nullptr);
 }
 
-bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value)
+bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
+                qsizetype* line)
 {
-    return writeValue(file, section, key, value, true);
+    return writeValue(file, section, key, value, true, line);
 }
