@@ -6,6 +6,7 @@
 #include "platform/fsys.h"
 #include "report/charfile.h"
 #include "report/descriptions.h"
+#include "report/keyboardopen.h"
 #include "report/reportitem.h"
 #include "settings/APIFunctions.h"
 
@@ -34,6 +35,7 @@ void frmMain::wireReport()
 {
     descriptions = new DescriptionCache(this);
     connect(lvwFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvwFiles_ItemClick(item); });
+    new KeyboardOpen(lvwFiles, [this](QTreeWidgetItem* item) { lvwFiles_ItemClick(item); });
     // A mouse press moves the current entry before its click, which opens it;
     // the arrow keys move it with no click at all.
     connect(ResFiles, &QListWidget::itemClicked, this, [this] { ResFiles_Click(); });
@@ -163,7 +165,8 @@ void frmMain::cmdBookmark_Click(int index)
     for (int i = 0; i < FileReport->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = FileReport->topLevelItem(i);
         if (row->text(0).toLower() == target) {
-            FileReport->scrollToItem(row);
+            // The header at the top, its keys below it.
+            FileReport->scrollToItem(row, QAbstractItemView::PositionAtTop);
             FileReport->setCurrentItem(row);
             FileReport->setFocus();
             return;

@@ -18,7 +18,6 @@ namespace {
 const QString kError = QStringLiteral("Error al procesa directiva!");
 const QString kSaved = QStringLiteral("Valores guardados ... Esperando laburo...");
 const QString kUndefined = QStringLiteral("Indefinido");
-
 // Every row as "text|value|description".
 QStringList table(const QTreeWidget* t)
 {
@@ -97,9 +96,13 @@ private slots:
     void saveFailures_data();
     void saveFailures();
     void saveAfterBookmarkUpdatesLoadedRow();
+    void keyboardOpensFiles_data();
+    void keyboardOpensFiles();
+    void listTakingFocusOpensNothing();
     void bookmarks_data();
     void bookmarks();
-    void bookmarkScrollsAndFocuses();
+    void bookmarkPutsHeaderOnTop_data();
+    void bookmarkPutsHeaderOnTop();
     void newReportShowsItsFirstRows();
 };
 
@@ -538,6 +541,79 @@ void TestReport::saveAfterBookmarkUpdatesLoadedRow()
     QCOMPARE(messages.messages, QStringList());
 }
 
+void TestReport::keyboardOpensFiles_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("opens");
+    const int none = Qt::NoModifier;
+    QTest::newRow("down") << QList<int>{Qt::Key_Down} << none << "Beta.chr" << QStringList{"Beta.chr"} << true;
+    QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << none << "Cyra.chr" << QStringList{"Cyra.chr"} << true;
+    QTest::newRow("down, up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << none << "Beta.chr"
+                              << QStringList{"Beta.chr"} << true;
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << none << "Dora.chr" << QStringList{"Dora.chr"} << true;
+    QTest::newRow("end, home") << QList<int>{Qt::Key_End, Qt::Key_Home} << none << "Aldara.chr" << QStringList{"Aldara.chr"} << true;
+    QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << none << "Dora.chr" << QStringList{"Dora.chr"} << true;
+    QTest::newRow("shift down keeps the selection growing")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down} << int(Qt::ShiftModifier) << "Cyra.chr"
+        << QStringList{"Aldara.chr", "Beta.chr", "Cyra.chr"} << true;
+    // Another file shown meanwhile: these keys open the one under the cursor again.
+    QTest::newRow("return") << QList<int>{Qt::Key_Return} << none << "Aldara.chr" << QStringList{"Aldara.chr"} << true;
+    QTest::newRow("enter") << QList<int>{Qt::Key_Enter} << none << "Aldara.chr" << QStringList{"Aldara.chr"} << true;
+    QTest::newRow("space") << QList<int>{Qt::Key_Space} << none << "Aldara.chr" << QStringList{"Aldara.chr"} << true;
+    QTest::newRow("up at the top") << QList<int>{Qt::Key_Up} << none << "Cyra.chr" << QStringList{"Aldara.chr"} << false;
+}
+
+void TestReport::keyboardOpensFiles()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, modifiers);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, selected);
+    QFETCH(bool, opens);
+    Fixture fx;
+    prepare(fx, {{"Aldara.chr", crlf({"[INIT]", "a=1"})}, {"Beta.chr", crlf({"[INIT]", "b=2"})},
+                 {"Cyra.chr", crlf({"[INIT]", "c=3"})}, {"Dora.chr", crlf({"[INIT]", "d=4"})}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    clickRow(w.lvwFiles, w.lvwFiles->topLevelItem(0));
+    QCOMPARE(w.lblFileName->text(), QStringLiteral("Aldara.chr"));
+    w.Reporter("Cyra.chr");
+    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+
+    for (int key : keys)
+        QTest::keyClick(w.lvwFiles, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w.lblFileName->text(), shown);
+    QStringList names;
+    for (const QTreeWidgetItem* row : w.lvwFiles->selectedItems())
+        names.append(row->text(0));
+    names.sort();
+    QCOMPARE(names, selected);
+    const QString letter = shown.left(1).toLower();
+    QCOMPARE(table(w.FileReport), (QStringList{"[INIT]||", letter + "|" + QString::number(shown[0].unicode() - 'A' + 1) + "|"}));
+    // Opened as a click opens: the editor emptied.
+    QCOMPARE(editor(w) == kEmptyEditor, opens);
+    QCOMPARE(messages.messages, QStringList());
+}
+
+void TestReport::listTakingFocusOpensNothing()
+{
+    Fixture fx;
+    prepare(fx, {{"Aldara.chr", crlf({"[INIT]", "a=1"})}, {"Beta.chr", crlf({"[INIT]", "b=2"})}});
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.lvwFiles->setFocus(Qt::TabFocusReason);
+    QVERIFY(w.lvwFiles->currentItem());   // the list puts its cursor on its first entry
+    QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
+    QCOMPARE(w.FileReport->topLevelItemCount(), 0);
+}
+
 void TestReport::bookmarks_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -578,17 +654,33 @@ void TestReport::bookmarks()
 }
 
 namespace {
+// [INIT] in row 0, [STATS] in row 101, [HECHIZOS] in row 201 with two rows after it.
 QByteArray longFile()
 {
     QByteArray content = crlf({"[INIT]"});
     for (int i = 0; i < 200; ++i)
-        content += "k" + QByteArray::number(i) + "=1\r\n";
-    return content + crlf({"[HECHIZOS]", "H1=1"});
+        content += (i == 100 ? QByteArray("[STATS]") : "k" + QByteArray::number(i) + "=1") + "\r\n";
+    return content + crlf({"[HECHIZOS]", "H1=1", "H2=1"});
 }
 }  // namespace
 
-void TestReport::bookmarkScrollsAndFocuses()
+void TestReport::bookmarkPutsHeaderOnTop_data()
 {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("fromBottom");
+    QTest::addColumn<int>("header");   // its row
+    QTest::newRow("down to a header") << 5 << false << 101;
+    QTest::newRow("up to a header") << 5 << true << 101;
+    QTest::newRow("down to a header near the end") << 9 << false << 201;
+    QTest::newRow("already there, near the end") << 9 << true << 201;
+    QTest::newRow("up to the first row") << 4 << true << 0;
+}
+
+void TestReport::bookmarkPutsHeaderOnTop()
+{
+    QFETCH(int, button);
+    QFETCH(bool, fromBottom);
+    QFETCH(int, header);
     Fixture fx;
     prepare(fx, {{"Uno.chr", longFile()}});
     frmMain w(fx.path());
@@ -596,22 +688,25 @@ void TestReport::bookmarkScrollsAndFocuses()
     QApplication::setActiveWindow(&w);
     w.txtVal->setFocus();
     w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(0));
-    QTreeWidgetItem* target = w.FileReport->topLevelItem(201);
-    const auto shown = [&w](QTreeWidgetItem* row) {
-        const QRect r = w.FileReport->visualItemRect(row);
-        return r.top() >= 0 && r.bottom() < w.FileReport->viewport()->height();
-    };
-    QVERIFY(!shown(target));
+    QScrollBar* bar = w.FileReport->verticalScrollBar();
+    if (fromBottom)
+        w.FileReport->scrollToBottom();
+    QTreeWidgetItem* target = w.FileReport->topLevelItem(header);
+    QCOMPARE(target->text(0).front(), QChar('['));
 
-    QTest::mouseClick(w.cmdBookmark[9], Qt::LeftButton);
-    QVERIFY(shown(target));
+    QTest::mouseClick(w.cmdBookmark[button], Qt::LeftButton);
+    QVERIFY(bar->maximum() > 0);
+    // The header is the first row shown, or as near to it as the list scrolls.
+    const QRect shown = w.FileReport->visualItemRect(target);
+    QVERIFY(shown.top() >= 0 && shown.bottom() < w.FileReport->viewport()->height());
+    if (header <= bar->maximum()) {
+        QCOMPARE(shown.top(), 0);
+        QCOMPARE(w.FileReport->itemAt(1, 1), target);
+    } else {
+        QCOMPARE(bar->value(), bar->maximum());
+    }
     QVERIFY(target->isSelected());
     QCOMPARE(QApplication::focusWidget(), w.FileReport);
-
-    // Back to the top.
-    QTest::mouseClick(w.cmdBookmark[4], Qt::LeftButton);
-    QCOMPARE(w.FileReport->verticalScrollBar()->value(), 0);
-    QVERIFY(w.FileReport->topLevelItem(0)->isSelected());
 }
 
 void TestReport::newReportShowsItsFirstRows()
