@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "fixture.h"
+#include "report/reportitem.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,6 +19,54 @@ namespace {
 const QString kError = QStringLiteral("Error al procesa directiva!");
 const QString kSaved = QStringLiteral("Valores guardados ... Esperando laburo...");
 const QString kUndefined = QStringLiteral("Indefinido");
+const QString kTooLong = QStringLiteral("Este valor es demasiado largo para editarlo acá (más de un millón de "
+                                        "caracteres): no se guardó nada.");
+constexpr int kEditable = 1024 * 1024;
+constexpr int kShown = int(ReportItem::kShownCharacters);
+
+QString savedElsewhere(int line, const QString& key, const QString& section)
+{
+    return QStringLiteral("Se guardó la línea %1: es la primera %2 de [%3], la que lee el juego. "
+                          "La fila que elegiste quedó como estaba.")
+        .arg(line)
+        .arg(key, section);
+}
+
+// A Windows-1252 text of that many characters, not one repeated character.
+QByteArray longValue(int length)
+{
+    static const char text[] = "Se\xF1or de Nix, ";
+    QByteArray value;
+    value.reserve(length);
+    for (int i = 0; i < length; ++i)
+        value += text[i % (sizeof(text) - 1)];
+    return value;
+}
+
+// The file's lines as table() shows them, descriptions left out.
+QStringList fileRows(const QByteArray& content)
+{
+    QStringList out;
+    QList<QByteArray> lines = content.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray line : lines) {
+        line.chop(line.endsWith('\r') ? 1 : 0);
+        const qsizetype eq = line.indexOf('=');
+        out.append(eq < 0 ? QString::fromLatin1(line) + "||"
+                          : QString::fromLatin1(line.left(eq)) + "|" + QString::fromLatin1(line.mid(eq + 1)) + "|");
+    }
+    return out;
+}
+
+QStringList withoutDescriptions(const QStringList& rows)
+{
+    QStringList out;
+    for (const QString& row : rows)
+        out.append(row.left(row.lastIndexOf('|') + 1));
+    return out;
+}
+
 // Every row as "text|value|description".
 QStringList table(const QTreeWidget* t)
 {
@@ -96,6 +145,13 @@ private slots:
     void saveFailures_data();
     void saveFailures();
     void saveAfterBookmarkUpdatesLoadedRow();
+    void longValues_data();
+    void longValues();
+    void longLinesShownCut_data();
+    void longLinesShownCut();
+    void duplicateKeys_data();
+    void duplicateKeys();
+    void saveAfterFileChangedOnDisk();
     void keyboardOpensFiles_data();
     void keyboardOpensFiles();
     void listTakingFocusOpensNothing();
@@ -539,6 +595,159 @@ void TestReport::saveAfterBookmarkUpdatesLoadedRow()
     QCOMPARE(w.FileReport->topLevelItem(0)->text(1), QString());
     QVERIFY(fx.read("charfile/Alfa.chr").contains("\r\nGLD=300\r\n"));
     QCOMPARE(messages.messages, QStringList());
+}
+
+void TestReport::longValues_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("past the profile read limit") << 5000;
+    QTest::newRow("past a line edit's own limit") << 40000;
+    QTest::newRow("at the limit") << kEditable;
+    QTest::newRow("past the limit") << kEditable + 1;
+    QTest::newRow("2 MB") << 2 * 1024 * 1024;
+}
+
+void TestReport::longValues()
+{
+    QFETCH(int, length);
+    const bool editable = length <= kEditable;
+    const QByteArray value = longValue(length);
+    const QByteArray content = "[INIT]\r\nDesc=" + value + "\r\nGLD=1\r\n";
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", content}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    QTreeWidgetItem* row = w.FileReport->topLevelItem(1);
+    w.FileReport_ItemClick(row);
+    QCOMPARE(w.txtVal->isReadOnly(), !editable);
+    QCOMPARE(w.btnGuardar->isEnabled(), true);
+    const QString status = w.lblStatus->text();
+
+    // A save without typing leaves every byte of the file as it was.
+    w.btnGuardar_Click();
+    QCOMPARE(fx.read("charfile/Uno.chr"), content);
+    if (!editable) {
+        QCOMPARE(w.txtVal->text(), row->text(1));
+        QCOMPARE(messages.messages, QStringList{kTooLong});
+        QCOMPARE(w.lblStatus->text(), status);
+        // The next row loads into an editable box again.
+        w.FileReport_ItemClick(w.FileReport->topLevelItem(2));
+        QVERIFY(!w.txtVal->isReadOnly());
+        QCOMPARE(w.txtVal->text(), QStringLiteral("1"));
+        return;
+    }
+    QCOMPARE(w.txtVal->text(), QString::fromLatin1(value));
+    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(w.lblStatus->text(), kSaved);
+
+    // What is typed at its end is saved with the whole value before it; a
+    // box already full takes nothing more.
+    const QByteArray typed = length < kEditable ? "x" : "";
+    w.txtVal->end(false);
+    QTest::keyClick(w.txtVal, Qt::Key_X);
+    w.btnGuardar_Click();
+    QCOMPARE(fx.read("charfile/Uno.chr"), "[INIT]\r\nDesc=" + value + typed + "\r\nGLD=1\r\n");
+    QCOMPARE(row->data(1, ReportItem::WholeTextRole).toString(), QString::fromLatin1(value + typed));
+}
+
+void TestReport::longLinesShownCut_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");   // of the text of that column
+    QTest::newRow("value the table shows whole") << "Desc=" + longValue(kShown) << 1 << kShown;
+    QTest::newRow("value one longer") << "Desc=" + longValue(kShown + 1) << 1 << kShown + 1;
+    QTest::newRow("value of 5 MB") << "Desc=" + longValue(5 * 1024 * 1024) << 1 << 5 * 1024 * 1024;
+    QTest::newRow("line without =") << longValue(kShown + 10) << 0 << kShown + 10;
+    QTest::newRow("long key") << longValue(kShown + 10) + "=1" << 0 << kShown + 10;
+}
+
+void TestReport::longLinesShownCut()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", crlf({"[INIT]", line, "GLD=1"})}});
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    const QTreeWidgetItem* row = w.FileReport->topLevelItem(1);
+    const QString whole = row->data(column, ReportItem::WholeTextRole).toString();
+    QCOMPARE(whole.size(), length);
+    QCOMPARE(row->text(column), length <= kShown ? whole : whole.left(kShown) + QChar(0x2026));
+    QCOMPARE(w.FileReport->topLevelItem(2)->text(0), QStringLiteral("GLD"));
+}
+
+void TestReport::duplicateKeys_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("messages");
+    const QByteArray duplicates = crlf({"[STATS]", "ELV=60", "ELV=2", "[INIT]", "Desc=dup", "[STATS]", "ELV=3"});
+    const QByteArray written = crlf({"[STATS]", "ELV=99", "ELV=2", "[INIT]", "Desc=dup", "[STATS]", "ELV=3"});
+    QTest::newRow("the line the game reads") << duplicates << 1 << written << QStringList();
+    QTest::newRow("later duplicate key") << duplicates << 2 << written << QStringList{savedElsewhere(2, "ELV", "STATS")};
+    QTest::newRow("key in a later section of the name")
+        << duplicates << 6 << written << QStringList{savedElsewhere(2, "ELV", "STATS")};
+    QTest::newRow("blanks and case")
+        << crlf({"[STATS]", "GLD=1", "elv = 60", "ELV=2"}) << 3 << crlf({"[STATS]", "GLD=1", "elv =99", "ELV=2"})
+        << QStringList{savedElsewhere(3, "ELV", "STATS")};
+    QTest::newRow("key only in a later section of the name")
+        << crlf({"[STATS]", "GLD=1", "[STATS]", "ELV=2"}) << 3 << crlf({"[STATS]", "GLD=1", "[STATS]", "ELV=2"})
+        << QStringList{kError};
+}
+
+void TestReport::duplicateKeys()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, row);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, messages);
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", content}});
+    MessageCatcher caught;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    QTreeWidgetItem* clicked = w.FileReport->topLevelItem(row);
+    const QString clickedValue = clicked->text(1);
+    clickRow(w.FileReport, clicked);
+    w.txtVal->setText("99");
+    w.btnGuardar_Click();
+    QCOMPARE(fx.read("charfile/Uno.chr"), after);
+    QCOMPARE(caught.messages, messages);
+    // The table shows the file as it now is; the clicked row its own line.
+    QCOMPARE(withoutDescriptions(table(w.FileReport)), fileRows(after));
+    QCOMPARE(w.FileReport->topLevelItem(row), clicked);
+    if (after != content && messages.isEmpty())
+        QCOMPARE(clicked->text(1), QStringLiteral("99"));
+    else
+        QCOMPARE(clicked->text(1), clickedValue);
+    QCOMPARE(editor(w)[2], QStringLiteral("99"));
+}
+
+void TestReport::saveAfterFileChangedOnDisk()
+{
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", crlf({"[STATS]", "GLD=5"})}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+    // The server wrote the file again, with a line above the key.
+    fx.write("charfile/Uno.chr", crlf({"[STATS]", "ELV=1", "GLD=5"}));
+    w.txtVal->setText("7");
+    w.btnGuardar_Click();
+    const QByteArray after = crlf({"[STATS]", "ELV=1", "GLD=7"});
+    QCOMPARE(fx.read("charfile/Uno.chr"), after);
+    QCOMPARE(table(w.FileReport), fileRows(after));
+    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(w.lblStatus->text(), kSaved);
 }
 
 void TestReport::keyboardOpensFiles_data()
