@@ -1,6 +1,7 @@
 // One character file report against large data files: the first report
 // after start, a repeated report, and the same report with look-ups that
-// read the data file again for every row.
+// read the data file again for every row. Then a file with one very long
+// line, opened and its row clicked, each painted as the window shows it.
 #include "bench.h"
 #include "generate.h"
 
@@ -10,10 +11,13 @@
 #include "report/charfile.h"
 #include "settings/APIFunctions.h"
 
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +28,8 @@ namespace {
 constexpr int kObjects = 20000;
 constexpr int kSpells = 500;
 const QString kCharacter = QStringLiteral("Bench.chr");
+const QString kHugeCharacter = QStringLiteral("Huge.chr");
+constexpr qsizetype kHugeValueBytes = 5 * 1024 * 1024;
 
 void writeFile(const QString& path, const QByteArray& content, bool aged)
 {
@@ -83,6 +89,49 @@ QByteArray benchSettingsWithDescriptions()
     for (int i = 1; i <= 22; ++i)
         ini += "SK" + QByteArray::number(i) + "=Habilidad " + QByteArray::number(i) + "\r\n";
     return ini;
+}
+
+// A character file whose description line holds kHugeValueBytes of text.
+QByteArray hugeLineCharacter()
+{
+    const QByteArray words = "Guerrero del norte, leal y valiente hasta el fin. ";
+    QByteArray value;
+    value.reserve(kHugeValueBytes);
+    while (value.size() < kHugeValueBytes)
+        value += words;
+    value.truncate(kHugeValueBytes);
+    return "[INIT]\r\nDesc=" + value + "\r\nGenero=Hombre\r\n[STATS]\r\nELV=30\r\n";
+}
+
+// The slower of opening the file with the long line and clicking that row,
+// each until the table and the value box have painted it.
+void hugeLine(const QString& app, Figures& f)
+{
+    writeFile(app + QStringLiteral("/charfile/") + kHugeCharacter, hugeLineCharacter(), false);
+    frmMain w(app);
+    w.Form_Load();
+    w.show();
+    // A window not yet on the screen paints nothing.
+    for (Stopwatch waited; !w.windowHandle()->isExposed() && waited.seconds() < 5;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const auto paint = [&w] {
+        w.FileReport->viewport()->repaint();
+        w.txtVal->repaint();
+    };
+    const double open = bestSeconds(3, [&] {
+        w.Reporter(kHugeCharacter);
+        paint();
+    });
+    // As a click: the table selects the row, then the editor loads it.
+    const double click = bestSeconds(3, [&] {
+        QTreeWidgetItem* row = w.FileReport->topLevelItem(1);
+        w.FileReport->setCurrentItem(row);
+        w.FileReport_ItemClick(row);
+        paint();
+    });
+    f.push_back({QStringLiteral("report_huge_line_open_ms"), open * 1e3, QStringLiteral("ms")});
+    f.push_back({QStringLiteral("report_huge_line_click_ms"), click * 1e3, QStringLiteral("ms")});
+    f.push_back({QStringLiteral("report_huge_line_ms"), std::max(open, click) * 1e3, QStringLiteral("ms")});
 }
 
 }  // namespace
@@ -172,4 +221,6 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     f.push_back({QStringLiteral("report_rereading_ms"), rereading * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_first_ratio"), firstReport / plainRead, QStringLiteral("x")});
     f.push_back({QStringLiteral("report_repeat_speedup"), rereading / repeated, QStringLiteral("x")});
+
+    hugeLine(app, f);
 }

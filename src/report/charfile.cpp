@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
 #include <utility>
 
 namespace report {
@@ -31,6 +32,22 @@ KeyValue splitKeyValue(QStringView line)
     return {true, line.first(eq), line.sliced(eq + 1)};
 }
 
+namespace {
+
+// The number a text of decimal digits alone holds when it is above zero.
+std::optional<qulonglong> positiveWholeNumber(QStringView text)
+{
+    if (text.isEmpty() || !std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    bool ok = false;
+    const qulonglong number = text.toULongLong(&ok);
+    if (!ok || number == 0)
+        return std::nullopt;
+    return number;
+}
+
+}  // namespace
+
 DescriptionQuery descriptionQuery(QStringView line, const KeyValue& kv)
 {
     if (!kv.keyLine)
@@ -40,8 +57,13 @@ DescriptionQuery descriptionQuery(QStringView line, const KeyValue& kv)
         return {Source::Attribute, QStringLiteral("VELMORA_AT"), kv.key.toString()};
     if (head == u"SK")
         return {Source::Skill, QStringLiteral("VELMORA_SK"), kv.key.toString()};
-    if (head.size() == 2 && head[0] == u'H' && head[1] >= u'1' && head[1] <= u'9')
-        return {Source::Spell, QStringLiteral("HECHIZO").append(kv.key.sliced(1)), QStringLiteral("Nombre")};
+    if (head.size() == 2 && head[0] == u'H' && head[1] >= u'1' && head[1] <= u'9') {
+        // The key names the slot; the value is the spell the slot holds.
+        const auto spell = positiveWholeNumber(kv.value);
+        if (!spell)
+            return {};
+        return {Source::Spell, QStringLiteral("HECHIZO") + QString::number(*spell), QStringLiteral("Nombre")};
+    }
     if (head == u"Ob") {
         // A value without "-" is the object number whole.
         const qsizetype dash = kv.value.indexOf(u'-');

@@ -5,6 +5,7 @@
 #include "platform/cp1252.h"
 #include "report/charfile.h"
 #include "report/descriptions.h"
+#include "report/keyboardopen.h"
 #include "report/reportitem.h"
 #include "settings/APIFunctions.h"
 #include "settings/markedtext.h"
@@ -16,16 +17,36 @@
 #include <QPushButton>
 #include <QTreeWidget>
 
+#include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
 
 const QString kError = QStringLiteral("Error al procesa directiva!");
 const QString kUndefined = QStringLiteral("Indefinido");
+// Far above any real value; QLineEdit's own limit (32,767) would cut the
+// value that a save then writes.
+constexpr int kEditableCharacters = 1024 * 1024;
+const QString kTooLong = QStringLiteral("Este valor es demasiado largo para editarlo acá (más de un millón de "
+                                        "caracteres): no se guardó nada.");
 
 bool isHeader(const QTreeWidgetItem* row)
 {
     return row->text(0).startsWith(QLatin1Char('['));
+}
+
+QString wholeText(const QTreeWidgetItem* row, int column)
+{
+    return row->data(column, ReportItem::WholeTextRole).toString();
+}
+
+// The same key line to the profile layer: blanks around a key and ASCII case
+// do not count.
+bool sameKey(const QTreeWidgetItem* row, const QString& key)
+{
+    return row->data(0, ReportItem::KeyLineRole).toBool()
+        && wholeText(row, 0).trimmed().compare(key.trimmed(), Qt::CaseInsensitive) == 0;
 }
 
 }  // namespace
@@ -34,6 +55,7 @@ void frmMain::wireReport()
 {
     descriptions = new DescriptionCache(this);
     connect(lvwFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvwFiles_ItemClick(item); });
+    new KeyboardOpen(lvwFiles, [this](QTreeWidgetItem* item) { lvwFiles_ItemClick(item); });
     // A mouse press moves the current entry before its click, which opens it;
     // the arrow keys move it with no click at all.
     connect(ResFiles, &QListWidget::itemClicked, this, [this] { ResFiles_Click(); });
@@ -45,6 +67,8 @@ void frmMain::wireReport()
     connect(btnGuardar, &QPushButton::clicked, this, [this] { btnGuardar_Click(); });
     for (int i = 0; i < int(cmdBookmark.size()); ++i)
         connect(cmdBookmark[i], &QPushButton::clicked, this, [this, i] { cmdBookmark_Click(i); });
+    for (QLineEdit* box : {txtApp, txtKey, txtVal})
+        box->setMaxLength(kEditableCharacters);
 }
 
 void frmMain::Reporter(const QString& sFileName)
@@ -84,6 +108,7 @@ void frmMain::undefine(const QString& sKeyName)
         txtApp->setText(kUndefined);
         txtKey->setText(kUndefined);
         txtVal->setText(kUndefined);
+        txtVal->setReadOnly(false);
         btnGuardar->setEnabled(false);
     } else if (sKeyName == QLatin1String("bmbuttson")) {
         for (QPushButton* button : cmdBookmark)
@@ -125,10 +150,18 @@ void frmMain::FileReport_ItemClick(QTreeWidgetItem* item)
         undefine(QStringLiteral("singmod"));
         return;
     }
-    const QString headerText = header->text(0);
-    txtApp->setText(headerText.mid(1, headerText.size() - 2));
-    txtKey->setText(item->text(0));
-    txtVal->setText(item->text(1));
+    const QString headerText = wholeText(header, 0);
+    const QString section = headerText.mid(1, headerText.size() - 2);
+    const QString key = wholeText(item, 0);
+    const QString value = wholeText(item, 1);
+    const std::pair<QLineEdit*, QString> boxes[] = {{txtApp, section}, {txtKey, key}, {txtVal, value}};
+    // A text longer than its box would be cut by it: the row then loads as
+    // the table shows it, read-only, and a save is refused.
+    const bool fits = std::all_of(std::begin(boxes), std::end(boxes),
+                                  [](const auto& box) { return box.second.size() <= kEditableCharacters; });
+    for (const auto& [box, text] : boxes)
+        box->setText(fits ? text : ReportItem::shown(text));
+    txtVal->setReadOnly(!fits);
     editorRow = item;
     btnGuardar->setEnabled(true);
     // Also when the value box already held this text and so saw no change.
@@ -137,6 +170,11 @@ void frmMain::FileReport_ItemClick(QTreeWidgetItem* item)
 
 void frmMain::btnGuardar_Click()
 {
+    // A read-only value box holds only the start of a value too long to edit.
+    if (txtVal->isReadOnly()) {
+        MsgBox(this, kTooLong);
+        return;
+    }
     lblStatus->setText(QStringLiteral("Guardando valores..."));
     const QString section = txtApp->text();
     const QString key = txtKey->text();
@@ -145,14 +183,28 @@ void frmMain::btnGuardar_Click()
     const QString file = sCHRPath + QStringLiteral("\\") + name;
     // The save only changes a key line already in the file: it never adds a
     // section or a key to a character file.
-    if (!report::isPlainFileName(name) || !ReplaceVar(file, section, key, value)) {
+    qsizetype written = -1;
+    if (!report::isPlainFileName(name) || !ReplaceVar(file, section, key, value, &written)) {
         MsgBox(this, kError);
         return;
     }
-    // The row that was loaded, which a bookmark jump may have unselected.
-    if (editorRow)
-        editorRow->setText(1, value);
+    // The line written is the key's first in the first section of that name,
+    // which need not be the row loaded (a later duplicate): the table shows
+    // the file as it now is, and the operator is told. A table out of step
+    // with the file (changed on disk since it was opened) is read again.
+    QTreeWidgetItem* writtenRow =
+        written < FileReport->topLevelItemCount() ? FileReport->topLevelItem(int(written)) : nullptr;
+    const bool inStep = writtenRow && sameKey(writtenRow, key);
+    if (inStep)
+        writtenRow->setText(1, value);
+    else
+        Reporter(name);
     lblStatus->setText(QStringLiteral("Valores guardados ... Esperando laburo..."));
+    if (inStep && writtenRow != editorRow)
+        MsgBox(this, QStringLiteral("Se guardó la línea %1: es la primera %2 de [%3], la que lee el juego. "
+                                    "La fila que elegiste quedó como estaba.")
+                         .arg(written + 1)
+                         .arg(key.trimmed(), section));
 }
 
 void frmMain::cmdBookmark_Click(int index)
@@ -163,7 +215,8 @@ void frmMain::cmdBookmark_Click(int index)
     for (int i = 0; i < FileReport->topLevelItemCount(); ++i) {
         QTreeWidgetItem* row = FileReport->topLevelItem(i);
         if (row->text(0).toLower() == target) {
-            FileReport->scrollToItem(row);
+            // The header at the top, its keys below it.
+            FileReport->scrollToItem(row, QAbstractItemView::PositionAtTop);
             FileReport->setCurrentItem(row);
             FileReport->setFocus();
             return;

@@ -7,20 +7,36 @@ ReportItem::ReportItem(QString fileText, report::Row row)
 {
 }
 
+QString ReportItem::shown(QStringView text)
+{
+    if (text.size() <= kShownCharacters)
+        return text.toString();
+    return text.first(kShownCharacters).toString() + QChar(0x2026);
+}
+
+QStringView ReportItem::whole(int column) const
+{
+    if (column == 0)
+        return m_row.text;
+    return m_saved ? QStringView(*m_saved) : m_row.value;
+}
+
 QVariant ReportItem::data(int column, int role) const
 {
     if (role == Qt::DisplayRole || role == Qt::EditRole) {
         switch (column) {
         case 0:
-            return m_row.text.toString();
+            return shown(whole(0));
         case 1:
-            return !m_row.keyLine ? QVariant() : m_saved ? QVariant(*m_saved) : QVariant(m_row.value.toString());
+            return m_row.keyLine ? QVariant(shown(whole(1))) : QVariant();
         case 2:
             return m_row.description.isEmpty() ? QVariant() : QVariant(m_row.description);
         default:
             return {};
         }
     }
+    if (role == WholeTextRole && (column == 0 || (column == 1 && m_row.keyLine)))
+        return whole(column).toString();
     if (role == KeyLineRole && column == 0)
         return m_row.keyLine;
     return QTreeWidgetItem::data(column, role);

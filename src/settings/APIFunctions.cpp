@@ -54,10 +54,11 @@ constexpr int kAttempts = 5;
 
 enum class Attempt { Written, Refused, Changed };
 
-// The file is read once per attempt: the key's presence is judged on the
-// bytes that the write then changes, in the file's own encoding.
+// The file is read once per attempt: the key's presence, and for a key that
+// must be there its `line`, are judged on the bytes that the write then
+// changes, in the file's own encoding.
 Attempt writeOnce(const QString& file, const QString& section, const QString& key, const QString& value,
-                  bool keyMustBeThere, bool& keyWasThere)
+                  bool keyMustBeThere, bool& keyWasThere, qsizetype* line)
 {
     QByteArray content;
     fsys::FileStamp read;   // none: no file to change, one is made
@@ -75,10 +76,12 @@ Attempt writeOnce(const QString& file, const QString& section, const QString& ke
     const QByteArray v = markedtext::encode(text->mark, value, &okValue);
     if (!okSection || !okKey || !okValue)
         return Attempt::Refused;
-    const bool keyThere = profile::findValue(text->bytes, s, k).has_value();
-    if (!keyThere && (keyMustBeThere || keyWasThere))
+    const std::optional<qsizetype> at = profile::keyLine(text->bytes, s, k);
+    if (!at && (keyMustBeThere || keyWasThere))
         return Attempt::Refused;
-    keyWasThere = keyThere;
+    keyWasThere = at.has_value();
+    if (line && at)
+        *line = *at;
     std::optional<QByteArray> updated = profile::write(text->bytes, s, k, v);
     if (!updated)
         return Attempt::Refused;
@@ -92,11 +95,11 @@ Attempt writeOnce(const QString& file, const QString& section, const QString& ke
 // A key that was there when the change was first made must still be there
 // when it is made again: it is not added back to a file that lost it.
 bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value,
-                bool keyMustBeThere)
+                bool keyMustBeThere, qsizetype* line)
 {
     bool keyWasThere = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        switch (writeOnce(file, section, key, value, keyMustBeThere, keyWasThere)) {
+        switch (writeOnce(file, section, key, value, keyMustBeThere, keyWasThere, line)) {
         case Attempt::Written:
             return true;
         case Attempt::Refused:
@@ -112,10 +115,11 @@ bool writeValue(const QString& file, const QString& section, const QString& key,
 
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
 {
-    return writeValue(file, section, key, value, false);
+    return writeValue(file, section, key, value, false, nullptr);
 }
 
-bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value)
+bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
+                qsizetype* line)
 {
-    return writeValue(file, section, key, value, true);
+    return writeValue(file, section, key, value, true, line);
 }

@@ -31,5 +31,7 @@ bool WriteVar(const QString& file, const QString& section, const QString& key, c
 
 // The same for a key already on a line of its own in that section of an
 // existing file: it only ever changes that line, never adds a key, a section
-// or a file. False, with nothing written, when the key is not there.
-bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value);
+// or a file. False, with nothing written, when the key is not there. On
+// success `line`, when given, is the number (from 0) of the line it set.
+bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
+                qsizetype* line = nullptr);

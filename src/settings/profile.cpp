@@ -274,9 +274,11 @@ void forEachHeader(const QByteArray& text, OnHeader onHeader)
 
 }  // namespace
 
-std::optional<QByteArrayView> findValue(const QByteArray& content, QByteArrayView section, QByteArrayView key)
+namespace {
+// The line of the key that read() reads: its first line in the first section of that name.
+std::optional<Parsed> firstKeyLine(const QByteArray& content, QByteArrayView section, QByteArrayView key)
 {
-    std::optional<QByteArrayView> found;
+    std::optional<Parsed> found;
     const QByteArrayView wantSection = trimmed(section);
     const QByteArrayView wantKey = trimmed(key);
     walkFirstSection(
@@ -284,10 +286,33 @@ std::optional<QByteArrayView> findValue(const QByteArray& content, QByteArrayVie
         [&](const Parsed& p) {
             if (!sameName(p.name, wantKey))
                 return false;
-            found = unquoted(p.value);
+            found = p;
             return true;
         });
     return found;
+}
+}  // namespace
+
+std::optional<QByteArrayView> findValue(const QByteArray& content, QByteArrayView section, QByteArrayView key)
+{
+    const auto found = firstKeyLine(content, section, key);
+    if (!found)
+        return std::nullopt;
+    return unquoted(found->value);
+}
+
+std::optional<qsizetype> keyLine(const QByteArray& content, QByteArrayView section, QByteArrayView key)
+{
+    const auto found = firstKeyLine(content, section, key);
+    if (!found)
+        return std::nullopt;
+    // The lines that end before the key line's "=" are the lines above it.
+    qsizetype number = 0;
+    LineCursor cursor(content);
+    Line line;
+    while (cursor.next(line) && line.end < found->valueBegin)
+        ++number;
+    return number;
 }
 
 QByteArray read(const QByteArray& content, const QByteArray& section, const QByteArray& key,

@@ -26,6 +26,11 @@ QByteArray read(const QByteArray& content, const QByteArray& section, const QByt
 // to a buffer; nothing when the section or the key is missing.
 std::optional<QByteArrayView> findValue(const QByteArray& content, QByteArrayView section, QByteArrayView key);
 
+// The number, from 0, of the line whose value read() gives and write()
+// changes: the first line of the key in the first section of that name.
+// Nothing when the section or the key is missing.
+std::optional<qsizetype> keyLine(const QByteArray& content, QByteArrayView section, QByteArrayView key);
+
 // The content with the key set to the value: the first matching key line
 // keeps its own spelling and only its value changes; a missing key goes
 // after the last non-blank line of its section; a missing section is added

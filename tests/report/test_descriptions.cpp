@@ -138,7 +138,7 @@ void TestDescriptions::reportAsksOncePerSource()
 {
     using S = report::Source;
     std::vector<std::pair<S, QStringList>> asked;
-    const auto rows = report::reportRows(u"[X]\r\nH2=1\r\nObj1=5-1\r\nAT1=2\r\nH3=1\r\nObj2=6\r\nSK1=0",
+    const auto rows = report::reportRows(u"[X]\r\nH1=2\r\nObj1=5-1\r\nAT1=2\r\nH2=3\r\nObj2=6\r\nSK1=0",
                                          [&](S source, const std::vector<report::DescriptionQuery>& queries) {
                                              QStringList sections;
                                              std::vector<QString> found;
@@ -244,8 +244,11 @@ void TestDescriptions::descriptionQueries_data()
     QTest::newRow("AT") << "AT3=1" << int(S::Attribute) << "VELMORA_AT" << "AT3";
     QTest::newRow("AT with blanks") << "AT3 =1" << int(S::Attribute) << "VELMORA_AT" << "AT3 ";
     QTest::newRow("SK") << "SK12=1" << int(S::Skill) << "VELMORA_SK" << "SK12";
-    QTest::newRow("H9") << "H9=3" << int(S::Spell) << "HECHIZO9" << "Nombre";
-    QTest::newRow("H35") << "H35=3" << int(S::Spell) << "HECHIZO35" << "Nombre";
+    QTest::newRow("H9 holds spell 35") << "H9=35" << int(S::Spell) << "HECHIZO35" << "Nombre";
+    QTest::newRow("H35 holds spell 3") << "H35=3" << int(S::Spell) << "HECHIZO3" << "Nombre";
+    QTest::newRow("H1, leading zeros") << "H1=007" << int(S::Spell) << "HECHIZO7" << "Nombre";
+    QTest::newRow("H1 holds no number") << "H1=x" << int(S::None) << "" << "";
+    QTest::newRow("H1 holds zero") << "H1=0" << int(S::None) << "" << "";
     QTest::newRow("H0") << "H0=3" << int(S::None) << "" << "";
     QTest::newRow("HA") << "HA=3" << int(S::None) << "" << "";
     QTest::newRow("Ob with -") << "Obj3=12-4-1" << int(S::Object) << "OBJ12" << "Name";

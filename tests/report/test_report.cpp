@@ -1,6 +1,7 @@
 #include "app/frmMain.h"
 
 #include "fixture.h"
+#include "report/reportitem.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,6 +19,53 @@ namespace {
 const QString kError = QStringLiteral("Error al procesa directiva!");
 const QString kSaved = QStringLiteral("Valores guardados ... Esperando laburo...");
 const QString kUndefined = QStringLiteral("Indefinido");
+const QString kTooLong = QStringLiteral("Este valor es demasiado largo para editarlo acá (más de un millón de "
+                                        "caracteres): no se guardó nada.");
+constexpr int kEditable = 1024 * 1024;
+constexpr int kShown = int(ReportItem::kShownCharacters);
+
+QString savedElsewhere(int line, const QString& key, const QString& section)
+{
+    return QStringLiteral("Se guardó la línea %1: es la primera %2 de [%3], la que lee el juego. "
+                          "La fila que elegiste quedó como estaba.")
+        .arg(line)
+        .arg(key, section);
+}
+
+// A Windows-1252 text of that many characters, not one repeated character.
+QByteArray longValue(int length)
+{
+    static const char text[] = "Se\xF1or de Nix, ";
+    QByteArray value;
+    value.reserve(length);
+    for (int i = 0; i < length; ++i)
+        value += text[i % (sizeof(text) - 1)];
+    return value;
+}
+
+// The file's lines as table() shows them, descriptions left out.
+QStringList fileRows(const QByteArray& content)
+{
+    QStringList out;
+    QList<QByteArray> lines = content.split('\n');
+    if (lines.last().isEmpty())
+        lines.removeLast();
+    for (QByteArray line : lines) {
+        line.chop(line.endsWith('\r') ? 1 : 0);
+        const qsizetype eq = line.indexOf('=');
+        out.append(eq < 0 ? QString::fromLatin1(line) + "||"
+                          : QString::fromLatin1(line.left(eq)) + "|" + QString::fromLatin1(line.mid(eq + 1)) + "|");
+    }
+    return out;
+}
+
+QStringList withoutDescriptions(const QStringList& rows)
+{
+    QStringList out;
+    for (const QString& row : rows)
+        out.append(row.left(row.lastIndexOf('|') + 1));
+    return out;
+}
 
 // Every row as "text|value|description".
 QStringList table(const QTreeWidget* t)
@@ -97,9 +145,20 @@ private slots:
     void saveFailures_data();
     void saveFailures();
     void saveAfterBookmarkUpdatesLoadedRow();
+    void longValues_data();
+    void longValues();
+    void longLinesShownCut_data();
+    void longLinesShownCut();
+    void duplicateKeys_data();
+    void duplicateKeys();
+    void saveAfterFileChangedOnDisk();
+    void keyboardOpensFiles_data();
+    void keyboardOpensFiles();
+    void listTakingFocusOpensNothing();
     void bookmarks_data();
     void bookmarks();
-    void bookmarkScrollsAndFocuses();
+    void bookmarkPutsHeaderOnTop_data();
+    void bookmarkPutsHeaderOnTop();
     void newReportShowsItsFirstRows();
 };
 
@@ -147,11 +206,23 @@ void TestReport::descriptions_data()
     QTest::newRow("skill") << QByteArray("SK2=40") << "Robar";
     QTest::newRow("skill lower case") << QByteArray("sk2=40") << "";
     QTest::newRow("skill mixed case") << QByteArray("Sk2=40") << "";
-    QTest::newRow("spell by key") << QByteArray("H1=12") << QString::fromUtf8("Dardo Mágico");
-    QTest::newRow("spell two digits") << QByteArray("H12=7") << "Curar Heridas";
+    QTest::newRow("slot 1 holds spell 12") << QByteArray("H1=12") << "Curar Heridas";
+    QTest::newRow("slot 12 holds spell 1") << QByteArray("H12=1") << QString::fromUtf8("Dardo Mágico");
+    QTest::newRow("slot without a section of its own") << QByteArray("H2=1") << QString::fromUtf8("Dardo Mágico");
+    QTest::newRow("slot holds a missing spell") << QByteArray("H1=7") << "";
+    QTest::newRow("spell with leading zeros") << QByteArray("H3=012") << "Curar Heridas";
+    QTest::newRow("spell zero") << QByteArray("H1=0") << "";
+    QTest::newRow("spell negative") << QByteArray("H1=-1") << "";
+    QTest::newRow("spell with sign") << QByteArray("H1=+1") << "";
+    QTest::newRow("spell with blanks") << QByteArray("H1= 1") << "";
+    QTest::newRow("spell not a number") << QByteArray("H1=Dardo") << "";
+    QTest::newRow("spell number and text") << QByteArray("H1=1a") << "";
+    QTest::newRow("spell with decimals") << QByteArray("H1=1.0") << "";
+    QTest::newRow("spell empty value") << QByteArray("H1=") << "";
+    QTest::newRow("spell beyond any number") << QByteArray("H1=99999999999999999999999") << "";
     QTest::newRow("spell H0") << QByteArray("H0=1") << "";
     QTest::newRow("spell lower case") << QByteArray("h1=1") << "";
-    QTest::newRow("spell missing") << QByteArray("H2=1") << "";
+    QTest::newRow("spell, H alone") << QByteArray("H=1") << "";
     QTest::newRow("object with -") << QByteArray("Obj4=57-1") << QString::fromUtf8("Poción Roja");
     QTest::newRow("object without -") << QByteArray("Obj4=57") << QString::fromUtf8("Poción Roja");
     QTest::newRow("object, only Ob") << QByteArray("Ob=5-2-0") << "Espada Larga";
@@ -526,6 +597,232 @@ void TestReport::saveAfterBookmarkUpdatesLoadedRow()
     QCOMPARE(messages.messages, QStringList());
 }
 
+void TestReport::longValues_data()
+{
+    QTest::addColumn<int>("length");
+    QTest::newRow("past the profile read limit") << 5000;
+    QTest::newRow("past a line edit's own limit") << 40000;
+    QTest::newRow("at the limit") << kEditable;
+    QTest::newRow("past the limit") << kEditable + 1;
+    QTest::newRow("2 MB") << 2 * 1024 * 1024;
+}
+
+void TestReport::longValues()
+{
+    QFETCH(int, length);
+    const bool editable = length <= kEditable;
+    const QByteArray value = longValue(length);
+    const QByteArray content = "[INIT]\r\nDesc=" + value + "\r\nGLD=1\r\n";
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", content}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    QTreeWidgetItem* row = w.FileReport->topLevelItem(1);
+    w.FileReport_ItemClick(row);
+    QCOMPARE(w.txtVal->isReadOnly(), !editable);
+    QCOMPARE(w.btnGuardar->isEnabled(), true);
+    const QString status = w.lblStatus->text();
+
+    // A save without typing leaves every byte of the file as it was.
+    w.btnGuardar_Click();
+    QCOMPARE(fx.read("charfile/Uno.chr"), content);
+    if (!editable) {
+        QCOMPARE(w.txtVal->text(), row->text(1));
+        QCOMPARE(messages.messages, QStringList{kTooLong});
+        QCOMPARE(w.lblStatus->text(), status);
+        // The next row loads into an editable box again.
+        w.FileReport_ItemClick(w.FileReport->topLevelItem(2));
+        QVERIFY(!w.txtVal->isReadOnly());
+        QCOMPARE(w.txtVal->text(), QStringLiteral("1"));
+        return;
+    }
+    QCOMPARE(w.txtVal->text(), QString::fromLatin1(value));
+    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(w.lblStatus->text(), kSaved);
+
+    // What is typed at its end is saved with the whole value before it; a
+    // box already full takes nothing more.
+    const QByteArray typed = length < kEditable ? "x" : "";
+    w.txtVal->end(false);
+    QTest::keyClick(w.txtVal, Qt::Key_X);
+    w.btnGuardar_Click();
+    QCOMPARE(fx.read("charfile/Uno.chr"), "[INIT]\r\nDesc=" + value + typed + "\r\nGLD=1\r\n");
+    QCOMPARE(row->data(1, ReportItem::WholeTextRole).toString(), QString::fromLatin1(value + typed));
+}
+
+void TestReport::longLinesShownCut_data()
+{
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<int>("length");   // of the text of that column
+    QTest::newRow("value the table shows whole") << "Desc=" + longValue(kShown) << 1 << kShown;
+    QTest::newRow("value one longer") << "Desc=" + longValue(kShown + 1) << 1 << kShown + 1;
+    QTest::newRow("value of 5 MB") << "Desc=" + longValue(5 * 1024 * 1024) << 1 << 5 * 1024 * 1024;
+    QTest::newRow("line without =") << longValue(kShown + 10) << 0 << kShown + 10;
+    QTest::newRow("long key") << longValue(kShown + 10) + "=1" << 0 << kShown + 10;
+}
+
+void TestReport::longLinesShownCut()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(int, column);
+    QFETCH(int, length);
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", crlf({"[INIT]", line, "GLD=1"})}});
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    const QTreeWidgetItem* row = w.FileReport->topLevelItem(1);
+    const QString whole = row->data(column, ReportItem::WholeTextRole).toString();
+    QCOMPARE(whole.size(), length);
+    QCOMPARE(row->text(column), length <= kShown ? whole : whole.left(kShown) + QChar(0x2026));
+    QCOMPARE(w.FileReport->topLevelItem(2)->text(0), QStringLiteral("GLD"));
+}
+
+void TestReport::duplicateKeys_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("messages");
+    const QByteArray duplicates = crlf({"[STATS]", "ELV=60", "ELV=2", "[INIT]", "Desc=dup", "[STATS]", "ELV=3"});
+    const QByteArray written = crlf({"[STATS]", "ELV=99", "ELV=2", "[INIT]", "Desc=dup", "[STATS]", "ELV=3"});
+    QTest::newRow("the line the game reads") << duplicates << 1 << written << QStringList();
+    QTest::newRow("later duplicate key") << duplicates << 2 << written << QStringList{savedElsewhere(2, "ELV", "STATS")};
+    QTest::newRow("key in a later section of the name")
+        << duplicates << 6 << written << QStringList{savedElsewhere(2, "ELV", "STATS")};
+    QTest::newRow("blanks and case")
+        << crlf({"[STATS]", "GLD=1", "elv = 60", "ELV=2"}) << 3 << crlf({"[STATS]", "GLD=1", "elv =99", "ELV=2"})
+        << QStringList{savedElsewhere(3, "ELV", "STATS")};
+    QTest::newRow("key only in a later section of the name")
+        << crlf({"[STATS]", "GLD=1", "[STATS]", "ELV=2"}) << 3 << crlf({"[STATS]", "GLD=1", "[STATS]", "ELV=2"})
+        << QStringList{kError};
+}
+
+void TestReport::duplicateKeys()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(int, row);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, messages);
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", content}});
+    MessageCatcher caught;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    QTreeWidgetItem* clicked = w.FileReport->topLevelItem(row);
+    const QString clickedValue = clicked->text(1);
+    clickRow(w.FileReport, clicked);
+    w.txtVal->setText("99");
+    w.btnGuardar_Click();
+    QCOMPARE(fx.read("charfile/Uno.chr"), after);
+    QCOMPARE(caught.messages, messages);
+    // The table shows the file as it now is; the clicked row its own line.
+    QCOMPARE(withoutDescriptions(table(w.FileReport)), fileRows(after));
+    QCOMPARE(w.FileReport->topLevelItem(row), clicked);
+    if (after != content && messages.isEmpty())
+        QCOMPARE(clicked->text(1), QStringLiteral("99"));
+    else
+        QCOMPARE(clicked->text(1), clickedValue);
+    QCOMPARE(editor(w)[2], QStringLiteral("99"));
+}
+
+void TestReport::saveAfterFileChangedOnDisk()
+{
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", crlf({"[STATS]", "GLD=5"})}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+    // The server wrote the file again, with a line above the key.
+    fx.write("charfile/Uno.chr", crlf({"[STATS]", "ELV=1", "GLD=5"}));
+    w.txtVal->setText("7");
+    w.btnGuardar_Click();
+    const QByteArray after = crlf({"[STATS]", "ELV=1", "GLD=7"});
+    QCOMPARE(fx.read("charfile/Uno.chr"), after);
+    QCOMPARE(table(w.FileReport), fileRows(after));
+    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(w.lblStatus->text(), kSaved);
+}
+
+void TestReport::keyboardOpensFiles_data()
+{
+    QTest::addColumn<QList<int>>("keys");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<QStringList>("selected");
+    QTest::addColumn<bool>("opens");
+    const int none = Qt::NoModifier;
+    QTest::newRow("down") << QList<int>{Qt::Key_Down} << none << "Beta.chr" << QStringList{"Beta.chr"} << true;
+    QTest::newRow("down twice") << QList<int>{Qt::Key_Down, Qt::Key_Down} << none << "Cyra.chr" << QStringList{"Cyra.chr"} << true;
+    QTest::newRow("down, up") << QList<int>{Qt::Key_Down, Qt::Key_Down, Qt::Key_Up} << none << "Beta.chr"
+                              << QStringList{"Beta.chr"} << true;
+    QTest::newRow("end") << QList<int>{Qt::Key_End} << none << "Dora.chr" << QStringList{"Dora.chr"} << true;
+    QTest::newRow("end, home") << QList<int>{Qt::Key_End, Qt::Key_Home} << none << "Aldara.chr" << QStringList{"Aldara.chr"} << true;
+    QTest::newRow("page down") << QList<int>{Qt::Key_PageDown} << none << "Dora.chr" << QStringList{"Dora.chr"} << true;
+    QTest::newRow("shift down keeps the selection growing")
+        << QList<int>{Qt::Key_Down, Qt::Key_Down} << int(Qt::ShiftModifier) << "Cyra.chr"
+        << QStringList{"Aldara.chr", "Beta.chr", "Cyra.chr"} << true;
+    // Another file shown meanwhile: these keys open the one under the cursor again.
+    QTest::newRow("return") << QList<int>{Qt::Key_Return} << none << "Aldara.chr" << QStringList{"Aldara.chr"} << true;
+    QTest::newRow("enter") << QList<int>{Qt::Key_Enter} << none << "Aldara.chr" << QStringList{"Aldara.chr"} << true;
+    QTest::newRow("space") << QList<int>{Qt::Key_Space} << none << "Aldara.chr" << QStringList{"Aldara.chr"} << true;
+    QTest::newRow("up at the top") << QList<int>{Qt::Key_Up} << none << "Cyra.chr" << QStringList{"Aldara.chr"} << false;
+}
+
+void TestReport::keyboardOpensFiles()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(int, modifiers);
+    QFETCH(QString, shown);
+    QFETCH(QStringList, selected);
+    QFETCH(bool, opens);
+    Fixture fx;
+    prepare(fx, {{"Aldara.chr", crlf({"[INIT]", "a=1"})}, {"Beta.chr", crlf({"[INIT]", "b=2"})},
+                 {"Cyra.chr", crlf({"[INIT]", "c=3"})}, {"Dora.chr", crlf({"[INIT]", "d=4"})}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    clickRow(w.lvwFiles, w.lvwFiles->topLevelItem(0));
+    QCOMPARE(w.lblFileName->text(), QStringLiteral("Aldara.chr"));
+    w.Reporter("Cyra.chr");
+    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+
+    for (int key : keys)
+        QTest::keyClick(w.lvwFiles, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(w.lblFileName->text(), shown);
+    QStringList names;
+    for (const QTreeWidgetItem* row : w.lvwFiles->selectedItems())
+        names.append(row->text(0));
+    names.sort();
+    QCOMPARE(names, selected);
+    const QString letter = shown.left(1).toLower();
+    QCOMPARE(table(w.FileReport), (QStringList{"[INIT]||", letter + "|" + QString::number(shown[0].unicode() - 'A' + 1) + "|"}));
+    // Opened as a click opens: the editor emptied.
+    QCOMPARE(editor(w) == kEmptyEditor, opens);
+    QCOMPARE(messages.messages, QStringList());
+}
+
+void TestReport::listTakingFocusOpensNothing()
+{
+    Fixture fx;
+    prepare(fx, {{"Aldara.chr", crlf({"[INIT]", "a=1"})}, {"Beta.chr", crlf({"[INIT]", "b=2"})}});
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+    w.lvwFiles->setFocus(Qt::TabFocusReason);
+    QVERIFY(w.lvwFiles->currentItem());   // the list puts its cursor on its first entry
+    QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
+    QCOMPARE(w.FileReport->topLevelItemCount(), 0);
+}
+
 void TestReport::bookmarks_data()
 {
     QTest::addColumn<QByteArray>("content");
@@ -566,17 +863,33 @@ void TestReport::bookmarks()
 }
 
 namespace {
+// [INIT] in row 0, [STATS] in row 101, [HECHIZOS] in row 201 with two rows after it.
 QByteArray longFile()
 {
     QByteArray content = crlf({"[INIT]"});
     for (int i = 0; i < 200; ++i)
-        content += "k" + QByteArray::number(i) + "=1\r\n";
-    return content + crlf({"[HECHIZOS]", "H1=1"});
+        content += (i == 100 ? QByteArray("[STATS]") : "k" + QByteArray::number(i) + "=1") + "\r\n";
+    return content + crlf({"[HECHIZOS]", "H1=1", "H2=1"});
 }
 }  // namespace
 
-void TestReport::bookmarkScrollsAndFocuses()
+void TestReport::bookmarkPutsHeaderOnTop_data()
 {
+    QTest::addColumn<int>("button");
+    QTest::addColumn<bool>("fromBottom");
+    QTest::addColumn<int>("header");   // its row
+    QTest::newRow("down to a header") << 5 << false << 101;
+    QTest::newRow("up to a header") << 5 << true << 101;
+    QTest::newRow("down to a header near the end") << 9 << false << 201;
+    QTest::newRow("already there, near the end") << 9 << true << 201;
+    QTest::newRow("up to the first row") << 4 << true << 0;
+}
+
+void TestReport::bookmarkPutsHeaderOnTop()
+{
+    QFETCH(int, button);
+    QFETCH(bool, fromBottom);
+    QFETCH(int, header);
     Fixture fx;
     prepare(fx, {{"Uno.chr", longFile()}});
     frmMain w(fx.path());
@@ -584,22 +897,25 @@ void TestReport::bookmarkScrollsAndFocuses()
     QApplication::setActiveWindow(&w);
     w.txtVal->setFocus();
     w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(0));
-    QTreeWidgetItem* target = w.FileReport->topLevelItem(201);
-    const auto shown = [&w](QTreeWidgetItem* row) {
-        const QRect r = w.FileReport->visualItemRect(row);
-        return r.top() >= 0 && r.bottom() < w.FileReport->viewport()->height();
-    };
-    QVERIFY(!shown(target));
+    QScrollBar* bar = w.FileReport->verticalScrollBar();
+    if (fromBottom)
+        w.FileReport->scrollToBottom();
+    QTreeWidgetItem* target = w.FileReport->topLevelItem(header);
+    QCOMPARE(target->text(0).front(), QChar('['));
 
-    QTest::mouseClick(w.cmdBookmark[9], Qt::LeftButton);
-    QVERIFY(shown(target));
+    QTest::mouseClick(w.cmdBookmark[button], Qt::LeftButton);
+    QVERIFY(bar->maximum() > 0);
+    // The header is the first row shown, or as near to it as the list scrolls.
+    const QRect shown = w.FileReport->visualItemRect(target);
+    QVERIFY(shown.top() >= 0 && shown.bottom() < w.FileReport->viewport()->height());
+    if (header <= bar->maximum()) {
+        QCOMPARE(shown.top(), 0);
+        QCOMPARE(w.FileReport->itemAt(1, 1), target);
+    } else {
+        QCOMPARE(bar->value(), bar->maximum());
+    }
     QVERIFY(target->isSelected());
     QCOMPARE(QApplication::focusWidget(), w.FileReport);
-
-    // Back to the top.
-    QTest::mouseClick(w.cmdBookmark[4], Qt::LeftButton);
-    QCOMPARE(w.FileReport->verticalScrollBar()->value(), 0);
-    QVERIFY(w.FileReport->topLevelItem(0)->isSelected());
 }
 
 void TestReport::newReportShowsItsFirstRows()

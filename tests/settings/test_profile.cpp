@@ -4,6 +4,7 @@
 #include "fixture.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QtTest>
 
 class TestProfile : public QObject {
@@ -26,6 +27,8 @@ private slots:
     void replaceVarOnlyChangesAKeyThere();
     void writeOnMarkedFiles_data();
     void writeOnMarkedFiles();
+    void keyLine_data();
+    void keyLine();
 };
 
 void TestProfile::read_data()
@@ -269,8 +272,47 @@ void TestProfile::replaceVarOnlyChangesAKeyThere()
     QCOMPARE(fx.read("A.chr"), before);
     QVERIFY(!ReplaceVar(fx.file("New.chr"), "S", "k", "1"));
     QVERIFY(!fx.exists("New.chr"));
-    QVERIFY(ReplaceVar(file, "s", "K", "6"));
+    qsizetype line = -1;
+    QVERIFY(ReplaceVar(file, "s", "K", "6", &line));
     QCOMPARE(fx.read("A.chr"), QByteArray("[S]\r\nk=6\r\n[T]\r\n"));
+    QCOMPARE(line, 1);
+}
+
+void TestProfile::keyLine_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QByteArray>("section");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<int>("line");   // -1: none
+    const QByteArray duplicates = "[STATS]\r\nELV=60\r\nELV=2\r\n[INIT]\r\nDesc=dup\r\n[STATS]\r\nELV=3\r\n";
+    QTest::newRow("first of duplicate keys") << duplicates << QByteArray("STATS") << QByteArray("ELV") << 1;
+    QTest::newRow("key in a later section") << duplicates << QByteArray("INIT") << QByteArray("Desc") << 4;
+    QTest::newRow("blanks and case") << QByteArray("[S]\r\n;k=0\r\n\r\n K = 1\r\nk=2") << QByteArray(" s ")
+                                     << QByteArray("k") << 3;
+    QTest::newRow("each line end") << QByteArray("[S]\na=1\rb=2\r\n\r\r\nk=3") << QByteArray("S") << QByteArray("k") << 5;
+    QTest::newRow("empty value, last line") << QByteArray("[S]\r\nk=") << QByteArray("S") << QByteArray("k") << 1;
+    QTest::newRow("only in a later section of the name") << QByteArray("[S]\r\na=1\r\n[S]\r\nk=2\r\n")
+                                                         << QByteArray("S") << QByteArray("k") << -1;
+    QTest::newRow("no such section") << duplicates << QByteArray("REP") << QByteArray("ELV") << -1;
+}
+
+void TestProfile::keyLine()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QByteArray, section);
+    QFETCH(QByteArray, key);
+    QFETCH(int, line);
+    const auto found = profile::keyLine(content, section, key);
+    QCOMPARE(found.value_or(-1), qsizetype(line));
+    if (line < 0)
+        return;
+    // The line found is the one a write changes.
+    const QByteArray written = *profile::write(content, section, key, "<new>");
+    const QStringList before = QString::fromLatin1(content).split(QRegularExpression("\r\n|\r|\n"));
+    const QStringList after = QString::fromLatin1(written).split(QRegularExpression("\r\n|\r|\n"));
+    QCOMPARE(after.size(), before.size());
+    for (int i = 0; i < before.size(); ++i)
+        QCOMPARE(after[i] != before[i], i == line);
 }
 
 void TestProfile::writeOnMarkedFiles_data()

@@ -1,0 +1,25 @@
+#pragma once
+// The keyboard's click on a list: a key that moves the list's cursor (the
+// arrows, Home, End, the page keys, a typed name) opens the entry it moved
+// to, and Enter and Space open the entry under the cursor. Only keys do:
+// the mouse opens by its click, and the cursor that a list sets for itself
+// (on getting the focus) opens nothing.
+#include <QObject>
+
+#include <functional>
+
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class KeyboardOpen : public QObject {
+public:
+    KeyboardOpen(QTreeWidget* list, std::function<void(QTreeWidgetItem*)> open);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QTreeWidget* m_list;
+    std::function<void(QTreeWidgetItem*)> m_open;
+    bool m_handing = false;   // the key is with the list
+};
