@@ -2,6 +2,7 @@
 
 #include "about/logo.h"
 #include "app/controls.h"
+#include "app/edgelayout.h"
 #include "app/fonts.h"
 #include "app/twips.h"
 
@@ -15,6 +16,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTimer>
 #include <QTreeWidget>
 
@@ -54,8 +56,12 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     setWindowTitle(QStringLiteral("Analizador de CHRs v1.6 - Drevanth Online - Quenlor Brellix"));
     setWindowIcon(QIcon(velmoraLogo()));
     setFont(tahomaFont());
-    setFixedSize(twips(9420), twips(5700));
+    // Today's size is the smallest; the window may grow and be maximised.
+    const QSize base(twips(9420), twips(5700));
+    setMinimumSize(base);
+    resize(base);
     buildControls();
+    layOutForGrowth(base);
     wireReport();
     wireSearch();
     wireFiles();
@@ -65,6 +71,8 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     connect(btnQuit, &QPushButton::clicked, this, [this] { btnQuit_Click(); });
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
+
+frmMain::~frmMain() = default;
 
 void frmMain::buildControls()
 {
@@ -150,6 +158,59 @@ void frmMain::buildControls()
     tmrBrellix = new QTimer(this);
     tmrBrellix->setInterval(250);
     tmrBrellix->start();
+}
+
+// The three lists take the room the window gains: the report half of the
+// width, the file list and the results a quarter each, and all of the
+// height. What sits beside a list moves with it; what sits below the lists
+// keeps its distance from the bottom edge.
+void frmMain::layOutForGrowth(QSize base)
+{
+    m_layout = std::make_unique<EdgeLayout>(base);
+    constexpr double files = 0.25;
+    constexpr double report = 0.5;
+    constexpr double results = 0.25;
+    const EdgeLayout::Share top;
+    const EdgeLayout::Share tall{0, 1};
+    const EdgeLayout::Share bottom{1, 0};
+    const EdgeLayout::Share fileColumn{0, files};
+    const EdgeLayout::Share reportColumn{files, report};
+    const EdgeLayout::Share besideReport{files + report, 0};
+    const EdgeLayout::Share resultsColumn{files + report, results};
+    const EdgeLayout::Share rightEdge{1, 0};
+
+    m_layout->add(lvwFiles, fileColumn, tall);
+    m_layout->add(lblFileName, reportColumn, top);
+    m_layout->add(FileReport, reportColumn, tall);
+    for (QPushButton* mark : cmdBookmark)
+        m_layout->add(mark, besideReport, top);
+    m_layout->add(lblRes, besideReport, top);
+    m_layout->add(ResFiles, resultsColumn, tall);
+    m_layout->add(Line[0], besideReport, top);
+    m_layout->add(Line[1], besideReport, top);
+    m_layout->add(Line[2], rightEdge, top);
+    m_layout->add(Line[3], rightEdge, top);
+
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdFileBus, cmdBusDel, cmdDelSel, Frame1, lblStatus, Command1})
+        m_layout->add(w, top, bottom);
+    m_layout->add(txtFileBus, fileColumn, bottom);
+    m_layout->add(txtApp, {files, 0}, bottom);
+    m_layout->add(txtKey, {files, 0}, bottom);
+    m_layout->add(txtVal, reportColumn, bottom);
+    m_layout->add(btnGuardar, besideReport, bottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{Shape1, picQavren, lblBrellix, lblDO})
+        m_layout->add(w, besideReport, bottom);
+    m_layout->add(txtNewFile, resultsColumn, bottom);
+    m_layout->add(cmdAddToRes, rightEdge, bottom);
+    for (QWidget* w : std::initializer_list<QWidget*>{cmdOpcion, btnAbout, btnQuit})
+        m_layout->add(w, resultsColumn, bottom);
+}
+
+void frmMain::resizeEvent(QResizeEvent* event)
+{
+    QWidget::resizeEvent(event);
+    if (m_layout)
+        m_layout->apply(event->size());
 }
 
 void frmMain::buildSearchFrame()

@@ -8,7 +8,9 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
+class EdgeLayout;
 class QComboBox;
 class QFrame;
 class QGroupBox;
@@ -24,6 +26,7 @@ class frmMain : public QWidget {
 public:
     // appFolder: the folder of the program file (tests pass a fixture folder).
     explicit frmMain(const QString& appFolder = QString(), QWidget* parent = nullptr);
+    ~frmMain() override;
 
     // --- app/: start-up and shutdown
     // Start-up; false when it failed and its message has been shown, after
@@ -147,13 +150,16 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void buildControls();
     void buildSearchFrame();
+    void layOutForGrowth(QSize base);
     void wireDefaultButtons();
     void listCharacterFiles();
 
     QString m_appFolder;
     bool m_running = false;
+    std::unique_ptr<EdgeLayout> m_layout;
 };
