@@ -122,14 +122,15 @@ bool RunFolder::keep(const QString& path, const QString& name)
 {
     if (m_keep == 0)
         return true;
-    return open() && fsys::copyFile(path, m_folder + QLatin1Char('\\') + name);
+    m_keptStamp = fsys::stamp(path);
+    return open() && fsys::keepBeforeReplace(path, m_folder + QLatin1Char('\\') + name);
 }
 
 void RunFolder::changed(const QString& name)
 {
     if (m_folder.isEmpty())
         return;
-    note(name, QStringLiteral("cambiado"), fsys::stamp(m_folder + QLatin1Char('\\') + name));
+    note(name, QStringLiteral("cambiado"), m_keptStamp);
 }
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name)

@@ -59,6 +59,7 @@ private:
     int m_keep;
     QDateTime m_started;
     QString m_folder;
+    fsys::FileStamp m_keptStamp;   // of the file last kept, as it was
     bool m_ended = false;
     bool m_unusable = false;
 };

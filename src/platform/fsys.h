@@ -77,6 +77,11 @@ bool deleteFile(const QString& path);
 // A copy at `to`, all on the disk before this returns; never over a file
 // already there.
 bool copyFile(const QString& from, const QString& to);
+// The bytes the file has now at `to`, where the next writeFileAtomic of
+// `from` will not change them: a second name for the file where that
+// replace gives the path a new file (nothing is copied), else a copy as
+// copyFile makes it.
+bool keepBeforeReplace(const QString& from, const QString& to);
 // deleteFile that keeps the file at `keptAs`: moved there on one file
 // system, else copied, flushed, then deleted. The same refusals.
 bool moveFile(const QString& path, const QString& keptAs);

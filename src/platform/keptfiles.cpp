@@ -71,6 +71,13 @@ bool copyFile(const QString& from, const QString& to)
     return succeed();
 }
 
+// The replace keeps the file's own settings by taking them over, which a
+// second name would share: a copy it is.
+bool keepBeforeReplace(const QString& from, const QString& to)
+{
+    return copyFile(from, to);
+}
+
 bool moveFile(const QString& path, const QString& keptAs)
 {
     const std::wstring os = detail::osPath(path);
@@ -150,6 +157,22 @@ bool copyFile(const QString& from, const QString& to)
         return false;
     }
     return succeed();
+}
+
+bool keepBeforeReplace(const QString& from, const QString& to)
+{
+    // The replace writes a new file and renames it over the old one, which
+    // then lives on under the second name untouched. It writes into the old
+    // file instead only where the new one cannot be given the old owners.
+    const QByteArray os = detail::osPath(from);
+    struct stat st;
+    if (::stat(os.constData(), &st) != 0)
+        return fail(failureOf(errno));
+    const bool ownersKept = !detail::ownerChangeRefused()
+        && (::geteuid() == 0 || (st.st_uid == ::geteuid() && st.st_gid == ::getegid()));
+    if (ownersKept && ::link(os.constData(), detail::osPath(to).constData()) == 0)
+        return succeed();
+    return copyFile(from, to);
 }
 
 bool moveFile(const QString& path, const QString& keptAs)

@@ -55,7 +55,7 @@ void TestRunFolder::changeKeepsTheOldBytes()
     {
         RunFolder run(fx.path(), kChange, 20);
         QVERIFY(run.keep(path, "a.chr"));
-        fx.write("charfile/a.chr", "new bytes");
+        QVERIFY(fsys::writeFileAtomic(path, "new bytes"));
         run.changed("a.chr");
         folder = run.folder();
         run.end(RunFolder::End::Finished);
