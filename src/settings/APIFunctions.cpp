@@ -44,11 +44,20 @@ QString GetVar(const profile::SectionValues& section, const QByteArray& key)
 
 namespace {
 
+bool refuse(WriteFailure* why, WriteFailure failure)
+{
+    if (why)
+        *why = failure;
+    return false;
+}
+
 // The file is read once: the key's presence is judged on the bytes that the
 // write then changes.
 bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value,
-                bool keyMustBeThere)
+                bool keyMustBeThere, WriteFailure* why)
 {
+    if (why)
+        *why = WriteFailure::None;
     bool okSection = false;
     bool okKey = false;
     bool okValue = false;
@@ -56,29 +65,33 @@ bool writeValue(const QString& file, const QString& section, const QString& key,
     const QByteArray k = cp1252::encode(key, &okKey);
     const QByteArray v = cp1252::encode(value, &okValue);
     if (!okSection || !okKey || !okValue)
-        return false;
+        return refuse(why, WriteFailure::Text);
 
+    // A missing file fails the read when its key must be there, so that it
+    // is told apart from a missing key.
     QByteArray content;
-    if (fsys::fileExists(file) && !fsys::readFile(file, content))
-        return false;
+    if ((keyMustBeThere || fsys::fileExists(file)) && !fsys::readFile(file, content))
+        return refuse(why, WriteFailure::File);
     if (keyMustBeThere && !profile::findValue(content, s, k))
-        return false;
+        return refuse(why, WriteFailure::KeyMissing);
     const auto updated = profile::write(content, s, k, v);
     if (!updated)
-        return false;
+        return refuse(why, WriteFailure::Text);
     if (*updated == content && fsys::fileExists(file))
         return true;
-    return fsys::writeFileAtomic(file, *updated);
+    return fsys::writeFileAtomic(file, *updated) || refuse(why, WriteFailure::File);
 }
 
 }  // namespace
 
-bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
+bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
+              WriteFailure* why)
 {
-    return writeValue(file, section, key, value, false);
+    return writeValue(file, section, key, value, false, why);
 }
 
-bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value)
+bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
+                WriteFailure* why)
 {
-    return writeValue(file, section, key, value, true);
+    return writeValue(file, section, key, value, true, why);
 }

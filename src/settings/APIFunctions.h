@@ -22,12 +22,23 @@ QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& sectio
 // once for many look-ups.
 QString GetVar(const profile::SectionValues& section, const QByteArray& key);
 
+// Why WriteVar or ReplaceVar wrote nothing.
+enum class WriteFailure {
+    None,
+    File,         // reading or writing the file failed: fsys::lastFailure() tells why
+    Text,         // no Windows-1252 form, or a name or value that would break the lines
+    KeyMissing,   // ReplaceVar only
+};
+
 // Sets one value and replaces the file atomically; a missing file is created.
 // False when nothing could be written (unwritable file or folder, a text
-// with no Windows-1252 form, a name or value that would break the lines).
-bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value);
+// with no Windows-1252 form, a name or value that would break the lines);
+// `why`, when given, then tells which.
+bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
+              WriteFailure* why = nullptr);
 
 // The same for a key already on a line of its own in that section of an
 // existing file: it only ever changes that line, never adds a key, a section
 // or a file. False, with nothing written, when the key is not there.
-bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value);
+bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
+                WriteFailure* why = nullptr);
