@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "report/charfile.h"
@@ -145,8 +146,13 @@ void frmMain::btnGuardar_Click()
     const QString file = sCHRPath + QStringLiteral("\\") + name;
     // The save only changes a key line already in the file: it never adds a
     // section or a key to a character file.
-    if (!report::isPlainFileName(name) || !ReplaceVar(file, section, key, value)) {
+    if (!report::isPlainFileName(name)) {
         MsgBox(this, kError);
+        return;
+    }
+    WriteFailure why = WriteFailure::None;
+    if (!ReplaceVar(file, section, key, value, &why)) {
+        MsgBox(this, kError + u'\n' + files::failureLine(name, files::writeFailureReason(why)));
         return;
     }
     // The row that was loaded, which a bookmark jump may have unselected.

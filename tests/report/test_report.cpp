@@ -463,15 +463,18 @@ void TestReport::saveByEnter()
 void TestReport::saveFailures_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("file deleted") << "delete";
-    QTest::newRow("read-only file") << "readonly";
-    QTest::newRow("key gone from file") << "keygone";
-    QTest::newRow("value not in cp1252") << "unencodable";
+    QTest::addColumn<QString>("why");   // the line under the error text
+    QTest::newRow("file deleted") << "delete" << QStringLiteral("Uno.chr: ya no está.");
+    QTest::newRow("read-only file") << "readonly" << QStringLiteral("Uno.chr: es de solo lectura.");
+    QTest::newRow("key gone from file") << "keygone" << QStringLiteral("Uno.chr: la clave ya no está.");
+    QTest::newRow("value not in cp1252") << "unencodable"
+                                         << QStringLiteral("Uno.chr: el valor no se puede guardar en el archivo.");
 }
 
 void TestReport::saveFailures()
 {
     QFETCH(QString, damage);
+    QFETCH(QString, why);
     const QByteArray content = crlf({"[STATS]", "GLD=5", "ELV=5"});
     Fixture fx;
     prepare(fx, {{"Uno.chr", content}});
@@ -496,7 +499,7 @@ void TestReport::saveFailures()
     }
     w.btnGuardar_Click();
 
-    QCOMPARE(messages.messages, QStringList{kError});
+    QCOMPARE(messages.messages, QStringList{kError + '\n' + why});
     QVERIFY(w.lblStatus->text() != kSaved);
     QCOMPARE(w.FileReport->topLevelItem(1)->text(1), QStringLiteral("5"));
     if (damage == "delete")
