@@ -175,13 +175,12 @@ public:
         m_pacer.paint();
     }
 
-    // The matches not yet shown go into the results.
+private:
     void flush()
     {
         m_window.ResFiles->addItems(std::exchange(m_matches, {}));
     }
 
-private:
     frmMain& m_window;
     PaintPacer m_pacer;
     RowFile m_file;
@@ -259,6 +258,19 @@ namespace {
 
 enum class RunEnd { Done, Failed, KeyNeeded, Quit };
 
+// How a run ended and what it has to tell of single files, kept past the
+// run: its controls are painted again only once it is over.
+struct RunOutcome {
+    RunEnd end = RunEnd::Done;
+    QStringList unreadable;   // the files a listing passed over
+    QString failure;          // the file that ended the run, and why
+};
+
+RunOutcome ended(const frmMain::SearchRun& run, RunEnd end)
+{
+    return {end, run.unreadable(), run.failure()};
+}
+
 // Built in one piece: it is written after every file.
 QString counted(QStringView opening, int i, const QString& total, QStringView closing = {})
 {
@@ -297,22 +309,23 @@ bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const std::optional<sear
     return true;
 }
 
-RunEnd searchRows(frmMain& w, frmMain::SearchRun& run, const QString& s)
+RunOutcome searchRows(frmMain& w, const QString& s)
 {
     const int n = w.lvwFiles->topLevelItemCount();
     const QString total = QString::number(n);
     // The search text is taken once, at the click: the condition holds for the whole run.
     const std::optional<search::Condition> condition = search::parseCondition(s);
+    frmMain::SearchRun run(w);
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {
         const bool tested = w.Key->currentText() == kAllKeys ? searchAllKeys(w, run, condition, i) : w.Searcher(s, i, 0);
         if (!tested)
-            return RunEnd::Failed;
+            return ended(run, RunEnd::Failed);
         if (w.bQuit)
-            return RunEnd::Quit;
+            return ended(run, RunEnd::Quit);
         w.lblStatus->setText(counted(u"Buscando ", i, total, u" ..."));
         run.tick();
     }
-    return w.bQuit ? RunEnd::Quit : RunEnd::Done;
+    return ended(run, w.bQuit ? RunEnd::Quit : RunEnd::Done);
 }
 
 // A change or deletion acts on one named key: not on "[TODO]", which no
@@ -326,39 +339,39 @@ bool singleKey(const frmMain& w)
 // The mode follows cmbBusOpts as it stands at each row. Key is looked at
 // before every row too: choosing another section during the run selects
 // "[TODO]", and a deletion on that name would match every file lacking it.
-RunEnd replaceRows(frmMain& w, frmMain::SearchRun& run, const QString& s)
+RunOutcome replaceRows(frmMain& w, const QString& s)
 {
     const int n = w.lvwFiles->topLevelItemCount();
     const QString total = QString::number(n);
+    frmMain::SearchRun run(w);
     for (int i = 1; i <= n; ++i) {
         if (!singleKey(w))
-            return RunEnd::KeyNeeded;
+            return ended(run, RunEnd::KeyNeeded);
         if (!w.Searcher(s, i, quint8(w.cmbBusOpts->currentIndex() + 1)))
-            return RunEnd::Failed;
+            return ended(run, RunEnd::Failed);
         if (w.bQuit)
-            return RunEnd::Quit;
+            return ended(run, RunEnd::Quit);
         if (w.bStop)
             break;
         w.lblStatus->setText(counted(u"Buscando y Reemplazando ", i, total));
         run.tick();
     }
-    return RunEnd::Done;
+    return ended(run, RunEnd::Done);
 }
 
 // The status line keeps its texts; what went wrong with single files is
 // told in a message after them.
-void endRun(frmMain& w, frmMain::SearchRun& run, RunEnd end, const QString& closing)
+void endRun(frmMain& w, const RunOutcome& run, const QString& closing)
 {
-    run.flush();   // every match stands in the results before a message shows
     const QString error = QStringLiteral("Error al procesa directiva!");
-    switch (end) {
+    switch (run.end) {
     case RunEnd::Done:
         w.lblStatus->setText(closing);
-        if (!run.unreadable().isEmpty())
-            MsgBox(&w, files::notReadText(run.unreadable()));
+        if (!run.unreadable.isEmpty())
+            MsgBox(&w, files::notReadText(run.unreadable));
         break;
     case RunEnd::Failed:
-        MsgBox(&w, run.failure().isEmpty() ? error : QString(error % u'\n' % run.failure()));
+        MsgBox(&w, run.failure.isEmpty() ? error : QString(error % u'\n' % run.failure));
         break;
     case RunEnd::KeyNeeded:
         MsgBox(&w, kKeyNeeded);
@@ -378,9 +391,7 @@ void frmMain::btnSearch_Click()
     ResFiles->clear();
     const QString s = searchText->text();
     bStop = false;
-    SearchRun search(*this);
-    const RunEnd end = searchRows(*this, search, s);
-    endRun(*this, search, end, QStringLiteral("Busqueda terminada ... Esperando laburo..."));
+    endRun(*this, searchRows(*this, s), QStringLiteral("Busqueda terminada ... Esperando laburo..."));
 }
 
 void frmMain::btnSerRep_Click()
@@ -401,9 +412,8 @@ void frmMain::btnSerRep_Click()
     ResFiles->clear();
     const QString s = searchText->text();
     bStop = false;
-    SearchRun search(*this);
-    const RunEnd end = replaceRows(*this, search, s);
-    if (end == RunEnd::Done && cmbBusOpts->currentIndex() == 1)
+    const RunOutcome outcome = replaceRows(*this, s);
+    if (outcome.end == RunEnd::Done && cmbBusOpts->currentIndex() == 1)
         lvwFiles->viewport()->update();   // the deleted files' rows stay listed
-    endRun(*this, search, end, QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."));
+    endRun(*this, outcome, QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."));
 }

@@ -362,8 +362,14 @@ void TestSearch::failedDeletion()
         unreadable({"b.chr"});
     t.w.searchText->setText("<5");
     chooseMode(t.w, 1);
+    QStringList resultsUnderMessage;
+    t.messages.onMessage = [&](const QString&) {
+        if (t.w.ResFiles->updatesEnabled() && t.w.lblStatus->updatesEnabled())
+            resultsUnderMessage = results(t.w);
+    };
     t.w.btnSerRep->click();
     QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
+    QCOMPARE(resultsUnderMessage, listed);   // shown, and painted, while the message is up
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(t.exists("b.chr"));
     QVERIFY(t.exists("c.chr"));
@@ -451,18 +457,21 @@ void TestSearch::unreadableFilesAreNoMatch()
     t.w.searchText->setText("=0");
     QString statusAtMessage;
     QStringList resultsAtMessage;
+    bool paintedUnderMessage = false;
     t.messages.onMessage = [&](const QString&) {
         statusAtMessage = t.w.lblStatus->text();
         resultsAtMessage = results(t.w);
+        paintedUnderMessage = t.w.lblStatus->updatesEnabled() && t.w.ResFiles->updatesEnabled();
     };
     t.w.btnSearch->click();
 
     QCOMPARE(results(t.w), listed);
     QCOMPARE(t.w.lblStatus->text(), kSearchDone);
     QCOMPARE(t.messages.messages, message.isEmpty() ? QStringList() : QStringList{message});
-    if (!message.isEmpty()) {   // shown after the closing text and the results
+    if (!message.isEmpty()) {   // shown after the closing text and the results, both painted
         QCOMPARE(statusAtMessage, kSearchDone);
         QCOMPARE(resultsAtMessage, listed);
+        QVERIFY(paintedUnderMessage);
     }
     QCOMPARE(t.bytes("a.chr"), before[0]);
     QCOMPARE(t.bytes("b.chr"), before[1]);
