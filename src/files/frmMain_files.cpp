@@ -3,6 +3,7 @@
 
 #include "app/messagebox.h"
 #include "app/paintpacer.h"
+#include "files/failuretext.h"
 #include "files/namerules.h"
 #include "platform/fsys.h"
 
@@ -18,6 +19,33 @@
 
 namespace {
 
+// The files a deleting command took away, and those it had to leave.
+struct Deletions {
+    int done = 0;
+    QStringList failed;
+};
+
+// Deletes one row's file. One still there afterwards (read-only, in use, no
+// permission) is named to the operator at the end; one already gone, or a
+// folder in its place, is no file to delete.
+void deleteRowFile(const QString& folder, const QString& name, Deletions& deletions)
+{
+    if (fsys::deleteFile(folder + name)) {
+        ++deletions.done;
+        return;
+    }
+    const fsys::Failure why = fsys::lastFailure();
+    if (why != fsys::Failure::Missing && why != fsys::Failure::NotAFile)
+        deletions.failed.append(name);
+}
+
+// After the closing text: a deletion that left files behind must not read as done.
+void tellNotDeleted(frmMain& w, const Deletions& deletions)
+{
+    if (!deletions.failed.isEmpty())
+        MsgBox(&w, files::notDeletedText(deletions.failed));
+}
+
 // Built in one allocation: it is made at every row.
 QString progress(QStringView opening, const QString& text, const QString& count)
 {
@@ -30,15 +58,15 @@ QString progress(QStringView opening, const QString& text, const QString& count)
 // box cleared halfway it would otherwise delete every remaining file.
 // Names found go into the results when the window is painted: every
 // insertion lays the whole list out again, and an empty text finds every row.
-// Returns the number of files really deleted.
-int walkNames(frmMain& w, const QString& opening, bool deleting)
+// Returns what a deleting walk deleted and what it had to leave.
+Deletions walkNames(frmMain& w, const QString& opening, bool deleting)
 {
     w.lblStatus->setText(progress(opening, w.txtFileBus->text(), QStringLiteral("x/x")));
     w.ResFiles->clear();
     const int total = w.lvwFiles->topLevelItemCount();
     const QString totalText = QString::number(total);
     w.bStop = false;
-    int deleted = 0;
+    Deletions deletions;
     // Painting the status line and the results at every row would cost far
     // more than comparing the names.
     PaintPacer pacer({w.lblStatus, w.ResFiles});
@@ -49,8 +77,8 @@ int walkNames(frmMain& w, const QString& opening, bool deleting)
         const QString name = w.lvwFiles->topLevelItem(position - 1)->text(0);
         if (files::nameMatches(text, name) && !(deleting && text.isEmpty())) {
             found.append(name);
-            if (deleting && fsys::deleteFile(w.sCHRPath + name))
-                ++deleted;
+            if (deleting)
+                deleteRowFile(w.sCHRPath, name, deletions);
         }
         w.lblStatus->setText(progress(u"Buscando ", text, QString::number(position) % u'/' % totalText));
         if (pacer.due()) {
@@ -60,7 +88,7 @@ int walkNames(frmMain& w, const QString& opening, bool deleting)
         QCoreApplication::processEvents();
     }
     w.ResFiles->addItems(found);
-    return deleted;
+    return deletions;
 }
 
 }  // namespace
@@ -92,22 +120,25 @@ void frmMain::cmdBusDel_Click()
         MsgBox(this, QStringLiteral("Escribí un texto para buscar los archivos a eliminar."));
         return;
     }
-    const int deleted = walkNames(*this, QStringLiteral("Buscando y Eliminando "), true);
-    lblStatus->setText(QStringLiteral("Se han eliminado ") + QString::number(deleted)
+    const Deletions deletions = walkNames(*this, QStringLiteral("Buscando y Eliminando "), true);
+    lblStatus->setText(QStringLiteral("Se han eliminado ") + QString::number(deletions.done)
                        + QStringLiteral(" archivo(s) ... Esperando laburo..."));
+    tellNotDeleted(*this, deletions);
 }
 
 void frmMain::cmdDelSel_Click()
 {
-    // One step without a yield; a file that cannot be deleted (gone,
-    // read-only) is passed over.
+    // One step without a yield; a file that cannot be deleted is passed
+    // over, and named once the closing text is shown.
     const int total = lvwFiles->topLevelItemCount();
+    Deletions deletions;
     for (int i = 0; i < total; ++i) {
         const QTreeWidgetItem* row = lvwFiles->topLevelItem(i);
         if (row->isSelected())
-            fsys::deleteFile(sCHRPath + row->text(0));
+            deleteRowFile(sCHRPath, row->text(0), deletions);
     }
     lblStatus->setText(QStringLiteral("Los archivos han sido eliminados ... Esperando laburo..."));
+    tellNotDeleted(*this, deletions);
 }
 
 void frmMain::cmdAddToRes_Click()

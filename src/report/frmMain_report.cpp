@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "report/charfile.h"
 #include "report/descriptions.h"
@@ -183,9 +184,14 @@ void frmMain::btnGuardar_Click()
     const QString file = sCHRPath + QStringLiteral("\\") + name;
     // The save only changes a key line already in the file: it never adds a
     // section or a key to a character file.
-    qsizetype written = -1;
-    if (!report::isPlainFileName(name) || !ReplaceVar(file, section, key, value, &written)) {
+    if (!report::isPlainFileName(name)) {
         MsgBox(this, kError);
+        return;
+    }
+    qsizetype written = -1;
+    WriteFailure why = WriteFailure::None;
+    if (!ReplaceVar(file, section, key, value, &written, &why)) {
+        MsgBox(this, kError + u'\n' + files::failureLine(name, files::writeFailureReason(why)));
         return;
     }
     // The line written is the key's first in the first section of that name,

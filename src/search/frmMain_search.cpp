@@ -3,6 +3,7 @@
 
 #include "app/messagebox.h"
 #include "app/paintpacer.h"
+#include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
@@ -37,28 +38,32 @@ public:
     const QString& name() const { return m_name; }
     const QString& path() const { return m_path; }
 
-    // Null when no file is there any more (deleted earlier): such a row is
-    // neither read nor listed nor written. A file that exists but cannot be
-    // read has empty values, as the profile reader gives them.
+    // Null when the file cannot be tested: no file is there any more
+    // (deleted earlier), or it is there but cannot be read (unreadable()).
+    // Such a row is never a match: its values are unknown, not empty.
     const QByteArray* content()
     {
         if (!m_loaded) {
             m_loaded = true;
             QByteArray bytes;
-            m_readable = markedtext::readFile(m_path, bytes);
-            if (m_readable)
+            if (markedtext::readFile(m_path, bytes)) {
                 m_content.emplace(std::move(bytes));
-            else if (fsys::fileExists(m_path))
-                m_content.emplace(QByteArray());
+            } else {
+                m_readFailure = fsys::lastFailure();
+                m_unreadable = fsys::fileExists(m_path);
+            }
         }
         return m_content ? &*m_content : nullptr;
     }
-    bool readable() const { return m_readable; }
+    bool unreadable() const { return m_unreadable; }
+    // A few words on why, for an unreadable file.
+    QString whyUnreadable() const { return files::failureReason(m_readFailure, files::Action::Read); }
 
     // After a write or a deletion the bytes read are no longer the file's.
     void forget()
     {
         m_loaded = false;
+        m_unreadable = false;
         m_content.reset();
     }
 
@@ -67,7 +72,8 @@ private:
     QString m_name;
     QString m_path;
     bool m_loaded = false;
-    bool m_readable = false;
+    bool m_unreadable = false;
+    fsys::Failure m_readFailure = fsys::Failure::None;
     std::optional<QByteArray> m_content;
 };
 
@@ -115,9 +121,10 @@ RowFile rowFile(const frmMain& w, int row)
 
 // What a command keeps while it walks the rows: the file of the row under
 // test, read once for all the keys tested on it; the matches not yet shown;
-// and the pacer of the controls that change at every file. Every insertion
-// into the results list lays the whole list out again, so matches go in by
-// batches, one at each paint, as the finds by name do.
+// the pacer of the controls that change at every file; and what the run
+// tells at its end: the files it could not read, or the file that ended it.
+// Every insertion into the results list lays the whole list out again, so
+// matches go in by batches, one at each paint, as the finds by name do.
 class frmMain::SearchRun {
 public:
     explicit SearchRun(frmMain& w)
@@ -146,6 +153,18 @@ public:
     void list(const QString& name) { m_matches.append(name); }
     const QList<QByteArray>& keyNames() { return m_keyNames.names(); }
 
+    // A listing goes on past a file it cannot read and names it at the end.
+    void passOver(const RowFile& file)
+    {
+        if (file.unreadable())
+            m_unreadable.append(file.name());
+    }
+    const QStringList& unreadable() const { return m_unreadable; }
+
+    // The file that ended the run and why, in one line.
+    void endOn(QString failure) { m_failure = std::move(failure); }
+    const QString& failure() const { return m_failure; }
+
     bool due() const { return m_pacer.due(); }
 
     // After every file: now and then the window catches up.
@@ -168,6 +187,8 @@ private:
     RowFile m_file;
     KeyNames m_keyNames;
     QStringList m_matches;
+    QStringList m_unreadable;
+    QString m_failure;
 };
 
 void frmMain::wireSearch()
@@ -181,25 +202,38 @@ void frmMain::wireSearch()
 
 namespace {
 
-// Tests one key of the row's file and acts on a match. False when a write
-// or a deletion failed.
-bool testKey(frmMain& w, const search::Condition& condition, RowFile& file, const QString& key, quint8 iMod)
+// Tests one key of the row's file and acts on a match. Nothing when the run
+// goes on; otherwise the file that ends it and why, in one line. A change or
+// a deletion ends at a file it cannot read: that file may hold a match.
+std::optional<QString> testKey(frmMain& w, const search::Condition& condition, RowFile& file, const QString& key,
+                               quint8 iMod)
 {
+    const bool acting = iMod == 1 || iMod == 2;
     const QByteArray* content = file.content();
-    if (!content || !search::matches(condition, GetVarIn(*content, w.Section->currentText(), key)))
-        return true;
+    if (!content && file.unreadable() && acting)
+        return files::failureLine(file.name(), file.whyUnreadable());
+    if (!content) {
+        if (w.searchRun)
+            w.searchRun->passOver(file);
+        return std::nullopt;
+    }
+    if (!search::matches(condition, GetVarIn(*content, w.Section->currentText(), key)))
+        return std::nullopt;
     if (w.searchRun)
         w.searchRun->list(file.name());
     else
         w.ResFiles->addItem(file.name());
-    if (iMod != 1 && iMod != 2)
-        return true;
-    // A file never read matched on values it may not hold: it is not
-    // deleted (a write fails on it by itself).
-    const bool readable = file.readable();
+    if (!acting)
+        return std::nullopt;
     file.forget();
-    return iMod == 1 ? WriteVar(file.path(), w.Section->currentText(), key, w.replaceText->text())
-                     : readable && fsys::deleteFile(file.path());
+    if (iMod == 1) {
+        WriteFailure why = WriteFailure::None;
+        if (!WriteVar(file.path(), w.Section->currentText(), key, w.replaceText->text(), &why))
+            return files::failureLine(file.name(), files::writeFailureReason(why));
+    } else if (!fsys::deleteFile(file.path())) {
+        return files::failureLine(file.name(), files::failureReason(fsys::lastFailure(), files::Action::Delete));
+    }
+    return std::nullopt;
 }
 
 }  // namespace
@@ -212,8 +246,11 @@ bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
     // Within a run the row's file is read once for all the keys tested on it.
     RowFile own = searchRun ? RowFile() : rowFile(*this, X);
     RowFile& file = searchRun ? searchRun->file(X) : own;
-    if (!testKey(*this, *condition, file, Key->currentText(), iMod))
+    if (std::optional<QString> failure = testKey(*this, *condition, file, Key->currentText(), iMod)) {
+        if (searchRun)
+            searchRun->endOn(std::move(*failure));
         return false;
+    }
     QCoreApplication::processEvents();
     return true;
 }
@@ -221,6 +258,19 @@ bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
 namespace {
 
 enum class RunEnd { Done, Failed, KeyNeeded, Quit };
+
+// How a run ended and what it has to tell of single files, kept past the
+// run: its controls are painted again only once it is over.
+struct RunOutcome {
+    RunEnd end = RunEnd::Done;
+    QStringList unreadable;   // the files a listing passed over
+    QString failure;          // the file that ended the run, and why
+};
+
+RunOutcome ended(const frmMain::SearchRun& run, RunEnd end)
+{
+    return {end, run.unreadable(), run.failure()};
+}
 
 // Built in one piece: it is written after every file.
 QString counted(QStringView opening, int i, const QString& total, QStringView closing = {})
@@ -248,6 +298,8 @@ bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const std::optional<sear
         for (const QByteArray& key : run.keyNames())
             if (search::matches(*condition, GetVar(values, key)))
                 run.list(run.file(row).name());
+    } else {
+        run.passOver(run.file(row));
     }
     if (run.due()) {
         w.Key->setCurrentIndex(1 + row % (keys - 1));
@@ -258,7 +310,7 @@ bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const std::optional<sear
     return true;
 }
 
-RunEnd searchRows(frmMain& w, const QString& s)
+RunOutcome searchRows(frmMain& w, const QString& s)
 {
     const int n = w.lvwFiles->topLevelItemCount();
     const QString total = QString::number(n);
@@ -268,13 +320,13 @@ RunEnd searchRows(frmMain& w, const QString& s)
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {
         const bool tested = w.Key->currentText() == kAllKeys ? searchAllKeys(w, run, condition, i) : w.Searcher(s, i, 0);
         if (!tested)
-            return RunEnd::Failed;
+            return ended(run, RunEnd::Failed);
         if (w.bQuit)
-            return RunEnd::Quit;
+            return ended(run, RunEnd::Quit);
         w.lblStatus->setText(counted(u"Buscando ", i, total, u" ..."));
         run.tick();
     }
-    return w.bQuit ? RunEnd::Quit : RunEnd::Done;
+    return ended(run, w.bQuit ? RunEnd::Quit : RunEnd::Done);
 }
 
 // A change or deletion acts on one named key: not on "[TODO]", which no
@@ -288,34 +340,39 @@ bool singleKey(const frmMain& w)
 // The mode follows cmbBusOpts as it stands at each row. Key is looked at
 // before every row too: choosing another section during the run selects
 // "[TODO]", and a deletion on that name would match every file lacking it.
-RunEnd replaceRows(frmMain& w, const QString& s)
+RunOutcome replaceRows(frmMain& w, const QString& s)
 {
     const int n = w.lvwFiles->topLevelItemCount();
     const QString total = QString::number(n);
     frmMain::SearchRun run(w);
     for (int i = 1; i <= n; ++i) {
         if (!singleKey(w))
-            return RunEnd::KeyNeeded;
+            return ended(run, RunEnd::KeyNeeded);
         if (!w.Searcher(s, i, quint8(w.cmbBusOpts->currentIndex() + 1)))
-            return RunEnd::Failed;
+            return ended(run, RunEnd::Failed);
         if (w.bQuit)
-            return RunEnd::Quit;
+            return ended(run, RunEnd::Quit);
         if (w.bStop)
             break;
         w.lblStatus->setText(counted(u"Buscando y Reemplazando ", i, total));
         run.tick();
     }
-    return RunEnd::Done;
+    return ended(run, RunEnd::Done);
 }
 
-void endRun(frmMain& w, RunEnd end, const QString& closing)
+// The status line keeps its texts; what went wrong with single files is
+// told in a message after them.
+void endRun(frmMain& w, const RunOutcome& run, const QString& closing)
 {
-    switch (end) {
+    const QString error = QStringLiteral("Error al procesa directiva!");
+    switch (run.end) {
     case RunEnd::Done:
         w.lblStatus->setText(closing);
+        if (!run.unreadable.isEmpty())
+            MsgBox(&w, files::notReadText(run.unreadable));
         break;
     case RunEnd::Failed:
-        MsgBox(&w, QStringLiteral("Error al procesa directiva!"));
+        MsgBox(&w, run.failure.isEmpty() ? error : QString(error % u'\n' % run.failure));
         break;
     case RunEnd::KeyNeeded:
         MsgBox(&w, kKeyNeeded);
@@ -356,8 +413,8 @@ void frmMain::btnSerRep_Click()
     ResFiles->clear();
     const QString s = searchText->text();
     bStop = false;
-    const RunEnd end = replaceRows(*this, s);
-    if (end == RunEnd::Done && cmbBusOpts->currentIndex() == 1)
+    const RunOutcome outcome = replaceRows(*this, s);
+    if (outcome.end == RunEnd::Done && cmbBusOpts->currentIndex() == 1)
         lvwFiles->viewport()->update();   // the deleted files' rows stay listed
-    endRun(*this, end, QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."));
+    endRun(*this, outcome, QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."));
 }

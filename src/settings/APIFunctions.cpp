@@ -54,19 +54,28 @@ constexpr int kAttempts = 5;
 
 enum class Attempt { Written, Refused, Changed };
 
+Attempt refuse(WriteFailure* why, WriteFailure failure)
+{
+    if (why)
+        *why = failure;
+    return Attempt::Refused;
+}
+
 // The file is read once per attempt: the key's presence, and for a key that
 // must be there its `line`, are judged on the bytes that the write then
 // changes, in the file's own encoding.
 Attempt writeOnce(const QString& file, const QString& section, const QString& key, const QString& value,
-                  bool keyMustBeThere, bool& keyWasThere, qsizetype* line)
+                  bool keyMustBeThere, bool& keyWasThere, qsizetype* line, WriteFailure* why)
 {
     QByteArray content;
     fsys::FileStamp read;   // none: no file to change, one is made
-    if (!fsys::readFile(file, content, &read) && fsys::lastFailure() != fsys::Failure::Missing)
-        return Attempt::Refused;
+    // A missing file fails the read when its key must be there, so that it
+    // is told apart from a missing key.
+    if (!fsys::readFile(file, content, &read) && (keyMustBeThere || fsys::lastFailure() != fsys::Failure::Missing))
+        return refuse(why, WriteFailure::File);
     std::optional<markedtext::Editable> text = markedtext::forWriting(std::move(content));
     if (!text)
-        return Attempt::Refused;
+        return refuse(why, WriteFailure::Text);
 
     bool okSection = false;
     bool okKey = false;
@@ -75,32 +84,37 @@ Attempt writeOnce(const QString& file, const QString& section, const QString& ke
     const QByteArray k = markedtext::encode(text->mark, key, &okKey);
     const QByteArray v = markedtext::encode(text->mark, value, &okValue);
     if (!okSection || !okKey || !okValue)
-        return Attempt::Refused;
+        return refuse(why, WriteFailure::Text);
     const std::optional<qsizetype> at = profile::keyLine(text->bytes, s, k);
     if (!at && (keyMustBeThere || keyWasThere))
-        return Attempt::Refused;
+        return refuse(why, WriteFailure::KeyMissing);
     keyWasThere = at.has_value();
     if (line && at)
         *line = *at;
     std::optional<QByteArray> updated = profile::write(text->bytes, s, k, v);
     if (!updated)
-        return Attempt::Refused;
+        return refuse(why, WriteFailure::Text);
     if (*updated == text->bytes && read.exists)
         return Attempt::Written;
     if (fsys::writeFileAtomic(file, markedtext::fileBytes({text->mark, std::move(*updated)}), &read))
         return Attempt::Written;
+    refuse(why, WriteFailure::File);
     return fsys::lastFailure() == fsys::Failure::Changed ? Attempt::Changed : Attempt::Refused;
 }
 
 // A key that was there when the change was first made must still be there
 // when it is made again: it is not added back to a file that lost it.
 bool writeValue(const QString& file, const QString& section, const QString& key, const QString& value,
-                bool keyMustBeThere, qsizetype* line)
+                bool keyMustBeThere, qsizetype* line, WriteFailure* why)
 {
+    if (why)
+        *why = WriteFailure::None;
     bool keyWasThere = false;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
-        switch (writeOnce(file, section, key, value, keyMustBeThere, keyWasThere, line)) {
+        switch (writeOnce(file, section, key, value, keyMustBeThere, keyWasThere, line, why)) {
         case Attempt::Written:
+            if (why)
+                *why = WriteFailure::None;
             return true;
         case Attempt::Refused:
             return false;
@@ -113,13 +127,14 @@ bool writeValue(const QString& file, const QString& section, const QString& key,
 
 }  // namespace
 
-bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value)
+bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
+              WriteFailure* why)
 {
-    return writeValue(file, section, key, value, false, nullptr);
+    return writeValue(file, section, key, value, false, nullptr, why);
 }
 
 bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
-                qsizetype* line)
+                qsizetype* line, WriteFailure* why)
 {
-    return writeValue(file, section, key, value, true, line);
+    return writeValue(file, section, key, value, true, line, why);
 }

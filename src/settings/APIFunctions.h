@@ -23,15 +23,26 @@ QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& sectio
 // once for many look-ups.
 QString GetVar(const profile::SectionValues& section, const QByteArray& key);
 
+// Why WriteVar or ReplaceVar wrote nothing.
+enum class WriteFailure {
+    None,
+    File,         // reading or writing the file failed: fsys::lastFailure() tells why
+    Text,         // no Windows-1252 form, or a name or value that would break the lines
+    KeyMissing,   // ReplaceVar only
+};
+
 // Sets one value and replaces the file atomically; a missing file is created.
 // False when nothing could be written (unwritable file or folder, a text
 // that the file's encoding cannot hold, a name or value that would break the
-// lines). A marked file keeps its mark and encoding.
-bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value);
+// lines); `why`, when given, then tells which. A marked file keeps its mark
+// and encoding. A file the server saved meanwhile is changed on its new
+// content.
+bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
+              WriteFailure* why = nullptr);
 
 // The same for a key already on a line of its own in that section of an
 // existing file: it only ever changes that line, never adds a key, a section
 // or a file. False, with nothing written, when the key is not there. On
 // success `line`, when given, is the number (from 0) of the line it set.
 bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
-                qsizetype* line = nullptr);
+                qsizetype* line = nullptr, WriteFailure* why = nullptr);

@@ -40,8 +40,14 @@ struct Window {
     bool exists(const QString& name) const { return fx.exists("charfile/" + name); }
 
     Fixture fx;
+    MessageCatcher messages;
     std::unique_ptr<frmMain> w;
 };
+
+QString oneNotDeleted(const QString& name)
+{
+    return "No se pudo eliminar 1 archivo:\n" + name;
+}
 
 // The status line at the moment the results are cleared, just after a run
 // has written its opening text.
@@ -79,6 +85,8 @@ private slots:
     void findAndDeleteNeverActsOnTextClearedHalfway();
     void oneRunAtATime();
     void deleteSelected();
+    void filesLeftAreNamed_data();
+    void filesLeftAreNamed();
     void selectSeveralRowsWithTheMouse();
     void emptyFileList();
 };
@@ -248,11 +256,16 @@ void TestFiles::findAndDelete()
     w.txtFileBus->setText("a");
     const StatusWhenCleared opening(w);
     const AtYields yields([&] { return w.lblStatus->text(); });
+    QString statusAtMessage;
+    win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
     w.cmdBusDel->click();
 
-    // Every match is listed; only the files really deleted are counted.
+    // Every match is listed; only the files really deleted are counted, and
+    // the one left is named after the closing text; the one already gone is not.
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "A2.chr", "gone_a.chr", "ro_a3.chr"}));
     QCOMPARE(w.lblStatus->text(), deletedText(2));
+    QCOMPARE(win.messages.messages, QStringList{oneNotDeleted("ro_a3.chr")});
+    QCOMPARE(statusAtMessage, deletedText(2));
     QCOMPARE(opening.seen, QStringList{"Buscando y Eliminando a en nombres de archivo... x/x"});
     QCOMPARE(yields.seen.last(), QStringLiteral("Buscando a en nombres de archivo... 5/5"));
     QVERIFY(!win.exists("a1.chr"));
@@ -270,10 +283,9 @@ void TestFiles::findAndDeleteNeedsAText()
 {
     Window win({"a1.chr", "b1.chr"});
     frmMain& w = *win.w;
-    MessageCatcher messages;
     w.ResFiles->addItem("kept.chr");
     w.cmdBusDel->click();
-    QCOMPARE(messages.messages, QStringList{"Escribí un texto para buscar los archivos a eliminar."});
+    QCOMPARE(win.messages.messages, QStringList{"Escribí un texto para buscar los archivos a eliminar."});
     QVERIFY(win.exists("a1.chr") && win.exists("b1.chr"));
     QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
     QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
@@ -338,21 +350,71 @@ void TestFiles::deleteSelected()
     w.ResFiles->addItem("kept.chr");
     for (int i : {0, 2, 3, 4})
         w.lvwFiles->topLevelItem(i)->setSelected(true);
+    QString statusAtMessage;
+    win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
     w.cmdDelSel->click();
     QVERIFY(!win.exists("a.chr"));
     QVERIFY(win.exists("b.chr"));
-    QVERIFY(win.exists("d.chr"));   // read-only: passed over
+    QVERIFY(win.exists("d.chr"));   // read-only: passed over, then named
     QVERIFY(!win.exists("e.chr"));  // after the missing and the read-only one
     QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QCOMPARE(win.messages.messages, QStringList{oneNotDeleted("d.chr")});
+    QCOMPARE(statusAtMessage, kSelectedGone);
     QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
     QCOMPARE(rows(w.lvwFiles).size(), 5);
 
-    // Nothing selected: nothing deleted, the same closing text.
+    // Nothing selected: nothing deleted, the same closing text, no message.
     w.lvwFiles->clearSelection();
     w.lblStatus->clear();
     w.cmdDelSel->click();
     QVERIFY(win.exists("b.chr"));
     QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QCOMPARE(win.messages.messages.size(), 1);
+}
+
+void TestFiles::filesLeftAreNamed_data()
+{
+    QTest::addColumn<bool>("selected");   // else find and delete
+    QTest::addColumn<int>("readOnly");
+    QTest::newRow("delete selected, two left") << true << 2;
+    QTest::newRow("delete selected, more than twenty left") << true << 23;
+    QTest::newRow("find and delete, more than twenty left") << false << 21;
+}
+
+// Every read-only file stays and the message names the first twenty of them,
+// in the list's order, then tells how many more; the others are deleted.
+void TestFiles::filesLeftAreNamed()
+{
+    QFETCH(bool, selected);
+    QFETCH(int, readOnly);
+    // Three writable files: first, in the middle and last.
+    QStringList names;
+    QStringList left;
+    for (int i = 0; i < readOnly + 3; ++i) {
+        names.append(QStringLiteral("x%1.chr").arg(i, 2, 10, QLatin1Char('0')));
+        if (i != 0 && i != readOnly / 2 + 1 && i != readOnly + 2)
+            left.append(names.last());
+    }
+    Window win(names);
+    frmMain& w = *win.w;
+    for (const QString& name : left)
+        QVERIFY(win.fx.makeReadOnly("charfile/" + name));
+    if (selected) {
+        w.lvwFiles->selectAll();
+        w.cmdDelSel->click();
+        QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    } else {
+        w.txtFileBus->setText("x");
+        w.cmdBusDel->click();
+        QCOMPARE(w.lblStatus->text(), deletedText(names.size() - readOnly));
+    }
+
+    QString expected = QStringLiteral("No se pudieron eliminar %1 archivos:\n").arg(readOnly) + left.mid(0, 20).join('\n');
+    if (readOnly > 20)
+        expected += QStringLiteral("\ny %1 más.").arg(readOnly - 20);
+    QCOMPARE(win.messages.messages, QStringList{expected});
+    for (const QString& name : names)
+        QCOMPARE(win.exists(name), left.contains(name));
 }
 
 void TestFiles::selectSeveralRowsWithTheMouse()

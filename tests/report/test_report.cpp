@@ -534,15 +534,18 @@ void TestReport::saveByEnter()
 void TestReport::saveFailures_data()
 {
     QTest::addColumn<QString>("damage");
-    QTest::newRow("file deleted") << "delete";
-    QTest::newRow("read-only file") << "readonly";
-    QTest::newRow("key gone from file") << "keygone";
-    QTest::newRow("value not in cp1252") << "unencodable";
+    QTest::addColumn<QString>("why");   // the line under the error text
+    QTest::newRow("file deleted") << "delete" << QStringLiteral("Uno.chr: ya no está.");
+    QTest::newRow("read-only file") << "readonly" << QStringLiteral("Uno.chr: es de solo lectura.");
+    QTest::newRow("key gone from file") << "keygone" << QStringLiteral("Uno.chr: la clave ya no está.");
+    QTest::newRow("value not in cp1252") << "unencodable"
+                                         << QStringLiteral("Uno.chr: el valor no se puede guardar en el archivo.");
 }
 
 void TestReport::saveFailures()
 {
     QFETCH(QString, damage);
+    QFETCH(QString, why);
     const QByteArray content = crlf({"[STATS]", "GLD=5", "ELV=5"});
     Fixture fx;
     prepare(fx, {{"Uno.chr", content}});
@@ -567,7 +570,7 @@ void TestReport::saveFailures()
     }
     w.btnGuardar_Click();
 
-    QCOMPARE(messages.messages, QStringList{kError});
+    QCOMPARE(messages.messages, QStringList{kError + '\n' + why});
     QVERIFY(w.lblStatus->text() != kSaved);
     QCOMPARE(w.FileReport->topLevelItem(1)->text(1), QStringLiteral("5"));
     if (damage == "delete")
@@ -698,7 +701,7 @@ void TestReport::duplicateKeys_data()
         << QStringList{savedElsewhere(3, "ELV", "STATS")};
     QTest::newRow("key only in a later section of the name")
         << crlf({"[STATS]", "GLD=1", "[STATS]", "ELV=2"}) << 3 << crlf({"[STATS]", "GLD=1", "[STATS]", "ELV=2"})
-        << QStringList{kError};
+        << QStringList{kError + QString::fromUtf8("\nUno.chr: la clave ya no está.")};
 }
 
 void TestReport::duplicateKeys()

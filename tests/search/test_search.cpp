@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "platform/faults.h"
 
 #include "fixture.h"
 
@@ -61,6 +62,14 @@ void atFirstYield(const std::function<void()>& what)
     QTimer::singleShot(0, what);
 }
 
+// Reads of the named character files fail, as with a file the server holds open.
+void unreadable(const QStringList& names)
+{
+    fsys::faults::setReadFailure([names](const QString& path) {
+        return names.contains(QString(path).replace('\\', '/').section('/', -1));
+    });
+}
+
 // Three files under \charfile\ and a loaded window on STATS / ELV.
 struct Three {
     Three(const QByteArray& a, const QByteArray& b, const QByteArray& c)
@@ -96,7 +105,10 @@ private slots:
     void quitDuringRun();
     void failedDeletion_data();
     void failedDeletion();
-    void failedWrite();
+    void failedChange_data();
+    void failedChange();
+    void unreadableFilesAreNoMatch_data();
+    void unreadableFilesAreNoMatch();
     void bangAlone();
     void refusedRuns_data();
     void refusedRuns();
@@ -326,53 +338,150 @@ void TestSearch::quitDuringRun()
 
 void TestSearch::failedDeletion_data()
 {
-    QTest::addColumn<int>("permissions");
-    QTest::newRow("read-only file") << int(QFile::ReadOwner | QFile::ReadGroup | QFile::ReadOther);
-    // Matched on values it may not hold, so it is not deleted.
-    QTest::newRow("file that cannot be read") << int(QFile::WriteOwner);
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("why");
+    // Listed before the deletion was tried.
+    QTest::newRow("read-only file") << "read-only" << QStringList{"a.chr", "b.chr"}
+                                    << QStringLiteral("b.chr: es de solo lectura.");
+    // Its values are unknown: it may hold a match, so the run ends there, unlisted.
+    QTest::newRow("file that cannot be read") << "unreadable" << QStringList{"a.chr"}
+                                              << QStringLiteral("b.chr: no hay permiso para leerlo.");
 }
 
 void TestSearch::failedDeletion()
 {
-    QFETCH(int, permissions);
+    QFETCH(QString, damage);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, why);
+    const FaultsCleared faults;
     Three t(character("1"), character("2"), character("3"));
-    QFile::setPermissions(t.fx.file("charfile/b.chr"), QFile::Permissions(permissions));
-    if (!(permissions & QFile::ReadOwner) && QFile(t.fx.file("charfile/b.chr")).open(QIODevice::ReadOnly))
-        QSKIP("this user reads files without read permission");
+    if (damage == "read-only")
+        QVERIFY(t.fx.makeReadOnly("charfile/b.chr"));
+    else
+        unreadable({"b.chr"});
     t.w.searchText->setText("<5");
     chooseMode(t.w, 1);
+    QStringList resultsUnderMessage;
+    t.messages.onMessage = [&](const QString&) {
+        if (t.w.ResFiles->updatesEnabled() && t.w.lblStatus->updatesEnabled())
+            resultsUnderMessage = results(t.w);
+    };
     t.w.btnSerRep->click();
-    QCOMPARE(t.messages.messages, QStringList{kError});
+    QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
+    QCOMPARE(resultsUnderMessage, listed);   // shown, and painted, while the message is up
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(t.exists("b.chr"));
     QVERIFY(t.exists("c.chr"));
-    // Listed before the deletion was tried; no further file tested.
-    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
+    QCOMPARE(results(t.w), listed);   // no further file tested
     QCOMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 1/3"));
     QCOMPARE(rows(t.w.lvwFiles).size(), 3);
 }
 
-void TestSearch::failedWrite()
+void TestSearch::failedChange_data()
 {
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QByteArray>("aAfter");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("status");
+    const QString firstDone = QStringLiteral("Buscando y Reemplazando 1/3");
+    QTest::newRow("read-only file") << "read-only" << "9" << QStringList{"a.chr", "b.chr"} << character("9")
+                                    << QStringLiteral("b.chr: es de solo lectura.") << firstDone;
+    QTest::newRow("disk full") << "disk full" << "9" << QStringList{"a.chr", "b.chr"} << character("9")
+                               << QStringLiteral("b.chr: el disco está lleno.") << firstDone;
+    QTest::newRow("file that cannot be read") << "unreadable" << "9" << QStringList{"a.chr"} << character("9")
+                                              << QStringLiteral("b.chr: no hay permiso para leerlo.") << firstDone;
+    // Before the first file was done: the status line keeps its text from before the run.
+    QTest::newRow("value with no Windows-1252 form")
+        << "none" << QString::fromUtf8("\xE2\x82\xAC\xE4\xB8\xAD") << QStringList{"a.chr"} << character("1")
+        << QStringLiteral("a.chr: el valor no se puede guardar en el archivo.") << kLoaded;
+}
+
+void TestSearch::failedChange()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, value);
+    QFETCH(QStringList, listed);
+    QFETCH(QByteArray, aAfter);
+    QFETCH(QString, why);
+    QFETCH(QString, status);
+    const FaultsCleared faults;
     Three t(character("1"), character("2"), character("3"));
-    t.fx.makeReadOnly("charfile/b.chr");
+    if (damage == "read-only")
+        QVERIFY(t.fx.makeReadOnly("charfile/b.chr"));
+    else if (damage == "disk full")
+        fsys::faults::setWriteLimit(character("9").size() + 4);   // a.chr's new text fits, b.chr's does not
+    else if (damage == "unreadable")
+        unreadable({"b.chr"});
     t.w.searchText->setText("<5");
-    t.w.replaceText->setText("9");
+    t.w.replaceText->setText(value);
     t.w.btnSerRep->click();
-    QCOMPARE(t.messages.messages, QStringList{kError});
-    QCOMPARE(t.bytes("a.chr"), character("9"));
+    QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
+    QCOMPARE(t.bytes("a.chr"), aAfter);
     QCOMPARE(t.bytes("b.chr"), character("2"));
     QCOMPARE(t.bytes("c.chr"), character("3"));
-    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
-    QCOMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 1/3"));
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.w.lblStatus->text(), status);
+    QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);   // no temporary file left
+}
 
-    // A new value with no Windows-1252 form is a failed write too.
-    t.messages.messages.clear();
-    t.w.replaceText->setText(QString::fromUtf8("\xE2\x82\xAC\xE4\xB8\xAD"));
-    t.w.searchText->setText("=9");
-    t.w.btnSerRep->click();
-    QCOMPARE(t.messages.messages, QStringList{kError});
-    QCOMPARE(t.bytes("a.chr"), character("9"));
+void TestSearch::unreadableFilesAreNoMatch_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("cannotRead");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
+    // "=0" holds for the empty values an unread file would give.
+    QTest::newRow("one key, one file") << "ELV" << QStringList{"b.chr"} << QStringList{"a.chr"}
+                                       << QString::fromUtf8("No se pudo leer 1 archivo; la búsqueda lo pasó por alto:\n"
+                                                            "b.chr");
+    QTest::newRow("all keys, two files")
+        << "[TODO]" << QStringList{"a.chr", "c.chr"} << QStringList{"b.chr", "b.chr"}
+        << QString::fromUtf8("No se pudieron leer 2 archivos; la búsqueda los pasó por alto:\na.chr\nc.chr");
+    QTest::newRow("every file readable") << "ELV" << QStringList{} << QStringList{"a.chr", "b.chr"} << QString();
+}
+
+void TestSearch::unreadableFilesAreNoMatch()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, cannotRead);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, message);
+    const FaultsCleared faults;
+    Three t(character("0", "1", "1"), character("0", "0", "5"), character("7", "7", "7"));
+    const QByteArray before[] = {t.bytes("a.chr"), t.bytes("b.chr"), t.bytes("c.chr")};
+    choose(t.w, "STATS", key);
+    unreadable(cannotRead);
+    t.w.searchText->setText("=0");
+    QString statusAtMessage;
+    QStringList resultsAtMessage;
+    bool paintedUnderMessage = false;
+    t.messages.onMessage = [&](const QString&) {
+        statusAtMessage = t.w.lblStatus->text();
+        resultsAtMessage = results(t.w);
+        paintedUnderMessage = t.w.lblStatus->updatesEnabled() && t.w.ResFiles->updatesEnabled();
+    };
+    t.w.btnSearch->click();
+
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+    QCOMPARE(t.messages.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) {   // shown after the closing text and the results, both painted
+        QCOMPARE(statusAtMessage, kSearchDone);
+        QCOMPARE(resultsAtMessage, listed);
+        QVERIFY(paintedUnderMessage);
+    }
+    QCOMPARE(t.bytes("a.chr"), before[0]);
+    QCOMPARE(t.bytes("b.chr"), before[1]);
+    QCOMPARE(t.bytes("c.chr"), before[2]);
+
+    // Called alone, the row's unreadable file is no match either; every other file is.
+    t.w.ResFiles->clear();
+    for (int row = 1; row <= 3; ++row)
+        QVERIFY(t.w.Searcher("<100", row, 0));
+    QCOMPARE(results(t.w).size(), 3 - cannotRead.size());
 }
 
 void TestSearch::bangAlone()

@@ -1,3 +1,4 @@
+#include "platform/fsys.h"
 #include "settings/APIFunctions.h"
 #include "settings/profile.h"
 
@@ -29,6 +30,8 @@ private slots:
     void writeOnMarkedFiles();
     void keyLine_data();
     void keyLine();
+    void writeTellsWhyItFailed_data();
+    void writeTellsWhyItFailed();
 };
 
 void TestProfile::read_data()
@@ -367,6 +370,48 @@ void TestProfile::writeOnMarkedFiles()
     const QString file = fx.file("A.chr");
     QCOMPARE(replace ? ReplaceVar(file, section, key, value) : WriteVar(file, section, key, value), written);
     QCOMPARE(fx.read("A.chr"), after);
+}
+
+void TestProfile::writeTellsWhyItFailed_data()
+{
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("why");
+    QTest::addColumn<int>("fileFailure");
+    const auto none = int(fsys::Failure::None);
+    QTest::newRow("written") << false << "A.chr" << "k" << "6" << int(WriteFailure::None) << none;
+    QTest::newRow("key missing, replace") << true << "A.chr" << "j" << "6" << int(WriteFailure::KeyMissing) << none;
+    QTest::newRow("file missing, replace") << true << "Gone.chr" << "k" << "6" << int(WriteFailure::File)
+                                           << int(fsys::Failure::Missing);
+    QTest::newRow("read-only file") << false << "RO.chr" << "k" << "6" << int(WriteFailure::File)
+                                    << int(fsys::Failure::ReadOnly);
+    QTest::newRow("no cp1252 form") << false << "A.chr" << "k" << QString::fromUtf8("星") << int(WriteFailure::Text)
+                                    << none;
+    QTest::newRow("value breaks the line") << true << "A.chr" << "k" << "6\r\nx=1" << int(WriteFailure::Text) << none;
+}
+
+void TestProfile::writeTellsWhyItFailed()
+{
+    QFETCH(bool, replace);
+    QFETCH(QString, file);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    QFETCH(int, why);
+    QFETCH(int, fileFailure);
+    Fixture fx;
+    fx.write("A.chr", "[S]\r\nk=5\r\n");
+    fx.write("RO.chr", "[S]\r\nk=5\r\n");
+    QVERIFY(fx.makeReadOnly("RO.chr"));
+    WriteFailure told = WriteFailure::KeyMissing;
+    const bool written = replace ? ReplaceVar(fx.file(file), "S", key, value, nullptr, &told)
+                                 : WriteVar(fx.file(file), "S", key, value, &told);
+    QCOMPARE(written, why == int(WriteFailure::None));
+    QCOMPARE(int(told), why);
+    if (why == int(WriteFailure::File))
+        QCOMPARE(int(fsys::lastFailure()), fileFailure);
+    QFile::setPermissions(fx.file("RO.chr"), QFile::ReadOwner | QFile::WriteOwner);
 }
 
 QTEST_GUILESS_MAIN(TestProfile)

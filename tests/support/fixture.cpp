@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "app/messagebox.h"
+#include "platform/faults.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -136,12 +137,21 @@ AtYields::AtYields(std::function<QString()> read, std::function<void(const QStri
 
 MessageCatcher::MessageCatcher()
 {
-    msgBoxHook() = [this](const QString& text) { messages.append(text); };
+    msgBoxHook() = [this](const QString& text) {
+        messages.append(text);
+        if (onMessage)
+            onMessage(text);
+    };
 }
 
 MessageCatcher::~MessageCatcher()
 {
     msgBoxHook() = nullptr;
+}
+
+FaultsCleared::~FaultsCleared()
+{
+    fsys::faults::clear();
 }
 
 TerminateCatcher::TerminateCatcher() : m_saved(frmMain::terminateHook())

@@ -63,12 +63,24 @@ private:
     QTimer m_timer;
 };
 
-// Takes every message box for as long as it lives.
+// Takes every message box for as long as it lives; `onMessage`, when set,
+// sees each one as it shows, while the window is as the message found it.
 class MessageCatcher {
 public:
     MessageCatcher();
     ~MessageCatcher();
     QStringList messages;
+    std::function<void(const QString&)> onMessage;
+};
+
+// Sets every file-system fault back to none when it goes, also when a check
+// fails halfway through a test.
+class FaultsCleared {
+public:
+    FaultsCleared() = default;
+    ~FaultsCleared();
+    FaultsCleared(const FaultsCleared&) = delete;
+    FaultsCleared& operator=(const FaultsCleared&) = delete;
 };
 
 // Takes the program's termination for as long as it lives.

@@ -1,0 +1,86 @@
+#include "files/failuretext.h"
+
+#include <QStringBuilder>
+
+namespace files {
+
+namespace {
+
+// More names would make a message box taller than the screen.
+constexpr int kNamesShown = 20;
+
+QString namesBelow(const QString& heading, const QStringList& names)
+{
+    QString text = heading;
+    for (const QString& name : names.mid(0, kNamesShown))
+        text += u'\n' % name;
+    if (names.size() > kNamesShown)
+        text += QStringLiteral("\ny %1 más.").arg(names.size() - kNamesShown);
+    return text;
+}
+
+}  // namespace
+
+QString failureReason(fsys::Failure failure, Action action)
+{
+    const QStringView verb = action == Action::Read    ? u"leer"
+                             : action == Action::Write ? u"escribir"
+                                                       : u"eliminar";
+    switch (failure) {
+    case fsys::Failure::Missing:
+        return QStringLiteral("ya no está");
+    case fsys::Failure::NotAFile:
+        return QStringLiteral("es una carpeta");
+    case fsys::Failure::ReadOnly:
+        return QStringLiteral("es de solo lectura");
+    case fsys::Failure::DiskFull:
+        return QStringLiteral("el disco está lleno");
+    case fsys::Failure::InUse:
+        return QStringLiteral("otro programa lo tiene abierto");
+    case fsys::Failure::Changed:
+        return QStringLiteral("otro programa lo cambió");
+    case fsys::Failure::Denied:
+        return u"no hay permiso para " % verb % u"lo";
+    case fsys::Failure::None:
+    case fsys::Failure::Other:
+        break;
+    }
+    return u"no se puede " % verb;
+}
+
+QString writeFailureReason(WriteFailure failure)
+{
+    switch (failure) {
+    case WriteFailure::Text:
+        return QStringLiteral("el valor no se puede guardar en el archivo");
+    case WriteFailure::KeyMissing:
+        return QStringLiteral("la clave ya no está");
+    case WriteFailure::None:
+    case WriteFailure::File:
+        break;
+    }
+    return failureReason(fsys::lastFailure(), Action::Write);
+}
+
+QString failureLine(const QString& name, const QString& reason)
+{
+    return name % u": " % reason % u'.';
+}
+
+QString notDeletedText(const QStringList& names)
+{
+    return namesBelow(names.size() == 1 ? QStringLiteral("No se pudo eliminar 1 archivo:")
+                                        : QStringLiteral("No se pudieron eliminar %1 archivos:").arg(names.size()),
+                      names);
+}
+
+QString notReadText(const QStringList& names)
+{
+    return namesBelow(names.size() == 1
+                          ? QStringLiteral("No se pudo leer 1 archivo; la búsqueda lo pasó por alto:")
+                          : QStringLiteral("No se pudieron leer %1 archivos; la búsqueda los pasó por alto:")
+                                .arg(names.size()),
+                      names);
+}
+
+}  // namespace files
