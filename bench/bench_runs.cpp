@@ -26,8 +26,8 @@ double timedRun(const QString& folder, int files, int mode, const QString& condi
     generateAppFolder(folder, files);
     if (!keep.isEmpty()) {
         QFile ini(folder + QStringLiteral("/velmora.ini"));
-        ini.open(QIODevice::Append);
-        ini.write("\r\n[VELMORA_INIT]\r\nRespaldos=" + keep + "\r\n");
+        ini.open(QIODevice::WriteOnly);
+        ini.write(benchSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nRespaldos=" + keep + "\r\n"));
     }
     frmMain w(folder);
     if (!w.Form_Load())

@@ -2,6 +2,7 @@
 // The main window. Its controls and module-level state are public: the
 // handlers of every subsystem folder work on them, and tests drive them.
 #include "app/defaultbutton.h"
+#include "files/runfolder.h"
 
 #include <QString>
 #include <QWidget>
@@ -57,6 +58,23 @@ public:
         bool m_started;
     };
     bool runInProgress() const { return m_running; }
+
+    // The folder that keeps what a bulk run changes or deletes, made with
+    // the number of runs to keep as the settings say now, and in runFolder
+    // for as long as this lives: quitting meanwhile ends it as stopped.
+    class KeepingRun {
+    public:
+        KeepingRun(frmMain& window, RunFolder::Run run);
+        ~KeepingRun();
+        KeepingRun(const KeepingRun&) = delete;
+        KeepingRun& operator=(const KeepingRun&) = delete;
+        RunFolder& folder() { return *m_folder; }
+
+    private:
+        frmMain& m_window;
+        std::unique_ptr<RunFolder> m_folder;
+    };
+    RunFolder* runFolder = nullptr;
     bool shouldStop() const { return bStop || bQuit; }
 
     // --- report/: report, value editor, bookmarks

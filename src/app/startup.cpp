@@ -116,9 +116,26 @@ std::function<void(int)>& frmMain::terminateHook()
     return hook;
 }
 
+frmMain::KeepingRun::KeepingRun(frmMain& window, RunFolder::Run run) : m_window(window)
+{
+    QByteArray settings;
+    markedtext::readFile(window.settingsPath(), settings);
+    m_folder = std::make_unique<RunFolder>(window.m_appFolder, std::move(run), RunFolder::keepSetting(settings));
+    m_window.runFolder = m_folder.get();
+}
+
+frmMain::KeepingRun::~KeepingRun()
+{
+    m_window.runFolder = nullptr;
+}
+
+// The program ends at once; a run's folder is told so first, for run.txt
+// to say how its run ended.
 void frmMain::btnQuit_Click()
 {
     bQuit = true;
+    if (runFolder)
+        runFolder->end(RunFolder::End::Stopped);
     terminateHook()(0);
 }
 
@@ -126,6 +143,8 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     bQuit = true;
     event->accept();
+    if (runFolder)
+        runFolder->end(RunFolder::End::Stopped);
     terminateHook()(0);
 }
 

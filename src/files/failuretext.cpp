@@ -62,6 +62,11 @@ QString writeFailureReason(WriteFailure failure)
     return failureReason(fsys::lastFailure(), Action::Write);
 }
 
+QString notKeptReason()
+{
+    return u"no se pudo guardar su copia en respaldo (" % failureReason(fsys::lastFailure(), Action::Write) % u')';
+}
+
 QString failureLine(const QString& name, const QString& reason)
 {
     return name % u": " % reason % u'.';

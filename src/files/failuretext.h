@@ -20,6 +20,10 @@ QString failureReason(fsys::Failure failure, Action action);
 // the file itself is taken from fsys::lastFailure(), so ask right after.
 QString writeFailureReason(WriteFailure failure);
 
+// Why a bulk run stopped before a file: its copy for the run folder could
+// not be made. From fsys::lastFailure(), so ask right after.
+QString notKeptReason();
+
 // The line that goes under a failed run's message: "b.chr: es de solo lectura."
 QString failureLine(const QString& name, const QString& reason);
 

@@ -19,29 +19,45 @@
 
 namespace {
 
-// The files a deleting command took away, and those it had to leave.
+// The files a deleting command took away, those it had to leave, and the
+// file it stopped before when that file could not be kept.
 struct Deletions {
     int done = 0;
     QStringList failed;
+    QString stoppedOn;   // the failure line
 };
 
-// Deletes one row's file. One still there afterwards (read-only, in use, no
-// permission) is named to the operator at the end; one already gone, or a
-// folder in its place, is no file to delete.
-void deleteRowFile(const QString& folder, const QString& name, Deletions& deletions)
+// Deletes one row's file, keeping it in the run's folder. One still there
+// afterwards (read-only, in use, no permission) is named to the operator at
+// the end; one already gone, or a folder in its place, is no file to delete.
+// False when the file could not be kept: the command stops there.
+bool deleteRowFile(RunFolder& kept, const QString& folder, const QString& name, Deletions& deletions)
 {
-    if (fsys::deleteFile(folder + name)) {
+    switch (kept.remove(folder + name, name)) {
+    case RunFolder::Removal::Removed:
         ++deletions.done;
-        return;
+        return true;
+    case RunFolder::Removal::Refused:
+        if (const fsys::Failure why = fsys::lastFailure(); why != fsys::Failure::Missing && why != fsys::Failure::NotAFile)
+            deletions.failed.append(name);
+        return true;
+    case RunFolder::Removal::NotKept:
+        break;
     }
-    const fsys::Failure why = fsys::lastFailure();
-    if (why != fsys::Failure::Missing && why != fsys::Failure::NotAFile)
-        deletions.failed.append(name);
+    deletions.stoppedOn = files::failureLine(name, files::notKeptReason());
+    kept.end(RunFolder::End::Failed);
+    return false;
 }
 
-// After the closing text: a deletion that left files behind must not read as done.
-void tellNotDeleted(frmMain& w, const Deletions& deletions)
+// After the closing text: a deletion that left files behind must not read
+// as done. A command stopped on a file it could not keep has no closing text.
+void tellNotDeleted(frmMain& w, const Deletions& deletions, const QString& closing)
 {
+    if (!deletions.stoppedOn.isEmpty()) {
+        MsgBox(&w, QStringLiteral("Error al procesa directiva!\n") + deletions.stoppedOn);
+        return;
+    }
+    w.lblStatus->setText(closing);
     if (!deletions.failed.isEmpty())
         MsgBox(&w, files::notDeletedText(deletions.failed));
 }
@@ -59,7 +75,7 @@ QString progress(QStringView opening, const QString& text, const QString& count)
 // Names found go into the results when the window is painted: every
 // insertion lays the whole list out again, and an empty text finds every row.
 // Returns what a deleting walk deleted and what it had to leave.
-Deletions walkNames(frmMain& w, const QString& opening, bool deleting)
+Deletions walkNames(frmMain& w, const QString& opening, RunFolder* deleting)
 {
     w.lblStatus->setText(progress(opening, w.txtFileBus->text(), QStringLiteral("x/x")));
     w.ResFiles->clear();
@@ -77,8 +93,8 @@ Deletions walkNames(frmMain& w, const QString& opening, bool deleting)
         const QString name = w.lvwFiles->topLevelItem(position - 1)->text(0);
         if (files::nameMatches(text, name) && !(deleting && text.isEmpty())) {
             found.append(name);
-            if (deleting)
-                deleteRowFile(w.sCHRPath, name, deletions);
+            if (deleting && !deleteRowFile(*deleting, w.sCHRPath, name, deletions))
+                break;
         }
         w.lblStatus->setText(progress(u"Buscando ", text, QString::number(position) % u'/' % totalText));
         if (pacer.due()) {
@@ -88,6 +104,8 @@ Deletions walkNames(frmMain& w, const QString& opening, bool deleting)
         QCoreApplication::processEvents();
     }
     w.ResFiles->addItems(found);
+    if (deleting)
+        deleting->end(w.shouldStop() ? RunFolder::End::Stopped : RunFolder::End::Finished);
     return deletions;
 }
 
@@ -106,7 +124,7 @@ void frmMain::cmdFileBus_Click()
     const ListRun run(*this);
     if (!run.started())
         return;
-    walkNames(*this, QStringLiteral("Buscando "), false);
+    walkNames(*this, QStringLiteral("Buscando "), nullptr);
     lblStatus->setText(QStringLiteral("Busqueda terminada ... Esperando laburo..."));
 }
 
@@ -120,10 +138,11 @@ void frmMain::cmdBusDel_Click()
         MsgBox(this, QStringLiteral("Escribí un texto para buscar los archivos a eliminar."));
         return;
     }
-    const Deletions deletions = walkNames(*this, QStringLiteral("Buscando y Eliminando "), true);
-    lblStatus->setText(QStringLiteral("Se han eliminado ") + QString::number(deletions.done)
+    KeepingRun keeping(*this, {QStringLiteral("y Eliminar (por nombre de archivo)"), {}, {}, txtFileBus->text(), {}});
+    const Deletions deletions = walkNames(*this, QStringLiteral("Buscando y Eliminando "), &keeping.folder());
+    tellNotDeleted(*this, deletions,
+                   QStringLiteral("Se han eliminado ") + QString::number(deletions.done)
                        + QStringLiteral(" archivo(s) ... Esperando laburo..."));
-    tellNotDeleted(*this, deletions);
 }
 
 void frmMain::cmdDelSel_Click()
@@ -131,14 +150,15 @@ void frmMain::cmdDelSel_Click()
     // One step without a yield; a file that cannot be deleted is passed
     // over, and named once the closing text is shown.
     const int total = lvwFiles->topLevelItemCount();
+    KeepingRun keeping(*this, {QStringLiteral("Eliminar Sel"), {}, {}, {}, {}});
     Deletions deletions;
     for (int i = 0; i < total; ++i) {
         const QTreeWidgetItem* row = lvwFiles->topLevelItem(i);
-        if (row->isSelected())
-            deleteRowFile(sCHRPath, row->text(0), deletions);
+        if (row->isSelected() && !deleteRowFile(keeping.folder(), sCHRPath, row->text(0), deletions))
+            break;
     }
-    lblStatus->setText(QStringLiteral("Los archivos han sido eliminados ... Esperando laburo..."));
-    tellNotDeleted(*this, deletions);
+    keeping.folder().end(RunFolder::End::Finished);
+    tellNotDeleted(*this, deletions, QStringLiteral("Los archivos han sido eliminados ... Esperando laburo..."));
 }
 
 void frmMain::cmdAddToRes_Click()

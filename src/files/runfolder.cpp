@@ -157,6 +157,8 @@ RunFolder::Removal RunFolder::remove(const QString& path, const QString& name)
 
 void RunFolder::end(End how)
 {
+    if (m_ended)
+        return;
     m_ended = true;
     if (m_folder.isEmpty())
         return;

@@ -42,6 +42,7 @@ public:
     // fsys::deleteFile gives it. NotKept: no copy could be made and the file
     // is still there; the run must stop.
     Removal remove(const QString& path, const QString& name);
+    // Only the first end counts.
     void end(End how);
 
     // The folder, once made; empty before.

@@ -202,6 +202,37 @@ void frmMain::wireSearch()
 
 namespace {
 
+// Writes the new value into a matching file, keeping the file first in the
+// run's folder when there is one. Nothing when it went, else the failure line.
+std::optional<QString> change(frmMain& w, const RowFile& file, const QString& key)
+{
+    RunFolder* kept = w.runFolder;
+    if (kept && !kept->keep(file.path(), file.name()))
+        return files::failureLine(file.name(), files::notKeptReason());
+    WriteFailure why = WriteFailure::None;
+    if (!WriteVar(file.path(), w.Section->currentText(), key, w.replaceText->text(), &why))
+        return files::failureLine(file.name(), files::writeFailureReason(why));
+    if (kept)
+        kept->changed(file.name());
+    return std::nullopt;
+}
+
+std::optional<QString> remove(frmMain& w, const RowFile& file)
+{
+    const RunFolder::Removal removal = w.runFolder ? w.runFolder->remove(file.path(), file.name())
+                                     : fsys::deleteFile(file.path()) ? RunFolder::Removal::Removed
+                                                                     : RunFolder::Removal::Refused;
+    switch (removal) {
+    case RunFolder::Removal::Removed:
+        return std::nullopt;
+    case RunFolder::Removal::Refused:
+        return files::failureLine(file.name(), files::failureReason(fsys::lastFailure(), files::Action::Delete));
+    case RunFolder::Removal::NotKept:
+        break;
+    }
+    return files::failureLine(file.name(), files::notKeptReason());
+}
+
 // Tests one key of the row's file and acts on a match. Nothing when the run
 // goes on; otherwise the file that ends it and why, in one line. A change or
 // a deletion ends at a file it cannot read: that file may hold a match.
@@ -226,14 +257,7 @@ std::optional<QString> testKey(frmMain& w, const search::Condition& condition, R
     if (!acting)
         return std::nullopt;
     file.forget();
-    if (iMod == 1) {
-        WriteFailure why = WriteFailure::None;
-        if (!WriteVar(file.path(), w.Section->currentText(), key, w.replaceText->text(), &why))
-            return files::failureLine(file.name(), files::writeFailureReason(why));
-    } else if (!fsys::deleteFile(file.path())) {
-        return files::failureLine(file.name(), files::failureReason(fsys::lastFailure(), files::Action::Delete));
-    }
-    return std::nullopt;
+    return iMod == 1 ? change(w, file, key) : remove(w, file);
 }
 
 }  // namespace
@@ -345,19 +369,27 @@ RunOutcome replaceRows(frmMain& w, const QString& s)
     const int n = w.lvwFiles->topLevelItemCount();
     const QString total = QString::number(n);
     frmMain::SearchRun run(w);
+    const bool changing = w.cmbBusOpts->currentIndex() == 0;
+    frmMain::KeepingRun keeping(w, {changing ? QStringLiteral("Buscar y Cambiar") : QStringLiteral("Buscar y Eliminar"),
+                                    w.Section->currentText(), w.Key->currentText(), s,
+                                    changing ? w.replaceText->text() : QString()});
+    const auto end = [&](RunEnd how, RunFolder::End kept) {
+        keeping.folder().end(kept);
+        return ended(run, how);
+    };
     for (int i = 1; i <= n; ++i) {
         if (!singleKey(w))
-            return ended(run, RunEnd::KeyNeeded);
+            return end(RunEnd::KeyNeeded, RunFolder::End::Failed);
         if (!w.Searcher(s, i, quint8(w.cmbBusOpts->currentIndex() + 1)))
-            return ended(run, RunEnd::Failed);
+            return end(RunEnd::Failed, RunFolder::End::Failed);
         if (w.bQuit)
-            return ended(run, RunEnd::Quit);
+            return end(RunEnd::Quit, RunFolder::End::Stopped);
         if (w.bStop)
-            break;
+            return end(RunEnd::Done, RunFolder::End::Stopped);
         w.lblStatus->setText(counted(u"Buscando y Reemplazando ", i, total));
         run.tick();
     }
-    return ended(run, RunEnd::Done);
+    return end(RunEnd::Done, RunFolder::End::Finished);
 }
 
 // The status line keeps its texts; what went wrong with single files is
