@@ -56,6 +56,8 @@ private slots:
     void saveOfOneValue();
     void changeRun();
     void optionsWindow();
+    void runFolderOnAFullDisk_data();
+    void runFolderOnAFullDisk();
 };
 
 void TestFullDisk::saveOfOneValue()
@@ -116,6 +118,42 @@ void TestFullDisk::optionsWindow()
     QCOMPARE(messages.messages, QStringList{"No se pudo guardar el archivo velmora.ini."});
     QVERIFY(w.isVisible());
     QCOMPARE(folder.read("velmora.ini"), standardSettings());
+}
+
+void TestFullDisk::runFolderOnAFullDisk_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("change run") << 0;
+    QTest::newRow("deletion run") << 1;
+}
+
+// The run folders on a full file system of their own, the characters on
+// another: no copy can be made, so the run stops before the first file.
+void TestFullDisk::runFolderOnAFullDisk()
+{
+    QFETCH(int, mode);
+    const FullDisk disk;
+    if (!disk.mounted())
+        QSKIP("this account may not mount a file system");
+    disk.fill();
+    Fixture fx;
+    fx.standard({{"a.chr", kCharacter}, {"b.chr", kCharacter}});
+    QVERIFY(QFile::link(disk.path(), fx.file("respaldo")));
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Section->setCurrentIndex(w.Section->findText("STATS"));
+    w.Section_Click();
+    w.Key->setCurrentIndex(w.Key->findText("ELV"));
+    w.searchText->setText("<5");
+    w.replaceText->setText("9");
+    w.cmbBusOpts->setCurrentIndex(mode);
+    w.cmbBusOpts_Click();
+    w.btnSerRep->click();
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY(messages.messages.front().startsWith(kError + "\na.chr: no se pudo guardar su copia en respaldo"));
+    QCOMPARE(fx.read("charfile/a.chr"), kCharacter);
+    QCOMPARE(fx.read("charfile/b.chr"), kCharacter);
 }
 
 QTEST_MAIN(TestFullDisk)
