@@ -19,6 +19,7 @@
 
 namespace fsys {
 
+using detail::fail;
 using detail::failureOf;
 using detail::setFailure;
 
@@ -30,12 +31,6 @@ QString journalFolder;
 QString randomSuffix()
 {
     return QString::number(QRandomGenerator::global()->generate64(), 16);
-}
-
-bool fail(Failure failure)
-{
-    setFailure(failure);
-    return false;
 }
 
 // Identity is compared only where both sides know it.
@@ -124,16 +119,14 @@ constexpr char kRecordMark[] = "VELMORA-KEEP 1\n";
 constexpr char kRecordPrefix[] = ".velmora-keep-";
 constexpr char kUnfinished[] = ".part";
 
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
+using detail::Descriptor;
+using detail::writeAll;
 
-bool writeAll(int fd, const char* data, qint64 size)
+bool syncAndClose(Descriptor& file);
+
+}  // namespace
+
+bool detail::writeAll(int fd, const char* data, qint64 size)
 {
     const qint64 allowance = detail::writeAllowance();
     const qint64 allowed = allowance >= 0 ? std::min(allowance, size) : size;
@@ -151,6 +144,8 @@ bool writeAll(int fd, const char* data, qint64 size)
     detail::consumeAllowance(done, done == size);
     return done == size || fail(Failure::DiskFull);
 }
+
+namespace {
 
 bool syncAndClose(Descriptor& file)
 {

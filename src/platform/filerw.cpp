@@ -16,6 +16,8 @@
 
 namespace fsys {
 
+using detail::Descriptor;
+using detail::fail;
 using detail::failureOf;
 using detail::setFailure;
 
@@ -152,25 +154,6 @@ QString detail::fromOsName(const QByteArray& name)
     QString text = utf8.decode(name);
     return utf8.hasError() ? cp1252::decode(name) : text;
 }
-
-namespace {
-
-bool fail(Failure failure)
-{
-    setFailure(failure);
-    return false;
-}
-
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-}  // namespace
 
 bool readFile(const QString& path, QByteArray& out, FileStamp* read)
 {

@@ -35,6 +35,18 @@ void detail::setFailure(Failure failure)
     lastFailureOfThread = failure;
 }
 
+bool detail::fail(Failure failure)
+{
+    lastFailureOfThread = failure;
+    return false;
+}
+
+bool detail::succeed()
+{
+    lastFailureOfThread = Failure::None;
+    return true;
+}
+
 Failure detail::failureOf(int systemError)
 {
 #ifdef _WIN32

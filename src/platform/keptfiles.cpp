@@ -17,22 +17,9 @@
 
 namespace fsys {
 
+using detail::fail;
 using detail::failureOf;
-using detail::setFailure;
-
-namespace {
-bool fail(Failure failure)
-{
-    setFailure(failure);
-    return false;
-}
-
-bool succeed()
-{
-    setFailure(Failure::None);
-    return true;
-}
-}  // namespace
+using detail::succeed;
 
 bool makeFolder(const QString& path)
 {
@@ -108,32 +95,7 @@ bool appendToFile(const QString& path, const QByteArray& bytes)
 
 #else
 
-namespace {
-
-struct Descriptor {
-    int fd;
-    ~Descriptor()
-    {
-        if (fd >= 0)
-            ::close(fd);
-    }
-};
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t wrote = ::write(fd, bytes.constData() + done, size_t(bytes.size() - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0)
-            return fail(failureOf(errno));
-        done += wrote;
-    }
-    return true;
-}
-
-}  // namespace
+using detail::Descriptor;
 
 bool copyFile(const QString& from, const QString& to)
 {
@@ -144,9 +106,7 @@ bool copyFile(const QString& from, const QString& to)
     Descriptor file{::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (file.fd < 0)
         return fail(failureOf(errno));
-    const qint64 allowance = detail::writeAllowance();
-    bool ok = allowance < 0 || allowance >= bytes.size() || fail(Failure::DiskFull);
-    ok = ok && writeAll(file.fd, bytes);
+    bool ok = detail::writeAll(file.fd, bytes.constData(), bytes.size());
     if (ok && ::fsync(file.fd) != 0)
         ok = fail(failureOf(errno));
     const int fd = std::exchange(file.fd, -1);
@@ -207,7 +167,7 @@ bool appendToFile(const QString& path, const QByteArray& bytes)
     const Descriptor file{::open(detail::osPath(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)};
     if (file.fd < 0)
         return fail(failureOf(errno));
-    return writeAll(file.fd, bytes) ? succeed() : false;
+    return detail::writeAll(file.fd, bytes.constData(), bytes.size()) && succeed();
 }
 
 #endif

@@ -5,6 +5,8 @@
 
 #ifdef _WIN32
 #include <string>
+#else
+#include <unistd.h>
 #endif
 
 namespace fsys::detail {
@@ -20,8 +22,27 @@ QString fromOsName(const QByteArray& name);
 #endif
 
 void setFailure(Failure failure);
+// Set the failure and give false; set none and give true.
+bool fail(Failure failure);
+bool succeed();
 // From errno, or from GetLastError on Windows.
 Failure failureOf(int systemError);
+
+#ifndef _WIN32
+// Closed when it goes.
+struct Descriptor {
+    int fd;
+    ~Descriptor()
+    {
+        if (fd >= 0)
+            ::close(fd);
+    }
+};
+
+// Every byte, or false with the failure set; a write cut short is a full
+// disk. Tests may make it stop short (faults.h).
+bool writeAll(int fd, const char* data, qint64 size);
+#endif
 
 bool readFails(const QString& path);
 // How many bytes a write may still store; negative without limit.

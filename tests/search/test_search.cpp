@@ -412,7 +412,10 @@ void TestSearch::failedChange()
     if (damage == "read-only")
         QVERIFY(t.fx.makeReadOnly("charfile/b.chr"));
     else if (damage == "disk full")
-        fsys::faults::setWriteLimit(character("9").size() + 4);   // a.chr's new text fits, b.chr's does not
+        fsys::faults::setBeforeReplace([](const QString& path) {   // the disk fills up as a.chr is written
+            if (path.endsWith("a.chr"))
+                fsys::faults::setWriteLimit(0);
+        });
     else if (damage == "unreadable")
         unreadable({"b.chr"});
     t.w.searchText->setText("<5");
