@@ -86,28 +86,26 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
     return true;
 }
 
+bool detail::mayDelete(const std::wstring& os)
+{
+    const DWORD attributes = GetFileAttributesW(os.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fail(failureOf(int(GetLastError())));
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return fail(Failure::NotAFile);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return fail(Failure::ReadOnly);
+    return true;
+}
+
 bool deleteFile(const QString& path)
 {
     const std::wstring os = detail::osPath(path);
-    const DWORD attributes = GetFileAttributesW(os.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES) {
-        setFailure(failureOf(int(GetLastError())));
+    if (!detail::mayDelete(os))
         return false;
-    }
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY) {
-        setFailure(Failure::NotAFile);
-        return false;
-    }
-    if (attributes & FILE_ATTRIBUTE_READONLY) {
-        setFailure(Failure::ReadOnly);
-        return false;
-    }
-    if (!DeleteFileW(os.c_str())) {
-        setFailure(failureOf(int(GetLastError())));
-        return false;
-    }
-    setFailure(Failure::None);
-    return true;
+    if (!DeleteFileW(os.c_str()))
+        return fail(failureOf(int(GetLastError())));
+    return detail::succeed();
 }
 
 #else
@@ -190,9 +188,8 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
     return true;
 }
 
-bool deleteFile(const QString& path)
+bool detail::mayDelete(const QByteArray& os)
 {
-    const QByteArray os = detail::osPath(path);
     struct stat st;
     if (::stat(os.constData(), &st) != 0)
         return fail(failureOf(errno));
@@ -202,10 +199,17 @@ bool deleteFile(const QString& path)
     // administrator too, whom access checks would let write anything.
     if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(os.constData(), W_OK) != 0)
         return fail(Failure::ReadOnly);
+    return true;
+}
+
+bool deleteFile(const QString& path)
+{
+    const QByteArray os = detail::osPath(path);
+    if (!detail::mayDelete(os))
+        return false;
     if (::unlink(os.constData()) != 0)
         return fail(failureOf(errno));
-    setFailure(Failure::None);
-    return true;
+    return detail::succeed();
 }
 
 #endif

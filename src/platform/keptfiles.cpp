@@ -68,13 +68,8 @@ bool keepBeforeReplace(const QString& from, const QString& to)
 bool moveFile(const QString& path, const QString& keptAs)
 {
     const std::wstring os = detail::osPath(path);
-    const DWORD attributes = GetFileAttributesW(os.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return fail(failureOf(int(GetLastError())));
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return fail(Failure::NotAFile);
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        return fail(Failure::ReadOnly);
+    if (!detail::mayDelete(os))
+        return false;
     if (!MoveFileExW(os.c_str(), detail::osPath(keptAs).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
         return fail(failureOf(int(GetLastError())));
     return succeed();
@@ -138,13 +133,8 @@ bool keepBeforeReplace(const QString& from, const QString& to)
 bool moveFile(const QString& path, const QString& keptAs)
 {
     const QByteArray os = detail::osPath(path);
-    struct stat st;
-    if (::stat(os.constData(), &st) != 0)
-        return fail(failureOf(errno));
-    if (S_ISDIR(st.st_mode))
-        return fail(Failure::NotAFile);
-    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(os.constData(), W_OK) != 0)
-        return fail(Failure::ReadOnly);
+    if (!detail::mayDelete(os))
+        return false;
     const QByteArray kept = detail::osPath(keptAs);
     // A link first and then the unlink: never a moment without the file, and
     // never over a file already kept under that name.

@@ -44,6 +44,14 @@ struct Descriptor {
 bool writeAll(int fd, const char* data, qint64 size);
 #endif
 
+// What deleteFile refuses: a missing file, a folder, a read-only file.
+// True when none holds; otherwise false with the failure set.
+#ifdef _WIN32
+bool mayDelete(const std::wstring& os);
+#else
+bool mayDelete(const QByteArray& os);
+#endif
+
 bool readFails(const QString& path);
 // How many bytes a write may still store; negative without limit.
 qint64 writeAllowance();
