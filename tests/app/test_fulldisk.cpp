@@ -48,6 +48,19 @@ struct FullProgramFolder {
     FullDisk disk;
 };
 
+// A change (mode 0) or deletion (mode 1) run on STATS / ELV "<5".
+void runOnElv(frmMain& w, int mode)
+{
+    w.Section->setCurrentIndex(w.Section->findText("STATS"));
+    w.Section_Click();
+    w.Key->setCurrentIndex(w.Key->findText("ELV"));
+    w.searchText->setText("<5");
+    w.replaceText->setText("9");
+    w.cmbBusOpts->setCurrentIndex(mode);
+    w.cmbBusOpts_Click();
+    w.btnSerRep->click();
+}
+
 }  // namespace
 
 class TestFullDisk : public QObject {
@@ -88,14 +101,7 @@ void TestFullDisk::changeRun()
     MessageCatcher messages;
     frmMain w(folder.disk.path());
     QVERIFY(w.Form_Load());
-    w.Section->setCurrentIndex(w.Section->findText("STATS"));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText("ELV"));
-    w.searchText->setText("<5");
-    w.replaceText->setText("9");
-    w.cmbBusOpts->setCurrentIndex(0);
-    w.cmbBusOpts_Click();
-    w.btnSerRep->click();
+    runOnElv(w, 0);
     // The run ends at the first file it cannot write.
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.messages.front().startsWith(kError));
@@ -142,14 +148,7 @@ void TestFullDisk::runFolderOnAFullDisk()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Section->setCurrentIndex(w.Section->findText("STATS"));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText("ELV"));
-    w.searchText->setText("<5");
-    w.replaceText->setText("9");
-    w.cmbBusOpts->setCurrentIndex(mode);
-    w.cmbBusOpts_Click();
-    w.btnSerRep->click();
+    runOnElv(w, mode);
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.messages.front().startsWith(kError + "\na.chr: no se pudo guardar su copia en respaldo"));
     QCOMPARE(fx.read("charfile/a.chr"), kCharacter);
