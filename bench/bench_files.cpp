@@ -4,6 +4,7 @@
 #include "generate.h"
 
 #include "app/frmMain.h"
+#include "app/namelists.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -7,6 +7,7 @@
 
 #include "app/frmMain.h"
 #include "app/messagebox.h"
+#include "app/namelists.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

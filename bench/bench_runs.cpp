@@ -5,6 +5,7 @@
 
 #include "app/frmMain.h"
 #include "app/messagebox.h"
+#include "app/namelists.h"
 
 #include <QComboBox>
 #include <QFile>

@@ -6,6 +6,7 @@
 
 #include "app/frmMain.h"
 #include "app/messagebox.h"
+#include "app/namelists.h"
 #include "platform/fsys.h"
 
 #include <QComboBox>
@@ -102,13 +103,13 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
         std::fprintf(stderr, "search: start-up failed\n");
         return;
     }
-    const int n = w.lvwFiles->topLevelItemCount();
+    const int n = w.lvwFiles->count();
     PaintTimes paints(w.lblStatus);
 
     const double floor = bestSeconds(3, [&] {
         QByteArray bytes;
         for (int i = 0; i < n; ++i)
-            fsys::readFile(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->topLevelItem(i)->text(0), bytes);
+            fsys::readFile(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->name(i), bytes);
     });
     figures.push_back({QStringLiteral("floor_s"), floor, QStringLiteral("s")});
 

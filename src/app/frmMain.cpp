@@ -4,6 +4,7 @@
 #include "app/controls.h"
 #include "app/edgelayout.h"
 #include "app/fonts.h"
+#include "app/namelists.h"
 #include "app/twips.h"
 
 #include <QApplication>
@@ -14,7 +15,6 @@
 #include <QIcon>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
@@ -77,8 +77,8 @@ frmMain::~frmMain() = default;
 void frmMain::buildControls()
 {
     lblFileName = label(this, QStringLiteral("Nada que mostrar"), twipsRect(2580, 120, 4995, 255));
-    lvwFiles = reportList(this, {QStringLiteral("Lista de Chars")}, {4057}, twipsRect(60, 120, 2475, 3495));
-    lvwFiles->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvwFiles = place<FileListView>(this, twipsRect(60, 120, 2475, 3495));
+    lvwFiles->setColumnWidth(0, twips(4057));
     FileReport = reportList(this, {QStringLiteral("Variable"), QStringLiteral("Valor"), QStringLiteral("Descripción")},
                             {2540, 1942, 2540}, twipsRect(2580, 360, 4275, 3675));
 
@@ -91,11 +91,8 @@ void frmMain::buildControls()
     }
 
     lblRes = label(this, QStringLiteral("Ventana Resultados"), twipsRect(7620, 180, 1695, 195));
-    ResFiles = place<QListWidget>(this, twipsRect(7620, 420, 1695, 3765));
+    ResFiles = place<ResultListView>(this, twipsRect(7620, 420, 1695, 3765));
     ResFiles->setToolTip(QStringLiteral("Lista resultados de archivo"));
-    // One-line names all: without measuring each, a name appended during a
-    // run does not cost a measure of every name already listed.
-    ResFiles->setUniformItemSizes(true);
     // Decoration at the top right corner of the results list.
     const QRect lineRects[4] = {twipsRect(7560, 360, 180, 15), twipsRect(7560, 360, 15, 180),
                                 twipsRect(9240, 360, 135, 15), twipsRect(9360, 360, 15, 180)};

@@ -12,12 +12,14 @@
 #include <memory>
 
 class EdgeLayout;
+class FileListView;
+class ResultListView;
 class QComboBox;
 class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QListWidget;
+class QModelIndex;
 class QPushButton;
 class QTimer;
 class QTreeWidget;
@@ -81,7 +83,7 @@ public:
     void wireReport();
     void Reporter(const QString& sFileName);
     void undefine(const QString& sKeyName);
-    void lvwFiles_ItemClick(QTreeWidgetItem* item);
+    void lvwFiles_ItemClick(const QModelIndex& row);
     void ResFiles_Click();
     void FileReport_ItemClick(QTreeWidgetItem* item);
     void btnGuardar_Click();
@@ -129,11 +131,11 @@ public:
 
     // Controls
     QLabel* lblFileName;
-    QTreeWidget* lvwFiles;
+    FileListView* lvwFiles;
     QTreeWidget* FileReport;
     std::array<QPushButton*, 10> cmdBookmark;
     QLabel* lblRes;
-    QListWidget* ResFiles;
+    ResultListView* ResFiles;
     QPushButton* cmdFileBus;
     QPushButton* cmdBusDel;
     QPushButton* cmdDelSel;

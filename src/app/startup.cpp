@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "app/namelists.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "settings/APIFunctions.h"
@@ -75,15 +76,7 @@ bool frmMain::Form_Load()
 
 void frmMain::listCharacterFiles()
 {
-    const QStringList names = fsys::listMatching(sCHRPath + QStringLiteral("*.") + sCHRExt);
-    QList<QTreeWidgetItem*> rows;
-    rows.reserve(names.size());
-    for (const QString& name : names) {
-        auto* row = new QTreeWidgetItem(QStringList{name});
-        row->setData(0, Qt::UserRole, name);   // the row's key
-        rows.append(row);
-    }
-    lvwFiles->addTopLevelItems(rows);
+    lvwFiles->setNames(fsys::listMatching(sCHRPath + QStringLiteral("*.") + sCHRExt));
 }
 
 void frmMain::Section_Click()

@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "app/namelists.h"
 #include "app/paintpacer.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
@@ -10,10 +11,8 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStringBuilder>
-#include <QTreeWidget>
 
 #include <utility>
 
@@ -79,7 +78,7 @@ Deletions walkNames(frmMain& w, const QString& opening, RunFolder* deleting)
 {
     w.lblStatus->setText(progress(opening, w.txtFileBus->text(), QStringLiteral("x/x")));
     w.ResFiles->clear();
-    const int total = w.lvwFiles->topLevelItemCount();
+    const int total = w.lvwFiles->count();
     const QString totalText = QString::number(total);
     w.bStop = false;
     Deletions deletions;
@@ -90,7 +89,7 @@ Deletions walkNames(frmMain& w, const QString& opening, RunFolder* deleting)
     QStringList found;
     for (int position = 1; position <= total && !w.shouldStop(); ++position) {
         const QString text = w.txtFileBus->text();
-        const QString name = w.lvwFiles->topLevelItem(position - 1)->text(0);
+        const QString name = w.lvwFiles->name(position - 1);
         if (files::nameMatches(text, name) && !(deleting && text.isEmpty())) {
             found.append(name);
             if (deleting && !deleteRowFile(*deleting, w.sCHRPath, name, deletions))
@@ -149,12 +148,11 @@ void frmMain::cmdDelSel_Click()
 {
     // One step without a yield; a file that cannot be deleted is passed
     // over, and named once the closing text is shown.
-    const int total = lvwFiles->topLevelItemCount();
+    const int total = lvwFiles->count();
     KeepingRun keeping(*this, {QStringLiteral("Eliminar Sel"), {}, {}, {}, {}});
     Deletions deletions;
     for (int i = 0; i < total; ++i) {
-        const QTreeWidgetItem* row = lvwFiles->topLevelItem(i);
-        if (row->isSelected() && !deleteRowFile(keeping.folder(), sCHRPath, row->text(0), deletions))
+        if (lvwFiles->isRowSelected(i) && !deleteRowFile(keeping.folder(), sCHRPath, lvwFiles->name(i), deletions))
             break;
     }
     keeping.folder().end(RunFolder::End::Finished);

@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "app/namelists.h"
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "report/charfile.h"
@@ -14,7 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QItemSelectionModel>
 #include <QPushButton>
 #include <QTreeWidget>
 
@@ -55,13 +56,13 @@ bool sameKey(const QTreeWidgetItem* row, const QString& key)
 void frmMain::wireReport()
 {
     descriptions = new DescriptionCache(this);
-    connect(lvwFiles, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { lvwFiles_ItemClick(item); });
-    new KeyboardOpen(lvwFiles, [this](QTreeWidgetItem* item) { lvwFiles_ItemClick(item); });
+    connect(lvwFiles, &QAbstractItemView::clicked, this, [this](const QModelIndex& row) { lvwFiles_ItemClick(row); });
+    new KeyboardOpen(lvwFiles, [this](const QModelIndex& row) { lvwFiles_ItemClick(row); });
     // A mouse press moves the current entry before its click, which opens it;
     // the arrow keys move it with no click at all.
-    connect(ResFiles, &QListWidget::itemClicked, this, [this] { ResFiles_Click(); });
-    connect(ResFiles, &QListWidget::currentRowChanged, this, [this](int row) {
-        if (row >= 0 && QGuiApplication::mouseButtons() == Qt::NoButton)
+    connect(ResFiles, &QAbstractItemView::clicked, this, [this] { ResFiles_Click(); });
+    connect(ResFiles->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& entry) {
+        if (entry.isValid() && QGuiApplication::mouseButtons() == Qt::NoButton)
             ResFiles_Click();
     });
     connect(FileReport, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { FileReport_ItemClick(item); });
@@ -117,21 +118,21 @@ void frmMain::undefine(const QString& sKeyName)
     }
 }
 
-void frmMain::lvwFiles_ItemClick(QTreeWidgetItem* item)
+void frmMain::lvwFiles_ItemClick(const QModelIndex& row)
 {
-    if (!item)
+    if (!row.isValid())
         return;
-    Reporter(item->text(0));
+    Reporter(lvwFiles->name(row.row()));
     undefine(QStringLiteral("singmod"));
     undefine(QStringLiteral("bmbuttson"));
 }
 
 void frmMain::ResFiles_Click()
 {
-    const QListWidgetItem* entry = ResFiles->currentItem();
-    if (!entry)
+    const int row = ResFiles->currentRow();
+    if (row < 0)
         return;
-    Reporter(entry->text());
+    Reporter(ResFiles->name(row));
     undefine(QStringLiteral("singmod"));
     undefine(QStringLiteral("bmbuttson"));
 }

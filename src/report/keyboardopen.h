@@ -8,18 +8,18 @@
 
 #include <functional>
 
-class QTreeWidget;
-class QTreeWidgetItem;
+class QAbstractItemView;
+class QModelIndex;
 
 class KeyboardOpen : public QObject {
 public:
-    KeyboardOpen(QTreeWidget* list, std::function<void(QTreeWidgetItem*)> open);
+    KeyboardOpen(QAbstractItemView* list, std::function<void(const QModelIndex&)> open);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
-    QTreeWidget* m_list;
-    std::function<void(QTreeWidgetItem*)> m_open;
+    QAbstractItemView* m_list;
+    std::function<void(const QModelIndex&)> m_open;
     bool m_handing = false;   // the key is with the list
 };

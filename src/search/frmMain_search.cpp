@@ -2,6 +2,7 @@
 #include "app/frmMain.h"
 
 #include "app/messagebox.h"
+#include "app/namelists.h"
 #include "app/paintpacer.h"
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
@@ -16,7 +17,6 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
 #include <QPushButton>
 #include <QStringBuilder>
 #include <QTreeWidget>
@@ -112,7 +112,7 @@ private:
 
 RowFile rowFile(const frmMain& w, int row)
 {
-    QString name = w.lvwFiles->topLevelItem(row - 1)->text(0);
+    QString name = w.lvwFiles->name(row - 1);
     QString path = w.sCHRPath + QLatin1Char('\\') + name;
     return RowFile(row, std::move(name), std::move(path));
 }
@@ -265,7 +265,7 @@ std::optional<QString> testKey(frmMain& w, const search::Condition& condition, R
 bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
 {
     const std::optional<search::Condition> condition = search::parseCondition(sPutStr);
-    if (!condition || X < 1 || X > lvwFiles->topLevelItemCount())
+    if (!condition || X < 1 || X > lvwFiles->count())
         return false;
     // Within a run the row's file is read once for all the keys tested on it.
     RowFile own = searchRun ? RowFile() : rowFile(*this, X);
@@ -336,7 +336,7 @@ bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const std::optional<sear
 
 RunOutcome searchRows(frmMain& w, const QString& s)
 {
-    const int n = w.lvwFiles->topLevelItemCount();
+    const int n = w.lvwFiles->count();
     const QString total = QString::number(n);
     // The search text is taken once, at the click: the condition holds for the whole run.
     const std::optional<search::Condition> condition = search::parseCondition(s);
@@ -366,7 +366,7 @@ bool singleKey(const frmMain& w)
 // "[TODO]", and a deletion on that name would match every file lacking it.
 RunOutcome replaceRows(frmMain& w, const QString& s)
 {
-    const int n = w.lvwFiles->topLevelItemCount();
+    const int n = w.lvwFiles->count();
     const QString total = QString::number(n);
     frmMain::SearchRun run(w);
     const bool changing = w.cmbBusOpts->currentIndex() == 0;

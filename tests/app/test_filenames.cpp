@@ -2,6 +2,7 @@
 // Windows server: listed in its Windows-1252 reading and worked on by its
 // own bytes, like any other file.
 #include "app/frmMain.h"
+#include "app/namelists.h"
 #include "platform/fsys.h"
 
 #include "fixture.h"

@@ -1,6 +1,7 @@
 // Every kind of write of the program on a file system with no room left:
 // the file stays as it was and the failure is told, never a success.
 #include "app/frmMain.h"
+#include "app/namelists.h"
 #include "settings/frmOptions.h"
 
 #include "fixture.h"

@@ -2,6 +2,7 @@
 // mark, through the main window: start-up, the report, the value editor and
 // a change run.
 #include "app/frmMain.h"
+#include "app/namelists.h"
 
 #include "fixture.h"
 
@@ -75,7 +76,7 @@ void TestMarkedFiles::reportAndSave()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(0));
+    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QCOMPARE(reportRow(w, 0), QStringLiteral("[STATS]||"));
     QCOMPARE(reportRow(w, 1), QStringLiteral("Desc|Señor ?|"));
     QCOMPARE(reportRow(w, 4), QStringLiteral("Obj1|57-1-0|Poción Roja"));

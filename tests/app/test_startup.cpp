@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "app/namelists.h"
 
 #include "fixture.h"
 
@@ -66,7 +67,7 @@ void TestStartup::startupOnFixture()
     QCOMPARE(w.sDATPath, fx.path() + "\\dat\\");
     QCOMPARE(w.sDATExt, QStringLiteral("dat"));
     QCOMPARE(rows(w.lvwFiles), (QStringList{"Alfa.chr", "beta.chr", "GAMMA.CHR"}));
-    QCOMPARE(w.lvwFiles->topLevelItem(0)->data(0, Qt::UserRole).toString(), QStringLiteral("Alfa.chr"));
+    QCOMPARE(w.lvwFiles->model()->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("Alfa.chr"));
     QCOMPARE(w.Section->count(), 10);
     QCOMPARE(w.Section->currentText(), QStringLiteral("FLAGS"));
     QCOMPARE(entries(w.Key), (QStringList{"[TODO]", "Dummy"}));

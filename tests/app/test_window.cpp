@@ -1,6 +1,7 @@
 // The main window at its first size and grown: the lists take the room,
 // everything else keeps its place from the edge it sits at.
 #include "app/frmMain.h"
+#include "app/namelists.h"
 #include "app/twips.h"
 
 #include "fixture.h"

@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "app/namelists.h"
 #include "files/namerules.h"
 
 #include "fixture.h"
@@ -349,7 +350,7 @@ void TestFiles::deleteSelected()
     QVERIFY(QFile::remove(win.fx.file("charfile/c.chr")));
     w.ResFiles->addItem("kept.chr");
     for (int i : {0, 2, 3, 4})
-        w.lvwFiles->topLevelItem(i)->setSelected(true);
+        selectRow(w.lvwFiles, i);
     QString statusAtMessage;
     win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
     w.cmdDelSel->click();
@@ -422,7 +423,7 @@ void TestFiles::selectSeveralRowsWithTheMouse()
     Window win({"a.chr", "b.chr", "c.chr", "d.chr"});
     frmMain& w = *win.w;
     QWidget* viewport = w.lvwFiles->viewport();
-    const auto centre = [&](int i) { return w.lvwFiles->visualItemRect(w.lvwFiles->topLevelItem(i)).center(); };
+    const auto centre = [&](int i) { return w.lvwFiles->visualRect(w.lvwFiles->model()->index(i, 0)).center(); };
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(2));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centre(3));

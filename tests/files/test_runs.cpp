@@ -1,6 +1,7 @@
 // What each bulk command keeps in its run folder, on a real folder: the
 // files it changed or deleted, and run.txt with how the run ended.
 #include "app/frmMain.h"
+#include "app/namelists.h"
 
 #include "fixture.h"
 
@@ -54,8 +55,8 @@ struct Loaded {
             w.cmdBusDel->click();
             break;
         case DeleteSelected:
-            w.lvwFiles->topLevelItem(0)->setSelected(true);
-            w.lvwFiles->topLevelItem(2)->setSelected(true);
+            selectRow(w.lvwFiles, 0);
+            selectRow(w.lvwFiles, 2);
             w.cmdDelSel->click();
             break;
         }

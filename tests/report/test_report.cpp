@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "app/namelists.h"
 
 #include "fixture.h"
 #include "report/reportitem.h"
@@ -109,6 +110,12 @@ QTreeWidgetItem* rowOf(const frmMain& w, const QString& text)
 {
     const auto found = w.FileReport->findItems(text, Qt::MatchExactly);
     return found.isEmpty() ? nullptr : found.first();
+}
+
+void clickRow(QAbstractItemView* view, const QModelIndex& row)
+{
+    view->scrollTo(row);
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
 }
 
 void clickRow(QTreeWidget* view, QTreeWidgetItem* row)
@@ -290,7 +297,7 @@ void TestReport::openFromFileList()
     for (QPushButton* b : w.cmdBookmark)
         QVERIFY(!b->isEnabled());
 
-    clickRow(w.lvwFiles, w.lvwFiles->topLevelItem(1));
+    clickRow(w.lvwFiles, w.lvwFiles->model()->index(1, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Beta.chr"));
     QCOMPARE(table(w.FileReport), (QStringList{"[INIT]||", "x|1|"}));
     for (QPushButton* b : w.cmdBookmark)
@@ -299,7 +306,7 @@ void TestReport::openFromFileList()
     // Loaded editor, then another file: the editor is emptied.
     w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
     QCOMPARE(editor(w), (QStringList{"INIT", "x", "1", "on"}));
-    clickRow(w.lvwFiles, w.lvwFiles->topLevelItem(0));
+    clickRow(w.lvwFiles, w.lvwFiles->model()->index(0, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Alfa.chr"));
     QCOMPARE(w.FileReport->topLevelItemCount(), 18);
     QCOMPARE(editor(w), kEmptyEditor);
@@ -307,7 +314,7 @@ void TestReport::openFromFileList()
     // A file deleted since the listing: message, empty table, editor reset all the same.
     w.FileReport_ItemClick(rowOf(w, "GLD"));
     QVERIFY(QFile::remove(fx.file("charfile/Beta.chr")));
-    clickRow(w.lvwFiles, w.lvwFiles->topLevelItem(1));
+    clickRow(w.lvwFiles, w.lvwFiles->model()->index(1, 0));
     QCOMPARE(messages.messages, QStringList{kError});
     QCOMPARE(w.FileReport->topLevelItemCount(), 0);
     QCOMPARE(editor(w), kEmptyEditor);
@@ -326,14 +333,14 @@ void TestReport::openFromResults()
     QCOMPARE(w.FileReport->topLevelItemCount(), 0);
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
 
-    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualItemRect(w.ResFiles->item(1)).center());
+    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(1, 0)).center());
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Alfa.chr"));
     QCOMPARE(w.FileReport->topLevelItemCount(), 18);
     QVERIFY(w.cmdBookmark[9]->isEnabled());
 
     // A click on the entry already chosen opens it again.
     w.FileReport_ItemClick(rowOf(w, "GLD"));
-    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualItemRect(w.ResFiles->item(1)).center());
+    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(1, 0)).center());
     QCOMPARE(editor(w), kEmptyEditor);
 
     // The arrow keys choose entries too.
@@ -345,7 +352,7 @@ void TestReport::openFromResults()
     w.ResFiles->clear();
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Beta.chr"));
     w.ResFiles->addItem("..\\velmora.ini");
-    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualItemRect(w.ResFiles->item(0)).center());
+    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(0, 0)).center());
     QCOMPARE(w.lblFileName->text(), QStringLiteral("..\\velmora.ini"));
     QCOMPARE(w.FileReport->topLevelItemCount(), 0);
     QCOMPARE(messages.messages, QStringList{kError});
@@ -587,7 +594,7 @@ void TestReport::saveAfterBookmarkUpdatesLoadedRow()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(0));
+    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QTreeWidgetItem* gld = rowOf(w, "GLD");
     clickRow(w.FileReport, gld);
     w.txtVal->setText("300");
@@ -791,7 +798,7 @@ void TestReport::keyboardOpensFiles()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    clickRow(w.lvwFiles, w.lvwFiles->topLevelItem(0));
+    clickRow(w.lvwFiles, w.lvwFiles->model()->index(0, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Aldara.chr"));
     w.Reporter("Cyra.chr");
     w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
@@ -800,8 +807,8 @@ void TestReport::keyboardOpensFiles()
         QTest::keyClick(w.lvwFiles, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
     QCOMPARE(w.lblFileName->text(), shown);
     QStringList names;
-    for (const QTreeWidgetItem* row : w.lvwFiles->selectedItems())
-        names.append(row->text(0));
+    for (const QModelIndex& row : w.lvwFiles->selectionModel()->selectedRows())
+        names.append(w.lvwFiles->name(row.row()));
     names.sort();
     QCOMPARE(names, selected);
     const QString letter = shown.left(1).toLower();
@@ -821,7 +828,7 @@ void TestReport::listTakingFocusOpensNothing()
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
     w.lvwFiles->setFocus(Qt::TabFocusReason);
-    QVERIFY(w.lvwFiles->currentItem());   // the list puts its cursor on its first entry
+    QVERIFY(w.lvwFiles->currentIndex().isValid());   // the list puts its cursor on its first entry
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
     QCOMPARE(w.FileReport->topLevelItemCount(), 0);
 }
@@ -852,7 +859,7 @@ void TestReport::bookmarks()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(0));
+    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QTreeWidgetItem* loaded = rowOf(w, "GLD");
     clickRow(w.FileReport, loaded);
     const QStringList before = editor(w);
@@ -899,7 +906,7 @@ void TestReport::bookmarkPutsHeaderOnTop()
     QVERIFY(w.Form_Load());
     QApplication::setActiveWindow(&w);
     w.txtVal->setFocus();
-    w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(0));
+    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QScrollBar* bar = w.FileReport->verticalScrollBar();
     if (fromBottom)
         w.FileReport->scrollToBottom();
@@ -927,10 +934,10 @@ void TestReport::newReportShowsItsFirstRows()
     prepare(fx, {{"Dos.chr", longFile()}, {"Uno.chr", longFile()}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(0));
+    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QTest::mouseClick(w.cmdBookmark[9], Qt::LeftButton);
     QVERIFY(w.FileReport->verticalScrollBar()->value() > 0);
-    w.lvwFiles_ItemClick(w.lvwFiles->topLevelItem(1));
+    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(1, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Uno.chr"));
     QCOMPARE(w.FileReport->verticalScrollBar()->value(), 0);
 }

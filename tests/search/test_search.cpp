@@ -1,4 +1,5 @@
 #include "app/frmMain.h"
+#include "app/namelists.h"
 #include "platform/faults.h"
 
 #include "fixture.h"

@@ -2,6 +2,7 @@
 
 #include "app/frmMain.h"
 #include "app/messagebox.h"
+#include "app/namelists.h"
 #include "platform/faults.h"
 
 #include <QApplication>
@@ -9,7 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QListWidget>
+#include <QItemSelectionModel>
 #include <QTreeWidget>
 #include <QTimer>
 
@@ -29,12 +30,25 @@ QStringList rows(const QTreeWidget* list)
     return out;
 }
 
-QStringList entries(const QListWidget* list)
+QStringList rows(const FileListView* list)
 {
     QStringList out;
     for (int i = 0; i < list->count(); ++i)
-        out.append(list->item(i)->text());
+        out.append(list->name(i));
     return out;
+}
+
+QStringList entries(const ResultListView* list)
+{
+    QStringList out;
+    for (int i = 0; i < list->count(); ++i)
+        out.append(list->name(i));
+    return out;
+}
+
+void selectRow(FileListView* list, int row)
+{
+    list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
 }
 
 QStringList entries(const QComboBox* box)

@@ -24,14 +24,18 @@ QByteArray standardSettings();
 QByteArray utf8Marked(const QString& text);
 QByteArray utf16leMarked(const QString& text);
 
+class FileListView;
 class QComboBox;
-class QListWidget;
 class QTreeWidget;
+class ResultListView;
 
 // The texts of a list's rows or entries, in order.
 QStringList rows(const QTreeWidget* list);
-QStringList entries(const QListWidget* list);
+QStringList rows(const FileListView* list);
+QStringList entries(const ResultListView* list);
 QStringList entries(const QComboBox* box);
+// Adds a row of the file list to its selection, as a ctrl-click does.
+void selectRow(FileListView* list, int row);
 
 // A temporary application folder.
 class Fixture {

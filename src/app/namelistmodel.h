@@ -1,0 +1,24 @@
+#pragma once
+// The names a list shows, held in one array as a one-column model: a list of
+// a million files costs a string a row, not a widget item a row. The name
+// is the row's display text and its key (Qt::UserRole).
+#include <QAbstractListModel>
+#include <QStringList>
+
+class NameListModel : public QAbstractListModel {
+public:
+    explicit NameListModel(QString heading, QObject* parent = nullptr);
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+    const QString& name(int row) const { return m_names.at(row); }
+    const QStringList& names() const { return m_names; }
+    void setNames(QStringList names);
+    void append(const QStringList& names);
+
+private:
+    QString m_heading;
+    QStringList m_names;
+};
