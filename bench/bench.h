@@ -10,6 +10,7 @@
 struct BenchOptions {
     int files = 100000;     // size of generated character folders
     QString workFolder;     // an empty temporary folder for this run
+    bool cold = false;      // drop the system's file cache before measured runs, where a bench can
 };
 
 struct Figure {

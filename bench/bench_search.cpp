@@ -1,13 +1,14 @@
 // Content search through the main window on a generated folder: a plain
-// read of every file as the floor, then the search commands driven by their
-// buttons with the offscreen window shown.
+// read of every file as the floor, on one thread and with the pipeline's
+// reads in flight, then the search commands driven by their buttons with the
+// offscreen window shown.
 #include "bench.h"
 #include "generate.h"
+#include "readfloor.h"
 
 #include "app/frmMain.h"
 #include "app/messagebox.h"
 #include "app/namelists.h"
-#include "platform/fsys.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -106,12 +107,13 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     const int n = w.lvwFiles->count();
     PaintTimes paints(w.lblStatus);
 
-    const double floor = bestSeconds(3, [&] {
-        QByteArray bytes;
-        for (int i = 0; i < n; ++i)
-            fsys::readFile(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->name(i), bytes);
-    });
+    QStringList paths;
+    for (int i = 0; i < n; ++i)
+        paths.append(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->name(i));
+    const double floor = bestSeconds(3, [&] { readAll(paths); });
     figures.push_back({QStringLiteral("floor_s"), floor, QStringLiteral("s")});
+    const double floorParallel = bestSeconds(3, [&] { readAllParallel(paths, pipelineReads()); });
+    figures.push_back({QStringLiteral("floor_parallel_s"), floorParallel, QStringLiteral("s")});
 
     choose(w.Section, QStringLiteral("STATS"));
     w.Section_Click();

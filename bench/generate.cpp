@@ -81,6 +81,14 @@ void generateCharacterFolder(const QString& folder, int count)
     }
 }
 
+QStringList statsKeys()
+{
+    QStringList keys;
+    for (const char* k : kStatsKeys)
+        keys.append(QString::fromLatin1(k));
+    return keys;
+}
+
 QByteArray benchSettings()
 {
     QByteArray ini = "[VELMORA_INIT]\r\nCHRPath=\\charfile\\\r\nCHRExt=chr\r\nDATPath=\\dat\\\r\nDATExt=dat\r\n\r\n"

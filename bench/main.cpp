@@ -1,4 +1,4 @@
-// velmora_bench [--files N] [--only NAME] [--json]
+// velmora_bench [--files N] [--only NAME] [--json] [--cold]
 // (velmora_bench --simulate-server FOLDER is the second process of a benchmark.)
 // Prints one figure a line as "name value unit", or one JSON object.
 #include "bench.h"
@@ -63,6 +63,8 @@ int main(int argc, char* argv[])
             only = args[++i];
         else if (args[i] == QLatin1String("--json"))
             json = true;
+        else if (args[i] == QLatin1String("--cold"))
+            options.cold = true;
     }
 
     Figures figures;

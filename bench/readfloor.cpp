@@ -1,0 +1,46 @@
+#include "readfloor.h"
+
+#include "platform/fsys.h"
+#include "search/pipeline.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <atomic>
+#include <thread>
+#include <vector>
+
+void readAll(const QStringList& paths)
+{
+    QByteArray bytes;
+    for (const QString& path : paths)
+        fsys::readFile(path, bytes);
+}
+
+void readAllParallel(const QStringList& paths, int readsInFlight)
+{
+    // Each thread takes the next file not yet taken, as the pipeline's do.
+    std::atomic<qsizetype> next{0};
+    std::vector<std::thread> readers;
+    for (int i = 0; i < readsInFlight; ++i)
+        readers.emplace_back([&] {
+            QByteArray bytes;
+            for (qsizetype k = next++; k < paths.size(); k = next++)
+                fsys::readFile(paths[k], bytes);
+        });
+    for (std::thread& reader : readers)
+        reader.join();
+}
+
+int pipelineReads()
+{
+    return search::PipelineOptions().reads;
+}
+
+bool dropFileCache()
+{
+    if (QProcess::execute(QStringLiteral("sync"), {}) != 0)
+        return false;
+    QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
+    return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2;
+}

@@ -1,0 +1,39 @@
+#pragma once
+// One row's file read and tested, as the search sees it when its row comes
+// up: a missing file (or a folder in its place) is neither tested nor
+// listed; one that is there but cannot be read is tested as empty, as the
+// profile reader gives it.
+#include "platform/fsys.h"
+#include "search/filetest.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace search {
+
+struct FileResult {
+    int row = -1;                                   // in the list the run was given, from 0
+    QString path;
+    bool exists = false;                            // a file, not a folder, is there
+    bool readable = false;
+    fsys::Failure failure = fsys::Failure::None;    // why it could not be read
+    // The file that was read; after a failed read, what the path showed
+    // right after it, so that a file that appears later is not missed.
+    fsys::FileStamp stamp;
+    QByteArray bytes;                               // the file as read
+    QByteArray text;                                // as the profile layer reads it
+    int matches = 0;
+
+    // The memory it holds: an unmarked file's text shares its bytes.
+    qint64 heldBytes() const;
+};
+
+// Reads the file with fsys::readFile and markedtext::forReading and tests it.
+FileResult readAndTest(int row, const QString& path, const FileTest& test);
+
+// When the row comes up: a file that is no longer the one read (saved by the
+// value editor or by the server since, made or removed) is read and tested
+// again, here. True when it was.
+bool freshen(FileResult& result, const FileTest& test);
+
+}  // namespace search
