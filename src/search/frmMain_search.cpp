@@ -8,6 +8,7 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
+#include "search/pipeline.h"
 #include "settings/APIFunctions.h"
 #include "settings/markedtext.h"
 #include "settings/profile.h"
@@ -21,6 +22,7 @@
 #include <QStringBuilder>
 #include <QTreeWidget>
 
+#include <chrono>
 #include <optional>
 #include <utility>
 
@@ -85,7 +87,10 @@ public:
     explicit KeyNames(QComboBox* key) : m_key(key)
     {
         const QAbstractItemModel* model = key->model();
-        const auto changed = [this] { m_current = false; };
+        const auto changed = [this] {
+            m_current = false;
+            ++m_generation;
+        };
         QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_context, changed);
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, &m_context, changed);
         QObject::connect(model, &QAbstractItemModel::modelReset, &m_context, changed);
@@ -103,11 +108,15 @@ public:
         return m_names;
     }
 
+    // Changes whenever the list does.
+    quint64 generation() const { return m_generation; }
+
 private:
     QComboBox* m_key;
     QObject m_context;   // ends the connections with the cache
     QList<QByteArray> m_names;
     bool m_current = false;
+    quint64 m_generation = 0;
 };
 
 RowFile rowFile(const frmMain& w, int row)
@@ -152,6 +161,7 @@ public:
 
     void list(const QString& name) { m_matches.append(name); }
     const QList<QByteArray>& keyNames() { return m_keyNames.names(); }
+    quint64 keyListGeneration() const { return m_keyNames.generation(); }
 
     // A listing goes on past a file it cannot read and names it at the end.
     void passOver(const RowFile& file)
@@ -159,6 +169,7 @@ public:
         if (file.unreadable())
             m_unreadable.append(file.name());
     }
+    void passOver(const QString& unreadable) { m_unreadable.append(unreadable); }
     const QStringList& unreadable() const { return m_unreadable; }
 
     // The file that ended the run and why, in one line.
@@ -334,6 +345,100 @@ bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const std::optional<sear
     return true;
 }
 
+// The test the controls ask for now: the section, and the key or, with
+// "[TODO]", every key of the list. Made again only when they change during
+// the run; `changed()` tells whether it is still the test the run began with.
+class LiveTest {
+public:
+    LiveTest(frmMain& w, frmMain::SearchRun& run, search::Condition condition)
+        : m_window(w), m_run(run), m_condition(std::move(condition))
+    {
+        refresh();
+        m_first = m_made;
+    }
+
+    const search::FileTest& test()
+    {
+        if (m_window.Section->currentText() != m_section || m_window.Key->currentText() != m_key
+            || m_run.keyListGeneration() != m_keyList)
+            refresh();
+        return m_test;
+    }
+    bool changed() const { return m_made != m_first; }
+
+private:
+    void refresh()
+    {
+        m_section = m_window.Section->currentText();
+        m_key = m_window.Key->currentText();
+        m_keyList = m_run.keyListGeneration();
+        QStringList keys{m_key};
+        if (m_key == kAllKeys) {
+            keys.clear();
+            for (int j = 1; j < m_window.Key->count(); ++j)
+                keys.append(m_window.Key->itemText(j));
+        }
+        m_test = search::fileTest(m_section, keys, m_condition);
+        ++m_made;
+    }
+
+    frmMain& m_window;
+    frmMain::SearchRun& m_run;
+    search::Condition m_condition;
+    QString m_section;
+    QString m_key;
+    quint64 m_keyList = 0;
+    search::FileTest m_test;
+    int m_made = 0;
+    int m_first = 0;
+};
+
+// The listing with its files read and tested ahead on worker threads. Each
+// row is taken in order and finished here as the one-thread walk finishes
+// it: a file changed since it was read ahead is read again, and a row whose
+// section or key the operator changed meanwhile is tested again on the text
+// read.
+RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& condition, const QString& total)
+{
+    const int n = w.lvwFiles->count();
+    QStringList paths;
+    paths.reserve(n);
+    for (int i = 0; i < n; ++i)
+        paths.append(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->name(i));
+    LiveTest live(w, run, condition);
+    search::Pipeline ahead(std::move(paths), live.test());
+    for (int i = 1; i <= n && !w.shouldStop();) {
+        std::optional<search::FileResult> result = ahead.next(std::chrono::milliseconds(20));
+        if (!result) {   // a slow disk: the window stays alive meanwhile
+            QCoreApplication::processEvents();
+            continue;
+        }
+        search::freshen(*result, ahead.test());
+        const search::FileTest& test = live.test();
+        const QString& name = w.lvwFiles->name(i - 1);
+        if (result->exists && !result->readable) {
+            run.passOver(name);
+        } else if (result->exists) {
+            const int matches = live.changed() ? search::matchCount(result->text, test) : result->matches;
+            for (int m = 0; m < matches; ++m)
+                run.list(name);
+        }
+        const int keys = w.Key->count();
+        if (w.Key->currentIndex() == 0 && w.Key->currentText() == kAllKeys && keys > 1 && run.due()) {
+            w.Key->setCurrentIndex(1 + i % (keys - 1));
+            run.tick();
+            w.Key->setCurrentIndex(0);
+        }
+        QCoreApplication::processEvents();
+        if (w.bQuit)
+            return RunEnd::Quit;
+        w.lblStatus->setText(counted(u"Buscando ", i, total, u" ..."));
+        run.tick();
+        ++i;
+    }
+    return w.bQuit ? RunEnd::Quit : RunEnd::Done;
+}
+
 RunOutcome searchRows(frmMain& w, const QString& s)
 {
     const int n = w.lvwFiles->count();
@@ -341,6 +446,10 @@ RunOutcome searchRows(frmMain& w, const QString& s)
     // The search text is taken once, at the click: the condition holds for the whole run.
     const std::optional<search::Condition> condition = search::parseCondition(s);
     frmMain::SearchRun run(w);
+    if (condition) {
+        const RunEnd end = listAhead(w, run, *condition, total);
+        return ended(run, end);
+    }
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {
         const bool tested = w.Key->currentText() == kAllKeys ? searchAllKeys(w, run, condition, i) : w.Searcher(s, i, 0);
         if (!tested)
