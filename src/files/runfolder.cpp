@@ -71,9 +71,14 @@ RunFolder::~RunFolder()
 
 int RunFolder::keepSetting(const QByteArray& settings)
 {
+    const QString text = GetVarIn(settings, QStringLiteral("VELMORA_INIT"), QStringLiteral("Respaldos")).trimmed();
     bool number = false;
-    const qlonglong keep = GetVarIn(settings, QStringLiteral("VELMORA_INIT"), QStringLiteral("Respaldos")).trimmed().toLongLong(&number);
-    if (!number || keep < 0)
+    const qlonglong keep = text.toLongLong(&number);
+    // Digits alone are a number, however many.
+    static const QRegularExpression digits(QStringLiteral("^\\+?\\d+$"));
+    if (!number)
+        return digits.match(text).hasMatch() ? kMostKept : kDefaultKeep;
+    if (keep < 0)
         return kDefaultKeep;
     return int(std::min<qlonglong>(keep, kMostKept));
 }
@@ -123,7 +128,7 @@ bool RunFolder::keep(const QString& path, const QString& name)
     if (m_keep == 0)
         return true;
     m_keptStamp = fsys::stamp(path);
-    return open() && fsys::keepBeforeReplace(path, m_folder + QLatin1Char('\\') + name);
+    return open() && fsys::keepBeforeReplace(path, m_folder);
 }
 
 void RunFolder::changed(const QString& name)
@@ -140,7 +145,7 @@ RunFolder::Removal RunFolder::remove(const QString& path, const QString& name)
     const fsys::FileStamp before = fsys::stamp(path);
     if (!open())
         return Removal::NotKept;
-    if (fsys::moveFile(path, m_folder + QLatin1Char('\\') + name)) {
+    if (fsys::moveInto(path, m_folder)) {
         note(name, QStringLiteral("eliminado"), before);
         return Removal::Removed;
     }

@@ -73,18 +73,17 @@ QStringList recoverInterruptedWrites(const QString& journalFolder);
 // not look at the file's own permission).
 bool deleteFile(const QString& path);
 
-// Keeping a file's bytes before a bulk run changes or removes it.
-// A copy at `to`, all on the disk before this returns; never over a file
-// already there.
-bool copyFile(const QString& from, const QString& to);
-// The bytes the file has now at `to`, where the next writeFileAtomic of
-// `from` will not change them: a second name for the file where that
-// replace gives the path a new file (nothing is copied), else a copy as
-// copyFile makes it.
-bool keepBeforeReplace(const QString& from, const QString& to);
-// deleteFile that keeps the file at `keptAs`: moved there on one file
-// system, else copied, flushed, then deleted. The same refusals.
-bool moveFile(const QString& path, const QString& keptAs);
+// Keeping a file before a bulk run changes or removes it: in a folder,
+// under the file's own name (its very bytes where the system keeps names as
+// bytes), never over a file already kept there.
+// The bytes the file has now, where the next writeFileAtomic of the file
+// will not change them: a second name for the file where that replace gives
+// the path a new file (nothing is copied), else a copy on the disk before
+// this returns.
+bool keepBeforeReplace(const QString& path, const QString& folder);
+// deleteFile that keeps the file: moved into the folder on one file system,
+// else copied, flushed, then deleted. The same refusals.
+bool moveInto(const QString& path, const QString& folder);
 // Adds the bytes at the end of a file, made if missing; each call reaches
 // the file at once, so a killed program leaves every line it wrote whole.
 bool appendToFile(const QString& path, const QByteArray& bytes);

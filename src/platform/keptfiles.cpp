@@ -44,12 +44,15 @@ bool flushed(const std::wstring& path)
     CloseHandle(file);
     return ok || fail(failureOf(int(error)));
 }
-}  // namespace
 
-bool copyFile(const QString& from, const QString& to)
+std::wstring keptPath(const std::wstring& from, const QString& folder)
 {
-    const std::wstring target = detail::osPath(to);
-    if (!CopyFileW(detail::osPath(from).c_str(), target.c_str(), TRUE))
+    return detail::osPath(folder) + L'\\' + from.substr(from.find_last_of(L"\\/") + 1);
+}
+
+bool copyTo(const std::wstring& from, const std::wstring& target)
+{
+    if (!CopyFileW(from.c_str(), target.c_str(), TRUE))
         return fail(failureOf(int(GetLastError())));
     if (!flushed(target)) {
         DeleteFileW(target.c_str());
@@ -58,19 +61,22 @@ bool copyFile(const QString& from, const QString& to)
     return succeed();
 }
 
+}  // namespace
+
 // The replace keeps the file's own settings by taking them over, which a
 // second name would share: a copy it is.
-bool keepBeforeReplace(const QString& from, const QString& to)
+bool keepBeforeReplace(const QString& path, const QString& folder)
 {
-    return copyFile(from, to);
+    const std::wstring os = detail::osPath(path);
+    return copyTo(os, keptPath(os, folder));
 }
 
-bool moveFile(const QString& path, const QString& keptAs)
+bool moveInto(const QString& path, const QString& folder)
 {
     const std::wstring os = detail::osPath(path);
     if (!detail::mayDelete(os))
         return false;
-    if (!MoveFileExW(os.c_str(), detail::osPath(keptAs).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
+    if (!MoveFileExW(os.c_str(), keptPath(os, folder).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
         return fail(failureOf(int(GetLastError())));
     return succeed();
 }
@@ -92,16 +98,32 @@ bool appendToFile(const QString& path, const QByteArray& bytes)
 
 using detail::Descriptor;
 
-bool copyFile(const QString& from, const QString& to)
+namespace {
+
+QByteArray keptPath(const QByteArray& from, const QString& folder)
 {
-    QByteArray bytes;
-    if (!readFile(from, bytes))
-        return false;
-    const QByteArray target = detail::osPath(to);
+    return detail::osPath(folder) + '/' + from.mid(from.lastIndexOf('/') + 1);
+}
+
+bool copyTo(const QByteArray& from, const QByteArray& target)
+{
+    const Descriptor source{::open(from.constData(), O_RDONLY | O_CLOEXEC)};
+    if (source.fd < 0)
+        return fail(failureOf(errno));
     Descriptor file{::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
     if (file.fd < 0)
         return fail(failureOf(errno));
-    bool ok = detail::writeAll(file.fd, bytes.constData(), bytes.size());
+    bool ok = true;
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(source.fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            ok = fail(failureOf(errno));
+        if (got <= 0 || !(ok = detail::writeAll(file.fd, buffer, got)))
+            break;
+    }
     if (ok && ::fsync(file.fd) != 0)
         ok = fail(failureOf(errno));
     const int fd = std::exchange(file.fd, -1);
@@ -114,34 +136,37 @@ bool copyFile(const QString& from, const QString& to)
     return succeed();
 }
 
-bool keepBeforeReplace(const QString& from, const QString& to)
+}  // namespace
+
+bool keepBeforeReplace(const QString& path, const QString& folder)
 {
     // The replace writes a new file and renames it over the old one, which
     // then lives on under the second name untouched. It writes into the old
     // file instead only where the new one cannot be given the old owners.
-    const QByteArray os = detail::osPath(from);
+    const QByteArray os = detail::osPath(path);
+    const QByteArray kept = keptPath(os, folder);
     struct stat st;
     if (::stat(os.constData(), &st) != 0)
         return fail(failureOf(errno));
     const bool ownersKept = !detail::ownerChangeRefused()
         && (::geteuid() == 0 || (st.st_uid == ::geteuid() && st.st_gid == ::getegid()));
-    if (ownersKept && ::link(os.constData(), detail::osPath(to).constData()) == 0)
+    if (ownersKept && ::link(os.constData(), kept.constData()) == 0)
         return succeed();
-    return copyFile(from, to);
+    return copyTo(os, kept);
 }
 
-bool moveFile(const QString& path, const QString& keptAs)
+bool moveInto(const QString& path, const QString& folder)
 {
     const QByteArray os = detail::osPath(path);
     if (!detail::mayDelete(os))
         return false;
-    const QByteArray kept = detail::osPath(keptAs);
+    const QByteArray kept = keptPath(os, folder);
     // A link first and then the unlink: never a moment without the file, and
     // never over a file already kept under that name.
     if (::link(os.constData(), kept.constData()) != 0) {
         if (errno != EXDEV && errno != EPERM && errno != ENOTSUP && errno != EMLINK)
             return fail(failureOf(errno));
-        if (!copyFile(path, keptAs))
+        if (!copyTo(os, kept))
             return false;
     }
     if (::unlink(os.constData()) != 0) {

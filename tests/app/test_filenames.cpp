@@ -108,6 +108,10 @@ void TestFileNames::windows1252NameThroughEveryCommand()
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(readRaw(folder, kOwnBytes), character("7"));
     QCOMPARE(rawNames(folder), (QList<QByteArray>{kOwnBytes, "a.chr"}));   // no twin under a UTF-8 name
+    // Kept in the run folder under its own bytes, to be copied back as it was.
+    const QString run = fx.file("respaldo/") + QDir(fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot).value(0);
+    QCOMPARE(rawNames(run), (QList<QByteArray>{kOwnBytes, "run.txt"}));
+    QCOMPARE(readRaw(run, kOwnBytes), character("1"));
 
     w.searchText->setText("=7");
     w.cmbBusOpts->setCurrentIndex(1);

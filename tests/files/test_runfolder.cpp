@@ -193,7 +193,7 @@ void TestRunFolder::keepSetting_data()
     QTest::newRow("blanks") << QByteArray(" 7 ") << 7;
     QTest::newRow("not a number") << QByteArray("muchos") << 20;
     QTest::newRow("negative") << QByteArray("-3") << 20;
-    QTest::newRow("huge") << QByteArray("99999999999999999999") << 20;
+    QTest::newRow("huge") << QByteArray("99999999999999999999") << 1000;
     QTest::newRow("large") << QByteArray("5000") << 1000;
 }
 
