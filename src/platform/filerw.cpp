@@ -5,6 +5,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #ifdef _WIN32
 #include <windows.h>
 #else
@@ -148,6 +150,9 @@ QByteArray detail::osPath(const QString& path)
 
 QString detail::fromOsName(const QByteArray& name)
 {
+    // Nearly every character file's name is ASCII: no decoder for those.
+    if (std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; }))
+        return QString::fromLatin1(name);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(name);
     return utf8.hasError() ? cp1252::decode(name) : text;
