@@ -36,6 +36,14 @@ class RowFile {
 public:
     RowFile() = default;
     RowFile(int row, QString name, QString path) : m_row(row), m_name(std::move(name)), m_path(std::move(path)) {}
+    // The file as a worker read it ahead (and read again if it changed since).
+    RowFile(int row, QString name, search::FileResult read)
+        : m_row(row), m_name(std::move(name)), m_path(std::move(read.path)), m_loaded(true),
+          m_unreadable(read.exists && !read.readable), m_readFailure(read.failure)
+    {
+        if (read.readable)
+            m_content.emplace(std::move(read.text));
+    }
     int row() const { return m_row; }
     const QString& name() const { return m_name; }
     const QString& path() const { return m_path; }
@@ -152,10 +160,21 @@ public:
     SearchRun(const SearchRun&) = delete;
     SearchRun& operator=(const SearchRun&) = delete;
 
+    // Files from here on are read ahead on worker threads, for rows taken
+    // one after the other from the first.
+    void readAhead(const search::FileTest& test)
+    {
+        QStringList paths;
+        paths.reserve(m_window.lvwFiles->count());
+        for (int i = 0; i < m_window.lvwFiles->count(); ++i)
+            paths.append(m_window.sCHRPath + QLatin1Char('\\') + m_window.lvwFiles->name(i));
+        m_ahead.emplace(std::move(paths), test);
+    }
+
     RowFile& file(int row)
     {
         if (m_file.row() != row)
-            m_file = rowFile(m_window, row);
+            m_file = m_ahead && row > m_aheadTaken ? takeAhead(row) : rowFile(m_window, row);
         return m_file;
     }
 
@@ -193,9 +212,29 @@ private:
         m_window.ResFiles->addItems(std::exchange(m_matches, {}));
     }
 
+    // The window stays alive while a slow disk has not given the row yet.
+    RowFile takeAhead(int row)
+    {
+        for (;;) {
+            std::optional<search::FileResult> read = m_ahead->next(std::chrono::milliseconds(20));
+            if (read) {
+                m_aheadTaken = read->row + 1;
+                if (m_aheadTaken < row)   // a row passed over
+                    continue;
+                search::freshen(*read, m_ahead->test());
+                return RowFile(row, m_window.lvwFiles->name(row - 1), std::move(*read));
+            }
+            if (m_ahead->atEnd())
+                return rowFile(m_window, row);
+            QCoreApplication::processEvents();
+        }
+    }
+
     frmMain& m_window;
     PaintPacer m_pacer;
     RowFile m_file;
+    std::optional<search::Pipeline> m_ahead;
+    int m_aheadTaken = 0;   // the last row it gave, from 1
     KeyNames m_keyNames;
     QStringList m_matches;
     QStringList m_unreadable;
@@ -478,6 +517,8 @@ RunOutcome replaceRows(frmMain& w, const QString& s)
     const int n = w.lvwFiles->count();
     const QString total = QString::number(n);
     frmMain::SearchRun run(w);
+    if (const std::optional<search::Condition> condition = search::parseCondition(s))
+        run.readAhead(search::fileTest(w.Section->currentText(), {w.Key->currentText()}, *condition));
     const bool changing = w.cmbBusOpts->currentIndex() == 0;
     frmMain::KeepingRun keeping(w, {changing ? QStringLiteral("Buscar y Cambiar") : QStringLiteral("Buscar y Eliminar"),
                                     w.Section->currentText(), w.Key->currentText(), s,

@@ -103,6 +103,8 @@ private slots:
     void stopDuringRun_data();
     void stopDuringRun();
     void stopBeforeRun();
+    void filesChangedAfterTheRunBegan_data();
+    void filesChangedAfterTheRunBegan();
     void quitDuringRun();
     void failedDeletion_data();
     void failedDeletion();
@@ -301,6 +303,34 @@ void TestSearch::stopDuringRun()
     QCOMPARE(t.w.Key->currentText(), key);
     QCOMPARE(t.bytes("a.chr") == character("1", "1", "1"), !replace);
     QCOMPARE(t.bytes("b.chr"), b);
+}
+
+void TestSearch::filesChangedAfterTheRunBegan_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("listing") << false;
+    QTest::newRow("change run") << true;
+}
+
+// Files are read ahead of the row under test: one the server saves once the
+// run has begun is tested, and changed, as it is when its row comes up.
+void TestSearch::filesChangedAfterTheRunBegan()
+{
+    QFETCH(bool, change);
+    Three t(character("1"), character("20"), character("3"));
+    t.w.searchText->setText("<5");
+    t.w.replaceText->setText("9");
+    atFirstYield([&] {
+        t.fx.write("charfile/b.new", character("2"));
+        QFile::remove(t.fx.file("charfile/b.chr"));
+        QFile::rename(t.fx.file("charfile/b.new"), t.fx.file("charfile/b.chr"));
+        t.fx.write("charfile/c.chr", character("30"));
+    });
+    (change ? t.w.btnSerRep : t.w.btnSearch)->click();
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
+    QCOMPARE(t.bytes("b.chr"), character(change ? "9" : "2"));
+    QCOMPARE(t.bytes("c.chr"), character("30"));
 }
 
 void TestSearch::stopBeforeRun()
