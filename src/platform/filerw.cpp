@@ -1,4 +1,4 @@
-// Reading and deleting a file, and the system's form of its path.
+// Reading, listing and deleting files, and the system's form of their paths.
 #include "platform/osfile.h"
 
 #include "platform/cp1252.h"
@@ -8,9 +8,12 @@
 #include <algorithm>
 
 #ifdef _WIN32
+#include <filesystem>
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -28,6 +31,19 @@ using detail::setFailure;
 std::wstring detail::osPath(const QString& path)
 {
     return nativePath(path).toStdWString();
+}
+
+QStringList detail::fileNames(const QString& folder)
+{
+    QStringList names;
+    std::error_code ec;
+    std::filesystem::directory_iterator it(std::filesystem::path(osPath(folder)), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
+        std::error_code kind;
+        if (it->is_regular_file(kind))
+            names.append(QString::fromStdWString(it->path().filename().wstring()));
+    }
+    return names;
 }
 
 namespace {
@@ -146,6 +162,27 @@ QByteArray detail::osPath(const QString& path)
         return utf8;
     QByteArray legacy = native.left(cut + 1).toUtf8() + name;
     return present(legacy) ? legacy : utf8;
+}
+
+QStringList detail::fileNames(const QString& folder)
+{
+    QStringList names;
+    DIR* dir = ::opendir(osPath(folder).constData());
+    if (!dir)
+        return names;
+    while (const dirent* entry = ::readdir(dir)) {
+        // The entry's own type spares a look at the file; a link, or a file
+        // system that does not tell, is looked at for what it leads to.
+        bool file = entry->d_type == DT_REG;
+        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
+            struct stat st;
+            file = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+        }
+        if (file)
+            names.append(fromOsName(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
+    }
+    ::closedir(dir);
+    return names;
 }
 
 QString detail::fromOsName(const QByteArray& name)

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <filesystem>
+#include <string>
+#include <vector>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -137,6 +138,21 @@ bool maskMatches(const QString& mask, const QString& name)
     return false;
 }
 
+// Bytes that sort as the name's case-folded text sorts: the name's own
+// bytes, lower-cased, for the ASCII names nearly all are; UTF-8 otherwise,
+// whose byte order is the order of the characters.
+static std::string sortKey(const QString& name)
+{
+    std::string key(size_t(name.size()), '\0');
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t c = name[i].unicode();
+        if (c >= 0x80)
+            return name.toCaseFolded().toStdString();
+        key[size_t(i)] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+    }
+    return key;
+}
+
 QStringList listMatching(const QString& pattern)
 {
     QString p = pattern;
@@ -145,31 +161,33 @@ QStringList listMatching(const QString& pattern)
     const QString folder = cut < 0 ? QStringLiteral(".") : p.left(cut + 1);
     const QString mask = cut < 0 ? p : p.mid(cut + 1);
 
-    QStringList names;
-    std::error_code ec;
-#ifdef _WIN32
-    std::filesystem::directory_iterator it(std::filesystem::path(detail::osPath(folder)), ec);
-#else
-    std::filesystem::directory_iterator it(std::filesystem::path(detail::osPath(folder).toStdString()), ec);
-#endif
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        // A folder or a device named like a character file is no character
-        // file; a link counts as what it leads to.
-        std::error_code kind;
-        if (!it->is_regular_file(kind))
-            continue;
-#ifdef _WIN32
-        const QString name = QString::fromStdWString(it->path().filename().wstring());
-#else
-        const QString name = detail::fromOsName(QByteArray::fromStdString(it->path().filename().native()));
-#endif
-        if (maskMatches(mask, name))
-            names.append(name);
-    }
-    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        const int c = a.compare(b, Qt::CaseInsensitive);
-        return c != 0 ? c < 0 : a < b;
+    // "*.chr" and the like, the common masks, are a test of the name's end.
+    const QStringView tail = QStringView(mask).mid(1);
+    const bool endOnly = mask.startsWith(QLatin1Char('*')) && !tail.contains(QLatin1Char('*'))
+        && !tail.contains(QLatin1Char('?')) && !mask.endsWith(QLatin1Char('.'));
+    QStringList found = detail::fileNames(folder);
+    found.removeIf([&](const QString& name) {
+        return endOnly ? !name.endsWith(tail, Qt::CaseInsensitive) : !maskMatches(mask, name);
     });
+
+    // Sorted on keys made once a name and compared as bytes: a million names
+    // are compared some twenty million times.
+    struct Keyed {
+        std::string key;
+        qsizetype name;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(size_t(found.size()));
+    for (qsizetype i = 0; i < found.size(); ++i)
+        keyed.push_back({sortKey(found[i]), i});
+    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
+        const int c = a.key.compare(b.key);
+        return c != 0 ? c < 0 : found[a.name] < found[b.name];
+    });
+    QStringList names;
+    names.reserve(found.size());
+    for (const Keyed& k : keyed)
+        names.append(std::move(found[k.name]));
     return names;
 }
 

@@ -21,6 +21,10 @@ QByteArray osPath(const QString& path);
 QString fromOsName(const QByteArray& name);
 #endif
 
+// The names of the files (and links to files) in a folder, in no order:
+// a folder or a device named like a file is none.
+QStringList fileNames(const QString& folder);
+
 void setFailure(Failure failure);
 // Set the failure and give false; set none and give true.
 bool fail(Failure failure);

@@ -8,6 +8,8 @@
 #include <QStringDecoder>
 #include <QtTest>
 
+#include <algorithm>
+
 class TestFsys : public QObject {
     Q_OBJECT
 private slots:
@@ -15,6 +17,7 @@ private slots:
     void mask();
     void listing();
     void listingWithoutTrailingSeparator();
+    void listingOrderIsCaseBlind();
     void deleteRefusesMissingAndReadOnly();
     void stampTellsKindSizeAndTime();
     void atomicWriteReplacesWhole();
@@ -74,6 +77,23 @@ void TestFsys::listingWithoutTrailingSeparator()
     fx.write("chars/inside.chr", "x");
     fx.write("charsBeside.chr", "x");
     QCOMPARE(fsys::listMatching(fx.path() + "\\chars*.chr"), QStringList{"charsBeside.chr"});
+}
+
+// Names that differ in case only, accented and punctuated names: in the
+// order of their case-blind comparison, ties in their own order.
+void TestFsys::listingOrderIsCaseBlind()
+{
+    Fixture fx;
+    QStringList names{"b.chr", "B.chr", "a.chr", "_x.chr", "Z.chr", "zz.chr", "10.chr", "9.chr", "[a].chr", "~.chr"};
+    for (const char* utf8 : {"Á.chr", "á.chr", "ñ.chr", "Ñandú.chr", "éa.chr", "Eb.chr"})
+        names.append(QString::fromUtf8(utf8));
+    for (const QString& name : names)
+        fx.write("charfile/" + name, "x");
+    std::sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
+        const int c = a.compare(b, Qt::CaseInsensitive);
+        return c != 0 ? c < 0 : a < b;
+    });
+    QCOMPARE(fsys::listMatching(fx.path() + "\\charfile\\*.chr"), names);
 }
 
 void TestFsys::deleteRefusesMissingAndReadOnly()
