@@ -36,8 +36,10 @@ struct PipelineOptions {
 
 class Pipeline {
 public:
-    // The most rows a worker claims at once: fewer turns at the lock.
-    static constexpr int kClaim = 4;
+    // The most rows a worker claims at once: fewer turns at the lock and
+    // fewer wake-ups (a million small files from the cache, 8 reads in
+    // flight: 6.1 s with claims of 4, 4.9 s with claims of 32).
+    static constexpr int kClaim = 32;
 
     // `paths` in row order; the test is the run's, as taken at its start.
     Pipeline(QStringList paths, FileTest test, PipelineOptions options = {});
