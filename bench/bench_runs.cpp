@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kRepeats = 3;
+constexpr int kRepeats = 5;
 
 // Seconds of one change (mode 0) or deletion (mode 1) run of ELV `condition`
 // on a new folder of `files`; `keep` is the Respaldos setting, empty for none.
