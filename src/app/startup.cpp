@@ -109,19 +109,6 @@ std::function<void(int)>& frmMain::terminateHook()
     return hook;
 }
 
-frmMain::KeepingRun::KeepingRun(frmMain& window, RunFolder::Run run) : m_window(window)
-{
-    QByteArray settings;
-    markedtext::readFile(window.settingsPath(), settings);
-    m_folder = std::make_unique<RunFolder>(window.m_appFolder, std::move(run), RunFolder::keepSetting(settings));
-    m_window.runFolder = m_folder.get();
-}
-
-frmMain::KeepingRun::~KeepingRun()
-{
-    m_window.runFolder = nullptr;
-}
-
 // The program ends at once; a run's folder is told so first, for run.txt
 // to say how its run ended.
 void frmMain::btnQuit_Click()
