@@ -230,39 +230,76 @@ bool keepRecord(const QByteArray& target, const QByteArray& old, QByteArray& rec
     return true;
 }
 
+// The content in place of the file's bytes, through a descriptor open on
+// it; not yet flushed.
+bool rewrite(int fd, const QByteArray& content)
+{
+    if (::lseek(fd, 0, SEEK_SET) != 0)
+        return fail(failureOf(errno));
+    if (!writeAll(fd, content.constData(), content.size()))
+        return false;
+    return ::ftruncate(fd, off_t(content.size())) == 0 || fail(failureOf(errno));
+}
+
 bool overwrite(const QByteArray& target, const QByteArray& content)
 {
     Descriptor file{::open(target.constData(), O_WRONLY | O_CLOEXEC)};
     if (file.fd < 0)
         return fail(failureOf(errno));
-    if (!writeAll(file.fd, content.constData(), content.size()))
-        return false;
-    if (::ftruncate(file.fd, off_t(content.size())) != 0)
-        return fail(failureOf(errno));
-    return syncAndClose(file);
+    return rewrite(file.fd, content) && syncAndClose(file);
+}
+
+bool readAll(int fd, QByteArray& out)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(failureOf(errno));
+        if (got == 0)
+            return true;
+        out.append(buffer, got);
+    }
 }
 
 // The file keeps its owner by keeping its inode: the new bytes go into it.
+// One descriptor serves the check, the copy of the old bytes and the write,
+// so all three are of the same file even if a save puts another at the path.
 bool writeInPlace(const QByteArray& target, const QByteArray& content, const FileStamp* expected, const QString& path)
 {
-    QByteArray old;
-    FileStamp read;
-    if (!readFile(path, old, &read))
-        return false;
-    if (expected && !sameFile(*expected, read))
+    Descriptor file{::open(target.constData(), O_RDWR | O_CLOEXEC)};
+    if (file.fd < 0)
+        return fail(failureOf(errno));
+    struct stat st;
+    if (::fstat(file.fd, &st) != 0)
+        return fail(failureOf(errno));
+    const FileStamp held{true, false, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+                         quint64(st.st_dev), quint64(st.st_ino)};
+    if (expected && !sameFile(*expected, held))
         return fail(Failure::Changed);
+    QByteArray old;
     QByteArray record;
-    if (!keepRecord(target, old, record))
+    if (!readAll(file.fd, old) || !keepRecord(target, old, record))
         return false;
-    if (!overwrite(target, content)) {
+    detail::beforeReplacing(path);
+    if (!rewrite(file.fd, content)) {
         const Failure failure = lastFailure();
         // The old bytes are still at hand: the file goes back at once.
-        if (overwrite(target, old))
+        if (rewrite(file.fd, old) && ::fsync(file.fd) == 0)
             ::unlink(record.constData());
         return fail(failure);
     }
+    // A save that put another file at the path meanwhile stands: the write
+    // went into the file it replaced, and is to be made again on the new one.
+    const FileStamp now = stamp(path);
+    const bool stillThere = now.device == held.device && now.file == held.file;
+    const bool closed = syncAndClose(file);
     ::unlink(record.constData());
-    return true;
+    if (!closed)
+        return false;
+    return stillThere || fail(Failure::Changed);
 }
 
 }  // namespace

@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <cstdio>
+
 #ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <unistd.h>
@@ -63,6 +65,7 @@ private slots:
     void keepsOwnerGroupAndMode_data();
     void keepsOwnerGroupAndMode();
     void inPlaceWhereTheOwnerCannotBeKept();
+    void inPlaceWhileTheServerSaves();
     void linkStaysAndItsTargetChanges();
     void fileChangedSinceReadIsRefused();
     void killedMidWrite_data();
@@ -175,6 +178,31 @@ void TestAtomicWrite::inPlaceWhereTheOwnerCannotBeKept()
     QCOMPARE(entriesOf(fx.file("chars")), QStringList{"a.chr"});
 #else
     QSKIP("owners and modes are kept by the platform's replace here");
+#endif
+}
+
+// The server puts a new file at the path while the old one is written
+// into: its save stands, and the write is told to be made again.
+void TestAtomicWrite::inPlaceWhileTheServerSaves()
+{
+#ifdef Q_OS_UNIX
+    Fixture fx;
+    fx.write("a.chr", "old content");
+    if (!giveAway(fx.file("a.chr"), kOtherId, kOtherId, 0660))
+        QSKIP("only an administrator may give a file to another account");
+    fsys::setJournalFolder(fx.path());
+    fsys::faults::setOwnerChangeRefused(true);
+    fsys::faults::setBeforeReplace([&](const QString&) {
+        fx.write("a.new", "the server's save");
+        std::rename(QFile::encodeName(fx.file("a.new")).constData(), QFile::encodeName(fx.file("a.chr")).constData());
+    });
+    QVERIFY(!fsys::writeFileAtomic(fx.path() + "\\a.chr", "new"));
+    fsys::setJournalFolder({});
+    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QCOMPARE(fx.read("a.chr"), QByteArray("the server's save"));
+    QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});   // no copy left behind
+#else
+    QSKIP("nothing is written in place here");
 #endif
 }
 
