@@ -127,11 +127,26 @@ private:
     quint64 m_generation = 0;
 };
 
+QString rowPath(const frmMain& w, const QString& name)
+{
+    return w.sCHRPath + QLatin1Char('\\') + name;
+}
+
 RowFile rowFile(const frmMain& w, int row)
 {
     QString name = w.lvwFiles->name(row - 1);
-    QString path = w.sCHRPath + QLatin1Char('\\') + name;
+    QString path = rowPath(w, name);
     return RowFile(row, std::move(name), std::move(path));
+}
+
+// The paths of every row's file, for reading ahead.
+QStringList rowPaths(const frmMain& w)
+{
+    QStringList paths;
+    paths.reserve(w.lvwFiles->count());
+    for (int i = 0; i < w.lvwFiles->count(); ++i)
+        paths.append(rowPath(w, w.lvwFiles->name(i)));
+    return paths;
 }
 
 }  // namespace
@@ -164,11 +179,7 @@ public:
     // one after the other from the first.
     void readAhead(const search::FileTest& test)
     {
-        QStringList paths;
-        paths.reserve(m_window.lvwFiles->count());
-        for (int i = 0; i < m_window.lvwFiles->count(); ++i)
-            paths.append(m_window.sCHRPath + QLatin1Char('\\') + m_window.lvwFiles->name(i));
-        m_ahead.emplace(std::move(paths), test);
+        m_ahead.emplace(rowPaths(m_window), test);
     }
 
     RowFile& file(int row)
@@ -440,12 +451,8 @@ private:
 RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& condition, const QString& total)
 {
     const int n = w.lvwFiles->count();
-    QStringList paths;
-    paths.reserve(n);
-    for (int i = 0; i < n; ++i)
-        paths.append(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->name(i));
     LiveTest live(w, run, condition);
-    search::Pipeline ahead(std::move(paths), live.test());
+    search::Pipeline ahead(rowPaths(w), live.test());
     for (int i = 1; i <= n && !w.shouldStop();) {
         std::optional<search::FileResult> result = ahead.next(std::chrono::milliseconds(20));
         if (!result) {   // a slow disk: the window stays alive meanwhile
