@@ -19,15 +19,15 @@ namespace {
 const int kDepths[] = {1, 2, 4, 8, 16, 32};
 
 // The consumer as the window will be: each row freshened when it comes up.
-int pipelineRun(const QStringList& paths, const search::FileTest& test, int reads)
+int pipelineRun(const search::FileList& files, const search::FileTest& test, int reads)
 {
     search::PipelineOptions options;
     options.reads = reads;
-    search::Pipeline pipeline(paths, test, options);
+    search::Pipeline pipeline(files, test, options);
     int matches = 0;
     while (!pipeline.atEnd()) {
         if (std::optional<search::FileResult> r = pipeline.next(std::chrono::milliseconds(100))) {
-            search::freshen(*r, pipeline.test());
+            pipeline.freshen(*r);
             matches += r->matches;
         }
     }
@@ -58,9 +58,10 @@ VELMORA_BENCH(pipeline)(const BenchOptions& options, Figures& figures)
 {
     const QString folder = options.workFolder + QStringLiteral("/charfile");
     generateCharacterFolder(folder, options.files);
+    const search::FileList files{folder, fsys::listMatching(folder + QStringLiteral("\\*.chr"))};
     QStringList paths;
-    for (const QString& name : fsys::listMatching(folder + QStringLiteral("\\*.chr")))
-        paths.append(folder + QLatin1Char('/') + name);
+    for (int row = 0; row < files.size(); ++row)
+        paths.append(files.path(row));
     if (options.cold && !dropFileCache()) {
         std::fprintf(stderr, "pipeline: --cold needs root on Linux\n");
         return;
@@ -79,16 +80,16 @@ VELMORA_BENCH(pipeline)(const BenchOptions& options, Figures& figures)
     figure(QStringLiteral("floor_s"), floor, "s");
     for (int depth : kDepths) {
         figure(QStringLiteral("floor_parallel_%1_s").arg(depth), timed(cold, [&] { readAllParallel(paths, depth); }), "s");
-        figure(QStringLiteral("pipeline_numeric_%1_s").arg(depth), timed(cold, [&] { pipelineRun(paths, numeric, depth); }),
+        figure(QStringLiteral("pipeline_numeric_%1_s").arg(depth), timed(cold, [&] { pipelineRun(files, numeric, depth); }),
                "s");
     }
 
     const int depth = pipelineReads();
     const double floorParallel = timed(cold, [&] { readAllParallel(paths, depth); });
     int numericMatches = 0;
-    const double pipelineNumeric = timed(cold, [&] { numericMatches = pipelineRun(paths, numeric, depth); });
+    const double pipelineNumeric = timed(cold, [&] { numericMatches = pipelineRun(files, numeric, depth); });
     int allKeysMatches = 0;
-    const double pipelineAllKeys = timed(cold, [&] { allKeysMatches = pipelineRun(paths, allKeys, depth); });
+    const double pipelineAllKeys = timed(cold, [&] { allKeysMatches = pipelineRun(files, allKeys, depth); });
     figure(QStringLiteral("floor_parallel_s"), floorParallel, "s");
     figure(QStringLiteral("pipeline_numeric_s"), pipelineNumeric, "s");
     figure(QStringLiteral("pipeline_numeric_ratio"), pipelineNumeric / floorParallel, "x");

@@ -13,6 +13,7 @@ public:
     explicit FileListView(QWidget* parent);
     int count() const { return m_names.rowCount(); }
     const QString& name(int row) const { return m_names.name(row); }
+    const QStringList& names() const { return m_names.names(); }
     bool isRowSelected(int row) const;
     void setNames(QStringList names) { m_names.setNames(std::move(names)); }
 

@@ -4,6 +4,7 @@
 #include <windows.h>
 #else
 #include <link.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 #endif
@@ -20,6 +21,11 @@ quintptr imageBase()
 quint64 currentThreadId()
 {
     return GetCurrentThreadId();
+}
+
+qint64 threadStorageReads()
+{
+    return -1;   // the thread's I/O counters do not tell cache hits from disk reads
 }
 
 #else
@@ -50,6 +56,14 @@ quintptr imageBase()
 quint64 currentThreadId()
 {
     return quint64(syscall(SYS_gettid));
+}
+
+qint64 threadStorageReads()
+{
+    struct rusage usage;
+    if (getrusage(RUSAGE_THREAD, &usage) != 0)
+        return -1;
+    return usage.ru_inblock;
 }
 
 #endif

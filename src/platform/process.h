@@ -10,4 +10,9 @@ quintptr imageBase();
 // The operating system's identifier of the calling thread.
 quint64 currentThreadId();
 
+// Blocks the calling thread has read from storage so far: it grows only for
+// reads the system's file cache could not answer. Negative where the system
+// does not tell.
+qint64 threadStorageReads();
+
 }  // namespace process

@@ -11,19 +11,19 @@ qint64 FileResult::heldBytes() const
     return bytes.size() + (text.constData() == bytes.constData() ? 0 : text.size());
 }
 
-FileResult readAndTest(int row, const QString& path, const FileTest& test)
+FileResult readAndTest(int row, QString path, const FileTest& test)
 {
     FileResult result;
     result.row = row;
-    result.path = path;
-    result.readable = fsys::readFile(path, result.bytes, &result.stamp);
+    result.path = std::move(path);
+    result.readable = fsys::readFile(result.path, result.bytes, &result.stamp);
     if (result.readable) {
         result.exists = true;
         result.text = markedtext::forReading(result.bytes);
     } else {
         result.failure = fsys::lastFailure();
         result.bytes.clear();
-        result.stamp = fsys::stamp(path);
+        result.stamp = fsys::stamp(result.path);
         result.exists = result.stamp.exists && !result.stamp.isDir;
     }
     if (result.exists)

@@ -23,13 +23,14 @@ struct FileResult {
     QByteArray bytes;                               // the file as read
     QByteArray text;                                // as the profile layer reads it
     int matches = 0;
+    quint64 readMoment = 0;                         // the folder's changes before the read (FolderChanges::now)
 
     // The memory it holds: an unmarked file's text shares its bytes.
     qint64 heldBytes() const;
 };
 
 // Reads the file with fsys::readFile and markedtext::forReading and tests it.
-FileResult readAndTest(int row, const QString& path, const FileTest& test);
+FileResult readAndTest(int row, QString path, const FileTest& test);
 
 // When the row comes up: a file that is no longer the one read (saved by the
 // value editor or by the server since, made or removed) is read and tested

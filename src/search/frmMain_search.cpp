@@ -4,6 +4,7 @@
 #include "app/messagebox.h"
 #include "app/namelists.h"
 #include "app/paintpacer.h"
+#include "app/yieldpacer.h"
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
@@ -127,26 +128,23 @@ private:
     quint64 m_generation = 0;
 };
 
-QString rowPath(const frmMain& w, const QString& name)
-{
-    return w.sCHRPath + QLatin1Char('\\') + name;
-}
-
 RowFile rowFile(const frmMain& w, int row)
 {
     QString name = w.lvwFiles->name(row - 1);
-    QString path = rowPath(w, name);
+    QString path = search::filePath(w.sCHRPath, name);
     return RowFile(row, std::move(name), std::move(path));
 }
 
-// The paths of every row's file, for reading ahead.
-QStringList rowPaths(const frmMain& w)
+// Built in one piece: it is written after every file.
+QString counted(QStringView opening, int i, const QString& total, QStringView closing = {})
 {
-    QStringList paths;
-    paths.reserve(w.lvwFiles->count());
-    for (int i = 0; i < w.lvwFiles->count(); ++i)
-        paths.append(rowPath(w, w.lvwFiles->name(i)));
-    return paths;
+    return opening % QString::number(i) % u'/' % total % closing;
+}
+
+// Every row's file, for reading ahead.
+search::FileList rowFiles(const frmMain& w)
+{
+    return {w.sCHRPath, w.lvwFiles->names()};
 }
 
 }  // namespace
@@ -179,7 +177,7 @@ public:
     // one after the other from the first.
     void readAhead(const search::FileTest& test)
     {
-        m_ahead.emplace(rowPaths(m_window), test);
+        m_ahead.emplace(rowFiles(m_window), test);
     }
 
     RowFile& file(int row)
@@ -214,13 +212,37 @@ public:
         if (!m_pacer.due())
             return;
         flush();
+        showProgress();
         m_pacer.paint();
     }
+
+    // A listing's rows done, put in the status line only where it can be
+    // seen: at a yield or a paint, as it would be after every row.
+    void progress(int done, const QString& total)
+    {
+        m_done = done;
+        m_total = &total;
+    }
+    bool yieldDue() const { return m_yields.due(); }
+    void yield()
+    {
+        showProgress();
+        m_yields.yield();
+    }
+    quint64 yields() const { return m_yields.count(); }
 
 private:
     void flush()
     {
         m_window.ResFiles->addItems(std::exchange(m_matches, {}));
+    }
+
+    void showProgress()
+    {
+        if (m_done == m_shown)
+            return;
+        m_window.lblStatus->setText(counted(u"Buscando ", m_done, *m_total, u" ..."));
+        m_shown = m_done;
     }
 
     // The window stays alive while a slow disk has not given the row yet.
@@ -243,6 +265,10 @@ private:
 
     frmMain& m_window;
     PaintPacer m_pacer;
+    YieldPacer m_yields;
+    int m_done = 0;
+    int m_shown = 0;
+    const QString* m_total = nullptr;
     RowFile m_file;
     std::optional<search::Pipeline> m_ahead;
     int m_aheadTaken = 0;   // the last row it gave, from 1
@@ -357,12 +383,6 @@ RunOutcome ended(const frmMain::SearchRun& run, RunEnd end)
     return {end, run.unreadable(), run.failure()};
 }
 
-// Built in one piece: it is written after every file.
-QString counted(QStringView opening, int i, const QString& total, QStringView closing = {})
-{
-    return opening % QString::number(i) % u'/' % total % closing;
-}
-
 // With "[TODO]" in Key, every other key of the list is tested on the row.
 // The keys are tested on the file read once, with one yield for the row;
 // the Key list shows the key under test at the moments the window is painted.
@@ -407,8 +427,12 @@ public:
         m_first = m_made;
     }
 
+    // The controls change only while the window has its events.
     const search::FileTest& test()
     {
+        if (m_run.yields() == m_lookedAt)
+            return m_test;
+        m_lookedAt = m_run.yields();
         if (m_window.Section->currentText() != m_section || m_window.Key->currentText() != m_key
             || m_run.keyListGeneration() != m_keyList)
             refresh();
@@ -439,6 +463,7 @@ private:
     QString m_key;
     quint64 m_keyList = 0;
     search::FileTest m_test;
+    quint64 m_lookedAt = 0;
     int m_made = 0;
     int m_first = 0;
 };
@@ -452,14 +477,14 @@ RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& c
 {
     const int n = w.lvwFiles->count();
     LiveTest live(w, run, condition);
-    search::Pipeline ahead(rowPaths(w), live.test());
+    search::Pipeline ahead(rowFiles(w), live.test());
     for (int i = 1; i <= n && !w.shouldStop();) {
         std::optional<search::FileResult> result = ahead.next(std::chrono::milliseconds(20));
         if (!result) {   // a slow disk: the window stays alive meanwhile
-            QCoreApplication::processEvents();
+            run.yield();
             continue;
         }
-        search::freshen(*result, ahead.test());
+        ahead.freshen(*result);
         const search::FileTest& test = live.test();
         const QString& name = w.lvwFiles->name(i - 1);
         if (result->exists && !result->readable) {
@@ -470,15 +495,17 @@ RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& c
                 run.list(name);
         }
         const int keys = w.Key->count();
-        if (w.Key->currentIndex() == 0 && w.Key->currentText() == kAllKeys && keys > 1 && run.due()) {
+        if (run.due() && w.Key->currentIndex() == 0 && keys > 1 && w.Key->currentText() == kAllKeys) {
             w.Key->setCurrentIndex(1 + i % (keys - 1));
             run.tick();
             w.Key->setCurrentIndex(0);
         }
-        QCoreApplication::processEvents();
-        if (w.bQuit)
-            return RunEnd::Quit;
-        w.lblStatus->setText(counted(u"Buscando ", i, total, u" ..."));
+        if (run.yieldDue()) {
+            run.yield();
+            if (w.bQuit)
+                return RunEnd::Quit;
+        }
+        run.progress(i, total);
         run.tick();
         ++i;
     }

@@ -1,5 +1,7 @@
 #include "search/pipeline.h"
 
+#include "platform/process.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -15,8 +17,8 @@ constexpr int kBatch = 16;
 
 }  // namespace
 
-Pipeline::Pipeline(QStringList paths, FileTest test, PipelineOptions options)
-    : m_paths(std::move(paths)), m_test(std::move(test)), m_options(options)
+Pipeline::Pipeline(FileList files, FileTest test, PipelineOptions options)
+    : m_files(std::move(files)), m_changes(m_files.folder), m_test(std::move(test)), m_options(options)
 {
     const int ahead = std::max(1, m_options.filesAhead);
     m_slots.resize(size_t(ahead));
@@ -24,9 +26,10 @@ Pipeline::Pipeline(QStringList paths, FileTest test, PipelineOptions options)
     m_refill = std::clamp(ahead / 2, 1, kBatch);
     const int workers = std::min({std::max(1, m_options.reads), ahead, rows()});
     m_chunk = std::clamp(ahead / (4 * std::max(1, workers)), 1, kClaim);
+    m_cacheReads = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(workers)));
     m_workers.reserve(size_t(workers));
     for (int i = 0; i < workers; ++i)
-        m_workers.emplace_back([this] { work(); });
+        m_workers.emplace_back([this, i] { work(i); });
 }
 
 Pipeline::~Pipeline()
@@ -43,6 +46,7 @@ void Pipeline::stop()
         m_stopped = true;
     }
     m_roomAhead.notify_all();
+    m_storageReads.notify_all();
     m_resultReady.notify_all();
 }
 
@@ -60,31 +64,52 @@ bool Pipeline::batchReady() const
     return ready >= m_batch || (ready > 0 && m_frontier == m_claimed) || m_frontier == rows();
 }
 
-void Pipeline::work()
+void Pipeline::work(int worker)
 {
     std::vector<FileResult> done;
     done.reserve(kClaim);
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_roomAhead.wait(lock, [this] { return m_stopped || m_claimed == rows() || mayClaim(); });
         if (m_stopped || m_claimed == rows())
             return;
+        if (!reading(worker)) {
+            m_storageReads.wait(lock);
+            continue;
+        }
+        if (!mayClaim()) {
+            m_roomAhead.wait(lock);
+            // A wake-up meant for a worker that reads goes on to another.
+            if (!reading(worker))
+                m_roomAhead.notify_one();
+            continue;
+        }
         const int first = m_claimed;
         m_claimed = std::min({rows(), first + m_chunk, m_taken + int(m_slots.size())});
         const int last = m_claimed;
         m_peakFiles = std::max(m_peakFiles, m_claimed - m_taken);
         // One take frees room for one row, but the byte bound may free more;
         // after the last row, the idle workers end.
-        if (m_claimed == rows())
+        if (m_claimed == rows()) {
             m_roomAhead.notify_all();
-        else if (mayClaim())
+            m_storageReads.notify_all();
+        } else if (mayClaim())
             m_roomAhead.notify_one();
         lock.unlock();
-        for (int row = first; row < last && !m_stopped; ++row)
-            done.push_back(readAndTest(row, m_paths.at(row), m_test));
+        const qint64 blocksBefore = process::threadStorageReads();
+        for (int row = first; row < last && !m_stopped; ++row) {
+            const quint64 moment = m_changes.now();
+            done.push_back(readAndTest(row, m_files.path(row), m_test));
+            done.back().readMoment = moment;
+        }
+        const qint64 blocksAfter = process::threadStorageReads();
         lock.lock();
         if (m_stopped)
             return;
+        // Where the system does not tell, every file may come from storage.
+        const bool fromStorage = blocksBefore < 0 || blocksAfter != blocksBefore;
+        if (fromStorage && !m_fromStorage)
+            m_storageReads.notify_all();
+        m_fromStorage = fromStorage;
         for (FileResult& result : done) {
             m_heldBytes += result.heldBytes();
             const size_t slot = size_t(result.row) % m_slots.size();
@@ -118,6 +143,12 @@ std::optional<FileResult> Pipeline::next(std::chrono::milliseconds wait)
     if (wake)
         m_roomAhead.notify_one();
     return result;
+}
+
+bool Pipeline::freshen(FileResult& result)
+{
+    return m_changes.mayHaveChanged(m_files.names.at(result.row), result.readMoment)
+        && search::freshen(result, m_test);
 }
 
 bool Pipeline::atEnd() const

@@ -3,10 +3,10 @@
 // consumer in row order. The workers only read and test: every write and
 // deletion, and every look at what a user changes during a run, belongs to
 // the consumer, which calls freshen() on each result it takes.
+#include "platform/folderchanges.h"
 #include "search/fileresult.h"
+#include "search/filelist.h"
 #include "search/filetest.h"
-
-#include <QStringList>
 
 #include <atomic>
 #include <chrono>
@@ -24,7 +24,9 @@ struct PipelineOptions {
     // reads in flight pay up to about eight (20,000 files on a virtual disk:
     // one read 1.0 s, 4 reads 0.32 s, 8 reads 0.27 s, 32 reads 0.21 s), while
     // from a warm cache threads beyond the cores only cost turns at the lock
-    // (2 cores: 0.08 s at 2 to 4 reads, 0.10 s at 8, 0.11 s at 32).
+    // (2 cores: 0.08 s at 2 to 4 reads, 0.10 s at 8, 0.11 s at 32). So only
+    // as many as the cores read while the files come from the cache; the
+    // others join in while they come from storage.
     int reads = 8;
     // Rows read, or being read, ahead of the consumer: at most this many.
     int filesAhead = 512;
@@ -41,8 +43,8 @@ public:
     // flight: 6.1 s with claims of 4, 4.9 s with claims of 32).
     static constexpr int kClaim = 32;
 
-    // `paths` in row order; the test is the run's, as taken at its start.
-    Pipeline(QStringList paths, FileTest test, PipelineOptions options = {});
+    // The test is the run's, as taken at its start.
+    Pipeline(FileList files, FileTest test, PipelineOptions options = {});
     // Stops and waits for the workers: no read outlives the pipeline.
     ~Pipeline();
     Pipeline(const Pipeline&) = delete;
@@ -55,10 +57,16 @@ public:
     // Every row taken, or stopped.
     bool atEnd() const;
 
+    // When a taken result's row comes up, on the consumer's thread: a file
+    // the folder's change notices say may no longer be the one read is
+    // looked at, and read and tested again if it is not (search::freshen).
+    // True when it was read again. A write looks at the file itself.
+    bool freshen(FileResult& result);
+
     // The workers end after the read each is making; from any thread.
     void stop();
 
-    int rows() const { return int(m_paths.size()); }
+    int rows() const { return m_files.size(); }
     const FileTest& test() const { return m_test; }
 
     // The most rows ever read or being read ahead of the consumer, and the
@@ -67,19 +75,24 @@ public:
     qint64 peakBytesAhead() const;
 
 private:
-    void work();
+    void work(int worker);
     // Under the lock: a worker may start on the row after the last claimed.
     bool mayClaim() const;
+    // Under the lock: this worker reads now, or waits until files come from storage.
+    bool reading(int worker) const { return worker < m_cacheReads || m_fromStorage; }
     // Under the lock: enough results are ready in row order to wake the consumer.
     bool batchReady() const;
 
-    const QStringList m_paths;
+    const FileList m_files;
+    fsys::FolderChanges m_changes;   // watched from before the first read
     const FileTest m_test;
     const PipelineOptions m_options;
+    int m_cacheReads = 1;   // the workers that read while the cache answers
 
     mutable std::mutex m_lock;
     std::condition_variable m_resultReady;   // for the consumer
-    std::condition_variable m_roomAhead;     // for the workers
+    std::condition_variable m_roomAhead;     // for the workers that read
+    std::condition_variable m_storageReads;  // for the others, while the cache answers
     std::atomic<bool> m_stopped = false;   // also read between the files of a claim
     int m_claimed = 0;    // rows a worker has started on
     int m_taken = 0;      // rows the consumer has taken
@@ -87,6 +100,7 @@ private:
     int m_batch = 1;
     int m_refill = 1;
     int m_chunk = 1;
+    bool m_fromStorage = false;   // the last claim read blocks from storage
     qint64 m_heldBytes = 0;
     // Results by row modulo filesAhead: rows in flight never share a slot.
     std::vector<std::optional<FileResult>> m_slots;

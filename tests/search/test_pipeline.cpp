@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
@@ -36,9 +37,11 @@ QByteArray character(int gld, int elv, const QByteArray& extra = {})
         + extra;
 }
 
-// The character folder of a case, and the paths of its rows in order.
+// The character folder of a case, and its rows in order: as the pipeline
+// takes them, and as paths for QFile.
 struct Folder {
     Fixture fx;
+    search::FileList files{fx.file("charfile"), {}};
     QStringList paths;
 
     QString add(const QString& name, const QByteArray& content)
@@ -48,6 +51,7 @@ struct Folder {
     }
     QString listed(const QString& name)
     {
+        files.names.append(name);
         paths.append(fx.file("charfile/" + name));
         return paths.last();
     }
@@ -76,11 +80,11 @@ FileResult reference(int row, const QString& path, const search::FileTest& test)
     return r;
 }
 
-std::vector<FileResult> referenceWalk(const QStringList& paths, const search::FileTest& test)
+std::vector<FileResult> referenceWalk(const search::FileList& files, const search::FileTest& test)
 {
     std::vector<FileResult> out;
-    for (int row = 0; row < paths.size(); ++row)
-        out.push_back(reference(row, paths[row], test));
+    for (int row = 0; row < files.size(); ++row)
+        out.push_back(reference(row, files.path(row), test));
     return out;
 }
 
@@ -245,9 +249,9 @@ void TestPipeline::sameAsOneThread()
     Folder folder;
     setup(folder);
     const search::FileTest test = statsTest(keys, condition);
-    const std::vector<FileResult> want = referenceWalk(folder.paths, test);
+    const std::vector<FileResult> want = referenceWalk(folder.files, test);
 
-    Pipeline pipeline(folder.paths, test, {reads, filesAhead, bytesAhead});
+    Pipeline pipeline(folder.files, test, {reads, filesAhead, bytesAhead});
     const std::vector<FileResult> got = drain(pipeline);
     QVERIFY(pipeline.atEnd());
     QVERIFY(!pipeline.next(0ms));
@@ -263,12 +267,12 @@ void TestPipeline::stopAtRandomMoments()
     Folder folder;
     folder.addMany(400);
     const search::FileTest test = statsTest(kAllKeys, ">500");
-    const std::vector<FileResult> want = referenceWalk(folder.paths, test);
+    const std::vector<FileResult> want = referenceWalk(folder.files, test);
     const quint32 seed = QRandomGenerator::global()->generate();
     QRandomGenerator random(seed);
     for (int run = 0; run < 30; ++run) {
         const int takes = random.bounded(int(want.size()) + 1);
-        Pipeline pipeline(folder.paths, test, {1 + random.bounded(16), 1 + random.bounded(64), qint64(1) << 20});
+        Pipeline pipeline(folder.files, test, {1 + random.bounded(16), 1 + random.bounded(64), qint64(1) << 20});
         const std::vector<FileResult> got = drain(pipeline, takes);
         std::this_thread::sleep_for(std::chrono::microseconds(random.bounded(2000)));
         pipeline.stop();
@@ -286,8 +290,8 @@ void TestPipeline::stopFromAnotherThread()
     Folder folder;
     folder.addMany(2000);
     const search::FileTest test = statsTest({"GLD"}, ">500");
-    const std::vector<FileResult> want = referenceWalk(folder.paths, test);
-    Pipeline pipeline(folder.paths, test, {8, 32, qint64(1) << 20});
+    const std::vector<FileResult> want = referenceWalk(folder.files, test);
+    Pipeline pipeline(folder.files, test, {8, 32, qint64(1) << 20});
     std::thread stopper([&] {
         std::this_thread::sleep_for(2ms);
         pipeline.stop();
@@ -308,9 +312,9 @@ void TestPipeline::destroyedMidRun()
     folder.addMany(1500);
     const QByteArray before = folderBytes(folder.fx.file("charfile"));
     const search::FileTest test = statsTest(kAllKeys, "<500");
-    const std::vector<FileResult> want = referenceWalk(folder.paths, test);
+    const std::vector<FileResult> want = referenceWalk(folder.files, test);
     for (int takes : {0, 1, 100}) {
-        auto pipeline = std::make_unique<Pipeline>(folder.paths, test, PipelineOptions{16, 256, qint64(1) << 20});
+        auto pipeline = std::make_unique<Pipeline>(folder.files, test, PipelineOptions{16, 256, qint64(1) << 20});
         const std::vector<FileResult> got = drain(*pipeline, takes);
         pipeline.reset();
         QCOMPARE(int(got.size()), takes);
@@ -344,6 +348,15 @@ void TestPipeline::freshenRereadsChangedFiles_data()
         bytes.chop(1);   // the last LF: the same size, another value
         QVERIFY(fsys::writeFileAtomic(path, bytes));
     }) << true;
+    QTest::newRow("saved elsewhere, moved in") << false << Change([](const QString& path) {
+        const QString elsewhere = QDir::tempPath() + "/velmora-moved-in.chr";
+        QFile::remove(elsewhere);
+        QFile f(elsewhere);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(character(4321, 4));
+        f.close();
+        QVERIFY(std::rename(QFile::encodeName(elsewhere).constData(), QFile::encodeName(path).constData()) == 0);
+    }) << true;
     QTest::newRow("deleted") << false << Change([](const QString& path) { QVERIFY(QFile::remove(path)); }) << true;
     QTest::newRow("a folder now") << false << Change([](const QString& path) {
         QVERIFY(QFile::remove(path));
@@ -363,14 +376,14 @@ void TestPipeline::freshenRereadsChangedFiles()
         for (int row : changed)
             QVERIFY(QFile::remove(folder.paths[row]));
     const search::FileTest test = statsTest(kAllKeys, ">500");
-    Pipeline pipeline(folder.paths, test, {4, 64, qint64(1) << 20});
+    Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
     std::vector<FileResult> got = drain(pipeline);   // every file read before any change
     QCOMPARE(got.size(), size_t(folder.paths.size()));
     for (int row : changed)
         change(folder.paths[row]);
     for (FileResult& r : got) {
         const bool isChanged = std::find(std::begin(changed), std::end(changed), r.row) != std::end(changed);
-        QCOMPARE(search::freshen(r, pipeline.test()), isChanged && reread);
+        QCOMPARE(pipeline.freshen(r), isChanged && reread);
         compareRow(r, reference(r.row, r.path, test));
     }
 }
@@ -393,7 +406,7 @@ void TestPipeline::filesAheadBounded()
     QFETCH(int, filesAhead);
     Folder folder;
     folder.addMany(300);
-    Pipeline pipeline(folder.paths, statsTest({"GLD"}, ">1"), {reads, filesAhead, qint64(1) << 30});
+    Pipeline pipeline(folder.files, statsTest({"GLD"}, ">1"), {reads, filesAhead, qint64(1) << 30});
     QTRY_COMPARE_WITH_TIMEOUT(pipeline.peakFilesAhead(), filesAhead, int(std::chrono::milliseconds(kPatience).count()));
     QCOMPARE(int(drain(pipeline).size()), folder.paths.size());
     QCOMPARE(pipeline.peakFilesAhead(), filesAhead);
@@ -409,7 +422,7 @@ void TestPipeline::bytesAheadBounded()
         folder.add(QStringLiteral("b%1.chr").arg(i, 3, 10, QLatin1Char('0')), big);
     const int reads = 3;
     const qint64 bound = 4 * big.size() + 1;
-    Pipeline pipeline(folder.paths, statsTest({"GLD"}, ">1"), {reads, 1000, bound});
+    Pipeline pipeline(folder.files, statsTest({"GLD"}, ">1"), {reads, 1000, bound});
     QTRY_VERIFY_WITH_TIMEOUT(pipeline.peakBytesAhead() >= bound, int(std::chrono::milliseconds(kPatience).count()));
     QCOMPARE(int(drain(pipeline).size()), folder.paths.size());
     QVERIFY(pipeline.peakBytesAhead() < bound + reads * Pipeline::kClaim * big.size());

@@ -15,6 +15,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <chrono>
+#include <thread>
+
 namespace {
 
 const QString kError = QStringLiteral("Error al procesa directiva!");
@@ -93,6 +96,7 @@ class TestSearch : public QObject {
     Q_OBJECT
 private slots:
     void searchListsInListOrder();
+    void progressAtYields();
     void searchWritesNothing();
     void emptyFileList();
     void allKeysListing();
@@ -128,9 +132,48 @@ void TestSearch::searchListsInListOrder()
     AtYields status([&] { return t.w.lblStatus->text(); });
     t.w.btnSearch->click();
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
-    QCOMPARE(status.seen, (QStringList{kLoaded, "Buscando 1/3 ...", "Buscando 2/3 ..."}));
+    // A run this short hands the window its events once, at its first row.
+    QCOMPARE(status.seen, QStringList{kLoaded});
     QCOMPARE(t.w.lblStatus->text(), kSearchDone);
     QVERIFY(t.messages.messages.isEmpty());
+}
+
+// A long listing hands the window its events every few milliseconds; the
+// status line then shows the rows done so far, as if written after each.
+void TestSearch::progressAtYields()
+{
+    Fixture fx;
+    fx.standard();
+    constexpr int kFiles = 600;
+    for (int i = 0; i < kFiles; ++i)
+        fx.write(QStringLiteral("charfile/c%1.chr").arg(i, 3, 10, QLatin1Char('0')), character(QByteArray::number(i % 10)));
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    choose(w, "STATS", "ELV");
+    // A slow disk: the run takes at least 600 x 0.2 ms over the reads in flight.
+    fsys::faults::setReadFailure([](const QString&) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return false;
+    });
+    w.searchText->setText(">6");
+    AtYields status([&] { return w.lblStatus->text(); });
+    w.btnSearch->click();
+    fsys::faults::clear();
+    QCOMPARE(w.ResFiles->count(), kFiles * 3 / 10);
+    QCOMPARE(w.lblStatus->text(), kSearchDone);
+    QVERIFY2(status.seen.size() > 2, qPrintable(status.seen.join(" | ")));
+    QCOMPARE(status.seen.first(), kLoaded);
+    static const QRegularExpression progress(QStringLiteral("^Buscando (\\d+)/600 \\.\\.\\.$"));
+    int done = 0;
+    for (const QString& text : status.seen.mid(1)) {
+        const QRegularExpressionMatch match = progress.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text));
+        QVERIFY2(match.captured(1).toInt() > done, qPrintable(status.seen.join(" | ")));
+        done = match.captured(1).toInt();
+    }
+    QVERIFY(done < kFiles);
+    QVERIFY(messages.messages.isEmpty());
 }
 
 void TestSearch::searchWritesNothing()
@@ -180,7 +223,7 @@ void TestSearch::allKeysListing()
     // A file is listed once for each matching key, in the key list's order.
     QCOMPARE(results(t.w), (QStringList{"a.chr", "a.chr", "c.chr"}));
     QCOMPARE(t.w.Key->currentIndex(), 0);
-    QCOMPARE(status.seen, (QStringList{kLoaded, "Buscando 1/3 ...", "Buscando 2/3 ..."}));
+    QCOMPARE(status.seen, QStringList{kLoaded});
     QCOMPARE(t.w.lblStatus->text(), kSearchDone);
 }
 
