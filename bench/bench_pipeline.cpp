@@ -42,14 +42,7 @@ double timed(bool cold, const std::function<void()>& run)
         run();
         return bestSeconds(3, run);
     }
-    double best = 1e100;
-    for (int i = 0; i < 2; ++i) {
-        dropFileCache();
-        Stopwatch watch;
-        run();
-        best = std::min(best, watch.seconds());
-    }
-    return best;
+    return coldSeconds(2, run);
 }
 
 }  // namespace

@@ -110,15 +110,33 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     QStringList paths;
     for (int i = 0; i < n; ++i)
         paths.append(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->name(i));
+    choose(w.Section, QStringLiteral("STATS"));
+    w.Section_Click();
+    choose(w.Key, QStringLiteral("GLD"));
+    w.searchText->setText(QStringLiteral(">99000"));
+    if (options.cold) {
+        // A server's first search after a restart: nothing of the folder cached.
+        if (!dropFileCache()) {
+            std::fprintf(stderr, "search: --cold needs root on Linux\n");
+            return;
+        }
+        const double coldFloor = coldSeconds(2, [&] { readAll(paths); });
+        const double coldFloorParallel = coldSeconds(2, [&] { readAllParallel(paths, pipelineReads()); });
+        const double coldNumeric = coldSeconds(2, [&] { timedClick(w.btnSearch, paints, "cold numeric"); });
+        figures.push_back({QStringLiteral("cold_floor_s"), coldFloor, QStringLiteral("s")});
+        figures.push_back({QStringLiteral("cold_floor_parallel_s"), coldFloorParallel, QStringLiteral("s")});
+        figures.push_back({QStringLiteral("cold_search_numeric_s"), coldNumeric, QStringLiteral("s")});
+        figures.push_back({QStringLiteral("cold_search_numeric_ratio"), coldNumeric / coldFloorParallel, QStringLiteral("x")});
+        figures.push_back({QStringLiteral("repaint_gap_max_ms"), paints.longestGapMs(), QStringLiteral("ms")});
+        msgBoxHook() = nullptr;
+        return;
+    }
+
     const double floor = bestSeconds(3, [&] { readAll(paths); });
     figures.push_back({QStringLiteral("floor_s"), floor, QStringLiteral("s")});
     const double floorParallel = bestSeconds(3, [&] { readAllParallel(paths, pipelineReads()); });
     figures.push_back({QStringLiteral("floor_parallel_s"), floorParallel, QStringLiteral("s")});
 
-    choose(w.Section, QStringLiteral("STATS"));
-    w.Section_Click();
-    choose(w.Key, QStringLiteral("GLD"));
-    w.searchText->setText(QStringLiteral(">99000"));
     const double numeric = bestRun(w.btnSearch, paints, "numeric");
     const int numericMatches = w.ResFiles->count();
     figures.push_back({QStringLiteral("search_numeric_s"), numeric, QStringLiteral("s")});

@@ -1,5 +1,7 @@
 #include "readfloor.h"
 
+#include "bench.h"
+
 #include "platform/fsys.h"
 #include "search/pipeline.h"
 
@@ -43,4 +45,16 @@ bool dropFileCache()
         return false;
     QFile drop(QStringLiteral("/proc/sys/vm/drop_caches"));
     return drop.open(QIODevice::WriteOnly) && drop.write("3\n") == 2;
+}
+
+double coldSeconds(int runs, const std::function<void()>& run)
+{
+    double best = 1e100;
+    for (int i = 0; i < runs; ++i) {
+        dropFileCache();
+        Stopwatch watch;
+        run();
+        best = std::min(best, watch.seconds());
+    }
+    return best;
 }

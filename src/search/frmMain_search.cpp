@@ -254,6 +254,8 @@ private:
                 m_aheadTaken = read->row + 1;
                 if (m_aheadTaken < row)   // a row passed over
                     continue;
+                // Looked at, not asked of the change notices: a change or a
+                // deletion follows from this test.
                 search::freshen(*read, m_ahead->test());
                 return RowFile(row, m_window.lvwFiles->name(row - 1), std::move(*read));
             }
