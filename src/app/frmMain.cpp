@@ -4,6 +4,7 @@
 #include "app/controls.h"
 #include "app/edgelayout.h"
 #include "app/fonts.h"
+#include "app/lastcolumnfill.h"
 #include "app/namelists.h"
 #include "app/twips.h"
 
@@ -79,8 +80,10 @@ void frmMain::buildControls()
     lblFileName = label(this, QStringLiteral("Nada que mostrar"), twipsRect(2580, 120, 4995, 255));
     lvwFiles = place<FileListView>(this, twipsRect(60, 120, 2475, 3495));
     lvwFiles->setColumnWidth(0, twips(4057));
+    new LastColumnFill(lvwFiles);
     FileReport = reportList(this, {QStringLiteral("Variable"), QStringLiteral("Valor"), QStringLiteral("Descripción")},
                             {2540, 1942, 2540}, twipsRect(2580, 360, 4275, 3675));
+    new LastColumnFill(FileReport);
 
     const QStringList marks = {"Flags", "Atributos", "Skills", "Contacto", "Init",
                                "Stats", "Muertes", "Inventory", "Rep", "Hechizos"};

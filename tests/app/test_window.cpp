@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 struct Distances {
@@ -76,6 +78,8 @@ void TestWindow::listsTakeTheRoom()
     const Distances add = fromEdges(w.cmdAddToRes);
     const Distances firstMark = fromEdges(w.cmdBookmark[0]);
     const QSize status = w.lblStatus->size();
+    const int nameColumn = w.lvwFiles->columnWidth(0);
+    const int reportColumns[] = {w.FileReport->columnWidth(0), w.FileReport->columnWidth(1), w.FileReport->columnWidth(2)};
 
     w.resize(w.size() + gain);
     QCOMPARE(w.lvwFiles->height(), files.height() + gain.height());
@@ -96,11 +100,19 @@ void TestWindow::listsTakeTheRoom()
     QCOMPARE(fromEdges(w.cmdAddToRes).right, add.right);
     QCOMPARE(fromEdges(w.cmdBookmark[0]).top, firstMark.top);
     QCOMPARE(w.lblStatus->size(), status);
+    // The last column takes the width a list gains beyond its columns.
+    QCOMPARE(w.lvwFiles->columnWidth(0), std::max(nameColumn, w.lvwFiles->viewport()->width()));
+    QCOMPARE(w.FileReport->columnWidth(0), reportColumns[0]);
+    QCOMPARE(w.FileReport->columnWidth(1), reportColumns[1]);
+    QCOMPARE(w.FileReport->columnWidth(2),
+             std::max(reportColumns[2], w.FileReport->viewport()->width() - reportColumns[0] - reportColumns[1]));
 
     w.resize(w.minimumSize());
     QCOMPARE(w.lvwFiles->geometry(), files);
     QCOMPARE(w.FileReport->geometry(), report);
     QCOMPARE(w.ResFiles->geometry(), results);
+    QCOMPARE(w.lvwFiles->columnWidth(0), nameColumn);
+    QCOMPARE(w.FileReport->columnWidth(2), reportColumns[2]);
 }
 
 QTEST_MAIN(TestWindow)

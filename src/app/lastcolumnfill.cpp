@@ -1,0 +1,28 @@
+#include "app/lastcolumnfill.h"
+
+#include <QEvent>
+#include <QHeaderView>
+#include <QTreeView>
+
+#include <algorithm>
+
+LastColumnFill::LastColumnFill(QTreeView* view)
+    : QObject(view), m_view(view), m_madeWidth(view->header()->sectionSize(view->header()->count() - 1))
+{
+    view->viewport()->installEventFilter(this);
+}
+
+bool LastColumnFill::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+        fill();
+    return false;
+}
+
+void LastColumnFill::fill()
+{
+    QHeaderView* header = m_view->header();
+    const int last = header->count() - 1;
+    const int others = header->length() - header->sectionSize(last);
+    header->resizeSection(last, std::max(m_madeWidth, m_view->viewport()->width() - others));
+}
