@@ -123,7 +123,7 @@ void RunFolder::note(const QString& name, const QString& what, const fsys::FileS
                                            + QLatin1Char('\t') + when(before.modifiedNs))));
 }
 
-bool RunFolder::keep(const QString& path, const QString& name)
+bool RunFolder::keep(const QString& path)
 {
     if (m_keep == 0)
         return true;

@@ -35,7 +35,7 @@ public:
 
     // Before the file is written: a copy of it. False when none could be
     // made: the run must stop before it touches the file.
-    bool keep(const QString& path, const QString& name);
+    bool keep(const QString& path);
     // After the write the copy was kept for.
     void changed(const QString& name);
     // Deletes the file, keeping it. Refused: the file's own refusal, as

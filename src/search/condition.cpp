@@ -1,19 +1,24 @@
 #include "search/condition.h"
 
+#include "platform/cp1252.h"
+
 #include <algorithm>
 #include <charconv>
 #include <limits>
 #include <string>
+#include <type_traits>
 
 namespace search {
 namespace {
 
 // The characters of a text with blanks, tabs and line feeds left out,
-// one at a time; 0 past the end.
+// one at a time; 0 past the end. A Windows-1252 byte reads as its Latin-1
+// character: the bytes that differ are none that a number is made of.
+template <typename View>
 class Reader {
 public:
-    explicit Reader(QStringView text) : m_text(text) { skip(); }
-    char16_t peek() const { return m_pos < m_text.size() ? m_text[m_pos].unicode() : u'\0'; }
+    explicit Reader(View text) : m_text(text) { skip(); }
+    char16_t peek() const { return m_pos < m_text.size() ? at(m_pos) : u'\0'; }
     void next()
     {
         ++m_pos;
@@ -21,17 +26,25 @@ public:
     }
 
 private:
+    char16_t at(qsizetype i) const
+    {
+        if constexpr (std::is_same_v<View, QStringView>)
+            return m_text[i].unicode();
+        else
+            return char16_t(uchar(m_text[i]));
+    }
+
     void skip()
     {
         while (m_pos < m_text.size()) {
-            const char16_t c = m_text[m_pos].unicode();
+            const char16_t c = at(m_pos);
             if (c != u' ' && c != u'\t' && c != u'\n')
                 break;
             ++m_pos;
         }
     }
 
-    QStringView m_text;
+    View m_text;
     qsizetype m_pos = 0;
 };
 
@@ -49,6 +62,7 @@ int digitIn(char16_t c, int base)
     return d < base ? d : -1;
 }
 
+template <typename Reader>
 double readWhole(Reader& r, int base)
 {
     double value = 0;
@@ -60,6 +74,7 @@ double readWhole(Reader& r, int base)
 }
 
 // The decimal form: digits, one point, an exponent.
+template <typename Reader>
 double readDecimal(Reader& r)
 {
     std::string text;   // in the form std::from_chars reads
@@ -119,11 +134,10 @@ double readDecimal(Reader& r)
     return negative ? -value : value;
 }
 
-}  // namespace
-
-double readNumber(QStringView text)
+template <typename View>
+double readNumberIn(View text)
 {
-    Reader r(text);
+    Reader<View> r(text);
     if (r.peek() != u'&')
         return readDecimal(r);
     r.next();
@@ -134,6 +148,35 @@ double readNumber(QStringView text)
     if (kind == u'O' || kind == u'o')
         return readWhole(r, 8);
     return 0;
+}
+
+bool holds(const Condition& condition, double value)
+{
+    switch (condition.kind) {
+    case Condition::Greater:
+        return value > condition.operand;
+    case Condition::Less:
+        return value < condition.operand;
+    case Condition::Equal:
+        return value == condition.operand;
+    case Condition::NotEqual:
+        return value != condition.operand;
+    case Condition::Contains:
+        break;
+    }
+    return false;
+}
+
+}  // namespace
+
+double readNumber(QStringView text)
+{
+    return readNumberIn(text);
+}
+
+double readNumber(QByteArrayView bytes)
+{
+    return readNumberIn(bytes);
 }
 
 std::optional<Condition> parseCondition(const QString& sPutStr)
@@ -159,6 +202,7 @@ std::optional<Condition> parseCondition(const QString& sPutStr)
         break;
     default:
         condition.text = sPutStr;
+        condition.textBytes = cp1252::encode(sPutStr, &condition.textFits);
         return condition;
     }
     condition.operand = readNumber(QStringView(sPutStr).sliced(operandFrom));
@@ -167,19 +211,18 @@ std::optional<Condition> parseCondition(const QString& sPutStr)
 
 bool matches(const Condition& condition, const QString& value)
 {
-    switch (condition.kind) {
-    case Condition::Greater:
-        return readNumber(value) > condition.operand;
-    case Condition::Less:
-        return readNumber(value) < condition.operand;
-    case Condition::Equal:
-        return readNumber(value) == condition.operand;
-    case Condition::NotEqual:
-        return readNumber(value) != condition.operand;
-    case Condition::Contains:
-        break;
-    }
+    if (condition.kind != Condition::Contains)
+        return holds(condition, readNumber(value));
     return !value.isEmpty() && value.contains(condition.text);
+}
+
+bool matches(const Condition& condition, QByteArrayView value)
+{
+    if (condition.kind != Condition::Contains)
+        return holds(condition, readNumber(value));
+    // Each byte is one character and no two bytes the same one, so the
+    // text is inside the value where its bytes are inside the value's.
+    return !value.isEmpty() && condition.textFits && value.contains(condition.textBytes);
 }
 
 }  // namespace search

@@ -1,6 +1,8 @@
 #pragma once
 // The content-search condition: a leading ">", "<", "=" or "!" makes a
 // numeric test, anything else looks for the text inside the value.
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringView>
 
@@ -16,12 +18,18 @@ namespace search {
 // (so "," ends it); no number at all reads as 0. Too large a number reads
 // as an infinity of its sign.
 double readNumber(QStringView text);
+// The same on a value's Windows-1252 bytes, which give the same number.
+double readNumber(QByteArrayView bytes);
 
 struct Condition {
     enum Kind { Greater, Less, Equal, NotEqual, Contains };
     Kind kind = Contains;
     double operand = 0;   // numeric tests
     QString text;         // the contains test
+    // The text in Windows-1252, for values tested as the files hold them;
+    // no value holds a text with a character Windows-1252 lacks.
+    QByteArray textBytes;
+    bool textFits = true;
 };
 
 // The condition typed in the search box. "!" drops the character after it
@@ -32,5 +40,7 @@ std::optional<Condition> parseCondition(const QString& sPutStr);
 // Contains is exact (case and accents count) and never holds for an empty
 // value; an empty search text is inside every other value.
 bool matches(const Condition& condition, const QString& value);
+// The same answer on the value's Windows-1252 bytes, with no text made.
+bool matches(const Condition& condition, QByteArrayView value);
 
 }  // namespace search

@@ -22,12 +22,12 @@ int matchCount(const QByteArray& text, const FileTest& test)
     // A view into `text`, used only while it lives.
     const QByteArray lines = profile::firstSection(text, test.section);
     if (test.keys.size() == 1)
-        return matches(test.condition, GetVarInSection(lines, test.section, test.keys.front())) ? 1 : 0;
+        return matches(test.condition, GetVarBytesInSection(lines, test.section, test.keys.front())) ? 1 : 0;
     // Many keys: the section is parsed once for all of them.
     const profile::SectionValues values(lines);
     int count = 0;
     for (const QByteArray& key : test.keys)
-        count += matches(test.condition, GetVar(values, key)) ? 1 : 0;
+        count += matches(test.condition, GetVarBytes(values, key)) ? 1 : 0;
     return count;
 }
 

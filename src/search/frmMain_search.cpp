@@ -296,7 +296,7 @@ namespace {
 std::optional<QString> change(frmMain& w, const RowFile& file, const QString& key)
 {
     RunFolder* kept = w.runFolder;
-    if (kept && !kept->keep(file.path(), file.name()))
+    if (kept && !kept->keep(file.path()))
         return files::failureLine(file.name(), files::notKeptReason());
     WriteFailure why = WriteFailure::None;
     if (!WriteVar(file.path(), w.Section->currentText(), key, w.replaceText->text(), &why))

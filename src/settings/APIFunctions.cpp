@@ -34,15 +34,25 @@ QString GetVarIn(const QByteArray& content, const QString& section, const QStrin
 
 QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
 {
-    const auto found = profile::findValue(sectionLines, section, key);
-    if (!found)
-        return {};
-    return decoded(found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1)));
+    return decoded(GetVarBytesInSection(sectionLines, section, key));
 }
 
 QString GetVar(const profile::SectionValues& section, const QByteArray& key)
 {
-    return decoded(section.value(key, kGetVarBuffer));
+    return decoded(GetVarBytes(section, key));
+}
+
+QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
+{
+    const auto found = profile::findValue(sectionLines, section, key);
+    if (!found)
+        return {};
+    return found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1));
+}
+
+QByteArrayView GetVarBytes(const profile::SectionValues& section, const QByteArray& key)
+{
+    return section.value(key, kGetVarBuffer);
 }
 
 namespace {

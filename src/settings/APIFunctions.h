@@ -23,6 +23,11 @@ QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& sectio
 // once for many look-ups.
 QString GetVar(const profile::SectionValues& section, const QByteArray& key);
 
+// The bytes of those two values before they are decoded: views into the
+// section's lines, for tests that need no text.
+QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key);
+QByteArrayView GetVarBytes(const profile::SectionValues& section, const QByteArray& key);
+
 // Why WriteVar or ReplaceVar wrote nothing.
 enum class WriteFailure {
     None,

@@ -54,7 +54,7 @@ void TestRunFolder::changeKeepsTheOldBytes()
     QString folder;
     {
         RunFolder run(fx.path(), kChange, 20);
-        QVERIFY(run.keep(path, "a.chr"));
+        QVERIFY(run.keep(path));
         QVERIFY(fsys::writeFileAtomic(path, "new bytes"));
         run.changed("a.chr");
         folder = run.folder();
@@ -119,7 +119,7 @@ void TestRunFolder::nothingKeptWithKeepZero()
     fx.write("charfile/a.chr", "a");
     fx.write("charfile/b.chr", "b");
     RunFolder run(fx.path(), kChange, 0);
-    QVERIFY(run.keep(fx.path() + "\\charfile\\a.chr", "a.chr"));
+    QVERIFY(run.keep(fx.path() + "\\charfile\\a.chr"));
     QCOMPARE(run.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), RunFolder::Removal::Removed);
     run.end(RunFolder::End::Finished);
     QVERIFY(!fx.exists("charfile/b.chr"));
@@ -144,7 +144,7 @@ void TestRunFolder::runsOfTheSameSecond()
     RunFolder first(fx.path(), kChange, 20);
     RunFolder second(fx.path(), kChange, 20);
     RunFolder third(fx.path(), kChange, 20);
-    QVERIFY(first.keep(path, "a.chr") && second.keep(path, "a.chr") && third.keep(path, "a.chr"));
+    QVERIFY(first.keep(path) && second.keep(path) && third.keep(path));
     const QString name = QFileInfo(fsys::nativePath(first.folder())).fileName();
     QCOMPARE(QFileInfo(fsys::nativePath(second.folder())).fileName(), name + "-2");
     QCOMPARE(QFileInfo(fsys::nativePath(third.folder())).fileName(), name + "-3");
@@ -165,7 +165,7 @@ void TestRunFolder::oldRunsGo()
     fx.write("respaldo/mine/run.txt", "not a run folder's name");
     fx.write("charfile/a.chr", "a");
     RunFolder run(fx.path(), kChange, 5);
-    QVERIFY(run.keep(fx.path() + "\\charfile\\a.chr", "a.chr"));
+    QVERIFY(run.keep(fx.path() + "\\charfile\\a.chr"));
     const QString latest = QFileInfo(fsys::nativePath(run.folder())).fileName();
     QCOMPARE(runsIn(fx), (QStringList{"20240101-000000", "20250101-000008", "20250101-000009", "20250101-000010",
                                       "20250101-000011", latest, "mine"}));
@@ -178,7 +178,7 @@ void TestRunFolder::noFolderNoTouch()
     fx.write("charfile/a.chr", "a");
     const QString path = fx.path() + "\\charfile\\a.chr";
     RunFolder run(fx.path(), kChange, 20);
-    QVERIFY(!run.keep(path, "a.chr"));
+    QVERIFY(!run.keep(path));
     QCOMPARE(run.remove(path, "a.chr"), RunFolder::Removal::NotKept);
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a"));
 }

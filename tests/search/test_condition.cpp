@@ -1,5 +1,7 @@
 #include "search/condition.h"
 
+#include "platform/cp1252.h"
+
 #include <QtTest>
 
 #include <cmath>
@@ -13,6 +15,7 @@ private slots:
     void conditions_data();
     void conditions();
     void bangAloneIsNoCondition();
+    void bytesAnswerAsText();
 };
 
 void TestCondition::readNumber_data()
@@ -138,6 +141,14 @@ void TestCondition::conditions_data()
     QTest::newRow("leading blank, number") << " >5" << "7" << false;
     QTest::newRow("ampersand is a contains") << "&H10" << "&H10" << true;
     QTest::newRow("digits contain") << "77" << "1770" << true;
+    QTest::newRow("contains, euro") << QString::fromUtf8("5 \xE2\x82\xAC") << QString::fromUtf8("cuesta 5 \xE2\x82\xAC") << true;
+    QTest::newRow("contains, a character Windows-1252 lacks") << QString::fromUtf8("\xC4\x81") << "a" << false;
+    QByteArray everyByte;
+    for (int b = 1; b < 256; ++b)
+        everyByte += char(b);
+    QTest::newRow("contains, a lacking character is in no value") << QString::fromUtf8("\xC4\x81") << cp1252::decode(everyByte)
+                                                                    << false;
+    QTest::newRow("less, number then euro") << "<10" << QString::fromUtf8("5\xE2\x82\xAC") << true;
 }
 
 void TestCondition::conditions()
@@ -148,12 +159,37 @@ void TestCondition::conditions()
     const std::optional<search::Condition> parsed = search::parseCondition(condition);
     QVERIFY(parsed);
     QCOMPARE(search::matches(*parsed, value), match);
+    // The same answer on the value's bytes, as a file holds them.
+    bool fits = false;
+    const QByteArray bytes = cp1252::encode(value, &fits);
+    if (fits)
+        QCOMPARE(search::matches(*parsed, QByteArrayView(bytes)), match);
 }
 
 void TestCondition::bangAloneIsNoCondition()
 {
     QVERIFY(!search::parseCondition(QStringLiteral("!")));
     QVERIFY(search::parseCondition(QStringLiteral("!!")));
+}
+
+// Every byte, alone and around digits, gets the answer its decoded text gets.
+void TestCondition::bytesAnswerAsText()
+{
+    for (int b = 0; b < 256; ++b) {
+        const QByteArray byte(1, char(b));
+        const QString text = cp1252::decode(byte);
+        const QList<std::optional<search::Condition>> conditions{
+            search::parseCondition("=0"), search::parseCondition(">-1"), search::parseCondition("<12"),
+            search::parseCondition(text), search::parseCondition("1" + text)};
+        for (const QByteArray& value : {byte, "1" + byte + "2", byte + "7", "&H" + byte, QByteArray("x")}) {
+            for (const std::optional<search::Condition>& condition : conditions) {
+                if (!condition)
+                    continue;   // "!" alone
+                QVERIFY2(search::matches(*condition, QByteArrayView(value)) == search::matches(*condition, cp1252::decode(value)),
+                         qPrintable(QStringLiteral("byte %1, value %2").arg(b).arg(QString::fromLatin1(value.toHex()))));
+            }
+        }
+    }
 }
 
 QTEST_APPLESS_MAIN(TestCondition)
