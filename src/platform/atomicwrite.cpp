@@ -10,6 +10,7 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
@@ -264,6 +265,90 @@ bool readAll(int fd, QByteArray& out)
     }
 }
 
+FileStamp stampOf(const struct stat& st)
+{
+    return {true, S_ISDIR(st.st_mode), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
+            quint64(st.st_dev), quint64(st.st_ino)};
+}
+
+// The temporary name is ours alone: what an exchange put there is looked at
+// by it, not by the path a save may change again.
+FileStamp stampAt(const QByteArray& name)
+{
+    struct stat st;
+    return ::lstat(name.constData(), &st) == 0 ? stampOf(st) : FileStamp{};
+}
+
+bool sameInode(const FileStamp& a, const FileStamp& b)
+{
+    return a.exists && b.exists && a.device == b.device && a.file == b.file;
+}
+
+int renameWith(const QByteArray& from, const QByteArray& to, unsigned flags)
+{
+    if (detail::exchangeMissing()) {
+        errno = ENOSYS;
+        return -1;
+    }
+    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+}
+
+// An older kernel, or a file system without it (some network ones).
+bool noExchange(int error)
+{
+    return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
+}
+
+// ByRename: no exchange to be had, or none needed: the caller checks the
+// target and renames.
+enum class Swap { Done, Failed, ByRename };
+
+// A check of the target and then a rename leave a gap in which a save put
+// there would be replaced unseen. So the temporary file and the target are
+// exchanged in one step, and only then is what came out of the path looked
+// at: a save found there goes back. A save that lands while it does is newer
+// still, and goes back in its turn.
+Swap swapIfExpected(const QByteArray& temp, const QByteArray& target, const FileStamp& expected, const FileStamp& ours,
+                    const QString& path)
+{
+    if (!expected.exists) {   // nothing was there: nothing may be replaced
+        if (renameWith(temp, target, RENAME_NOREPLACE) == 0)
+            return Swap::Done;
+        if (noExchange(errno))
+            return Swap::ByRename;
+        fail(errno == EEXIST ? Failure::Changed : failureOf(errno));
+        return Swap::Failed;
+    }
+    if (renameWith(temp, target, RENAME_EXCHANGE) != 0) {
+        if (noExchange(errno))
+            return Swap::ByRename;
+        fail(errno == ENOENT ? Failure::Changed : failureOf(errno));   // the file read is gone
+        return Swap::Failed;
+    }
+    detail::afterExchanging(path);
+    FileStamp inTemp = stampAt(temp);
+    if (sameFile(expected, inTemp)) {
+        ::unlink(temp.constData());
+        return Swap::Done;
+    }
+    // Each swap is to bring out what the one before left at the path; any
+    // other file is a save that landed in between, and it goes back.
+    FileStamp atTarget = ours;
+    for (;;) {
+        if (renameWith(temp, target, RENAME_EXCHANGE) != 0) {
+            fail(errno == ENOENT ? Failure::Changed : failureOf(errno));
+            return Swap::Failed;
+        }
+        const FileStamp cameOut = stampAt(temp);
+        if (sameInode(cameOut, atTarget))
+            break;
+        atTarget = inTemp;
+        inTemp = cameOut;
+    }
+    fail(Failure::Changed);
+    return Swap::Failed;
+}
+
 // The file keeps its owner by keeping its inode: the new bytes go into it.
 // One descriptor serves the check, the copy of the old bytes and the write,
 // so all three are of the same file even if a save puts another at the path.
@@ -275,8 +360,7 @@ bool writeInPlace(const QByteArray& target, const QByteArray& content, const Fil
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
-    const FileStamp held{true, false, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                         quint64(st.st_dev), quint64(st.st_ino)};
+    const FileStamp held = stampOf(st);
     if (expected && !sameFile(*expected, held))
         return fail(Failure::Changed);
     QByteArray old;
@@ -330,10 +414,10 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         ::unlink(temp.constData());
         return false;
     };
+    struct stat made;
+    if (::fstat(file.fd, &made) != 0)
+        return abandon(fail(failureOf(errno)));
     if (exists) {
-        struct stat made;
-        if (::fstat(file.fd, &made) != 0)
-            return abandon(fail(failureOf(errno)));
         const bool sameOwners = made.st_uid == st.st_uid && made.st_gid == st.st_gid;
         if (!sameOwners && (detail::ownerChangeRefused() || ::fchown(file.fd, st.st_uid, st.st_gid) != 0)) {
             abandon(true);
@@ -348,10 +432,15 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     if (!writeAll(file.fd, content.constData(), content.size()) || !syncAndClose(file))
         return abandon(false);
     detail::beforeReplacing(path);
-    if (expected && !sameFile(*expected, stamp(path)))
-        return abandon(fail(Failure::Changed));
-    if (::rename(temp.constData(), target.constData()) != 0)
-        return abandon(fail(failureOf(errno)));
+    const Swap swap = expected ? swapIfExpected(temp, target, *expected, stampOf(made), path) : Swap::ByRename;
+    if (swap == Swap::Failed)
+        return abandon(false);
+    if (swap == Swap::ByRename) {
+        if (expected && !sameFile(*expected, stamp(path)))
+            return abandon(fail(Failure::Changed));
+        if (::rename(temp.constData(), target.constData()) != 0)
+            return abandon(fail(failureOf(errno)));
+    }
     setFailure(Failure::None);
     return true;
 }

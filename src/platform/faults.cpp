@@ -15,6 +15,8 @@ std::atomic<qint64> writeLimit{-1};
 std::atomic<bool> dieAtLimit{false};
 std::atomic<bool> ownerRefused{false};
 std::function<void(const QString&)> beforeReplace;   // set by tests between runs only
+std::function<void(const QString&)> afterExchange;   // likewise
+std::atomic<bool> noExchange{false};
 }  // namespace
 
 namespace fsys::faults {
@@ -42,9 +44,21 @@ void setBeforeReplace(std::function<void(const QString& path)> hook)
     beforeReplace = std::move(hook);
 }
 
+void setAfterExchange(std::function<void(const QString& path)> hook)
+{
+    afterExchange = std::move(hook);
+}
+
+void setExchangeMissing(bool missing)
+{
+    noExchange = missing;
+}
+
 void clear()
 {
     setBeforeReplace({});
+    setAfterExchange({});
+    setExchangeMissing(false);
     setReadFailure({});
     setWriteLimit(-1);
     setOwnerChangeRefused(false);
@@ -80,6 +94,17 @@ void beforeReplacing(const QString& path)
 {
     if (beforeReplace)
         beforeReplace(path);
+}
+
+void afterExchanging(const QString& path)
+{
+    if (afterExchange)
+        afterExchange(path);
+}
+
+bool exchangeMissing()
+{
+    return noExchange;
 }
 
 bool ownerChangeRefused()

@@ -22,6 +22,13 @@ void setOwnerChangeRefused(bool refused);
 // Called with the target's path right before a replace is checked and made,
 // where another program's save would land in the worst moment.
 void setBeforeReplace(std::function<void(const QString& path)> hook);
+// Called right after the first exchange of the new file with the one at the
+// path, before what came out is looked at: a save landing there falls into
+// the middle of the replace.
+void setAfterExchange(std::function<void(const QString& path)> hook);
+
+// No exchange of two files in one step, as on a file system without it.
+void setExchangeMissing(bool missing);
 
 // Restores every fault to none, for the tests that set them.
 void clear();

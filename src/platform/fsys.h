@@ -54,7 +54,8 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);
 // keeps its owner, group and permissions. A link is followed: its target
 // changes and the link stays. Fails for an existing read-only file (as
 // deleteFile tells it) and, with `expected` given, for a target that is no
-// longer that file (Failure::Changed), checked right before the replace.
+// longer that file (Failure::Changed), checked as the replace is made: a
+// save put at the path up to then stands.
 // Where the account may not give the new file to the old file's owner, the
 // write goes into the file itself instead, after a whole copy of the old
 // bytes has reached the disk in the journal folder; that copy is put back by

@@ -63,5 +63,7 @@ qint64 writeAllowance();
 void consumeAllowance(qint64 bytes, bool complete);
 bool ownerChangeRefused();
 void beforeReplacing(const QString& path);
+void afterExchanging(const QString& path);
+bool exchangeMissing();
 
 }  // namespace fsys::detail

@@ -68,6 +68,8 @@ private slots:
     void inPlaceWhileTheServerSaves();
     void linkStaysAndItsTargetChanges();
     void fileChangedSinceReadIsRefused();
+    void serverSavesDuringTheReplace_data();
+    void serverSavesDuringTheReplace();
     void killedMidWrite_data();
     void killedMidWrite();
 };
@@ -234,6 +236,60 @@ void TestAtomicWrite::fileChangedSinceReadIsRefused()
     QVERIFY(!fsys::writeFileAtomic(path, "[INIT]\r\nNivel=2\r\n", &read));
     QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
     QCOMPARE(fx.read("a.chr"), QByteArray("[INIT]\r\nNivel=7\r\n"));
+    QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});
+}
+
+void TestAtomicWrite::serverSavesDuringTheReplace_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<bool>("exchange");      // the file system swaps two files in one step
+    QTest::addColumn<bool>("savedBefore");   // a save lands right before the replace
+    QTest::addColumn<bool>("savedInside");   // one lands right after the first swap
+    QTest::addColumn<bool>("written");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("no save") << true << true << false << false << true << QByteArray("ours");
+    QTest::newRow("save before") << true << true << true << false << false << QByteArray("first save");
+    QTest::newRow("save inside") << true << true << false << true << true << QByteArray("second save");
+    QTest::newRow("saves before and inside") << true << true << true << true << false << QByteArray("second save");
+    QTest::newRow("new file, made before") << false << true << true << false << false << QByteArray("first save");
+    QTest::newRow("no exchange, no save") << true << false << false << false << true << QByteArray("ours");
+    QTest::newRow("no exchange, save before") << true << false << true << false << false << QByteArray("first save");
+    QTest::newRow("no exchange, new file made before") << false << false << true << false << false
+                                                        << QByteArray("first save");
+}
+
+// Whatever the server saved last is at the path afterwards, and a write
+// that did not land is told to be made again.
+void TestAtomicWrite::serverSavesDuringTheReplace()
+{
+    QFETCH(bool, existing);
+    QFETCH(bool, exchange);
+    QFETCH(bool, savedBefore);
+    QFETCH(bool, savedInside);
+    QFETCH(bool, written);
+    QFETCH(QByteArray, after);
+#ifndef Q_OS_UNIX
+    if (savedInside)
+        QSKIP("the platform's replace is one step here, with no swap to fall into");
+#endif
+    Fixture fx;
+    if (existing)
+        fx.write("a.chr", "read");
+    const QString path = fx.path() + "\\a.chr";
+    const fsys::FileStamp read = fsys::stamp(path);
+    const auto save = [&](const QByteArray& content) {
+        fx.write("a.new", content);
+        std::rename(QFile::encodeName(fx.file("a.new")).constData(), QFile::encodeName(fx.file("a.chr")).constData());
+    };
+    fsys::faults::setExchangeMissing(!exchange);
+    if (savedBefore)
+        fsys::faults::setBeforeReplace([&](const QString&) { save("first save"); });
+    if (savedInside)
+        fsys::faults::setAfterExchange([&](const QString&) { save("second save"); });
+    QCOMPARE(fsys::writeFileAtomic(path, "ours", &read), written);
+    if (!written)
+        QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QCOMPARE(fx.read("a.chr"), after);
     QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});
 }
 

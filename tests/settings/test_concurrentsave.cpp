@@ -5,6 +5,7 @@
 
 #include "fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -18,29 +19,34 @@ private slots:
 
 void TestConcurrentSave::saveBetweenReadAndReplace_data()
 {
+    QTest::addColumn<bool>("existing");
     QTest::addColumn<bool>("replaceOnly");   // the value editor's write, else a change run's
     QTest::addColumn<QByteArray>("serverSaves");
     QTest::addColumn<int>("saves");          // how many of the replaces it gets in before
     QTest::addColumn<bool>("written");
     QTest::addColumn<QByteArray>("after");
     const QByteArray bumped = crlf({"[STATS]", "ELV=5", "Contador=2"});
-    QTest::newRow("change run, once") << false << bumped << 1 << true << crlf({"[STATS]", "ELV=9", "Contador=2"});
-    QTest::newRow("value editor, once") << true << bumped << 1 << true << crlf({"[STATS]", "ELV=9", "Contador=2"});
+    QTest::newRow("change run, once") << true << false << bumped << 1 << true << crlf({"[STATS]", "ELV=9", "Contador=2"});
+    QTest::newRow("value editor, once") << true << true << bumped << 1 << true << crlf({"[STATS]", "ELV=9", "Contador=2"});
     const QByteArray keyGone = crlf({"[STATS]", "Contador=2"});
-    QTest::newRow("change run, key gone") << false << keyGone << 1 << false << keyGone;
-    QTest::newRow("value editor, key gone") << true << keyGone << 1 << false << keyGone;
-    QTest::newRow("saves at every attempt") << false << bumped << 1000 << false << bumped;
+    QTest::newRow("change run, key gone") << true << false << keyGone << 1 << false << keyGone;
+    QTest::newRow("value editor, key gone") << true << true << keyGone << 1 << false << keyGone;
+    QTest::newRow("saves at every attempt") << true << false << bumped << 1000 << false << bumped;
+    QTest::newRow("change run, file made meanwhile")
+        << false << false << bumped << 1 << true << crlf({"[STATS]", "ELV=9", "Contador=2"});
 }
 
 void TestConcurrentSave::saveBetweenReadAndReplace()
 {
+    QFETCH(bool, existing);
     QFETCH(bool, replaceOnly);
     QFETCH(QByteArray, serverSaves);
     QFETCH(int, saves);
     QFETCH(bool, written);
     QFETCH(QByteArray, after);
     Fixture fx;
-    fx.write("a.chr", crlf({"[STATS]", "ELV=5", "Contador=1"}));
+    if (existing)
+        fx.write("a.chr", crlf({"[STATS]", "ELV=5", "Contador=1"}));
     int saved = 0;
     fsys::faults::setBeforeReplace([&](const QString&) {
         if (saved++ >= saves)
@@ -54,6 +60,7 @@ void TestConcurrentSave::saveBetweenReadAndReplace()
     const bool ok = replaceOnly ? ReplaceVar(path, "STATS", "ELV", "9") : WriteVar(path, "STATS", "ELV", "9");
     QCOMPARE(ok, written);
     QCOMPARE(fx.read("a.chr"), after);
+    QCOMPARE(QDir(fx.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.chr"});   // no temporary left
 }
 
 QTEST_GUILESS_MAIN(TestConcurrentSave)
