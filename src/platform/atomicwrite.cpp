@@ -284,13 +284,21 @@ bool sameInode(const FileStamp& a, const FileStamp& b)
     return a.exists && b.exists && a.device == b.device && a.file == b.file;
 }
 
+#ifndef __linux__
+constexpr unsigned RENAME_NOREPLACE = 1;
+constexpr unsigned RENAME_EXCHANGE = 2;
+#endif
+
 int renameWith(const QByteArray& from, const QByteArray& to, unsigned flags)
 {
-    if (detail::exchangeMissing()) {
-        errno = ENOSYS;
-        return -1;
-    }
-    return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+#ifdef __linux__
+    if (!detail::exchangeMissing())
+        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+#else
+    (void)from, (void)to, (void)flags;
+#endif
+    errno = ENOSYS;
+    return -1;
 }
 
 // An older kernel, or a file system without it (some network ones).
@@ -300,8 +308,9 @@ bool noExchange(int error)
 }
 
 // ByRename: no exchange to be had, or none needed: the caller checks the
-// target and renames.
-enum class Swap { Done, Failed, ByRename };
+// target and renames. Stranded: a save could not be put back and is left
+// under the temporary name, never deleted.
+enum class Swap { Done, Failed, ByRename, Stranded };
 
 // A check of the target and then a rename leave a gap in which a save put
 // there would be replaced unseen. So the temporary file and the target are
@@ -336,8 +345,12 @@ Swap swapIfExpected(const QByteArray& temp, const QByteArray& target, const File
     FileStamp atTarget = ours;
     for (;;) {
         if (renameWith(temp, target, RENAME_EXCHANGE) != 0) {
-            fail(errno == ENOENT ? Failure::Changed : failureOf(errno));
-            return Swap::Failed;
+            if (errno == ENOENT) {   // the path is gone: what the temporary name holds is older
+                fail(Failure::Changed);
+                return Swap::Failed;
+            }
+            fail(failureOf(errno));
+            return Swap::Stranded;
         }
         const FileStamp cameOut = stampAt(temp);
         if (sameInode(cameOut, atTarget))
@@ -435,6 +448,8 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     const Swap swap = expected ? swapIfExpected(temp, target, *expected, stampOf(made), path) : Swap::ByRename;
     if (swap == Swap::Failed)
         return abandon(false);
+    if (swap == Swap::Stranded)
+        return false;
     if (swap == Swap::ByRename) {
         if (expected && !sameFile(*expected, stamp(path)))
             return abandon(fail(Failure::Changed));

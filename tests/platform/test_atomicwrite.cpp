@@ -14,6 +14,8 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <algorithm>
+
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
@@ -70,6 +72,7 @@ private slots:
     void fileChangedSinceReadIsRefused();
     void serverSavesDuringTheReplace_data();
     void serverSavesDuringTheReplace();
+    void saveThatCannotGoBackIsKept();
     void killedMidWrite_data();
     void killedMidWrite();
 };
@@ -291,6 +294,35 @@ void TestAtomicWrite::serverSavesDuringTheReplace()
         QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
     QCOMPARE(fx.read("a.chr"), after);
     QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});
+}
+
+// A save found after the swap that cannot be put back (the file system
+// refuses the second swap) is never deleted: it stays under the temporary
+// name, and the write says it failed.
+void TestAtomicWrite::saveThatCannotGoBackIsKept()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("the swap is Linux's");
+#endif
+    Fixture fx;
+    fx.write("a.chr", "read");
+    const QString path = fx.path() + "\\a.chr";
+    const fsys::FileStamp read = fsys::stamp(path);
+    fsys::faults::setBeforeReplace([&](const QString&) {
+        fx.write("a.new", "server's save");
+        std::rename(QFile::encodeName(fx.file("a.new")).constData(), QFile::encodeName(fx.file("a.chr")).constData());
+    });
+    fsys::faults::setAfterExchange([](const QString&) { fsys::faults::setExchangeMissing(true); });
+    QVERIFY(!fsys::writeFileAtomic(path, "ours", &read));
+    QVERIFY(fsys::lastFailure() != fsys::Failure::None && fsys::lastFailure() != fsys::Failure::Changed);
+    fsys::faults::clear();
+    const QStringList entries = entriesOf(fx.path());
+    QCOMPARE(entries.size(), 2);
+    QList<QByteArray> held;
+    for (const QString& name : entries)
+        held.append(fx.read(name));
+    std::sort(held.begin(), held.end());
+    QCOMPARE(held, (QList<QByteArray>{"ours", "server's save"}));
 }
 
 void TestAtomicWrite::killedMidWrite_data()
