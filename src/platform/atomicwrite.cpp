@@ -265,18 +265,12 @@ bool readAll(int fd, QByteArray& out)
     }
 }
 
-FileStamp stampOf(const struct stat& st)
-{
-    return {true, S_ISDIR(st.st_mode), qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-            quint64(st.st_dev), quint64(st.st_ino)};
-}
-
 // The temporary name is ours alone: what an exchange put there is looked at
 // by it, not by the path a save may change again.
 FileStamp stampAt(const QByteArray& name)
 {
     struct stat st;
-    return ::lstat(name.constData(), &st) == 0 ? stampOf(st) : FileStamp{};
+    return ::lstat(name.constData(), &st) == 0 ? detail::stampOf(st) : FileStamp{};
 }
 
 bool sameInode(const FileStamp& a, const FileStamp& b)
@@ -373,7 +367,7 @@ bool writeInPlace(const QByteArray& target, const QByteArray& content, const Fil
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
-    const FileStamp held = stampOf(st);
+    const FileStamp held = detail::stampOf(st);
     if (expected && !sameFile(*expected, held))
         return fail(Failure::Changed);
     QByteArray old;
@@ -445,7 +439,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     if (!writeAll(file.fd, content.constData(), content.size()) || !syncAndClose(file))
         return abandon(false);
     detail::beforeReplacing(path);
-    const Swap swap = expected ? swapIfExpected(temp, target, *expected, stampOf(made), path) : Swap::ByRename;
+    const Swap swap = expected ? swapIfExpected(temp, target, *expected, detail::stampOf(made), path) : Swap::ByRename;
     if (swap == Swap::Failed)
         return abandon(false);
     if (swap == Swap::Stranded)

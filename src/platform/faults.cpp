@@ -68,6 +68,11 @@ void clear()
 
 namespace fsys::detail {
 
+bool readFaultsSet()
+{
+    return anyReadFailure;
+}
+
 bool readFails(const QString& path)
 {
     if (!anyReadFailure)

@@ -2,6 +2,7 @@
 #include "platform/osfile.h"
 
 #include "platform/cp1252.h"
+#include "platform/folder.h"
 
 #include <QStringDecoder>
 
@@ -20,6 +21,11 @@
 #endif
 
 namespace fsys {
+
+QString Folder::path(const QString& name) const
+{
+    return m_path + QLatin1Char('\\') + name;
+}
 
 using detail::Descriptor;
 using detail::fail;
@@ -102,6 +108,20 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
     }
     setFailure(Failure::None);
     return true;
+}
+
+Folder::Folder(const QString& path) : m_path(path) {}
+
+Folder::~Folder() = default;
+
+bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read) const
+{
+    return fsys::readFile(path(name), out, read);
+}
+
+FileStamp Folder::stamp(const QString& name) const
+{
+    return fsys::stamp(path(name));
 }
 
 bool detail::mayDelete(const std::wstring& os)
@@ -195,11 +215,11 @@ QString detail::fromOsName(const QByteArray& name)
     return utf8.hasError() ? cp1252::decode(name) : text;
 }
 
-bool readFile(const QString& path, QByteArray& out, FileStamp* read)
+namespace {
+
+// The whole file behind an open descriptor.
+bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
 {
-    if (detail::readFails(path))
-        return fail(Failure::Denied);
-    const Descriptor file{::open(detail::osPath(path).constData(), O_RDONLY | O_CLOEXEC)};
     if (file.fd < 0)
         return fail(failureOf(errno));
     struct stat st;
@@ -228,6 +248,61 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
                  quint64(st.st_dev), quint64(st.st_ino)};
     setFailure(Failure::None);
     return true;
+}
+
+}  // namespace
+
+bool readFile(const QString& path, QByteArray& out, FileStamp* read)
+{
+    if (detail::readFails(path))
+        return fail(Failure::Denied);
+    return readOpened(Descriptor{::open(detail::osPath(path).constData(), O_RDONLY | O_CLOEXEC)}, out, read);
+}
+
+Folder::Folder(const QString& path)
+    : m_path(path), m_fd(::open(detail::osPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+{
+}
+
+Folder::~Folder()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+namespace {
+
+// A name's bytes by the rule of osPath, looked up in the open folder.
+QByteArray osName(int folder, const QString& name)
+{
+    if (isAscii(name))
+        return name.toLatin1();
+    QByteArray utf8 = name.toUtf8();
+    struct stat st;
+    if (::fstatat(folder, utf8.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+        return utf8;
+    bool encodable = false;
+    QByteArray legacy = cp1252::encode(name, &encodable);
+    return encodable && ::fstatat(folder, legacy.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? legacy : utf8;
+}
+
+}  // namespace
+
+bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read) const
+{
+    if (m_fd < 0 || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return fsys::readFile(path(name), out, read);
+    if (detail::readFaultsSet() && detail::readFails(path(name)))
+        return fail(Failure::Denied);
+    return readOpened(Descriptor{::openat(m_fd, osName(m_fd, name).constData(), O_RDONLY | O_CLOEXEC)}, out, read);
+}
+
+FileStamp Folder::stamp(const QString& name) const
+{
+    if (m_fd < 0 || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
+        return fsys::stamp(path(name));
+    struct stat st;
+    return ::fstatat(m_fd, osName(m_fd, name).constData(), &st, 0) == 0 ? detail::stampOf(st) : FileStamp{};
 }
 
 bool detail::mayDelete(const QByteArray& os)

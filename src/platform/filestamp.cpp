@@ -31,6 +31,11 @@ FileStamp stamp(const QString& path)
     struct stat st;
     if (::stat(detail::osPath(path).constData(), &st) != 0)
         return {};
+    return detail::stampOf(st);
+}
+
+FileStamp detail::stampOf(const struct stat& st)
+{
     return {true, S_ISDIR(st.st_mode), qint64(st.st_size),
             qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino)};
 }

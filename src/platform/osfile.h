@@ -6,6 +6,7 @@
 #ifdef _WIN32
 #include <string>
 #else
+#include <sys/stat.h>
 #include <unistd.h>
 #endif
 
@@ -33,6 +34,9 @@ bool succeed();
 Failure failureOf(int systemError);
 
 #ifndef _WIN32
+// A file's stamp from what stat tells of it.
+FileStamp stampOf(const struct stat& st);
+
 // Closed when it goes.
 struct Descriptor {
     int fd;
@@ -57,6 +61,8 @@ bool mayDelete(const QByteArray& os);
 #endif
 
 bool readFails(const QString& path);
+// Whether any read may fail by a test's wish: spares building its path.
+bool readFaultsSet();
 // How many bytes a write may still store; negative without limit.
 qint64 writeAllowance();
 // `complete`: the write stored all it was given.

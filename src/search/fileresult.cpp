@@ -11,19 +11,19 @@ qint64 FileResult::heldBytes() const
     return bytes.size() + (text.constData() == bytes.constData() ? 0 : text.size());
 }
 
-FileResult readAndTest(int row, QString path, const FileTest& test)
+FileResult readAndTest(int row, const fsys::Folder& folder, QString name, const FileTest& test)
 {
     FileResult result;
     result.row = row;
-    result.path = std::move(path);
-    result.readable = fsys::readFile(result.path, result.bytes, &result.stamp);
+    result.name = std::move(name);
+    result.readable = folder.readFile(result.name, result.bytes, &result.stamp);
     if (result.readable) {
         result.exists = true;
         result.text = markedtext::forReading(result.bytes);
     } else {
         result.failure = fsys::lastFailure();
         result.bytes.clear();
-        result.stamp = fsys::stamp(result.path);
+        result.stamp = folder.stamp(result.name);
         result.exists = result.stamp.exists && !result.stamp.isDir;
     }
     if (result.exists)
@@ -31,11 +31,11 @@ FileResult readAndTest(int row, QString path, const FileTest& test)
     return result;
 }
 
-bool freshen(FileResult& result, const FileTest& test)
+bool freshen(FileResult& result, const fsys::Folder& folder, const FileTest& test)
 {
-    if (fsys::stamp(result.path) == result.stamp)
+    if (folder.stamp(result.name) == result.stamp)
         return false;
-    result = readAndTest(result.row, result.path, test);
+    result = readAndTest(result.row, folder, result.name, test);
     return true;
 }
 

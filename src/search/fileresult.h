@@ -3,6 +3,7 @@
 // up: a missing file (or a folder in its place) is neither tested nor
 // listed; one that is there but cannot be read is tested as empty, as the
 // profile reader gives it.
+#include "platform/folder.h"
 #include "platform/fsys.h"
 #include "search/filetest.h"
 
@@ -13,7 +14,7 @@ namespace search {
 
 struct FileResult {
     int row = -1;                                   // in the list the run was given, from 0
-    QString path;
+    QString name;                                   // in the run's folder
     bool exists = false;                            // a file, not a folder, is there
     bool readable = false;
     fsys::Failure failure = fsys::Failure::None;    // why it could not be read
@@ -29,12 +30,12 @@ struct FileResult {
     qint64 heldBytes() const;
 };
 
-// Reads the file with fsys::readFile and markedtext::forReading and tests it.
-FileResult readAndTest(int row, QString path, const FileTest& test);
+// Reads the file as fsys::readFile does, with markedtext::forReading, and tests it.
+FileResult readAndTest(int row, const fsys::Folder& folder, QString name, const FileTest& test);
 
 // When the row comes up: a file that is no longer the one read (saved by the
 // value editor or by the server since, made or removed) is read and tested
 // again, here. True when it was.
-bool freshen(FileResult& result, const FileTest& test);
+bool freshen(FileResult& result, const fsys::Folder& folder, const FileTest& test);
 
 }  // namespace search

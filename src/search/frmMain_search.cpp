@@ -38,8 +38,8 @@ public:
     RowFile() = default;
     RowFile(int row, QString name, QString path) : m_row(row), m_name(std::move(name)), m_path(std::move(path)) {}
     // The file as a worker read it ahead (and read again if it changed since).
-    RowFile(int row, QString name, search::FileResult read)
-        : m_row(row), m_name(std::move(name)), m_path(std::move(read.path)), m_loaded(true),
+    RowFile(int row, QString path, search::FileResult read)
+        : m_row(row), m_name(std::move(read.name)), m_path(std::move(path)), m_loaded(true),
           m_unreadable(read.exists && !read.readable), m_readFailure(read.failure)
     {
         if (read.readable)
@@ -218,11 +218,7 @@ public:
 
     // A listing's rows done, put in the status line only where it can be
     // seen: at a yield or a paint, as it would be after every row.
-    void progress(int done, const QString& total)
-    {
-        m_done = done;
-        m_total = &total;
-    }
+    void progress(int done) { m_done = done; }
     bool yieldDue() const { return m_yields.due(); }
     void yield()
     {
@@ -241,7 +237,7 @@ private:
     {
         if (m_done == m_shown)
             return;
-        m_window.lblStatus->setText(counted(u"Buscando ", m_done, *m_total, u" ..."));
+        m_window.lblStatus->setText(counted(u"Buscando ", m_done, m_total, u" ..."));
         m_shown = m_done;
     }
 
@@ -254,10 +250,10 @@ private:
                 m_aheadTaken = read->row + 1;
                 if (m_aheadTaken < row)   // a row passed over
                     continue;
-                // Looked at, not asked of the change notices: a change or a
-                // deletion follows from this test.
-                search::freshen(*read, m_ahead->test());
-                return RowFile(row, m_window.lvwFiles->name(row - 1), std::move(*read));
+                // A change or a deletion follows from this test.
+                m_ahead->freshenLooking(*read);
+                QString path = search::filePath(m_window.sCHRPath, read->name);
+                return RowFile(row, std::move(path), std::move(*read));
             }
             if (m_ahead->atEnd())
                 return rowFile(m_window, row);
@@ -268,9 +264,9 @@ private:
     frmMain& m_window;
     PaintPacer m_pacer;
     YieldPacer m_yields;
+    const QString m_total = QString::number(m_window.lvwFiles->count());
     int m_done = 0;
     int m_shown = 0;
-    const QString* m_total = nullptr;
     RowFile m_file;
     std::optional<search::Pipeline> m_ahead;
     int m_aheadTaken = 0;   // the last row it gave, from 1
@@ -475,7 +471,7 @@ private:
 // it: a file changed since it was read ahead is read again, and a row whose
 // section or key the operator changed meanwhile is tested again on the text
 // read.
-RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& condition, const QString& total)
+RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& condition)
 {
     const int n = w.lvwFiles->count();
     LiveTest live(w, run, condition);
@@ -507,7 +503,7 @@ RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& c
             if (w.bQuit)
                 return RunEnd::Quit;
         }
-        run.progress(i, total);
+        run.progress(i);
         run.tick();
         ++i;
     }
@@ -522,7 +518,7 @@ RunOutcome searchRows(frmMain& w, const QString& s)
     const std::optional<search::Condition> condition = search::parseCondition(s);
     frmMain::SearchRun run(w);
     if (condition) {
-        const RunEnd end = listAhead(w, run, *condition, total);
+        const RunEnd end = listAhead(w, run, *condition);
         return ended(run, end);
     }
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {

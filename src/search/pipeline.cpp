@@ -18,7 +18,8 @@ constexpr int kBatch = 16;
 }  // namespace
 
 Pipeline::Pipeline(FileList files, FileTest test, PipelineOptions options)
-    : m_files(std::move(files)), m_changes(m_files.folder), m_test(std::move(test)), m_options(options)
+    : m_files(std::move(files)), m_folder(m_files.folder), m_changes(m_files.folder), m_test(std::move(test)),
+      m_options(options)
 {
     const int ahead = std::max(1, m_options.filesAhead);
     m_slots.resize(size_t(ahead));
@@ -98,7 +99,7 @@ void Pipeline::work(int worker)
         const qint64 blocksBefore = process::threadStorageReads();
         for (int row = first; row < last && !m_stopped; ++row) {
             const quint64 moment = m_changes.now();
-            done.push_back(readAndTest(row, m_files.path(row), m_test));
+            done.push_back(readAndTest(row, m_folder, m_files.names.at(row), m_test));
             done.back().readMoment = moment;
         }
         const qint64 blocksAfter = process::threadStorageReads();
@@ -147,8 +148,12 @@ std::optional<FileResult> Pipeline::next(std::chrono::milliseconds wait)
 
 bool Pipeline::freshen(FileResult& result)
 {
-    return m_changes.mayHaveChanged(m_files.names.at(result.row), result.readMoment)
-        && search::freshen(result, m_test);
+    return m_changes.mayHaveChanged(result.name, result.readMoment) && freshenLooking(result);
+}
+
+bool Pipeline::freshenLooking(FileResult& result)
+{
+    return search::freshen(result, m_folder, m_test);
 }
 
 bool Pipeline::atEnd() const

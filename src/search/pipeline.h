@@ -3,6 +3,7 @@
 // consumer in row order. The workers only read and test: every write and
 // deletion, and every look at what a user changes during a run, belongs to
 // the consumer, which calls freshen() on each result it takes.
+#include "platform/folder.h"
 #include "platform/folderchanges.h"
 #include "search/fileresult.h"
 #include "search/filelist.h"
@@ -60,8 +61,11 @@ public:
     // When a taken result's row comes up, on the consumer's thread: a file
     // the folder's change notices say may no longer be the one read is
     // looked at, and read and tested again if it is not (search::freshen).
-    // True when it was read again. A write looks at the file itself.
+    // True when it was read again.
     bool freshen(FileResult& result);
+    // The same, looking at the file whatever the notices say: for a test
+    // that a write or a deletion follows.
+    bool freshenLooking(FileResult& result);
 
     // The workers end after the read each is making; from any thread.
     void stop();
@@ -84,6 +88,7 @@ private:
     bool batchReady() const;
 
     const FileList m_files;
+    const fsys::Folder m_folder;
     fsys::FolderChanges m_changes;   // watched from before the first read
     const FileTest m_test;
     const PipelineOptions m_options;

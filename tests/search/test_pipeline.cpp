@@ -67,11 +67,12 @@ using Change = std::function<void(const QString& path)>;
 
 // A row as the window reads it: markedtext::readFile, and a file that
 // exists but cannot be read holds nothing.
-FileResult reference(int row, const QString& path, const search::FileTest& test)
+FileResult reference(const search::FileList& files, int row, const search::FileTest& test)
 {
+    const QString path = files.path(row);
     FileResult r;
     r.row = row;
-    r.path = path;
+    r.name = files.names.at(row);
     r.readable = markedtext::readFile(path, r.text);
     r.failure = r.readable ? fsys::Failure::None : fsys::lastFailure();
     r.exists = r.readable || fsys::fileExists(path);
@@ -84,14 +85,14 @@ std::vector<FileResult> referenceWalk(const search::FileList& files, const searc
 {
     std::vector<FileResult> out;
     for (int row = 0; row < files.size(); ++row)
-        out.push_back(reference(row, files.path(row), test));
+        out.push_back(reference(files, row, test));
     return out;
 }
 
 void compareRow(const FileResult& got, const FileResult& want)
 {
     QCOMPARE(got.row, want.row);
-    QCOMPARE(got.path, want.path);
+    QCOMPARE(got.name, want.name);
     QCOMPARE(got.exists, want.exists);
     QCOMPARE(got.readable, want.readable);
     QCOMPARE(got.failure, want.failure);
@@ -384,7 +385,7 @@ void TestPipeline::freshenRereadsChangedFiles()
     for (FileResult& r : got) {
         const bool isChanged = std::find(std::begin(changed), std::end(changed), r.row) != std::end(changed);
         QCOMPARE(pipeline.freshen(r), isChanged && reread);
-        compareRow(r, reference(r.row, r.path, test));
+        compareRow(r, reference(folder.files, r.row, test));
     }
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+// A folder whose files are read by name. The system looks the folder up
+// once, not again for every file: a million reads spare a million walks of
+// the same path, and no path is joined or converted for each.
+#include "platform/fsys.h"
+
+#include <QByteArray>
+#include <QString>
+
+namespace fsys {
+
+class Folder {
+public:
+    explicit Folder(const QString& path);
+    ~Folder();
+    Folder(const Folder&) = delete;
+    Folder& operator=(const Folder&) = delete;
+
+    // As fsys::readFile and fsys::stamp of the file `name` in the folder,
+    // from any thread. `name` as listMatching gives it.
+    bool readFile(const QString& name, QByteArray& out, FileStamp* read = nullptr) const;
+    FileStamp stamp(const QString& name) const;
+
+    // The path readFile would have been given: the folder, a separator, the name.
+    QString path(const QString& name) const;
+
+private:
+    QString m_path;
+    int m_fd = -1;   // open on the folder where the system reads relative to one
+};
+
+}  // namespace fsys
