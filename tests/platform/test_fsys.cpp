@@ -1,4 +1,5 @@
 #include "platform/cp1252.h"
+#include "platform/folder.h"
 #include "platform/fsys.h"
 
 #include "fixture.h"
@@ -20,6 +21,8 @@ private slots:
     void listingOrderIsCaseBlind();
     void deleteRefusesMissingAndReadOnly();
     void stampTellsKindSizeAndTime();
+    void folderReadsAsPaths_data();
+    void folderReadsAsPaths();
     void atomicWriteReplacesWhole();
     void cp1252RoundTripsEveryByte();
 };
@@ -131,6 +134,43 @@ void TestFsys::stampTellsKindSizeAndTime()
     const fsys::FileStamp folder = fsys::stamp(fx.path() + "\\sub");
     QVERIFY(folder.exists && folder.isDir);
     QVERIFY(!fsys::stamp(fx.path() + "\\missing.dat").exists);
+}
+
+void TestFsys::folderReadsAsPaths_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a file") << "a.chr";
+    QTest::newRow("an accented name") << QString::fromUtf8("Ni\xC3\xB1o.chr");
+    QTest::newRow("a missing file") << "missing.chr";
+    QTest::newRow("a folder") << "sub.chr";
+    QTest::newRow("an empty file") << "empty.chr";
+}
+
+// A file read by name in an open folder is read, stamped and refused as
+// the same file read by its path.
+void TestFsys::folderReadsAsPaths()
+{
+    QFETCH(QString, name);
+    Fixture fx;
+    fx.write("a.chr", "[STATS]\r\nGLD=1\r\n");
+    fx.write(QString::fromUtf8("Ni\xC3\xB1o.chr"), "[STATS]\r\nGLD=2\r\n");
+    fx.write("empty.chr", "");
+    QVERIFY(QDir(fx.path()).mkpath("sub.chr"));
+    const fsys::Folder folder(fx.path());
+    const QString path = fx.path() + "\\" + name;
+    QCOMPARE(folder.path(name), path);
+
+    QByteArray byPath;
+    fsys::FileStamp readByPath;
+    const bool readPath = fsys::readFile(path, byPath, &readByPath);
+    const fsys::Failure failedByPath = fsys::lastFailure();
+    QByteArray byName;
+    fsys::FileStamp readByName;
+    QCOMPARE(folder.readFile(name, byName, &readByName), readPath);
+    QCOMPARE(fsys::lastFailure(), failedByPath);
+    QCOMPARE(byName, byPath);
+    QCOMPARE(readByName, readByPath);
+    QCOMPARE(folder.stamp(name), fsys::stamp(path));
 }
 
 void TestFsys::atomicWriteReplacesWhole()
