@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <charconv>
 #include <limits>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -134,9 +135,30 @@ double readDecimal(Reader& r)
     return negative ? -value : value;
 }
 
+// Nearly every value in a character file is a plain whole number: read
+// without the general reader, with the same result.
+std::optional<double> plainWhole(QByteArrayView bytes)
+{
+    const bool negative = !bytes.isEmpty() && bytes.front() == '-';
+    const QByteArrayView digits = bytes.sliced(negative ? 1 : 0);
+    if (digits.isEmpty() || digits.size() > 15)   // below 10^15 every whole number is exact
+        return std::nullopt;
+    qint64 value = 0;
+    for (const char c : digits) {
+        if (c < '0' || c > '9')
+            return std::nullopt;
+        value = value * 10 + (c - '0');
+    }
+    return double(negative ? -value : value);
+}
+
 template <typename View>
 double readNumberIn(View text)
 {
+    if constexpr (std::is_same_v<View, QByteArrayView>) {
+        if (const std::optional<double> whole = plainWhole(text))
+            return *whole;
+    }
     Reader<View> r(text);
     if (r.peek() != u'&')
         return readDecimal(r);

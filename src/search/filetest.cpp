@@ -10,11 +10,11 @@ namespace search {
 
 FileTest fileTest(const QString& section, const QStringList& keys, Condition condition)
 {
-    FileTest test{cp1252::encode(section), {}, std::move(condition)};
-    test.keys.reserve(size_t(keys.size()));
+    std::vector<QByteArray> encoded;
+    encoded.reserve(size_t(keys.size()));
     for (const QString& key : keys)
-        test.keys.push_back(cp1252::encode(key));
-    return test;
+        encoded.push_back(cp1252::encode(key));
+    return FileTest{cp1252::encode(section), encoded, std::move(condition), profile::KeySet(encoded)};
 }
 
 int matchCount(const QByteArray& text, const FileTest& test)
@@ -23,11 +23,12 @@ int matchCount(const QByteArray& text, const FileTest& test)
     const QByteArray lines = profile::firstSection(text, test.section);
     if (test.keys.size() == 1)
         return matches(test.condition, GetVarBytesInSection(lines, test.section, test.keys.front())) ? 1 : 0;
-    // Many keys: the section is parsed once for all of them.
-    const profile::SectionValues values(lines);
+    // Many keys: the section's lines are walked once for all of them.
+    thread_local std::vector<QByteArrayView> values;
+    GetVarsBytes(lines, test.keySet, values);
     int count = 0;
-    for (const QByteArray& key : test.keys)
-        count += matches(test.condition, GetVarBytes(values, key)) ? 1 : 0;
+    for (const QByteArrayView value : values)
+        count += matches(test.condition, value) ? 1 : 0;
     return count;
 }
 

@@ -3,6 +3,7 @@
 // reads it: no threads, no controls, no disk. What a run tests is taken once,
 // when it starts, so that every file of the run is held to the same test.
 #include "search/condition.h"
+#include "settings/profile.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,6 +17,7 @@ struct FileTest {
     QByteArray section;             // in the files' encoding
     std::vector<QByteArray> keys;   // one key, or every key of the all-keys search
     Condition condition;
+    profile::KeySet keySet{keys};   // the keys, for looking them up together
 };
 
 // The names in the files' encoding, as the window's lookups encode them.

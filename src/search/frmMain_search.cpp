@@ -6,13 +6,11 @@
 #include "app/paintpacer.h"
 #include "app/yieldpacer.h"
 #include "files/failuretext.h"
-#include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
 #include "search/pipeline.h"
 #include "settings/APIFunctions.h"
 #include "settings/markedtext.h"
-#include "settings/profile.h"
 
 #include <QAbstractItemModel>
 #include <QComboBox>
@@ -88,44 +86,25 @@ private:
     std::optional<QByteArray> m_content;
 };
 
-// The names of the Key entries after "[TODO]", in the files' encoding, kept
-// for as long as the list stays as it is: the all-keys search tests them on
-// every file.
-class KeyNames {
+// Counts the changes of the Key list: a listing of every key tests the
+// keys the list holds, and makes its test again when they change.
+class KeyListChanges {
 public:
-    explicit KeyNames(QComboBox* key) : m_key(key)
+    explicit KeyListChanges(QComboBox* key)
     {
         const QAbstractItemModel* model = key->model();
-        const auto changed = [this] {
-            m_current = false;
-            ++m_generation;
-        };
+        const auto changed = [this] { ++m_count; };
         QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_context, changed);
         QObject::connect(model, &QAbstractItemModel::rowsRemoved, &m_context, changed);
         QObject::connect(model, &QAbstractItemModel::modelReset, &m_context, changed);
         QObject::connect(model, &QAbstractItemModel::dataChanged, &m_context, changed);
     }
 
-    const QList<QByteArray>& names()
-    {
-        if (!m_current) {
-            m_names.clear();
-            for (int j = 1; j < m_key->count(); ++j)
-                m_names.append(cp1252::encode(m_key->itemText(j)));
-            m_current = true;
-        }
-        return m_names;
-    }
-
-    // Changes whenever the list does.
-    quint64 generation() const { return m_generation; }
+    quint64 count() const { return m_count; }
 
 private:
-    QComboBox* m_key;
-    QObject m_context;   // ends the connections with the cache
-    QList<QByteArray> m_names;
-    bool m_current = false;
-    quint64 m_generation = 0;
+    QObject m_context;   // ends the connections with the counter
+    quint64 m_count = 0;
 };
 
 RowFile rowFile(const frmMain& w, int row)
@@ -158,7 +137,7 @@ search::FileList rowFiles(const frmMain& w)
 class frmMain::SearchRun {
 public:
     explicit SearchRun(frmMain& w)
-        : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}), m_keyNames(w.Key)
+        : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}), m_keyList(w.Key)
     {
         m_window.searchRun = this;
         m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
@@ -188,8 +167,7 @@ public:
     }
 
     void list(const QString& name) { m_matches.append(name); }
-    const QList<QByteArray>& keyNames() { return m_keyNames.names(); }
-    quint64 keyListGeneration() const { return m_keyNames.generation(); }
+    quint64 keyListGeneration() const { return m_keyList.count(); }
 
     // A listing goes on past a file it cannot read and names it at the end.
     void passOver(const RowFile& file)
@@ -270,7 +248,7 @@ private:
     RowFile m_file;
     std::optional<search::Pipeline> m_ahead;
     int m_aheadTaken = 0;   // the last row it gave, from 1
-    KeyNames m_keyNames;
+    KeyListChanges m_keyList;
     QStringList m_matches;
     QStringList m_unreadable;
     QString m_failure;
@@ -381,36 +359,16 @@ RunOutcome ended(const frmMain::SearchRun& run, RunEnd end)
     return {end, run.unreadable(), run.failure()};
 }
 
-// With "[TODO]" in Key, every other key of the list is tested on the row.
-// The keys are tested on the file read once, with one yield for the row;
-// the Key list shows the key under test at the moments the window is painted.
-bool searchAllKeys(frmMain& w, frmMain::SearchRun& run, const std::optional<search::Condition>& condition, int row)
+// "!" alone, with "[TODO]" in Key: a key list without keys has nothing to
+// test on a row; otherwise the run fails at the first key of the list.
+bool allKeysWithoutCondition(frmMain& w)
 {
-    const int keys = w.Key->count();
-    if (keys < 2) {
+    if (w.Key->count() < 2) {
         QCoreApplication::processEvents();
         return true;
     }
-    if (!condition) {
-        w.Key->setCurrentIndex(1);   // the key being tested when the run failed
-        return false;
-    }
-    if (const QByteArray* content = run.file(row).content()) {
-        const QByteArray section = profile::firstSection(*content, cp1252::encode(w.Section->currentText()));
-        const profile::SectionValues values(section);
-        for (const QByteArray& key : run.keyNames())
-            if (search::matches(*condition, GetVar(values, key)))
-                run.list(run.file(row).name());
-    } else {
-        run.passOver(run.file(row));
-    }
-    if (run.due()) {
-        w.Key->setCurrentIndex(1 + row % (keys - 1));
-        run.tick();
-        w.Key->setCurrentIndex(0);
-    }
-    QCoreApplication::processEvents();
-    return true;
+    w.Key->setCurrentIndex(1);   // the key being tested when the run failed
+    return false;
 }
 
 // The test the controls ask for now: the section, and the key or, with
@@ -522,7 +480,7 @@ RunOutcome searchRows(frmMain& w, const QString& s)
         return ended(run, end);
     }
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {
-        const bool tested = w.Key->currentText() == kAllKeys ? searchAllKeys(w, run, condition, i) : w.Searcher(s, i, 0);
+        const bool tested = w.Key->currentText() == kAllKeys ? allKeysWithoutCondition(w) : w.Searcher(s, i, 0);
         if (!tested)
             return ended(run, RunEnd::Failed);
         if (w.bQuit)

@@ -37,11 +37,6 @@ QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& sectio
     return decoded(GetVarBytesInSection(sectionLines, section, key));
 }
 
-QString GetVar(const profile::SectionValues& section, const QByteArray& key)
-{
-    return decoded(GetVarBytes(section, key));
-}
-
 QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
 {
     const auto found = profile::findValue(sectionLines, section, key);
@@ -50,9 +45,9 @@ QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteA
     return found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1));
 }
 
-QByteArrayView GetVarBytes(const profile::SectionValues& section, const QByteArray& key)
+void GetVarsBytes(const QByteArray& sectionLines, const profile::KeySet& keys, std::vector<QByteArrayView>& out)
 {
-    return section.value(key, kGetVarBuffer);
+    keys.values(sectionLines, kGetVarBuffer, out);
 }
 
 namespace {

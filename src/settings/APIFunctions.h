@@ -4,8 +4,10 @@
 // and a file with a byte-order mark is read and written as markedtext says.
 #include <QString>
 
+#include <vector>
+
 namespace profile {
-class SectionValues;
+class KeySet;
 }
 
 // The value, or "" when the file, the section or the key is missing; at most
@@ -19,14 +21,11 @@ QString GetVarIn(const QByteArray& content, const QString& section, const QStrin
 // gives them), the names already in the files' encoding.
 QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key);
 
-// The same for one key, already in the files' encoding, of a section parsed
-// once for many look-ups.
-QString GetVar(const profile::SectionValues& section, const QByteArray& key);
-
-// The bytes of those two values before they are decoded: views into the
-// section's lines, for tests that need no text.
+// The bytes of that value before it is decoded: a view into the section's
+// lines, for tests that need no text.
 QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key);
-QByteArrayView GetVarBytes(const profile::SectionValues& section, const QByteArray& key);
+// Those of many keys of one section's lines at once, in the keys' order.
+void GetVarsBytes(const QByteArray& sectionLines, const profile::KeySet& keys, std::vector<QByteArrayView>& out);
 
 // Why WriteVar or ReplaceVar wrote nothing.
 enum class WriteFailure {

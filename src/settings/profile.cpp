@@ -453,25 +453,35 @@ QByteArray firstSection(const QByteArray& content, const QByteArray& name)
     return begin < 0 ? QByteArray() : QByteArray::fromRawData(content.constData() + begin, end - begin);
 }
 
-SectionValues::SectionValues(const QByteArray& sectionLines)
+KeySet::KeySet(const std::vector<QByteArray>& keys)
 {
-    walkFirstSection(
-        sectionLines, [](QByteArrayView) { return true; },
-        [this](const Parsed& p) {
-            m_entries.emplace_back(p.name, unquoted(p.value));
-            return false;
-        });
+    for (const QByteArray& key : keys) {
+        m_keys.emplace_back(trimmed(key).toByteArray());
+        m_hashes.push_back(nameHash(m_keys.back()));
+    }
 }
 
-QByteArrayView SectionValues::value(QByteArrayView key, int bufferSize) const
+void KeySet::values(const QByteArray& sectionLines, int bufferSize, std::vector<QByteArrayView>& out) const
 {
-    if (bufferSize <= 0)
-        return {};
-    const QByteArrayView wanted = trimmed(key);
-    for (const auto& [name, value] : m_entries)
-        if (sameName(name, wanted))
-            return value.first(std::min<qsizetype>(value.size(), bufferSize - 1));
-    return {};
+    out.assign(m_keys.size(), QByteArrayView());
+    std::vector<bool> found(m_keys.size(), false);
+    size_t left = bufferSize > 0 ? m_keys.size() : 0;
+    if (left == 0)
+        return;
+    walkFirstSection(
+        sectionLines, [](QByteArrayView) { return true; },
+        [&](const Parsed& p) {
+            const quint32 hash = nameHash(p.name);
+            for (size_t k = 0; k < m_keys.size(); ++k) {
+                if (found[k] || m_hashes[k] != hash || !sameName(p.name, m_keys[k]))
+                    continue;
+                const QByteArrayView value = unquoted(p.value);
+                out[k] = value.first(std::min<qsizetype>(value.size(), bufferSize - 1));
+                found[k] = true;
+                --left;
+            }
+            return left == 0;   // the rest of the section can hold no first line of a key
+        });
 }
 
 }  // namespace profile

@@ -72,16 +72,21 @@ private:
 // text looked up once or for one section only.
 QByteArray firstSection(const QByteArray& content, const QByteArray& name);
 
-// The key lines of one section (as SectionIndex::sections gives it), parsed
-// once for many look-ups: value() gives what read() gives with "" as the
-// default. Views into the section's text, which must outlive it.
-class SectionValues {
+// Keys looked up together in the lines of one section (as SectionIndex::
+// sections gives them), section after section, as a search of every key of
+// a list does: the lines are walked once for all of them, and a line's name
+// is hashed once instead of compared with every key. Views into the
+// section's text, which must outlive them.
+class KeySet {
 public:
-    explicit SectionValues(const QByteArray& sectionLines);
-    QByteArrayView value(QByteArrayView key, int bufferSize) const;
+    explicit KeySet(const std::vector<QByteArray>& keys);
+    // For each key, in the order given, what read() gives with "" as the
+    // default.
+    void values(const QByteArray& sectionLines, int bufferSize, std::vector<QByteArrayView>& out) const;
 
 private:
-    std::vector<std::pair<QByteArrayView, QByteArrayView>> m_entries;   // key, unquoted value
+    std::vector<QByteArray> m_keys;   // trimmed
+    std::vector<quint32> m_hashes;
 };
 
 }  // namespace profile

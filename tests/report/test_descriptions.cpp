@@ -99,12 +99,14 @@ void TestDescriptions::indexReadsAsProfileRead()
     QFETCH(QByteArray, section);
     QFETCH(QByteArray, key);
     const QByteArray found = profile::SectionIndex(content).sections({section}).front();
-    const profile::SectionValues values(found);
+    const profile::KeySet keys({key});
     QCOMPARE(found, profile::firstSection(content, section));
     for (int buffer : {5000, 3}) {
         QCOMPARE(profile::read(found, section, key, "<def>", buffer),
                  profile::read(content, section, key, "<def>", buffer));
-        QCOMPARE(values.value(key, buffer).toByteArray(), profile::read(content, section, key, {}, buffer));
+        std::vector<QByteArrayView> values;
+        keys.values(found, buffer, values);
+        QCOMPARE(values.front().toByteArray(), profile::read(content, section, key, {}, buffer));
     }
 }
 

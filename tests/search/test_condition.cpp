@@ -77,6 +77,10 @@ void TestCondition::readNumber_data()
     QTest::newRow("many digits overflow") << QString(400, QLatin1Char('9')) << inf;
     QTest::newRow("underflow") << "1e-400" << 0.0;
     QTest::newRow("huge exponent") << "1e99999999999999999999" << inf;
+    QTest::newRow("whole, fifteen digits") << "999999999999999" << 999999999999999.0;
+    QTest::newRow("whole, sixteen digits") << "9007199254740993" << 9007199254740992.0;
+    QTest::newRow("whole, negative") << "-1234" << -1234.0;
+    QTest::newRow("minus alone") << "-" << 0.0;
     QTest::newRow("long fraction underflow") << "0." + QString(400, QLatin1Char('0')) + "1" << 0.0;
 }
 
@@ -85,6 +89,10 @@ void TestCondition::readNumber()
     QFETCH(QString, text);
     QFETCH(double, expected);
     QCOMPARE(search::readNumber(text), expected);
+    bool fits = false;
+    const QByteArray bytes = cp1252::encode(text, &fits);
+    if (fits)
+        QCOMPARE(search::readNumber(QByteArrayView(bytes)), expected);
 }
 
 void TestCondition::conditions_data()

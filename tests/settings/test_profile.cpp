@@ -78,6 +78,16 @@ void TestProfile::read()
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, expected);
     QCOMPARE(profile::read(content, section, key, "<def>", 5000), expected);
+    // Looked up with other keys, in one walk of the section: the same value,
+    // and "" where there is none; a key named twice gets it twice.
+    const profile::KeySet keys({key, "other", key.toUpper()});
+    std::vector<QByteArrayView> values;
+    keys.values(profile::firstSection(content, section), 5000, values);
+    const QByteArray value = profile::read(content, section, key, {}, 5000);
+    QCOMPARE(values.size(), size_t(3));
+    QCOMPARE(values[0].toByteArray(), value);
+    QCOMPARE(values[1].toByteArray(), profile::read(content, section, "other", {}, 5000));
+    QCOMPARE(values[2].toByteArray(), value);
 }
 
 void TestProfile::readCutsToBuffer()
@@ -86,6 +96,9 @@ void TestProfile::readCutsToBuffer()
     const QByteArray content = "[S]\r\nk=" + longValue + "\r\n";
     QCOMPARE(profile::read(content, "S", "k", {}, 5000), QByteArray(4999, 'x'));
     QCOMPARE(profile::read(content, "S", "k", {}, 4), QByteArray("xxx"));
+    std::vector<QByteArrayView> values;
+    profile::KeySet({"k"}).values(profile::firstSection(content, "S"), 4, values);
+    QCOMPARE(values.front().toByteArray(), QByteArray("xxx"));
 }
 
 void TestProfile::write_data()
