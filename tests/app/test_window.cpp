@@ -69,6 +69,7 @@ void TestWindow::listsTakeTheRoom()
     Fixture fx;
     fx.standard();
     frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
     w.show();
     const QRect files = w.lvwFiles->geometry();
     const QRect report = w.FileReport->geometry();
