@@ -7,14 +7,15 @@
 #include <algorithm>
 
 LastColumnFill::LastColumnFill(QTreeView* view)
-    : QObject(view), m_view(view), m_madeWidth(view->header()->sectionSize(view->header()->count() - 1))
+    : QObject(view), m_view(view), m_viewport(view->viewport()),
+      m_madeWidth(view->header()->sectionSize(view->header()->count() - 1))
 {
-    view->viewport()->installEventFilter(this);
+    m_viewport->installEventFilter(this);
 }
 
 bool LastColumnFill::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_view->viewport() && event->type() == QEvent::Resize)
+    if (event->type() == QEvent::Resize && watched == m_viewport)
         fill();
     return false;
 }

@@ -5,6 +5,7 @@
 #include <QObject>
 
 class QTreeView;
+class QWidget;
 
 class LastColumnFill : public QObject {
 public:
@@ -18,5 +19,6 @@ private:
     void fill();
 
     QTreeView* m_view;
+    QWidget* m_viewport;   // compared, never called: the view may be half gone when it goes
     int m_madeWidth;
 };

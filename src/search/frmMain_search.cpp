@@ -236,6 +236,7 @@ private:
             if (m_ahead->atEnd())
                 return rowFile(m_window, row);
             QCoreApplication::processEvents();
+            tick();
         }
     }
 
@@ -436,8 +437,9 @@ RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& c
     search::Pipeline ahead(rowFiles(w), live.test());
     for (int i = 1; i <= n && !w.shouldStop();) {
         std::optional<search::FileResult> result = ahead.next(std::chrono::milliseconds(20));
-        if (!result) {   // a slow disk: the window stays alive meanwhile
+        if (!result) {   // a slow disk: the window stays alive and painted meanwhile
             run.yield();
+            run.tick();
             continue;
         }
         ahead.freshen(*result);
