@@ -9,6 +9,7 @@
 #include "app/frmMain.h"
 #include "app/messagebox.h"
 #include "app/namelists.h"
+#include "platform/fsys.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -109,7 +110,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
 
     QStringList paths;
     for (int i = 0; i < n; ++i)
-        paths.append(w.sCHRPath + QLatin1Char('\\') + w.lvwFiles->name(i));
+        paths.append(fsys::filePath(w.sCHRPath, w.lvwFiles->name(i)));
     choose(w.Section, QStringLiteral("STATS"));
     w.Section_Click();
     choose(w.Key, QStringLiteral("GLD"));

@@ -22,9 +22,14 @@
 
 namespace fsys {
 
+QString filePath(const QString& folder, const QString& name)
+{
+    return folder + QLatin1Char('\\') + name;
+}
+
 QString Folder::path(const QString& name) const
 {
-    return m_path + QLatin1Char('\\') + name;
+    return filePath(m_path, name);
 }
 
 using detail::Descriptor;

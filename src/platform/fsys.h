@@ -41,6 +41,10 @@ struct FileStamp {
 };
 FileStamp stamp(const QString& path);
 
+// A file's path in a folder, as every command joins it: the folder, a
+// separator, the name.
+QString filePath(const QString& folder, const QString& name);
+
 // A file, not a folder, is there.
 bool fileExists(const QString& path);
 

@@ -5,6 +5,7 @@
 #include "app/namelists.h"
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
+#include "platform/fsys.h"
 #include "report/charfile.h"
 #include "report/descriptions.h"
 #include "report/keyboardopen.h"
@@ -80,7 +81,7 @@ void frmMain::Reporter(const QString& sFileName)
     FileReport->clear();
 
     QByteArray content;
-    if (!report::isPlainFileName(sFileName) || !markedtext::readFile(sCHRPath + QStringLiteral("\\") + sFileName, content)) {
+    if (!report::isPlainFileName(sFileName) || !markedtext::readFile(fsys::filePath(sCHRPath, sFileName), content)) {
         MsgBox(this, kError);
         return;
     }
@@ -182,7 +183,7 @@ void frmMain::btnGuardar_Click()
     const QString key = txtKey->text();
     const QString value = txtVal->text();
     const QString name = lblFileName->text();
-    const QString file = sCHRPath + QStringLiteral("\\") + name;
+    const QString file = fsys::filePath(sCHRPath, name);
     // The save only changes a key line already in the file: it never adds a
     // section or a key to a character file.
     if (!report::isPlainFileName(name)) {

@@ -110,7 +110,7 @@ private:
 RowFile rowFile(const frmMain& w, int row)
 {
     QString name = w.lvwFiles->name(row - 1);
-    QString path = search::filePath(w.sCHRPath, name);
+    QString path = fsys::filePath(w.sCHRPath, name);
     return RowFile(row, std::move(name), std::move(path));
 }
 
@@ -230,7 +230,7 @@ private:
                     continue;
                 // A change or a deletion follows from this test.
                 m_ahead->freshenLooking(*read);
-                QString path = search::filePath(m_window.sCHRPath, read->name);
+                QString path = fsys::filePath(m_window.sCHRPath, read->name);
                 return RowFile(row, std::move(path), std::move(*read));
             }
             if (m_ahead->atEnd())
