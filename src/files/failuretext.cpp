@@ -39,6 +39,8 @@ QString failureReason(fsys::Failure failure, Action action)
         return QStringLiteral("otro programa lo tiene abierto");
     case fsys::Failure::Changed:
         return QStringLiteral("otro programa lo cambió");
+    case fsys::Failure::Busy:
+        return QStringLiteral("otro programa lo está guardando");
     case fsys::Failure::Denied:
         return u"no hay permiso para " % verb % u"lo";
     case fsys::Failure::None:

@@ -123,19 +123,20 @@ void RunFolder::note(const QString& name, const QString& what, const fsys::FileS
                                            + QLatin1Char('\t') + when(before.modifiedNs))));
 }
 
-bool RunFolder::keep(const QString& path)
+std::optional<QString> RunFolder::keepingFolder()
 {
     if (m_keep == 0)
-        return true;
-    m_keptStamp = fsys::stamp(path);
-    return open() && fsys::keepBeforeReplace(path, m_folder);
+        return QString();
+    if (!open())
+        return std::nullopt;
+    return m_folder;
 }
 
-void RunFolder::changed(const QString& name)
+void RunFolder::changed(const QString& name, const fsys::FileStamp& before)
 {
     if (m_folder.isEmpty())
         return;
-    note(name, QStringLiteral("cambiado"), m_keptStamp);
+    note(name, QStringLiteral("cambiado"), before);
 }
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name)

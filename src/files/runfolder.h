@@ -16,6 +16,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include <optional>
+
 class RunFolder {
 public:
     struct Run {
@@ -33,11 +35,13 @@ public:
     RunFolder& operator=(const RunFolder&) = delete;
     ~RunFolder();   // a run not ended by then has failed
 
-    // Before the file is written: a copy of it. False when none could be
-    // made: the run must stop before it touches the file.
-    bool keep(const QString& path);
-    // After the write the copy was kept for.
-    void changed(const QString& name);
+    // The folder a file is kept in as it is written (fsys::writeFileAtomic's
+    // `keepIn`), made at the first call: empty when nothing is kept, nothing
+    // when it could not be made (the run must stop before it touches the file).
+    std::optional<QString> keepingFolder();
+    // After the write that kept the file; `before` is the stamp of the
+    // bytes kept.
+    void changed(const QString& name, const fsys::FileStamp& before);
     // Deletes the file, keeping it. Refused: the file's own refusal, as
     // fsys::deleteFile gives it. NotKept: no copy could be made and the file
     // is still there; the run must stop.
@@ -60,7 +64,6 @@ private:
     int m_keep;
     QDateTime m_started;
     QString m_folder;
-    fsys::FileStamp m_keptStamp;   // of the file last kept, as it was
     bool m_ended = false;
     bool m_unusable = false;
 };

@@ -3,8 +3,11 @@
 // leave the old file, never an empty or cut one.
 #include "platform/osfile.h"
 
+#include <QDateTime>
 #include <QMutex>
 #include <QRandomGenerator>
+
+#include <atomic>
 
 #ifdef _WIN32
 #include <windows.h>
@@ -28,6 +31,7 @@ namespace {
 
 QMutex journalLock;
 QString journalFolder;
+std::atomic<qint64> quietMs{0};
 
 QString randomSuffix()
 {
@@ -41,7 +45,28 @@ bool sameFile(const FileStamp& a, const FileStamp& b)
         && (a.file == 0 || b.file == 0 || (a.device == b.device && a.file == b.file));
 }
 
+// A server that writes a file in pieces changes its time with each piece:
+// a file changed within the quiet period may be between two of them.
+bool tooRecent(const FileStamp& read)
+{
+    const qint64 quiet = quietMs;
+    if (quiet <= 0 || !read.exists)
+        return false;
+    const qint64 sinceMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - read.modifiedNs) / 1000000;
+    return sinceMs > -quiet && sinceMs < quiet;
+}
+
 }  // namespace
+
+void setQuietPeriod(qint64 ms)
+{
+    quietMs = ms;
+}
+
+qint64 quietPeriod()
+{
+    return quietMs;
+}
 
 void setJournalFolder(const QString& folder)
 {
@@ -71,7 +96,7 @@ bool writeAll(HANDLE file, const QByteArray& content)
 
 }  // namespace
 
-bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected)
+bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected, const QString& keepIn)
 {
     const std::wstring target = detail::osPath(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());
@@ -82,6 +107,15 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         return fail(Failure::ReadOnly);
     if (expected && !sameFile(*expected, stamp(path)))
         return fail(Failure::Changed);
+    if (expected && tooRecent(*expected))
+        return fail(Failure::Busy);
+    // The replace keeps the file's own settings by taking them over, which a
+    // second name would share: a copy it is.
+    if (exists && !keepIn.isEmpty()) {
+        const std::wstring kept = detail::osPath(keepIn) + L'\\' + target.substr(target.find_last_of(L"\\/") + 1);
+        if (!CopyFileW(target.c_str(), kept.c_str(), TRUE))
+            return fail(failureOf(int(GetLastError())));
+    }
 
     const std::wstring temp = target + L".velmora-" + randomSuffix().toStdWString();
     HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
@@ -395,7 +429,7 @@ bool writeInPlace(const QByteArray& target, const QByteArray& content, const Fil
 
 }  // namespace
 
-bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected)
+bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected, const QString& keepIn)
 {
     QByteArray target = detail::osPath(path);
     if (char* real = ::realpath(target.constData(), nullptr)) {
@@ -412,6 +446,16 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         return fail(Failure::ReadOnly);
     if (expected && !sameFile(*expected, stamp(path)))
         return fail(Failure::Changed);
+    if (expected && tooRecent(*expected))
+        return fail(Failure::Busy);
+    if (exists && !keepIn.isEmpty()) {
+        const Descriptor old{::open(target.constData(), O_RDONLY | O_CLOEXEC)};
+        const Descriptor folder{::open(detail::osPath(keepIn).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+        if (old.fd < 0 || folder.fd < 0)
+            return fail(failureOf(errno));
+        if (!detail::keepCopy(old.fd, folder.fd, nameOf(detail::osPath(path))))
+            return false;
+    }
 
     QByteArray temp;
     Descriptor file{createTemporary(folderOf(target) + "/." + nameOf(target) + ".velmora-", "", temp)};

@@ -22,6 +22,7 @@ enum class Failure {
     DiskFull,
     InUse,      // another program holds it
     Changed,    // the file changed since it was read
+    Busy,       // saved moments ago: a save may still be going on
     Other,
 };
 Failure lastFailure();
@@ -55,16 +56,31 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);
 // Writes through a temporary file in the same folder and a rename over the
 // target, so the target is either the old or the new content, never torn;
 // nothing replaces the target unless every byte reached the disk. The file
-// keeps its owner, group and permissions. A link is followed: its target
-// changes and the link stays. Fails for an existing read-only file (as
-// deleteFile tells it) and, with `expected` given, for a target that is no
-// longer that file (Failure::Changed), checked as the replace is made: a
-// save put at the path up to then stands.
-// Where the account may not give the new file to the old file's owner, the
-// write goes into the file itself instead, after a whole copy of the old
-// bytes has reached the disk in the journal folder; that copy is put back by
-// recoverInterruptedWrites if the write was cut off.
-bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected = nullptr);
+// keeps its owner, group, permissions, access list and extended attributes.
+// A link is followed: its target changes and the link stays. Fails for an
+// existing read-only file (as deleteFile tells it).
+// With `expected` given, the write is of that very file: it fails with
+// Failure::Changed for a target that is no longer that file, checked as the
+// replace is made (a save put at the path up to then stands, and a save
+// made into the file that came out after it was read is put back), and with
+// Failure::Busy while that file's time is within the quiet period, as a
+// server may be in the middle of writing it in pieces.
+// Where the account may not give the new file to the old file's owner (or
+// its access list or attributes), the write goes into the file itself
+// instead, after a whole copy of the old bytes has reached the disk in the
+// journal folder; that copy is put back by recoverInterruptedWrites if the
+// write was cut off.
+// With `keepIn` given, the old bytes are kept in that folder under the
+// file's own name before the write counts as done: the very file that came
+// out of the path, or a copy where the bytes are written in place. Nothing
+// is replaced unless they are kept.
+bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected = nullptr,
+                     const QString& keepIn = QString());
+
+// How long after its last change a file is taken to be possibly in the
+// middle of a save; 0 (the default) for no wait.
+void setQuietPeriod(qint64 ms);
+qint64 quietPeriod();
 
 // The folder for those copies; until it is set, a file's own folder.
 void setJournalFolder(const QString& folder);
@@ -78,14 +94,9 @@ QStringList recoverInterruptedWrites(const QString& journalFolder);
 // not look at the file's own permission).
 bool deleteFile(const QString& path);
 
-// Keeping a file before a bulk run changes or removes it: in a folder,
-// under the file's own name (its very bytes where the system keeps names as
-// bytes), never over a file already kept there.
-// The bytes the file has now, where the next writeFileAtomic of the file
-// will not change them: a second name for the file where that replace gives
-// the path a new file (nothing is copied), else a copy on the disk before
-// this returns.
-bool keepBeforeReplace(const QString& path, const QString& folder);
+// Keeping a file before a bulk run removes it: in a folder, under the
+// file's own name (its very bytes where the system keeps names as bytes),
+// never over a file already kept there.
 // deleteFile that keeps the file: moved into the folder on one file system,
 // else copied, flushed, then deleted. The same refusals.
 bool moveInto(const QString& path, const QString& folder);

@@ -63,14 +63,6 @@ bool copyTo(const std::wstring& from, const std::wstring& target)
 
 }  // namespace
 
-// The replace keeps the file's own settings by taking them over, which a
-// second name would share: a copy it is.
-bool keepBeforeReplace(const QString& path, const QString& folder)
-{
-    const std::wstring os = detail::osPath(path);
-    return copyTo(os, keptPath(os, folder));
-}
-
 bool moveInto(const QString& path, const QString& folder)
 {
     const std::wstring os = detail::osPath(path);
@@ -137,23 +129,6 @@ bool copyTo(const QByteArray& from, const QByteArray& target)
 }
 
 }  // namespace
-
-bool keepBeforeReplace(const QString& path, const QString& folder)
-{
-    // The replace writes a new file and renames it over the old one, which
-    // then lives on under the second name untouched. It writes into the old
-    // file instead only where the new one cannot be given the old owners.
-    const QByteArray os = detail::osPath(path);
-    const QByteArray kept = keptPath(os, folder);
-    struct stat st;
-    if (::stat(os.constData(), &st) != 0)
-        return fail(failureOf(errno));
-    const bool ownersKept = !detail::ownerChangeRefused()
-        && (::geteuid() == 0 || (st.st_uid == ::geteuid() && st.st_gid == ::getegid()));
-    if (ownersKept && ::link(os.constData(), kept.constData()) == 0)
-        return succeed();
-    return copyTo(os, kept);
-}
 
 bool moveInto(const QString& path, const QString& folder)
 {

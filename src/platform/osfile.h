@@ -50,6 +50,25 @@ struct Descriptor {
 // Every byte, or false with the failure set; a write cut short is a full
 // disk. Tests may make it stop short (faults.h).
 bool writeAll(int fd, const char* data, qint64 size);
+
+// A name for a file of Velmora's own beside the file `name` in its folder:
+// `.<name>.velmora-<hex>`, or `.velmora-<hex>` where that would not fit in
+// a name the folder can hold. isTemporaryName tells both apart from any
+// other name.
+QByteArray temporaryName(const QByteArray& name);
+bool isTemporaryName(const QByteArray& name);
+
+// The bytes of the open file `source`, from its start, kept in the folder
+// open as `folder` under `name`: written under a temporary name, flushed,
+// given the source's mode, modification time, owner and group (owner and
+// group where the account may), then given `name`, never over a file
+// already there, and the folder flushed. False with the failure set and
+// nothing left behind.
+bool keepCopy(int source, int folder, const QByteArray& name);
+
+// The folder's entries on the disk, so that a rename or a new file in it
+// outlives a power cut.
+bool syncFolder(int folder);
 #endif
 
 // What deleteFile refuses: a missing file, a folder, a read-only file.

@@ -38,7 +38,7 @@ public:
     // The file as a worker read it ahead (and read again if it changed since).
     RowFile(int row, QString path, search::FileResult read)
         : m_row(row), m_name(std::move(read.name)), m_path(std::move(path)), m_loaded(true),
-          m_unreadable(read.exists && !read.readable), m_readFailure(read.failure)
+          m_unreadable(read.exists && !read.readable), m_readFailure(read.failure), m_stamp(read.stamp)
     {
         if (read.readable)
             m_content.emplace(std::move(read.text));
@@ -55,8 +55,8 @@ public:
         if (!m_loaded) {
             m_loaded = true;
             QByteArray bytes;
-            if (markedtext::readFile(m_path, bytes)) {
-                m_content.emplace(std::move(bytes));
+            if (fsys::readFile(m_path, bytes, &m_stamp)) {
+                m_content.emplace(markedtext::forReading(std::move(bytes)));
             } else {
                 m_readFailure = fsys::lastFailure();
                 m_unreadable = fsys::fileExists(m_path);
@@ -65,6 +65,8 @@ public:
         return m_content ? &*m_content : nullptr;
     }
     bool unreadable() const { return m_unreadable; }
+    // The file whose content() was tested.
+    const fsys::FileStamp& stamp() const { return m_stamp; }
     // A few words on why, for an unreadable file.
     QString whyUnreadable() const { return files::failureReason(m_readFailure, files::Action::Read); }
 
@@ -83,6 +85,7 @@ private:
     bool m_loaded = false;
     bool m_unreadable = false;
     fsys::Failure m_readFailure = fsys::Failure::None;
+    fsys::FileStamp m_stamp;
     std::optional<QByteArray> m_content;
 };
 
@@ -268,17 +271,27 @@ namespace {
 
 // Writes the new value into a matching file, keeping the file first in the
 // run's folder when there is one. Nothing when it went, else the failure line.
-std::optional<QString> change(frmMain& w, const RowFile& file, const QString& key)
+std::optional<QString> change(frmMain& w, const RowFile& file, const fsys::FileStamp& tested, const QString& key)
 {
     RunFolder* kept = w.runFolder;
-    if (kept && !kept->keep(file.path()))
+    const std::optional<QString> keepIn = kept ? kept->keepingFolder() : QString();
+    if (!keepIn)
         return files::failureLine(file.name(), files::notKeptReason());
     WriteFailure why = WriteFailure::None;
-    if (!WriteVar(file.path(), w.Section->currentText(), key, w.replaceText->text(), &why))
-        return files::failureLine(file.name(), files::writeFailureReason(why));
-    if (kept)
-        kept->changed(file.name());
-    return std::nullopt;
+    switch (ReplaceTestedVar(file.path(), tested, w.Section->currentText(), key, w.replaceText->text(), *keepIn, &why)) {
+    case TestedWrite::Written:
+        if (kept)
+            kept->changed(file.name(), tested);
+        return std::nullopt;
+    case TestedWrite::AlreadySet:
+    case TestedWrite::Gone:
+        return std::nullopt;
+    case TestedWrite::Changed:
+    case TestedWrite::Busy:
+    case TestedWrite::Failed:
+        break;
+    }
+    return files::failureLine(file.name(), files::writeFailureReason(why));
 }
 
 std::optional<QString> remove(frmMain& w, const RowFile& file)
@@ -320,8 +333,9 @@ std::optional<QString> testKey(frmMain& w, const search::Condition& condition, R
         w.ResFiles->addItem(file.name());
     if (!acting)
         return std::nullopt;
+    const fsys::FileStamp tested = file.stamp();
     file.forget();
-    return iMod == 1 ? change(w, file, key) : remove(w, file);
+    return iMod == 1 ? change(w, file, tested, key) : remove(w, file);
 }
 
 }  // namespace

@@ -2,6 +2,8 @@
 // Single INI values of the settings, character and data files. Paths are the
 // backslash-joined paths the windows build; texts are Windows-1252 on disk,
 // and a file with a byte-order mark is read and written as markedtext says.
+#include "platform/fsys.h"
+
 #include <QString>
 
 #include <vector>
@@ -40,7 +42,8 @@ enum class WriteFailure {
 // that the file's encoding cannot hold, a name or value that would break the
 // lines); `why`, when given, then tells which. A marked file keeps its mark
 // and encoding. A file the server saved meanwhile is changed on its new
-// content.
+// content; one it saved moments ago is written once the quiet period has
+// passed (fsys::quietPeriod), waiting here, a few times at most.
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
               WriteFailure* why = nullptr);
 
@@ -50,3 +53,20 @@ bool WriteVar(const QString& file, const QString& section, const QString& key, c
 // success `line`, when given, is the number (from 0) of the line it set.
 bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
                 qsizetype* line = nullptr, WriteFailure* why = nullptr);
+
+// A bulk run's write into a file it tested, `tested` being the stamp of the
+// content the condition held on. The value is set as WriteVar sets it, but
+// no file is ever made, and nothing is written unless the file is still the
+// one tested. With `keepIn`, the old bytes are kept there as
+// fsys::writeFileAtomic keeps them.
+enum class TestedWrite {
+    Written,
+    AlreadySet,   // the value was there: nothing written, nothing kept
+    Changed,      // no longer the file tested: test it again
+    Gone,
+    Busy,         // saved moments ago: come back to it later
+    Failed,       // `why` tells, and fsys::lastFailure() for the file's own failure
+};
+TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
+                             const QString& key, const QString& value, const QString& keepIn,
+                             WriteFailure* why = nullptr);

@@ -54,9 +54,11 @@ void TestRunFolder::changeKeepsTheOldBytes()
     QString folder;
     {
         RunFolder run(fx.path(), kChange, 20);
-        QVERIFY(run.keep(path));
-        QVERIFY(fsys::writeFileAtomic(path, "new bytes"));
-        run.changed("a.chr");
+        const fsys::FileStamp before = fsys::stamp(path);
+        const std::optional<QString> keepIn = run.keepingFolder();
+        QVERIFY(keepIn && !keepIn->isEmpty());
+        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        run.changed("a.chr", before);
         folder = run.folder();
         run.end(RunFolder::End::Finished);
     }
@@ -119,7 +121,7 @@ void TestRunFolder::nothingKeptWithKeepZero()
     fx.write("charfile/a.chr", "a");
     fx.write("charfile/b.chr", "b");
     RunFolder run(fx.path(), kChange, 0);
-    QVERIFY(run.keep(fx.path() + "\\charfile\\a.chr"));
+    QCOMPARE(run.keepingFolder(), QString());
     QCOMPARE(run.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), RunFolder::Removal::Removed);
     run.end(RunFolder::End::Finished);
     QVERIFY(!fx.exists("charfile/b.chr"));
@@ -144,7 +146,7 @@ void TestRunFolder::runsOfTheSameSecond()
     RunFolder first(fx.path(), kChange, 20);
     RunFolder second(fx.path(), kChange, 20);
     RunFolder third(fx.path(), kChange, 20);
-    QVERIFY(first.keep(path) && second.keep(path) && third.keep(path));
+    QVERIFY(first.keepingFolder() && second.keepingFolder() && third.keepingFolder());
     const QString name = QFileInfo(fsys::nativePath(first.folder())).fileName();
     QCOMPARE(QFileInfo(fsys::nativePath(second.folder())).fileName(), name + "-2");
     QCOMPARE(QFileInfo(fsys::nativePath(third.folder())).fileName(), name + "-3");
@@ -165,7 +167,7 @@ void TestRunFolder::oldRunsGo()
     fx.write("respaldo/mine/run.txt", "not a run folder's name");
     fx.write("charfile/a.chr", "a");
     RunFolder run(fx.path(), kChange, 5);
-    QVERIFY(run.keep(fx.path() + "\\charfile\\a.chr"));
+    QVERIFY(run.keepingFolder());
     const QString latest = QFileInfo(fsys::nativePath(run.folder())).fileName();
     QCOMPARE(runsIn(fx), (QStringList{"20240101-000000", "20250101-000008", "20250101-000009", "20250101-000010",
                                       "20250101-000011", latest, "mine"}));
@@ -178,7 +180,7 @@ void TestRunFolder::noFolderNoTouch()
     fx.write("charfile/a.chr", "a");
     const QString path = fx.path() + "\\charfile\\a.chr";
     RunFolder run(fx.path(), kChange, 20);
-    QVERIFY(!run.keep(path));
+    QVERIFY(!run.keepingFolder());
     QCOMPARE(run.remove(path, "a.chr"), RunFolder::Removal::NotKept);
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a"));
 }

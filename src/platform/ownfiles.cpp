@@ -1,0 +1,127 @@
+// The files Velmora makes beside files that are not its own: temporary
+// names that fit any folder and that start-up can tell, and whole copies
+// that are either complete under their final name or not there at all.
+#include "platform/osfile.h"
+
+#include <QRandomGenerator>
+
+#ifndef _WIN32
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace fsys::detail {
+
+#ifndef _WIN32
+
+namespace {
+
+constexpr char kTemporaryMark[] = ".velmora-";
+// NAME_MAX where the system says it; every common file system holds 255.
+constexpr qsizetype kLongestName = 255;
+
+bool isHex(QByteArrayView text)
+{
+    if (text.isEmpty() || text.size() > 16)
+        return false;
+    for (const char c : text)
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    return true;
+}
+
+int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+#ifdef __linux__
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+#endif
+    // A second name, then the first one goes: never over a file there.
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
+        return -1;
+    ::unlinkat(fromFolder, from.constData(), 0);
+    return 0;
+}
+
+}  // namespace
+
+QByteArray temporaryName(const QByteArray& name)
+{
+    const QByteArray suffix = kTemporaryMark + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+    const QByteArray beside = '.' + name + suffix;
+    return beside.size() <= kLongestName ? beside : suffix;
+}
+
+bool isTemporaryName(const QByteArray& name)
+{
+    const qsizetype mark = name.lastIndexOf(kTemporaryMark);
+    if (mark < 0 || !isHex(QByteArrayView(name).sliced(mark + qsizetype(sizeof(kTemporaryMark)) - 1)))
+        return false;
+    return mark == 0 || (name.startsWith('.') && mark > 1);
+}
+
+bool syncFolder(int folder)
+{
+    return ::fsync(folder) == 0 || errno == EINVAL || fail(failureOf(errno));
+}
+
+bool keepCopy(int source, int folder, const QByteArray& name)
+{
+    struct stat st;
+    if (::fstat(source, &st) != 0)
+        return fail(failureOf(errno));
+    QByteArray temp;
+    Descriptor copy{-1};
+    for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
+        temp = temporaryName(name);
+        copy.fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (copy.fd < 0 && errno != EEXIST)
+            break;
+    }
+    if (copy.fd < 0)
+        return fail(failureOf(errno));
+    // The failure of the step that failed, or the one already set.
+    const auto abandon = [&](int error = 0) {
+        if (error)
+            setFailure(failureOf(error));
+        ::unlinkat(folder, temp.constData(), 0);
+        return false;
+    };
+    char buffer[64 * 1024];
+    for (off_t at = 0;;) {
+        const ssize_t got = ::pread(source, buffer, sizeof buffer, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return abandon(errno);
+        if (got == 0)
+            break;
+        if (!writeAll(copy.fd, buffer, got))
+            return abandon();
+        at += got;
+    }
+    // Owner and group first: a change of owner clears the set-id bits the mode then gives back.
+    if (::fchown(copy.fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
+        return abandon(errno);
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (::fchmod(copy.fd, st.st_mode & 07777) != 0 || ::futimens(copy.fd, times) != 0)
+        return abandon(errno);
+    if (::fsync(copy.fd) != 0)
+        return abandon(errno);
+    const int fd = std::exchange(copy.fd, -1);
+    if (::close(fd) != 0)
+        return abandon(errno);
+    if (renameNoReplace(folder, temp, folder, name) != 0)
+        return abandon(errno);
+    return syncFolder(folder) && succeed();
+}
+
+#endif
+
+}  // namespace fsys::detail
