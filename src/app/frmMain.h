@@ -178,6 +178,7 @@ private:
     void layOutForGrowth(QSize base);
     void wireDefaultButtons();
     void listCharacterFiles();
+    bool recoverInterruptedWrites();
 
     QString m_appFolder;
     bool m_running = false;

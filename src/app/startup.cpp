@@ -12,9 +12,11 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,20 +37,22 @@ bool frmMain::Form_Load()
     };
     if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
         return fail();
-    // Files the last run was writing into when it was cut off go back to
-    // their old bytes before anything reads them.
-    fsys::setJournalFolder(m_appFolder);
-    if (const QStringList restored = fsys::recoverInterruptedWrites(m_appFolder); !restored.isEmpty())
-        MsgBox(this, QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n")
-                         + restored.join(QLatin1Char('\n')));
-
     // One read serves the four paths and the list blocks. The file is named
     // relative to the current folder, now the program's folder, as the
     // settings name it; a file that cannot be read gives empty paths, and
     // start-up fails only after the character files are listed.
     QByteArray text;
-    const bool readable = markedtext::readFile(kSettingsName, text);
+    bool readable = markedtext::readFile(kSettingsName, text);
     sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    // Files the last run was writing into when it was cut off go back to
+    // their old bytes before anything reads them: the settings file too.
+    fsys::setJournalFolder(m_appFolder);
+    if (recoverInterruptedWrites() && markedtext::readFile(kSettingsName, text)) {
+        readable = true;
+        sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    }
+    fsys::removeLeftTemporaries(sCHRPath);
+    fsys::removeLeftTemporaries(m_appFolder);
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
     sDATPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
@@ -72,6 +76,28 @@ bool frmMain::Form_Load()
 
     lblStatus->setText(QStringLiteral("Inicialización terminada ... Esperando laburo..."));
     return true;
+}
+
+// Only copies of character files and of the settings file are acted on;
+// true when the settings file was put back.
+bool frmMain::recoverInterruptedWrites()
+{
+    const fsys::Recovery recovery = fsys::recoverInterruptedWrites(m_appFolder, {sCHRPath}, {settingsPath()});
+    if (!recovery.restored.isEmpty())
+        MsgBox(this, QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n")
+                         + recovery.restored.join(QLatin1Char('\n')));
+    if (!recovery.leftAside.isEmpty())
+        MsgBox(this, QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó después: "
+                                    "quedaron como los guardó, y lo que tenían antes quedó en la carpeta del programa en:\n")
+                         + recovery.leftAside.join(QLatin1Char('\n')));
+    if (!recovery.ignored.isEmpty())
+        MsgBox(this, QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
+                                    "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
+                                    "Velmora:\n")
+                         + recovery.ignored.join(QLatin1Char('\n')));
+    const QString settings = QFileInfo(fsys::nativePath(settingsPath())).canonicalFilePath();
+    return std::any_of(recovery.restored.cbegin(), recovery.restored.cend(),
+                       [&](const QString& path) { return path == settings; });
 }
 
 void frmMain::listCharacterFiles()

@@ -41,6 +41,10 @@ QString failureReason(fsys::Failure failure, Action action)
         return QStringLiteral("otro programa lo cambió");
     case fsys::Failure::Busy:
         return QStringLiteral("otro programa lo está guardando");
+    case fsys::Failure::Outside:
+        return QStringLiteral("es un enlace a un archivo de otra carpeta");
+    case fsys::Failure::NoJournal:
+        return QStringLiteral("no se pudo guardar en la carpeta del programa la copia que permite deshacer la escritura");
     case fsys::Failure::Denied:
         return u"no hay permiso para " % verb % u"lo";
     case fsys::Failure::None:

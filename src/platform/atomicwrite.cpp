@@ -4,7 +4,6 @@
 #include "platform/osfile.h"
 
 #include <QDateTime>
-#include <QMutex>
 #include <QRandomGenerator>
 
 #include <atomic>
@@ -17,7 +16,9 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #endif
 
@@ -26,17 +27,11 @@ namespace fsys {
 using detail::fail;
 using detail::failureOf;
 using detail::setFailure;
+using detail::succeed;
 
 namespace {
 
-QMutex journalLock;
-QString journalFolder;
 std::atomic<qint64> quietMs{0};
-
-QString randomSuffix()
-{
-    return QString::number(QRandomGenerator::global()->generate64(), 16);
-}
 
 // Identity is compared only where both sides know it.
 bool sameFile(const FileStamp& a, const FileStamp& b)
@@ -68,15 +63,14 @@ qint64 quietPeriod()
     return quietMs;
 }
 
-void setJournalFolder(const QString& folder)
-{
-    const QMutexLocker lock(&journalLock);
-    journalFolder = folder;
-}
-
 #ifdef _WIN32
 
 namespace {
+
+QString randomSuffix()
+{
+    return QString::number(QRandomGenerator::global()->generate64(), 16);
+}
 
 bool writeAll(HANDLE file, const QByteArray& content)
 {
@@ -141,46 +135,18 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     return true;
 }
 
-QStringList recoverInterruptedWrites(const QString&)
-{
-    return {};   // the replace keeps owners and settings here: nothing is written in place
-}
-
 #else
 
 namespace {
 
-constexpr char kRecordMark[] = "VELMORA-KEEP 1\n";
-constexpr char kRecordPrefix[] = ".velmora-keep-";
-constexpr char kUnfinished[] = ".part";
-
 using detail::Descriptor;
+using detail::fileName;
+using detail::folderOf;
 using detail::writeAll;
 
-bool syncAndClose(Descriptor& file);
-
-}  // namespace
-
-bool detail::writeAll(int fd, const char* data, qint64 size)
-{
-    const qint64 allowance = detail::writeAllowance();
-    const qint64 allowed = allowance >= 0 ? std::min(allowance, size) : size;
-    qint64 done = 0;
-    while (done < allowed) {
-        const ssize_t wrote = ::write(fd, data + done, size_t(allowed - done));
-        if (wrote < 0 && errno == EINTR)
-            continue;
-        if (wrote < 0) {
-            detail::consumeAllowance(done, true);
-            return fail(failureOf(errno));
-        }
-        done += wrote;
-    }
-    detail::consumeAllowance(done, done == size);
-    return done == size || fail(Failure::DiskFull);
-}
-
-namespace {
+// Exchanges past this many mean a server saving without a pause: the write
+// gives up on the file rather than chase its saves for ever.
+constexpr int kMostExchanges = 16;
 
 bool syncAndClose(Descriptor& file)
 {
@@ -194,37 +160,6 @@ bool syncAndClose(Descriptor& file)
     return closed || fail(failureOf(closeError));
 }
 
-void syncFolder(const QByteArray& folder)
-{
-    const Descriptor dir{::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    if (dir.fd >= 0)
-        ::fsync(dir.fd);
-}
-
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype cut = path.lastIndexOf('/');
-    return cut < 0 ? QByteArray(".") : cut == 0 ? QByteArray("/") : path.left(cut);
-}
-
-QByteArray nameOf(const QByteArray& path)
-{
-    return path.mid(path.lastIndexOf('/') + 1);
-}
-
-// Created with no access for others, as the file it takes the place of
-// may have none.
-int createTemporary(const QByteArray& stem, const char* suffix, QByteArray& made)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        made = stem + randomSuffix().toLatin1() + suffix;
-        const int fd = ::open(made.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0 || errno != EEXIST)
-            return fd;
-    }
-    return -1;
-}
-
 mode_t defaultMode()
 {
     static const mode_t mode = [] {
@@ -235,33 +170,94 @@ mode_t defaultMode()
     return mode;
 }
 
-QByteArray journalFor(const QByteArray& target)
+// Where a write goes: its real folder, open, and the file's name there. A
+// link is followed only to a file in its own folder: through a link a write
+// could otherwise reach any file the account may write.
+struct Place {
+    Descriptor folder{-1};
+    QByteArray folderPath;
+    QByteArray name;       // of the file written
+    QByteArray keptName;   // of the path given: a link's own name
+};
+
+bool locate(const QString& path, Place& place)
 {
-    const QMutexLocker lock(&journalLock);
-    return journalFolder.isEmpty() ? folderOf(target) : detail::osPath(journalFolder);
+    const QByteArray os = detail::osPath(path);
+    place.keptName = fileName(os);
+    place.folderPath = detail::realPath(folderOf(os));
+    if (place.folderPath.isEmpty())
+        return fail(failureOf(errno));
+    place.name = place.keptName;
+    struct stat st;
+    const QByteArray given = place.folderPath + '/' + place.name;
+    if (::lstat(given.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
+        const QByteArray target = detail::realPath(given);
+        if (target.isEmpty())
+            return fail(failureOf(errno));
+        if (folderOf(target) != place.folderPath)
+            return fail(Failure::Outside);
+        place.name = fileName(target);
+    }
+    place.folder.fd = ::open(place.folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    return place.folder.fd >= 0 || fail(failureOf(errno));
 }
 
-// The old bytes and the target's path, whole on the disk under their final
-// name before the target is touched. A record cut off keeps its unfinished
-// name and is never put back.
-bool keepRecord(const QByteArray& target, const QByteArray& old, QByteArray& record)
+// Created with no access for others, as the file it takes the place of may
+// have none, and locked, so that no other copy of the program takes it for
+// one left behind by a kill.
+bool createTemporary(int folder, const QByteArray& name, QByteArray& made, Descriptor& file)
 {
-    const QByteArray folder = journalFor(target);
-    QByteArray unfinished;
-    Descriptor file{createTemporary(folder + '/' + kRecordPrefix, kUnfinished, unfinished)};
-    if (file.fd < 0)
-        return fail(failureOf(errno));
-    record = unfinished.chopped(qsizetype(sizeof(kUnfinished)) - 1);
-    const QByteArray head = QByteArray(kRecordMark) + target + '\n';
-    bool ok = writeAll(file.fd, head.constData(), head.size()) && writeAll(file.fd, old.constData(), old.size())
-        && syncAndClose(file);
-    if (ok && ::rename(unfinished.constData(), record.constData()) != 0)
-        ok = fail(failureOf(errno));
-    if (!ok) {
-        ::unlink(unfinished.constData());
-        return false;
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        made = detail::temporaryName(name);
+        file.fd = ::openat(folder, made.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file.fd >= 0)
+            return ::flock(file.fd, LOCK_EX) == 0 || fail(failureOf(errno));
+        if (errno != EEXIST)
+            break;
     }
-    syncFolder(folder);
+    return fail(failureOf(errno));
+}
+
+// The old file's extended attributes, its access list among them, and none
+// other, on the new one. False where one cannot be set.
+bool copyAttributes(int from, int to)
+{
+#ifdef __linux__
+    const auto names = [](int fd, QByteArray& out) {
+        for (;;) {
+            const ssize_t size = ::flistxattr(fd, nullptr, 0);
+            if (size < 0)
+                return errno == ENOTSUP;   // a file system that keeps none
+            out.resize(size);
+            const ssize_t got = ::flistxattr(fd, out.data(), size_t(size));
+            if (got >= 0) {
+                out.truncate(got);
+                return true;
+            }
+            if (errno != ERANGE)
+                return false;
+        }
+    };
+    QByteArray wanted;
+    QByteArray had;
+    if (!names(from, wanted) || !names(to, had))
+        return false;
+    const QList<QByteArray> keep = wanted.split('\0');
+    for (const QByteArray& name : had.split('\0'))
+        if (!name.isEmpty() && !keep.contains(name) && ::fremovexattr(to, name.constData()) != 0)
+            return false;
+    for (const QByteArray& name : keep) {
+        if (name.isEmpty())
+            continue;
+        const ssize_t size = ::fgetxattr(from, name.constData(), nullptr, 0);
+        QByteArray value(size < 0 ? 0 : size, '\0');
+        if (size < 0 || ::fgetxattr(from, name.constData(), value.data(), size_t(size)) != size
+            || ::fsetxattr(to, name.constData(), value.constData(), size_t(size), 0) != 0)
+            return false;
+    }
+#else
+    (void)from, (void)to;
+#endif
     return true;
 }
 
@@ -276,35 +272,12 @@ bool rewrite(int fd, const QByteArray& content)
     return ::ftruncate(fd, off_t(content.size())) == 0 || fail(failureOf(errno));
 }
 
-bool overwrite(const QByteArray& target, const QByteArray& content)
-{
-    Descriptor file{::open(target.constData(), O_WRONLY | O_CLOEXEC)};
-    if (file.fd < 0)
-        return fail(failureOf(errno));
-    return rewrite(file.fd, content) && syncAndClose(file);
-}
-
-bool readAll(int fd, QByteArray& out)
-{
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            return fail(failureOf(errno));
-        if (got == 0)
-            return true;
-        out.append(buffer, got);
-    }
-}
-
 // The temporary name is ours alone: what an exchange put there is looked at
 // by it, not by the path a save may change again.
-FileStamp stampAt(const QByteArray& name)
+FileStamp stampAt(int folder, const QByteArray& name)
 {
     struct stat st;
-    return ::lstat(name.constData(), &st) == 0 ? detail::stampOf(st) : FileStamp{};
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? detail::stampOf(st) : FileStamp{};
 }
 
 bool sameInode(const FileStamp& a, const FileStamp& b)
@@ -317,13 +290,13 @@ constexpr unsigned RENAME_NOREPLACE = 1;
 constexpr unsigned RENAME_EXCHANGE = 2;
 #endif
 
-int renameWith(const QByteArray& from, const QByteArray& to, unsigned flags)
+int renameWith(int folder, const QByteArray& from, const QByteArray& to, unsigned flags)
 {
 #ifdef __linux__
     if (!detail::exchangeMissing())
-        return ::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), flags);
+        return ::renameat2(folder, from.constData(), folder, to.constData(), flags);
 #else
-    (void)from, (void)to, (void)flags;
+    (void)folder, (void)from, (void)to, (void)flags;
 #endif
     errno = ENOSYS;
     return -1;
@@ -335,200 +308,264 @@ bool noExchange(int error)
     return error == EINVAL || error == ENOSYS || error == ENOTSUP || error == EOPNOTSUPP;
 }
 
+// A save that cannot be put back at the path gets a name that says what it
+// is, which nothing of Velmora's ever deletes; it stays in the folder.
+void setAsideSave(int folder, const QByteArray& temp, const QByteArray& name)
+{
+    const QByteArray aside = name + ".guardado-"
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss")).toLatin1();
+    renameWith(folder, temp, aside, RENAME_NOREPLACE);
+}
+
 // ByRename: no exchange to be had, or none needed: the caller checks the
-// target and renames. Stranded: a save could not be put back and is left
-// under the temporary name, never deleted.
+// target and renames. Stranded: a save could not be put back and was set
+// aside (setAsideSave), never deleted.
 enum class Swap { Done, Failed, ByRename, Stranded };
 
 // A check of the target and then a rename leave a gap in which a save put
 // there would be replaced unseen. So the temporary file and the target are
 // exchanged in one step, and only then is what came out of the path looked
-// at: a save found there goes back. A save that lands while it does is newer
-// still, and goes back in its turn.
-Swap swapIfExpected(const QByteArray& temp, const QByteArray& target, const FileStamp& expected, const FileStamp& ours,
-                    const QString& path)
+// at, once more after the swap is on the disk, as a server writing into the
+// file it had open shows in its time by then: a save found there goes back.
+// A save that lands while it does is newer still, and goes back in its turn.
+Swap swapIfExpected(int folder, const QByteArray& temp, const QByteArray& name, const FileStamp& expected,
+                    const FileStamp& ours, const QString& path)
 {
     if (!expected.exists) {   // nothing was there: nothing may be replaced
-        if (renameWith(temp, target, RENAME_NOREPLACE) == 0)
+        if (renameWith(folder, temp, name, RENAME_NOREPLACE) == 0)
             return Swap::Done;
         if (noExchange(errno))
             return Swap::ByRename;
         fail(errno == EEXIST ? Failure::Changed : failureOf(errno));
         return Swap::Failed;
     }
-    if (renameWith(temp, target, RENAME_EXCHANGE) != 0) {
+    if (renameWith(folder, temp, name, RENAME_EXCHANGE) != 0) {
         if (noExchange(errno))
             return Swap::ByRename;
         fail(errno == ENOENT ? Failure::Changed : failureOf(errno));   // the file read is gone
         return Swap::Failed;
     }
     detail::afterExchanging(path);
-    FileStamp inTemp = stampAt(temp);
-    if (sameFile(expected, inTemp)) {
-        ::unlink(temp.constData());
-        return Swap::Done;
+    FileStamp inTemp = stampAt(folder, temp);
+    if (sameFile(expected, inTemp) && detail::syncFolder(folder)) {
+        inTemp = stampAt(folder, temp);
+        if (sameFile(expected, inTemp))
+            return Swap::Done;
     }
     // Each swap is to bring out what the one before left at the path; any
     // other file is a save that landed in between, and it goes back.
     FileStamp atTarget = ours;
-    for (;;) {
-        if (renameWith(temp, target, RENAME_EXCHANGE) != 0) {
+    for (int swaps = 0; swaps < kMostExchanges; ++swaps) {
+        if (renameWith(folder, temp, name, RENAME_EXCHANGE) != 0) {
             if (errno == ENOENT) {   // the path is gone: what the temporary name holds is older
                 fail(Failure::Changed);
                 return Swap::Failed;
             }
             fail(failureOf(errno));
+            setAsideSave(folder, temp, name);
             return Swap::Stranded;
         }
-        const FileStamp cameOut = stampAt(temp);
-        if (sameInode(cameOut, atTarget))
-            break;
+        const FileStamp cameOut = stampAt(folder, temp);
+        if (sameInode(cameOut, atTarget)) {
+            fail(Failure::Changed);
+            return Swap::Failed;
+        }
         atTarget = inTemp;
         inTemp = cameOut;
     }
     fail(Failure::Changed);
-    return Swap::Failed;
+    setAsideSave(folder, temp, name);
+    return Swap::Stranded;
+}
+
+// The file that came out of the path, kept in the folder under the path's
+// name: moved there where both are on one file system, else copied.
+bool moveKept(int folder, const QByteArray& temp, int keepFolder, const QByteArray& keptName)
+{
+#ifdef __linux__
+    if (::renameat2(folder, temp.constData(), keepFolder, keptName.constData(), RENAME_NOREPLACE) == 0)
+        return detail::syncFolder(keepFolder);
+    if (errno != EXDEV && !noExchange(errno))
+        return fail(failureOf(errno));
+#endif
+    const Descriptor old{::openat(folder, temp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+    if (old.fd < 0)
+        return fail(failureOf(errno));
+    if (!detail::keepCopy(old.fd, keepFolder, keptName))
+        return false;
+    ::unlinkat(folder, temp.constData(), 0);
+    return true;
 }
 
 // The file keeps its owner by keeping its inode: the new bytes go into it.
 // One descriptor serves the check, the copy of the old bytes and the write,
 // so all three are of the same file even if a save puts another at the path.
-bool writeInPlace(const QByteArray& target, const QByteArray& content, const FileStamp* expected, const QString& path)
+bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp* expected, int keepFolder,
+                  const QString& path)
 {
-    Descriptor file{::open(target.constData(), O_RDWR | O_CLOEXEC)};
-    if (file.fd < 0)
-        return fail(failureOf(errno));
+    Descriptor file{::openat(place.folder.fd, place.name.constData(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     struct stat st;
-    if (::fstat(file.fd, &st) != 0)
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
+    if (!S_ISREG(st.st_mode))
+        return fail(Failure::NotAFile);
     const FileStamp held = detail::stampOf(st);
     if (expected && !sameFile(*expected, held))
         return fail(Failure::Changed);
+    if (expected && tooRecent(held))
+        return fail(Failure::Busy);
     QByteArray old;
-    QByteArray record;
-    if (!readAll(file.fd, old) || !keepRecord(target, old, record))
+    if (::lseek(file.fd, 0, SEEK_SET) != 0 || !detail::readAll(file.fd, old))
         return false;
+    struct stat keptCopy {};
+    if (keepFolder >= 0 && !detail::keepCopy(file.fd, keepFolder, place.keptName, &keptCopy))
+        return false;
+    // A copy kept for a write that did not happen would be put back by a restore.
+    const auto unkeep = [&](bool result) {
+        struct stat atName;
+        if (keepFolder >= 0 && ::fstatat(keepFolder, place.keptName.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0
+            && atName.st_ino == keptCopy.st_ino && atName.st_dev == keptCopy.st_dev)
+            ::unlinkat(keepFolder, place.keptName.constData(), 0);
+        return result;
+    };
+    detail::WriteRecord record;
+    if (!record.open(place.folderPath + '/' + place.name, st, old, content))
+        return unkeep(false);
     detail::beforeReplacing(path);
-    if (!rewrite(file.fd, content)) {
-        const Failure failure = lastFailure();
-        // The old bytes are still at hand: the file goes back at once.
+    // A save begun meanwhile shows in the file's time.
+    if (::fstat(file.fd, &st) != 0 || detail::stampOf(st) != held) {
+        record.drop();
+        return unkeep(fail(Failure::Changed));
+    }
+    if (!rewrite(file.fd, content) || ::fsync(file.fd) != 0) {
+        const Failure failure = lastFailure() != Failure::None ? lastFailure() : failureOf(errno);
+        // The old bytes are still at hand: the file goes back at once, or
+        // the record stays for the next start to put them back.
         if (rewrite(file.fd, old) && ::fsync(file.fd) == 0)
-            ::unlink(record.constData());
-        return fail(failure);
+            record.drop();
+        return unkeep(fail(failure));
     }
     // A save that put another file at the path meanwhile stands: the write
     // went into the file it replaced, and is to be made again on the new one.
-    const FileStamp now = stamp(path);
+    const FileStamp now = stampAt(place.folder.fd, place.name);
     const bool stillThere = now.device == held.device && now.file == held.file;
     const bool closed = syncAndClose(file);
-    ::unlink(record.constData());
     if (!closed)
-        return false;
-    return stillThere || fail(Failure::Changed);
+        return unkeep(false);   // flushed: the record may go, the failure is told
+    record.drop();
+    return stillThere || unkeep(fail(Failure::Changed));
 }
 
 }  // namespace
 
 bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected, const QString& keepIn)
 {
-    QByteArray target = detail::osPath(path);
-    if (char* real = ::realpath(target.constData(), nullptr)) {
-        target = real;   // through a link to the file it leads to
-        std::free(real);
-    }
+    Place place;
+    if (!locate(path, place))
+        return false;
     struct stat st;
-    const bool exists = ::stat(target.constData(), &st) == 0;
+    const bool exists = ::fstatat(place.folder.fd, place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
     if (!exists && errno != ENOENT)
         return fail(failureOf(errno));
     if (exists && S_ISDIR(st.st_mode))
         return fail(Failure::NotAFile);
-    if (exists && (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(target.constData(), W_OK) != 0))
+    if (exists && S_ISLNK(st.st_mode))
+        return fail(Failure::Changed);   // made a link since it was looked up
+    if (exists && !S_ISREG(st.st_mode))
+        return fail(Failure::NotAFile);
+    if (exists
+        && (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::faccessat(place.folder.fd, place.name.constData(), W_OK, 0) != 0))
         return fail(Failure::ReadOnly);
-    if (expected && !sameFile(*expected, stamp(path)))
+    if (expected && !sameFile(*expected, exists ? detail::stampOf(st) : FileStamp{}))
         return fail(Failure::Changed);
     if (expected && tooRecent(*expected))
         return fail(Failure::Busy);
-    if (exists && !keepIn.isEmpty()) {
-        const Descriptor old{::open(target.constData(), O_RDONLY | O_CLOEXEC)};
-        const Descriptor folder{::open(detail::osPath(keepIn).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-        if (old.fd < 0 || folder.fd < 0)
+    Descriptor keepFolder{-1};
+    if (!keepIn.isEmpty()) {
+        keepFolder.fd = ::open(detail::osPath(keepIn).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (keepFolder.fd < 0)
             return fail(failureOf(errno));
-        if (!detail::keepCopy(old.fd, folder.fd, nameOf(detail::osPath(path))))
-            return false;
     }
 
     QByteArray temp;
-    Descriptor file{createTemporary(folderOf(target) + "/." + nameOf(target) + ".velmora-", "", temp)};
-    if (file.fd < 0)
-        return fail(failureOf(errno));
-    const auto abandon = [&temp](bool) {
-        ::unlink(temp.constData());
+    Descriptor file{-1};
+    if (!createTemporary(place.folder.fd, place.name, temp, file)) {
+        // A folder closed to this account may hold files open to it.
+        const bool closedFolder = lastFailure() == Failure::Denied || lastFailure() == Failure::ReadOnly;
+        return exists && closedFolder && writeInPlace(place, content, expected, keepFolder.fd, path) && succeed();
+    }
+    const auto abandon = [&](bool) {
+        ::unlinkat(place.folder.fd, temp.constData(), 0);
         return false;
     };
-    struct stat made;
-    if (::fstat(file.fd, &made) != 0)
-        return abandon(fail(failureOf(errno)));
     if (exists) {
-        const bool sameOwners = made.st_uid == st.st_uid && made.st_gid == st.st_gid;
-        if (!sameOwners && (detail::ownerChangeRefused() || ::fchown(file.fd, st.st_uid, st.st_gid) != 0)) {
+        // The new file takes the old one's owners, access list and attributes,
+        // or the new bytes go into the old file, which has them.
+        const Descriptor old{::openat(place.folder.fd, place.name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat made;
+        const bool opened = old.fd >= 0 && ::fstat(old.fd, &st) == 0 && ::fstat(file.fd, &made) == 0;
+        const bool ownersKept = opened
+            && ((made.st_uid == st.st_uid && made.st_gid == st.st_gid)
+                || (!detail::ownerChangeRefused() && ::fchown(file.fd, st.st_uid, st.st_gid) == 0));
+        if (!ownersKept || ::fchmod(file.fd, st.st_mode & 07777) != 0 || !copyAttributes(old.fd, file.fd)) {
             abandon(true);
-            if (!writeInPlace(target, content, expected, path))
-                return false;
-            setFailure(Failure::None);
-            return true;
+            return writeInPlace(place, content, expected, keepFolder.fd, path) && succeed();
         }
-    }
-    if (::fchmod(file.fd, exists ? st.st_mode & 07777 : defaultMode()) != 0)
+    } else if (::fchmod(file.fd, defaultMode()) != 0) {
         return abandon(fail(failureOf(errno)));
-    if (!writeAll(file.fd, content.constData(), content.size()) || !syncAndClose(file))
+    }
+    if (!writeAll(file.fd, content.constData(), content.size()))
         return abandon(false);
+    if (::fsync(file.fd) != 0)
+        return abandon(fail(failureOf(errno)));
+    struct stat made;
+    ::fstat(file.fd, &made);
     detail::beforeReplacing(path);
-    const Swap swap = expected ? swapIfExpected(temp, target, *expected, detail::stampOf(made), path) : Swap::ByRename;
+    const Swap swap = expected ? swapIfExpected(place.folder.fd, temp, place.name, *expected, detail::stampOf(made), path)
+                               : Swap::ByRename;
     if (swap == Swap::Failed)
         return abandon(false);
     if (swap == Swap::Stranded)
         return false;
     if (swap == Swap::ByRename) {
-        if (expected && !sameFile(*expected, stamp(path)))
+        if (expected && !sameFile(*expected, stampAt(place.folder.fd, place.name)))
             return abandon(fail(Failure::Changed));
-        if (::rename(temp.constData(), target.constData()) != 0)
-            return abandon(fail(failureOf(errno)));
-    }
-    setFailure(Failure::None);
-    return true;
-}
-
-QStringList recoverInterruptedWrites(const QString& journal)
-{
-    QStringList restored;
-    const QByteArray folder = detail::osPath(journal);
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return restored;
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir))
-        if (QByteArray name(entry->d_name); name.startsWith(kRecordPrefix))
-            names.append(name);
-    ::closedir(dir);
-    for (const QByteArray& name : names) {
-        const QByteArray record = folder + '/' + name;
-        if (name.endsWith(kUnfinished)) {   // cut off before the target was touched
-            ::unlink(record.constData());
-            continue;
+        // Without an exchange the old file is kept before it is replaced: a
+        // second name on one file system, else a copy.
+        const bool keeping = exists && keepFolder.fd >= 0;
+        if (keeping && ::linkat(place.folder.fd, place.name.constData(), keepFolder.fd, place.keptName.constData(), 0) != 0) {
+            if (errno != EXDEV)
+                return abandon(fail(failureOf(errno)));
+            const Descriptor old{::openat(place.folder.fd, place.name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+            if (old.fd < 0)
+                return abandon(fail(failureOf(errno)));
+            if (!detail::keepCopy(old.fd, keepFolder.fd, place.keptName))
+                return abandon(false);
         }
-        QByteArray bytes;
-        if (!readFile(journal + QLatin1Char('\\') + QString::fromLatin1(name), bytes) || !bytes.startsWith(kRecordMark))
-            continue;
-        const qsizetype end = bytes.indexOf('\n', qsizetype(sizeof(kRecordMark)) - 1);
-        if (end < 0)
-            continue;
-        const QByteArray target = bytes.mid(qsizetype(sizeof(kRecordMark)) - 1, end - qsizetype(sizeof(kRecordMark)) + 1);
-        if (overwrite(target, bytes.mid(end + 1))) {
-            ::unlink(record.constData());
-            restored.append(detail::fromOsName(target));
+        if (::renameat(place.folder.fd, temp.constData(), place.folder.fd, place.name.constData()) != 0) {
+            const int error = errno;
+            if (keeping)
+                ::unlinkat(keepFolder.fd, place.keptName.constData(), 0);
+            return abandon(fail(failureOf(error)));
         }
+        if (keeping && !detail::syncFolder(keepFolder.fd))
+            return false;
+    } else if (exists && expected && expected->exists) {
+        // The old file is now under the temporary name: kept, or gone.
+        if (keepFolder.fd >= 0 && !moveKept(place.folder.fd, temp, keepFolder.fd, place.keptName)) {
+            const Failure failure = lastFailure();
+            if (renameWith(place.folder.fd, temp, place.name, RENAME_EXCHANGE) == 0
+                && sameInode(stampAt(place.folder.fd, temp), detail::stampOf(made)))
+                ::unlinkat(place.folder.fd, temp.constData(), 0);
+            return fail(failure);
+        }
+        if (keepFolder.fd < 0)
+            ::unlinkat(place.folder.fd, temp.constData(), 0);
     }
-    return restored;
+    // The rename is on the disk before the write counts as done.
+    if (!detail::syncFolder(place.folder.fd))
+        return false;
+    return succeed();
 }
 
 #endif

@@ -23,6 +23,8 @@ enum class Failure {
     InUse,      // another program holds it
     Changed,    // the file changed since it was read
     Busy,       // saved moments ago: a save may still be going on
+    Outside,    // a link to a file in another folder: never written through
+    NoJournal,  // the copy that lets a write into the file be undone could not be made
     Other,
 };
 Failure lastFailure();
@@ -84,10 +86,23 @@ qint64 quietPeriod();
 
 // The folder for those copies; until it is set, a file's own folder.
 void setJournalFolder(const QString& folder);
-// Puts back every file whose write into itself was cut off (the program was
-// killed, the machine stopped), from the copies left in the folder; returns
-// their paths.
-QStringList recoverInterruptedWrites(const QString& journalFolder);
+
+// What start-up did with the copies left by writes into files that were cut
+// off (the program was killed, the machine stopped).
+struct Recovery {
+    QStringList restored;    // a cut-off write undone: the file is as it was before
+    QStringList leftAside;   // saved by another program since: left as it is; the
+                             // old bytes went to these files beside the copies
+    QStringList ignored;     // copies not of this account, or open to others, or of
+                             // a file outside the folders given: never acted on
+};
+// Only copies of files directly in `folders`, or of `files`, are put back,
+// and only where the file is the one written and holds what a cut-off write
+// leaves; a copy a running write holds is left to it.
+Recovery recoverInterruptedWrites(const QString& journalFolder, const QStringList& folders, const QStringList& files);
+// Removes the temporary files a cut-off write of this account left in a
+// folder (never one another program holds or owns); returns how many.
+int removeLeftTemporaries(const QString& folder);
 
 // Fails for a missing file, a folder, and a read-only file: one the user
 // cannot write or one without any write permission (unlinking alone would

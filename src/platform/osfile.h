@@ -51,6 +51,15 @@ struct Descriptor {
 // disk. Tests may make it stop short (faults.h).
 bool writeAll(int fd, const char* data, qint64 size);
 
+// The whole file from where the descriptor stands.
+bool readAll(int fd, QByteArray& out);
+
+// The parts of a path in the system's form, and the path with every link
+// and "." or ".." taken away (empty where there is no such file).
+QByteArray folderOf(const QByteArray& path);
+QByteArray fileName(const QByteArray& path);
+QByteArray realPath(const QByteArray& path);
+
 // A name for a file of Velmora's own beside the file `name` in its folder:
 // `.<name>.velmora-<hex>`, or `.velmora-<hex>` where that would not fit in
 // a name the folder can hold. isTemporaryName tells both apart from any
@@ -63,12 +72,37 @@ bool isTemporaryName(const QByteArray& name);
 // given the source's mode, modification time, owner and group (owner and
 // group where the account may), then given `name`, never over a file
 // already there, and the folder flushed. False with the failure set and
-// nothing left behind.
-bool keepCopy(int source, int folder, const QByteArray& name);
+// nothing left behind. `made`, when given, is the copy's.
+bool keepCopy(int source, int folder, const QByteArray& name, struct stat* made = nullptr);
 
 // The folder's entries on the disk, so that a rename or a new file in it
 // outlives a power cut.
 bool syncFolder(int folder);
+
+// The folder that holds the records of writes into files (setJournalFolder).
+QByteArray journalFor(const QByteArray& target);
+
+// The record of one write into a file itself, whole on the disk under its
+// final name before the file is touched, and locked for as long as this
+// lives, so that no other copy of the program puts it back meanwhile. Left
+// in place unless dropped: the next start then puts the old bytes back if
+// the file holds what a cut-off write leaves.
+class WriteRecord {
+public:
+    WriteRecord() = default;
+    ~WriteRecord();
+    WriteRecord(const WriteRecord&) = delete;
+    WriteRecord& operator=(const WriteRecord&) = delete;
+    // `st` is the target's: its identity is kept to be checked.
+    bool open(const QByteArray& target, const struct stat& st, const QByteArray& old, const QByteArray& written);
+    // The write is done, or undone.
+    bool drop();
+
+private:
+    int m_folder = -1;
+    int m_fd = -1;
+    QByteArray m_name;
+};
 #endif
 
 // What deleteFile refuses: a missing file, a folder, a read-only file.

@@ -7,8 +7,9 @@
 
 #ifndef _WIN32
 #include <cerrno>
-#include <climits>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -51,6 +52,61 @@ int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const 
 
 }  // namespace
 
+bool writeAll(int fd, const char* data, qint64 size)
+{
+    const qint64 allowance = writeAllowance();
+    const qint64 allowed = allowance >= 0 ? std::min(allowance, size) : size;
+    qint64 done = 0;
+    while (done < allowed) {
+        const ssize_t wrote = ::write(fd, data + done, size_t(allowed - done));
+        if (wrote < 0 && errno == EINTR)
+            continue;
+        if (wrote < 0) {
+            consumeAllowance(done, true);
+            return fail(failureOf(errno));
+        }
+        done += wrote;
+    }
+    consumeAllowance(done, done == size);
+    return done == size || fail(Failure::DiskFull);
+}
+
+bool readAll(int fd, QByteArray& out)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return fail(failureOf(errno));
+        if (got == 0)
+            return true;
+        out.append(buffer, got);
+    }
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype cut = path.lastIndexOf('/');
+    return cut < 0 ? QByteArray(".") : cut == 0 ? QByteArray("/") : path.left(cut);
+}
+
+QByteArray fileName(const QByteArray& path)
+{
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+QByteArray realPath(const QByteArray& path)
+{
+    char* real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return {};
+    QByteArray resolved(real);
+    std::free(real);
+    return resolved;
+}
+
 QByteArray temporaryName(const QByteArray& name)
 {
     const QByteArray suffix = kTemporaryMark + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
@@ -71,7 +127,7 @@ bool syncFolder(int folder)
     return ::fsync(folder) == 0 || errno == EINVAL || fail(failureOf(errno));
 }
 
-bool keepCopy(int source, int folder, const QByteArray& name)
+bool keepCopy(int source, int folder, const QByteArray& name, struct stat* made)
 {
     struct stat st;
     if (::fstat(source, &st) != 0)
@@ -112,7 +168,7 @@ bool keepCopy(int source, int folder, const QByteArray& name)
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
     if (::fchmod(copy.fd, st.st_mode & 07777) != 0 || ::futimens(copy.fd, times) != 0)
         return abandon(errno);
-    if (::fsync(copy.fd) != 0)
+    if (::fsync(copy.fd) != 0 || (made && ::fstat(copy.fd, made) != 0))
         return abandon(errno);
     const int fd = std::exchange(copy.fd, -1);
     if (::close(fd) != 0)

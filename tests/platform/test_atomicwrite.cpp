@@ -68,6 +68,7 @@ private slots:
     void keepsOwnerGroupAndMode();
     void inPlaceWhereTheOwnerCannotBeKept();
     void inPlaceWhileTheServerSaves();
+    void linkStaysAndItsTargetChanges_data();
     void linkStaysAndItsTargetChanges();
     void fileChangedSinceReadIsRefused();
     void serverSavesDuringTheReplace_data();
@@ -211,17 +212,33 @@ void TestAtomicWrite::inPlaceWhileTheServerSaves()
 #endif
 }
 
+void TestAtomicWrite::linkStaysAndItsTargetChanges_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("written");
+    QTest::newRow("to a file of the same folder") << "chars/b.chr" << true;
+    QTest::newRow("to a file of another folder") << "real/a.chr" << false;
+    QTest::newRow("through the same folder by another way") << "chars/../chars/b.chr" << true;
+}
+
+// A link is written through only to a file beside it: as an administrator a
+// write through a link could otherwise change any file of the machine.
 void TestAtomicWrite::linkStaysAndItsTargetChanges()
 {
+    QFETCH(QString, target);
+    QFETCH(bool, written);
     Fixture fx;
     fx.write("real/a.chr", "old");
-    QDir(fx.path()).mkdir("chars");
-    if (!QFile::link(fx.file("real/a.chr"), fx.file("chars/a.chr")))
+    fx.write("chars/b.chr", "old");
+    if (!QFile::link(fx.file(target), fx.file("chars/a.chr")))
         QSKIP("no links on this file system");
-    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new"));
+    QCOMPARE(fsys::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new"), written);
+    if (!written)
+        QCOMPARE(fsys::lastFailure(), fsys::Failure::Outside);
     QVERIFY(QFileInfo(fx.file("chars/a.chr")).isSymLink());
-    QCOMPARE(fx.read("real/a.chr"), QByteArray("new"));
+    QCOMPARE(fx.read(target), written ? QByteArray("new") : QByteArray("old"));
     QCOMPARE(entriesOf(fx.file("real")), QStringList{"a.chr"});
+    QCOMPARE(entriesOf(fx.file("chars")), (QStringList{"a.chr", "b.chr"}));
 }
 
 void TestAtomicWrite::fileChangedSinceReadIsRefused()
@@ -343,8 +360,14 @@ void TestAtomicWrite::killedMidWrite()
     if (!giveAway(fx.file("charfile/a.chr"), kOtherId, kOtherId, 0640))
         QSKIP("only an administrator may give a file to another account");
     const QString target = QFileInfo(fx.file("charfile/a.chr")).canonicalFilePath();
-    const qint64 record = qint64(qstrlen("VELMORA-KEEP 1\n")) + QFile::encodeName(target).size() + 1 + old.size();
     const qint64 newSize = 200000;
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(target).constData(), &st) == 0);
+    // The record holds the file's path and identity, then the old bytes and the new.
+    const QByteArray identity = QByteArray::number(quint64(st.st_dev)) + ' ' + QByteArray::number(quint64(st.st_ino))
+        + ' ' + QByteArray::number(old.size()) + ' ' + QByteArray::number(newSize) + '\n';
+    const qint64 record = qint64(qstrlen("VELMORA-KEEP 2\n")) + QFile::encodeName(target).size() + 1 + identity.size()
+        + old.size() + newSize;
     const qint64 cut = inTheFile ? record + newSize / 2 : record / 2;
 
     QProcess probe;
