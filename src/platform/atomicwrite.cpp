@@ -123,8 +123,10 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     if (ok && expected && !sameFile(*expected, stamp(path)))
         ok = fail(Failure::Changed);
     // ReplaceFileW keeps the old file's attributes and security settings.
-    if (ok && exists && !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr))
-        ok = fail(failureOf(int(GetLastError())));
+    if (ok && exists && !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        const DWORD error = GetLastError();   // the file read is gone: another program removed it
+        ok = fail(error == ERROR_FILE_NOT_FOUND ? Failure::Changed : failureOf(int(error)));
+    }
     if (ok && !exists && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
         ok = fail(failureOf(int(GetLastError())));
     if (!ok) {
@@ -147,18 +149,6 @@ using detail::writeAll;
 // Exchanges past this many mean a server saving without a pause: the write
 // gives up on the file rather than chase its saves for ever.
 constexpr int kMostExchanges = 16;
-
-bool syncAndClose(Descriptor& file)
-{
-    const bool synced = ::fsync(file.fd) == 0;
-    const int syncError = errno;
-    const bool closed = ::close(file.fd) == 0;
-    const int closeError = errno;
-    file.fd = -1;
-    if (!synced)
-        return fail(failureOf(syncError));
-    return closed || fail(failureOf(closeError));
-}
 
 mode_t defaultMode()
 {
@@ -437,11 +427,11 @@ bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp
         record.drop();
         return unkeep(fail(Failure::Changed));
     }
-    if (!rewrite(file.fd, content) || ::fsync(file.fd) != 0) {
-        const Failure failure = lastFailure() != Failure::None ? lastFailure() : failureOf(errno);
+    if (!rewrite(file.fd, content) || !detail::flush(file.fd)) {
+        const Failure failure = lastFailure();
         // The old bytes are still at hand: the file goes back at once, or
         // the record stays for the next start to put them back.
-        if (rewrite(file.fd, old) && ::fsync(file.fd) == 0)
+        if (rewrite(file.fd, old) && detail::flush(file.fd))
             record.drop();
         return unkeep(fail(failure));
     }
@@ -449,10 +439,9 @@ bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp
     // went into the file it replaced, and is to be made again on the new one.
     const FileStamp now = stampAt(place.folder.fd, place.name);
     const bool stillThere = now.device == held.device && now.file == held.file;
-    const bool closed = syncAndClose(file);
-    if (!closed)
-        return unkeep(false);   // flushed: the record may go, the failure is told
-    record.drop();
+    // A record left behind would undo this write at the next start.
+    if (!record.drop())
+        return unkeep(fail(Failure::NoJournal));
     return stillThere || unkeep(fail(Failure::Changed));
 }
 
@@ -514,10 +503,8 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     } else if (::fchmod(file.fd, defaultMode()) != 0) {
         return abandon(fail(failureOf(errno)));
     }
-    if (!writeAll(file.fd, content.constData(), content.size()))
+    if (!writeAll(file.fd, content.constData(), content.size()) || !detail::flush(file.fd))
         return abandon(false);
-    if (::fsync(file.fd) != 0)
-        return abandon(fail(failureOf(errno)));
     struct stat made;
     ::fstat(file.fd, &made);
     detail::beforeReplacing(path);

@@ -17,6 +17,7 @@ std::atomic<bool> ownerRefused{false};
 std::function<void(const QString&)> beforeReplace;   // set by tests between runs only
 std::function<void(const QString&)> afterExchange;   // likewise
 std::atomic<bool> noExchange{false};
+std::atomic<int> flushFailures{0};
 }  // namespace
 
 namespace fsys::faults {
@@ -54,8 +55,14 @@ void setExchangeMissing(bool missing)
     noExchange = missing;
 }
 
+void setFlushFailures(int count)
+{
+    flushFailures = count;
+}
+
 void clear()
 {
+    setFlushFailures(0);
     setBeforeReplace({});
     setAfterExchange({});
     setExchangeMissing(false);
@@ -110,6 +117,14 @@ void afterExchanging(const QString& path)
 bool exchangeMissing()
 {
     return noExchange;
+}
+
+bool flushFails()
+{
+    int left = flushFailures;
+    while (left > 0 && !flushFailures.compare_exchange_weak(left, left - 1)) {
+    }
+    return left > 0;
 }
 
 bool ownerChangeRefused()

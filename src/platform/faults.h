@@ -30,6 +30,10 @@ void setAfterExchange(std::function<void(const QString& path)> hook);
 // No exchange of two files in one step, as on a file system without it.
 void setExchangeMissing(bool missing);
 
+// The next `count` flushes of a file's bytes fail with EIO, as a network
+// file system reports a full disk or a quota only when the bytes are flushed.
+void setFlushFailures(int count);
+
 // Restores every fault to none, for the tests that set them.
 void clear();
 

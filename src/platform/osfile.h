@@ -51,6 +51,9 @@ struct Descriptor {
 // disk. Tests may make it stop short (faults.h).
 bool writeAll(int fd, const char* data, qint64 size);
 
+// fsync of a file being written, or a test's failure of it (faults.h).
+bool flush(int fd);
+
 // The whole file from where the descriptor stands.
 bool readAll(int fd, QByteArray& out);
 
@@ -121,6 +124,8 @@ qint64 writeAllowance();
 // `complete`: the write stored all it was given.
 void consumeAllowance(qint64 bytes, bool complete);
 bool ownerChangeRefused();
+// A flush to fail now, by a test's wish.
+bool flushFails();
 void beforeReplacing(const QString& path);
 void afterExchanging(const QString& path);
 bool exchangeMissing();

@@ -71,6 +71,15 @@ bool writeAll(int fd, const char* data, qint64 size)
     return done == size || fail(Failure::DiskFull);
 }
 
+bool flush(int fd)
+{
+    if (flushFails()) {
+        errno = EIO;
+        return fail(Failure::Other);
+    }
+    return ::fsync(fd) == 0 || fail(failureOf(errno));
+}
+
 bool readAll(int fd, QByteArray& out)
 {
     char buffer[64 * 1024];

@@ -14,13 +14,21 @@
 #include <QProcess>
 #include <QtTest>
 
+#include <QtEndian>
+
 #include <algorithm>
+#include <atomic>
+#include <thread>
 
 #include <cstdio>
 
 #ifdef Q_OS_UNIX
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
+#ifdef Q_OS_LINUX
+#include <sys/xattr.h>
 #endif
 
 namespace {
@@ -48,6 +56,15 @@ Owners ownersOf(const QString& path)
     return {st.st_uid, st.st_gid, uint(st.st_mode & 07777), quint64(st.st_ino)};
 }
 
+// The file as last changed that many seconds ago; its new time.
+qint64 backdate(const QString& path, qint64 seconds)
+{
+    const qint64 when = QDateTime::currentSecsSinceEpoch() - seconds;
+    const struct timespec times[2] = {{time_t(when), 0}, {time_t(when), 0}};
+    ::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, 0);
+    return when;
+}
+
 bool giveAway(const QString& path, uint user, uint group, uint mode)
 {
     return ::geteuid() == 0 && ::chown(QFile::encodeName(path).constData(), user, group) == 0
@@ -60,7 +77,11 @@ bool giveAway(const QString& path, uint user, uint group, uint mode)
 class TestAtomicWrite : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { fsys::faults::clear(); }
+    void cleanup()
+    {
+        fsys::faults::clear();
+        fsys::setJournalFolder({});
+    }
     void shortWriteLeavesTheOldFile_data();
     void shortWriteLeavesTheOldFile();
     void fullFileSystem();
@@ -76,6 +97,16 @@ private slots:
     void saveThatCannotGoBackIsKept();
     void killedMidWrite_data();
     void killedMidWrite();
+    void keepsTheOldFile_data();
+    void keepsTheOldFile();
+    void keepsAccessListAndAttributes();
+    void serverWritesIntoTheFileItHadOpen_data();
+    void serverWritesIntoTheFileItHadOpen();
+    void serverSavingWithoutPause();
+    void longestName_data();
+    void longestName();
+    void recentFileIsBusy();
+    void closedFolderWritesInPlace();
 };
 
 void TestAtomicWrite::shortWriteLeavesTheOldFile_data()
@@ -390,6 +421,263 @@ void TestAtomicWrite::killedMidWrite()
     QCOMPARE(entriesOf(fx.path()), QStringList{"velmora.ini"});   // no copy left behind
 #else
     QSKIP("nothing is written in place here");
+#endif
+}
+
+void TestAtomicWrite::keepsTheOldFile_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::addColumn<bool>("exchange");
+    QTest::addColumn<bool>("throughLink");
+    QTest::newRow("replaced") << false << true << false;
+    QTest::newRow("replaced without an exchange") << false << false << false;
+    QTest::newRow("written in place") << true << true << false;
+    QTest::newRow("replaced through a link") << false << true << true;
+    QTest::newRow("in place through a link") << true << true << true;
+}
+
+// The folder given keeps the very bytes the write replaced, under the
+// path's own name, with the owner, group, mode and time they had: a restore
+// puts back exactly what was there. A link keeps the bytes it led to.
+void TestAtomicWrite::keepsTheOldFile()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(bool, inPlace);
+    QFETCH(bool, exchange);
+    QFETCH(bool, throughLink);
+    Fixture fx;
+    QDir(fx.path()).mkdir("kept");
+    fx.write("chars/b.chr", "old bytes");
+    if (!giveAway(fx.file("chars/b.chr"), kOtherId, kOtherId, 0640))
+        QSKIP("only an administrator may give a file to another account");
+    const QString name = throughLink ? "a.chr" : "b.chr";
+    if (throughLink)
+        QVERIFY(QFile::link(fx.file("chars/b.chr"), fx.file("chars/a.chr")));
+    const qint64 modified = backdate(fx.file("chars/b.chr"), 3600);
+    const QString path = fx.path() + "\\chars\\" + name;
+    const fsys::FileStamp read = fsys::stamp(path);
+    fsys::setJournalFolder(fx.path());
+    fsys::faults::setOwnerChangeRefused(inPlace);
+    fsys::faults::setExchangeMissing(!exchange);
+    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &read, fx.path() + "\\kept"));
+    fsys::setJournalFolder({});
+    QCOMPARE(fx.read("chars/b.chr"), QByteArray("new bytes"));
+    QCOMPARE(entriesOf(fx.file("kept")), QStringList{name});
+    QCOMPARE(fx.read("kept/" + name), QByteArray("old bytes"));
+    const Owners kept = ownersOf(fx.file("kept/" + name));
+    QCOMPARE(kept.user, kOtherId);
+    QCOMPARE(kept.group, kOtherId);
+    QCOMPARE(kept.mode, 0640u);
+    QCOMPARE(QFileInfo(fx.file("kept/" + name)).lastModified().toSecsSinceEpoch(), modified);
+    QCOMPARE(entriesOf(fx.file("chars")), throughLink ? (QStringList{"a.chr", "b.chr"}) : QStringList{"b.chr"});
+    QCOMPARE(entriesOf(fx.path()).filter(".velmora-keep"), QStringList());
+#else
+    QSKIP("kept by a copy of the platform's own here");
+#endif
+}
+
+// The server's account may write a file through an access list alone; the
+// new file must have that list, and the file's other attributes, or the
+// server's next save fails.
+void TestAtomicWrite::keepsAccessListAndAttributes()
+{
+#ifdef Q_OS_LINUX
+    Fixture fx;
+    fx.write("a.chr", "old");
+    const QByteArray file = QFile::encodeName(fx.file("a.chr"));
+    ::chmod(file.constData(), 0640);
+    // user::rw- user:65534:rw- group::r-- mask::rw- other::---
+    const auto entry = [](quint16 tag, quint16 perm, quint32 id) {
+        QByteArray bytes(8, '\0');
+        qToLittleEndian(tag, bytes.data());
+        qToLittleEndian(perm, bytes.data() + 2);
+        qToLittleEndian(id, bytes.data() + 4);
+        return bytes;
+    };
+    QByteArray acl(4, '\0');
+    qToLittleEndian(quint32(2), acl.data());
+    acl += entry(0x01, 6, 0xffffffff) + entry(0x02, 6, kOtherId) + entry(0x04, 4, 0xffffffff)
+        + entry(0x10, 6, 0xffffffff) + entry(0x20, 0, 0xffffffff);
+    if (::setxattr(file.constData(), "system.posix_acl_access", acl.constData(), size_t(acl.size()), 0) != 0
+        || ::setxattr(file.constData(), "user.velmora-test", "kept", 4, 0) != 0)
+        QSKIP("no access lists or user attributes on this file system");
+    const quint64 inode = ownersOf(fx.file("a.chr")).inode;
+    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\a.chr", "new"));
+    QCOMPARE(fx.read("a.chr"), QByteArray("new"));
+    QVERIFY(ownersOf(fx.file("a.chr")).inode != inode);   // replaced, not written in place
+    QByteArray value(256, '\0');
+    const ssize_t aclSize = ::getxattr(file.constData(), "system.posix_acl_access", value.data(), size_t(value.size()));
+    QCOMPARE(value.left(aclSize), acl);
+    const ssize_t userSize = ::getxattr(file.constData(), "user.velmora-test", value.data(), size_t(value.size()));
+    QCOMPARE(value.left(userSize), QByteArray("kept"));
+    QCOMPARE(ownersOf(fx.file("a.chr")).mode, 0660u);   // the group bits show the list's mask, as before
+#else
+    QSKIP("access lists are kept by the platform's replace here");
+#endif
+}
+
+void TestAtomicWrite::serverWritesIntoTheFileItHadOpen_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("written in place") << true;
+}
+
+// A server that saves in place had the file open before the write and goes
+// on writing into it: its bytes are not lost in a file taken out of the
+// path, and the write is told to be made again.
+void TestAtomicWrite::serverWritesIntoTheFileItHadOpen()
+{
+#ifdef Q_OS_LINUX
+    QFETCH(bool, inPlace);
+    Fixture fx;
+    fx.write("a.chr", "[INIT]\r\nGLD=1\r\n");
+    if (inPlace && !giveAway(fx.file("a.chr"), kOtherId, kOtherId, 0660))
+        QSKIP("only an administrator may give a file to another account");
+    const QString path = fx.path() + "\\a.chr";
+    const fsys::FileStamp read = fsys::stamp(path);
+    QFile server(fx.file("a.chr"));
+    QVERIFY(server.open(QIODevice::ReadWrite));
+    const auto save = [&](const QString&) {
+        server.resize(0);
+        server.seek(0);
+        server.write("[INIT]\r\nGLD=1\r\nSAVE=2\r\n");
+        server.flush();
+    };
+    fsys::setJournalFolder(fx.path());
+    fsys::faults::setOwnerChangeRefused(inPlace);
+    if (inPlace)
+        fsys::faults::setBeforeReplace(save);
+    else
+        fsys::faults::setAfterExchange(save);
+    QVERIFY(!fsys::writeFileAtomic(path, "[INIT]\r\nGLD=5\r\n", &read));
+    fsys::setJournalFolder({});
+    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QCOMPARE(fx.read("a.chr"), QByteArray("[INIT]\r\nGLD=1\r\nSAVE=2\r\n"));
+    QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});
+#else
+    QSKIP("the swap is Linux's");
+#endif
+}
+
+// A server renames new saves into place as fast as it can while the file is
+// written many times: every write ends, and the server's last save is never
+// lost: it is at the path, or a write made from it replaced it, or it was set
+// aside under a name of its own.
+void TestAtomicWrite::serverSavingWithoutPause()
+{
+    Fixture fx;
+    fx.write("a.chr", "save 0");
+    std::atomic<bool> stop = false;
+    std::atomic<int> saves = 0;
+    std::thread server([&] {
+        const QByteArray next = QFile::encodeName(fx.file("a.next"));
+        const QByteArray target = QFile::encodeName(fx.file("a.chr"));
+        for (int n = 1; !stop; ++n) {
+            QFile file(fx.file("a.next"));
+            if (!file.open(QIODevice::WriteOnly))
+                return;
+            file.write("save " + QByteArray::number(n));
+            file.close();
+            if (std::rename(next.constData(), target.constData()) == 0)
+                saves = n;
+        }
+    });
+    const QString path = fx.path() + "\\a.chr";
+    int lastWrittenOn = -1;   // the save a successful write replaced
+    for (int i = 0; i < 300; ++i) {
+        QByteArray content;
+        fsys::FileStamp read;
+        if (!fsys::readFile(path, content, &read) || !content.startsWith("save "))
+            continue;
+        if (fsys::writeFileAtomic(path, "ours on " + content, &read))
+            lastWrittenOn = content.mid(5).toInt();
+    }
+    stop = true;
+    server.join();
+    const QByteArray last = "save " + QByteArray::number(saves);
+    const QByteArray atPath = fx.read("a.chr");
+    QStringList folder = entriesOf(fx.path());
+    QByteArrayList aside;
+    for (const QString& name : folder.filter(".guardado-"))
+        aside.append(fx.read(name));
+    QVERIFY2(atPath == last || atPath == "ours on " + last || aside.contains(last),
+             qPrintable("at the path: " + atPath + ", last save: " + last));
+    if (atPath.startsWith("ours on "))
+        QCOMPARE(atPath.mid(8).mid(5).toInt(), lastWrittenOn);
+    folder.removeAll("a.chr");
+    folder.removeAll("a.next");
+    QCOMPARE(folder.filter(".velmora-"), QStringList());
+}
+
+void TestAtomicWrite::longestName_data()
+{
+    QTest::addColumn<bool>("inPlace");
+    QTest::newRow("replaced") << false;
+    QTest::newRow("written in place") << true;
+}
+
+// A name as long as the folder can hold still leaves room for the write's
+// own temporary file.
+void TestAtomicWrite::longestName()
+{
+    QFETCH(bool, inPlace);
+    Fixture fx;
+    const QString name = QString(251, 'n') + ".chr";
+    fx.write(name, "old");
+    if (!QFileInfo::exists(fx.file(name)))
+        QSKIP("names this long are not held here");
+    if (inPlace && !giveAway(fx.file(name), kOtherId, kOtherId, 0660))
+        QSKIP("only an administrator may give a file to another account");
+    QDir(fx.path()).mkdir("kept");
+    fsys::setJournalFolder(fx.path());
+    fsys::faults::setOwnerChangeRefused(inPlace);
+    const fsys::FileStamp read = fsys::stamp(fx.path() + "\\" + name);
+    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\" + name, "new", &read, fx.path() + "\\kept"));
+    fsys::setJournalFolder({});
+    QCOMPARE(fx.read(name), QByteArray("new"));
+    QCOMPARE(fx.read("kept/" + name), QByteArray("old"));
+}
+
+// A file changed a moment ago may be in the middle of a save in pieces: it
+// is not written until it has been quiet for the whole period.
+void TestAtomicWrite::recentFileIsBusy()
+{
+    Fixture fx;
+    fx.write("a.chr", "old");
+    const QString path = fx.path() + "\\a.chr";
+    fsys::setQuietPeriod(60000);
+    const fsys::FileStamp recent = fsys::stamp(path);
+    const bool busy = !fsys::writeFileAtomic(path, "new", &recent) && fsys::lastFailure() == fsys::Failure::Busy;
+    backdate(fx.file("a.chr"), 120);
+    const fsys::FileStamp quiet = fsys::stamp(path);
+    const bool written = fsys::writeFileAtomic(path, "new", &quiet);
+    fsys::setQuietPeriod(0);
+    QVERIFY(busy);
+    QVERIFY(written);
+    QCOMPARE(fx.read("a.chr"), QByteArray("new"));
+}
+
+// A folder that may not be written (immutable) holding a file that may: the
+// new bytes go into the file.
+void TestAtomicWrite::closedFolderWritesInPlace()
+{
+#ifdef Q_OS_LINUX
+    Fixture fx;
+    fx.write("chars/a.chr", "old");
+    const quint64 inode = ownersOf(fx.file("chars/a.chr")).inode;
+    if (QProcess::execute("chattr", {"+i", fx.file("chars")}) != 0)
+        QSKIP("no immutable folders here");
+    fsys::setJournalFolder(fx.path());
+    const bool written = fsys::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new");
+    fsys::setJournalFolder({});
+    QProcess::execute("chattr", {"-i", fx.file("chars")});
+    QVERIFY(written);
+    QCOMPARE(fx.read("chars/a.chr"), QByteArray("new"));
+    QCOMPARE(ownersOf(fx.file("chars/a.chr")).inode, inode);
+    QCOMPARE(entriesOf(fx.path()).filter(".velmora-keep"), QStringList());
+#else
+    QSKIP("the platform's replace needs the folder here");
 #endif
 }
 
