@@ -100,7 +100,13 @@ QByteArray utf16leMarked(const QString& text)
     return out;
 }
 
-Fixture::Fixture() = default;
+Fixture::Fixture() : m_currentBefore(QDir::currentPath()) {}
+
+Fixture::~Fixture()
+{
+    if (QDir::currentPath() != m_currentBefore && !QDir::setCurrent(m_currentBefore))
+        qWarning("cannot make %s the current folder again", qPrintable(m_currentBefore));
+}
 
 void Fixture::write(const QString& relative, const QByteArray& content) const
 {
@@ -149,7 +155,7 @@ AtYields::AtYields(std::function<QString()> read, std::function<void(const QStri
     m_timer.start(0);
 }
 
-MessageCatcher::MessageCatcher()
+MessageCatcher::MessageCatcher() : m_saved(msgBoxHook())
 {
     msgBoxHook() = [this](const QString& text) {
         messages.append(text);
@@ -160,7 +166,7 @@ MessageCatcher::MessageCatcher()
 
 MessageCatcher::~MessageCatcher()
 {
-    msgBoxHook() = nullptr;
+    msgBoxHook() = m_saved;
 }
 
 FaultsCleared::~FaultsCleared()
