@@ -14,6 +14,11 @@
 #include <QTreeWidget>
 #include <QTimer>
 
+QString serverSaverProgram()
+{
+    return QStringLiteral(VELMORA_TEST_SAVER);
+}
+
 QByteArray crlf(std::initializer_list<QByteArray> lines)
 {
     QByteArray out;

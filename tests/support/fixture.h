@@ -11,6 +11,10 @@
 
 class QWidget;
 
+// The program velmora_test_saver, a game server saving character files
+// (serversaver.h).
+QString serverSaverProgram();
+
 // Lines joined with CR LF, each ending with CR LF.
 QByteArray crlf(std::initializer_list<QByteArray> lines);
 
