@@ -7,6 +7,7 @@
 #include <QSaveFile>
 #include <QUrl>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -158,14 +159,22 @@ private:
 
     bool stopped() const { return !m_options.stopFile.isEmpty() && QFileInfo::exists(m_options.stopFile); }
 
-    // Writer `w` saves files w, w + writers, ... in turn.
+    // Writer `w` saves files w, w + writers, ... once a round, in an order
+    // of its own each round: characters are saved as their players come and
+    // go, not in the order of the folder, which a change run walks.
     void write(int w)
     {
         std::mt19937 random(m_options.seed + unsigned(w));
         std::uniform_int_distribution<int> pause(m_options.pauseMin, m_options.pauseMax);
         const auto rest = [&] { std::this_thread::sleep_for(std::chrono::milliseconds(pause(random))); };
+        std::vector<qsizetype> mine;
+        for (qsizetype i = w; i < m_options.files.size(); i += m_options.writers)
+            mine.push_back(i);
+        if (mine.empty())
+            return;
         for (int number = 1; m_options.saves == 0 || number <= m_options.saves; ++number) {
-            for (qsizetype i = w; i < m_options.files.size(); i += m_options.writers) {
+            std::shuffle(mine.begin(), mine.end(), random);
+            for (const qsizetype i : mine) {
                 if (stopped() || m_failed)
                     return;
                 const QString& name = m_options.files[i];
@@ -232,8 +241,9 @@ QByteArray saveContent(const QByteArray& base, int number)
     const qsizetype header = sectionHeader(base, "STATS");
     if (header < 0)
         return base + (base.isEmpty() || base.endsWith('\n') ? "" : "\r\n") + "[STATS]\r\n" + line;
+    const qsizetype after = nextLine(base, header);
     QByteArray out = base;
-    return out.insert(nextLine(base, header), line);
+    return after == base.size() && !base.endsWith('\n') ? out + "\r\n" + line : out.insert(after, line);
 }
 
 int run(const QStringList& arguments)

@@ -30,7 +30,8 @@ namespace serversaver {
 //   --stop-file PATH       no save starts once this file exists
 //   --lines N              lines written at a time in place (8)
 //   --pause MIN-MAX        milliseconds between two pieces (5-20)
-//   --writers N            files saved at once, each file by one writer (1)
+//   --writers N            files saved at once, each file by one writer (1),
+//                          each writer's files in a new random order each round
 //   --seed N               for the pauses (1)
 //   --log FILE             the log; "ready" goes to standard output once
 //                          every base is in it

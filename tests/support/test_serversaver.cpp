@@ -135,6 +135,8 @@ void TestServerSaver::saveContent_data()
                                                 << crlf({"[INIT]", "Clase=Mago", "[STATS]", "SAVE=1"});
     QTest::newRow("no STATS, no last line end") << QByteArray("[INIT]\r\nClase=Mago") << 4
                                                 << crlf({"[INIT]", "Clase=Mago", "[STATS]", "SAVE=4"});
+    QTest::newRow("STATS last, without its line end") << QByteArray("[INIT]\r\n[STATS]") << 3
+                                                      << crlf({"[INIT]", "[STATS]", "SAVE=3"});
     QTest::newRow("save 0 is the base") << crlf({"[STATS]", "ELV=3"}) << 0 << crlf({"[STATS]", "ELV=3"});
 }
 
@@ -282,7 +284,7 @@ void TestServerSaver::stopsAtTheStopFile()
     fx.write("charfile/Brakus.chr", character("Brakus"));
     Saver saver(fx.file("saver.log"));
     QVERIFY(saver.start({"--folder", fx.file("charfile"), "--match", "*.chr", "--mode", "inplace", "--saves", "0",
-                         "--stop-file", fx.file("stop"), "--pause", "0-1", "--writers", "2"}));
+                         "--stop-file", fx.file("stop"), "--pause", "0-1", "--writers", "3"}));   // one with no file
     QTRY_VERIFY(serversaver::readLog(saver.log).saveCount >= 4);
     fx.write("stop", "");
     QCOMPARE(saver.finish(), 0);
