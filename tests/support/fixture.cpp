@@ -14,6 +14,8 @@
 #include <QTreeWidget>
 #include <QTimer>
 
+#include <filesystem>
+
 QString serverSaverProgram()
 {
     return QStringLiteral(VELMORA_TEST_SAVER);
@@ -111,6 +113,13 @@ Fixture::~Fixture()
 {
     if (QDir::currentPath() != m_currentBefore && !QDir::setCurrent(m_currentBefore))
         qWarning("cannot make %s the current folder again", qPrintable(m_currentBefore));
+    // Removed name by name in the system's own bytes: Qt's removal cannot
+    // name a file whose name is not valid UTF-8 (a Windows-1252 name kept in
+    // a run folder) and leaves it behind. Links are removed, never followed.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_dir.path()).toStdString()), error);
+    if (error)
+        qWarning("cannot remove the fixture folder %s: %s", qPrintable(m_dir.path()), error.message().c_str());
 }
 
 void Fixture::write(const QString& relative, const QByteArray& content) const

@@ -41,9 +41,10 @@ QStringList entries(const QComboBox* box);
 // Adds a row of the file list to its selection, as a ctrl-click does.
 void selectRow(FileListView* list, int row);
 
-// A temporary application folder. A window's start-up makes its program
-// folder the current one: the folder current before is current again when
-// the fixture goes, so no later test runs inside a removed folder.
+// A temporary application folder, removed whole when the fixture goes. A
+// window's start-up makes its program folder the current one: the folder
+// current before is current again then, so no later test runs inside a
+// removed folder.
 class Fixture {
 public:
     Fixture();
