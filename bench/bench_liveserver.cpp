@@ -1,9 +1,12 @@
 // A server that saves characters while a change run rewrites the same
 // folder: a second process replaces 200 of the files, one every millisecond,
 // each time with a counter bumped; afterwards no file may hold an older
-// counter than the server last wrote into it.
+// counter than the server last wrote into it. In lost_updates_inplace the
+// server writes into the files themselves, a few lines at a time, and no
+// file may end torn either.
 #include "bench.h"
 #include "generate.h"
+#include "serversaver.h"
 
 #include "app/frmMain.h"
 #include "app/messagebox.h"
@@ -28,6 +31,11 @@ namespace {
 constexpr int kFiles = 2000;
 constexpr int kSaved = 200;
 constexpr int kRounds = 10;
+// Saves in place take a quarter of a second each (about 19 pieces of 8
+// lines, 5 to 20 ms apart): ten characters are saved at once, as when many
+// players leave together, so that saves overlap the run at all.
+constexpr int kInPlaceRounds = 5;
+constexpr int kInPlaceWriters = 10;
 
 QString savedName(int i)
 {
@@ -45,6 +53,19 @@ int counterOf(const QByteArray& content)
 {
     const qsizetype at = content.indexOf("Contador=");
     return at < 0 ? -1 : content.mid(at + 9, content.indexOf('\r', at) - at - 9).toInt();
+}
+
+// The change run of both benchmarks: STATS / ELV of every file to 77.
+void changeElvOfEveryFile(frmMain& w)
+{
+    w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
+    w.Section_Click();
+    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("ELV")));
+    w.searchText->setText(QStringLiteral(">-1"));
+    w.replaceText->setText(QStringLiteral("77"));
+    w.cmbBusOpts->setCurrentIndex(0);
+    w.cmbBusOpts_Click();
+    w.btnSerRep->click();
 }
 
 }  // namespace
@@ -89,12 +110,6 @@ VELMORA_BENCH(lost_updates)(const BenchOptions& options, Figures& figures)
     for (int round = 0; round < kRounds; ++round) {
         const QString app = options.workFolder + QStringLiteral("/round") + QString::number(round);
         generateAppFolder(app, kFiles);
-        QByteArray ini;
-        {
-            QFile f(app + QStringLiteral("/velmora.ini"));
-            f.open(QIODevice::ReadOnly);
-            ini = f.readAll();
-        }
         for (int i = 0; i < kSaved; ++i) {
             QFile f(app + QStringLiteral("/charfile/") + savedName(i));
             f.open(QIODevice::ReadOnly);
@@ -111,14 +126,7 @@ VELMORA_BENCH(lost_updates)(const BenchOptions& options, Figures& figures)
                      {QStringLiteral("--simulate-server"), app + QStringLiteral("/charfile")});
         server.waitForReadyRead(10000);
         server.readLine();
-        w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
-        w.Section_Click();
-        w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("ELV")));
-        w.searchText->setText(QStringLiteral(">-1"));
-        w.replaceText->setText(QStringLiteral("77"));
-        w.cmbBusOpts->setCurrentIndex(0);
-        w.cmbBusOpts_Click();
-        w.btnSerRep->click();
+        changeElvOfEveryFile(w);
         QFile(app + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
         server.closeWriteChannel();
         server.waitForFinished(30000);
@@ -141,4 +149,62 @@ VELMORA_BENCH(lost_updates)(const BenchOptions& options, Figures& figures)
     msgBoxHook() = nullptr;
     figures.push_back({QStringLiteral("lost_updates"), double(lostInAll), QStringLiteral("files")});
     figures.push_back({QStringLiteral("lost_update_runs"), double(kRounds), QStringLiteral("runs")});
+}
+
+VELMORA_BENCH(lost_updates_inplace)(const BenchOptions& options, Figures& figures)
+{
+    int lostInAll = 0;
+    int tornInAll = 0;
+    int failedRuns = 0;
+    int messages = 0;
+    msgBoxHook() = [&messages](const QString& text) {
+        ++messages;
+        std::fprintf(stderr, "lost_updates_inplace: message %s\n", qPrintable(text));
+    };
+    QStringList saved;
+    for (int i = 0; i < kSaved; ++i)
+        saved.append(savedName(i));
+    for (int round = 0; round < kInPlaceRounds; ++round) {
+        const QString app = options.workFolder + QStringLiteral("/inplace") + QString::number(round);
+        generateAppFolder(app, kFiles);
+        frmMain w(app);
+        if (!w.Form_Load())
+            return;
+        const QString log = app + QStringLiteral("/saver.log");
+        QProcess server;
+        server.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--server-saver"), QStringLiteral("--folder"), app + QStringLiteral("/charfile"),
+                      QStringLiteral("--files"), saved.join(QLatin1Char(',')), QStringLiteral("--mode"),
+                      QStringLiteral("inplace"), QStringLiteral("--saves"), QStringLiteral("0"),
+                      QStringLiteral("--stop-file"), app + QStringLiteral("/stop"), QStringLiteral("--lines"),
+                      QStringLiteral("8"), QStringLiteral("--pause"), QStringLiteral("5-20"), QStringLiteral("--writers"),
+                      QString::number(kInPlaceWriters), QStringLiteral("--seed"), QString::number(round + 1),
+                      QStringLiteral("--log"), log});
+        if (!server.waitForReadyRead(30000) || server.readLine() != "ready\n") {
+            std::fprintf(stderr, "lost_updates_inplace: the server saver did not start\n");
+            return;
+        }
+        const int messagesBefore = messages;
+        changeElvOfEveryFile(w);
+        QFile(app + QStringLiteral("/stop")).open(QIODevice::WriteOnly);
+        server.waitForFinished(60000);
+        const serversaver::Check check =
+            serversaver::check(app + QStringLiteral("/charfile"), log, {"STATS", "ELV", "77"});
+        if (!check.error.isEmpty() || server.exitCode() != 0) {
+            std::fprintf(stderr, "lost_updates_inplace: the server saver failed: %s\n", qPrintable(check.error));
+            return;
+        }
+        std::fprintf(stderr, "lost_updates_inplace: round %d, %d changed, %d server saves, %d lost, %d torn\n", round,
+                     int(w.ResFiles->count()), check.saves, int(check.lost.size()), int(check.torn.size()));
+        lostInAll += int(check.lost.size());
+        tornInAll += int(check.torn.size());
+        if (messages > messagesBefore)
+            ++failedRuns;
+    }
+    msgBoxHook() = nullptr;
+    figures.push_back({QStringLiteral("lost_updates_inplace"), double(lostInAll), QStringLiteral("files")});
+    figures.push_back({QStringLiteral("torn_files_inplace"), double(tornInAll), QStringLiteral("files")});
+    figures.push_back({QStringLiteral("lost_update_inplace_runs"), double(kInPlaceRounds), QStringLiteral("runs")});
+    // Runs that met a save half made and ended with an error there.
+    figures.push_back({QStringLiteral("inplace_runs_failed"), double(failedRuns), QStringLiteral("runs")});
 }

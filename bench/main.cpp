@@ -1,7 +1,10 @@
 // velmora_bench [--files N] [--only NAME] [--json] [--cold]
-// (velmora_bench --simulate-server FOLDER is the second process of a benchmark.)
+// (velmora_bench --simulate-server FOLDER and velmora_bench --server-saver
+// ARGUMENTS, the arguments of serversaver::run, are second processes of
+// benchmarks.)
 // Prints one figure a line as "name value unit", or one JSON object.
 #include "bench.h"
+#include "serversaver.h"
 
 #include <QApplication>
 #include <QFile>
@@ -47,6 +50,10 @@ int main(int argc, char* argv[])
     if (argc == 3 && QByteArray(argv[1]) == "--simulate-server") {
         QCoreApplication app(argc, argv);
         return simulateServer(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc > 1 && QByteArray(argv[1]) == "--server-saver") {
+        QCoreApplication app(argc, argv);
+        return serversaver::run(app.arguments().mid(2));
     }
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -32,7 +32,6 @@ QString Folder::path(const QString& name) const
     return filePath(m_path, name);
 }
 
-using detail::Descriptor;
 using detail::fail;
 using detail::failureOf;
 using detail::setFailure;
@@ -152,6 +151,8 @@ bool deleteFile(const QString& path)
 }
 
 #else
+
+using detail::Descriptor;
 
 namespace {
 

@@ -14,6 +14,13 @@
 #include <QTreeWidget>
 #include <QTimer>
 
+#include <filesystem>
+
+QString serverSaverProgram()
+{
+    return QStringLiteral(VELMORA_TEST_SAVER);
+}
+
 QByteArray crlf(std::initializer_list<QByteArray> lines)
 {
     QByteArray out;
@@ -100,7 +107,20 @@ QByteArray utf16leMarked(const QString& text)
     return out;
 }
 
-Fixture::Fixture() = default;
+Fixture::Fixture() : m_currentBefore(QDir::currentPath()) {}
+
+Fixture::~Fixture()
+{
+    if (QDir::currentPath() != m_currentBefore && !QDir::setCurrent(m_currentBefore))
+        qWarning("cannot make %s the current folder again", qPrintable(m_currentBefore));
+    // Removed name by name in the system's own bytes: Qt's removal cannot
+    // name a file whose name is not valid UTF-8 (a Windows-1252 name kept in
+    // a run folder) and leaves it behind. Links are removed, never followed.
+    std::error_code error;
+    std::filesystem::remove_all(std::filesystem::path(QFile::encodeName(m_dir.path()).toStdString()), error);
+    if (error)
+        qWarning("cannot remove the fixture folder %s: %s", qPrintable(m_dir.path()), error.message().c_str());
+}
 
 void Fixture::write(const QString& relative, const QByteArray& content) const
 {
@@ -149,7 +169,7 @@ AtYields::AtYields(std::function<QString()> read, std::function<void(const QStri
     m_timer.start(0);
 }
 
-MessageCatcher::MessageCatcher()
+MessageCatcher::MessageCatcher() : m_saved(msgBoxHook())
 {
     msgBoxHook() = [this](const QString& text) {
         messages.append(text);
@@ -160,7 +180,7 @@ MessageCatcher::MessageCatcher()
 
 MessageCatcher::~MessageCatcher()
 {
-    msgBoxHook() = nullptr;
+    msgBoxHook() = m_saved;
 }
 
 FaultsCleared::~FaultsCleared()

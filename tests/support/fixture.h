@@ -11,6 +11,10 @@
 
 class QWidget;
 
+// The program velmora_test_saver, a game server saving character files
+// (serversaver.h).
+QString serverSaverProgram();
+
 // Lines joined with CR LF, each ending with CR LF.
 QByteArray crlf(std::initializer_list<QByteArray> lines);
 
@@ -37,10 +41,16 @@ QStringList entries(const QComboBox* box);
 // Adds a row of the file list to its selection, as a ctrl-click does.
 void selectRow(FileListView* list, int row);
 
-// A temporary application folder.
+// A temporary application folder, removed whole when the fixture goes. A
+// window's start-up makes its program folder the current one: the folder
+// current before is current again then, so no later test runs inside a
+// removed folder.
 class Fixture {
 public:
     Fixture();
+    ~Fixture();
+    Fixture(const Fixture&) = delete;
+    Fixture& operator=(const Fixture&) = delete;
     QString path() const { return m_dir.path(); }
     QString file(const QString& relative) const { return m_dir.filePath(relative); }
     void write(const QString& relative, const QByteArray& content) const;
@@ -53,6 +63,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_currentBefore;
 };
 
 // Every new text a control shows at a run's yields (a zero timer may fire
@@ -75,6 +86,9 @@ public:
     ~MessageCatcher();
     QStringList messages;
     std::function<void(const QString&)> onMessage;
+
+private:
+    std::function<void(const QString&)> m_saved;
 };
 
 // Sets every file-system fault back to none when it goes, also when a check

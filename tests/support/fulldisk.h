@@ -7,6 +7,9 @@
 class FullDisk {
 public:
     FullDisk();
+    // Unmounts; a window's start-up may have left the current folder inside,
+    // so it is moved out first. A file system still in use after that fails
+    // the running test: something the test made still holds it.
     ~FullDisk();
     FullDisk(const FullDisk&) = delete;
     FullDisk& operator=(const FullDisk&) = delete;
@@ -20,6 +23,9 @@ public:
     void empty() const;
 
 private:
+    void leaveIfCurrent() const;
+
     QTemporaryDir m_dir;
+    QString m_currentBefore;
     bool m_mounted = false;
 };
