@@ -109,7 +109,8 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
     if (read) {
         const quint64 ticks = (quint64(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
         constexpr qint64 k1601To1970 = 116444736000000000LL;
-        *read = {true, false, size, (qint64(ticks) - k1601To1970) * 100};   // as stamp() gives it
+        *read = {true, false, size, (qint64(ticks) - k1601To1970) * 100, 0, 0,
+                 quint32(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)};   // as stamp() gives it
     }
     setFailure(Failure::None);
     return true;
@@ -249,8 +250,7 @@ bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
     }
     out.truncate(done);
     if (read)
-        *read = {true, false, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                 quint64(st.st_dev), quint64(st.st_ino)};
+        *read = detail::stampOf(st);
     setFailure(Failure::None);
     return true;
 }

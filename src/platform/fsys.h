@@ -29,7 +29,8 @@ Failure lastFailure();
 // What one look at a path tells, without opening it: cheap enough to make
 // before every use of a cached file. Device and file identify the file
 // itself, so that a file replaced by another of the same size and time is
-// told apart (0 where the platform does not tell them so cheaply).
+// told apart (0 where the platform does not tell them so cheaply). The mode
+// tells a change of permissions alone, as one that lets a file be read.
 struct FileStamp {
     bool exists = false;
     bool isDir = false;
@@ -37,6 +38,7 @@ struct FileStamp {
     qint64 modifiedNs = 0;   // since 1970 UTC, as fine as the file system keeps it
     quint64 device = 0;
     quint64 file = 0;
+    quint32 mode = 0;        // kind and permission bits; on Windows the read-only attribute
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp stamp(const QString& path);

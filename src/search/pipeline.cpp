@@ -148,7 +148,8 @@ std::optional<FileResult> Pipeline::next(std::chrono::milliseconds wait)
 
 bool Pipeline::freshen(FileResult& result)
 {
-    return m_changes.mayHaveChanged(result.name, result.readMoment) && freshenLooking(result);
+    // The notices do not tell that what failed a read has passed.
+    return (result.readFailed() || m_changes.mayHaveChanged(result.name, result.readMoment)) && freshenLooking(result);
 }
 
 bool Pipeline::freshenLooking(FileResult& result)

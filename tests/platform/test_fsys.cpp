@@ -21,6 +21,7 @@ private slots:
     void listingOrderIsCaseBlind();
     void deleteRefusesMissingAndReadOnly();
     void stampTellsKindSizeAndTime();
+    void stampTellsPermissions();
     void folderReadsAsPaths_data();
     void folderReadsAsPaths();
     void atomicWriteReplacesWhole();
@@ -136,6 +137,27 @@ void TestFsys::stampTellsKindSizeAndTime()
     QVERIFY(!fsys::stamp(fx.path() + "\\missing.dat").exists);
 }
 
+// A change of permissions alone, as one that lets a file be read again,
+// changes its stamp; a read stamps the file as a look does.
+void TestFsys::stampTellsPermissions()
+{
+    Fixture fx;
+    fx.write("f.chr", "12345");
+    const QString path = fx.path() + "\\f.chr";
+    QVERIFY(QFile::setPermissions(fx.file("f.chr"), QFileDevice::WriteOwner));
+    const fsys::FileStamp closed = fsys::stamp(path);
+    QVERIFY(QFile::setPermissions(fx.file("f.chr"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    const fsys::FileStamp open = fsys::stamp(path);
+    QCOMPARE(open.size, closed.size);
+    QCOMPARE(open.modifiedNs, closed.modifiedNs);
+    QVERIFY(open != closed);
+    QByteArray bytes;
+    fsys::FileStamp read;
+    QVERIFY(fsys::readFile(path, bytes, &read));
+    QCOMPARE(read, open);
+}
+
 void TestFsys::folderReadsAsPaths_data()
 {
     QTest::addColumn<QString>("name");
@@ -171,6 +193,8 @@ void TestFsys::folderReadsAsPaths()
     QCOMPARE(byName, byPath);
     QCOMPARE(readByName, readByPath);
     QCOMPARE(folder.stamp(name), fsys::stamp(path));
+    if (readPath)
+        QCOMPARE(readByPath, fsys::stamp(path));
 }
 
 void TestFsys::atomicWriteReplacesWhole()

@@ -12,7 +12,7 @@
 #include <QtTest>
 
 #include <algorithm>
-
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
@@ -149,6 +149,8 @@ private slots:
     void destroyedMidRun();
     void freshenRereadsChangedFiles_data();
     void freshenRereadsChangedFiles();
+    void failedReadIsReadAgain_data();
+    void failedReadIsReadAgain();
     void filesAheadBounded_data();
     void filesAheadBounded();
     void bytesAheadBounded();
@@ -363,6 +365,9 @@ void TestPipeline::freshenRereadsChangedFiles_data()
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
     }) << true;
+    QTest::newRow("permissions") << false << Change([](const QString& path) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }) << true;
 }
 
 void TestPipeline::freshenRereadsChangedFiles()
@@ -387,6 +392,40 @@ void TestPipeline::freshenRereadsChangedFiles()
         QCOMPARE(pipeline.freshen(r), isChanged && reread);
         compareRow(r, reference(folder.files, r.row, test));
     }
+}
+
+void TestPipeline::failedReadIsReadAgain_data()
+{
+    QTest::addColumn<bool>("looking");
+    QTest::addColumn<int>("failures");
+    QTest::newRow("by the notices, failed once") << false << 1;
+    QTest::newRow("looking, failed once") << true << 1;
+    QTest::newRow("by the notices, failing still") << false << INT_MAX;
+}
+
+// A read that failed on a worker (a file the server held open, a lack of
+// descriptors) is made again when its row comes up, though nothing about
+// the file changed.
+void TestPipeline::failedReadIsReadAgain()
+{
+    QFETCH(bool, looking);
+    QFETCH(int, failures);
+    Folder folder;
+    folder.addMany(30);
+    const QString failing = folder.files.path(17);
+    auto left = std::make_shared<std::atomic<int>>(failures);
+    fsys::faults::setReadFailure([failing, left](const QString& path) { return path == failing && (*left)-- > 0; });
+    const search::FileTest test = statsTest(kAllKeys, ">500");
+    Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
+    std::vector<FileResult> got = drain(pipeline);
+    QCOMPARE(got.size(), size_t(folder.paths.size()));
+    QVERIFY(got[17].exists && !got[17].readable);
+    QCOMPARE(got[17].failure, fsys::Failure::Denied);
+    for (FileResult& r : got) {
+        QCOMPARE(looking ? pipeline.freshenLooking(r) : pipeline.freshen(r), r.row == 17);
+        compareRow(r, reference(folder.files, r.row, test));
+    }
+    QCOMPARE(got[17].readable, failures == 1);
 }
 
 void TestPipeline::filesAheadBounded_data()
