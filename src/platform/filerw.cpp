@@ -223,7 +223,15 @@ QString detail::fromOsName(const QByteArray& name)
 
 namespace {
 
-// The whole file behind an open descriptor.
+// Opened without waiting: a FIFO put in a file's place would hold the open
+// until a writer came, a device might too, and readOpened refuses both. A
+// regular file ignores O_NONBLOCK.
+Descriptor openToRead(int folder, const QByteArray& name)
+{
+    return Descriptor{::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+}
+
+// The whole file behind an open descriptor; nothing but a regular file.
 bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
 {
     if (file.fd < 0)
@@ -231,7 +239,7 @@ bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
-    if (S_ISDIR(st.st_mode))
+    if (!S_ISREG(st.st_mode))
         return fail(Failure::NotAFile);
     // The size is a first guess: a file may grow while it is read.
     out.resize(qsizetype(st.st_size) + 1);
@@ -261,7 +269,7 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
 {
     if (detail::readFails(path))
         return fail(Failure::Denied);
-    return readOpened(Descriptor{::open(detail::osPath(path).constData(), O_RDONLY | O_CLOEXEC)}, out, read);
+    return readOpened(openToRead(AT_FDCWD, detail::osPath(path)), out, read);
 }
 
 Folder::Folder(const QString& path)
@@ -299,7 +307,7 @@ bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read) con
         return fsys::readFile(path(name), out, read);
     if (detail::readFaultsSet() && detail::readFails(path(name)))
         return fail(Failure::Denied);
-    return readOpened(Descriptor{::openat(m_fd, osName(m_fd, name).constData(), O_RDONLY | O_CLOEXEC)}, out, read);
+    return readOpened(openToRead(m_fd, osName(m_fd, name)), out, read);
 }
 
 FileStamp Folder::stamp(const QString& name) const

@@ -50,8 +50,10 @@ QString filePath(const QString& folder, const QString& name);
 // A file, not a folder, is there.
 bool fileExists(const QString& path);
 
-// Whole file into memory. False for a missing or unreadable file or a
-// folder. `read`, when given, is the stamp of the file that was read.
+// Whole file into memory. False for a missing or unreadable file, a folder,
+// and anything else that is no file (a FIFO, a device: Failure::NotAFile),
+// which is never waited for. `read`, when given, is the stamp of the file
+// that was read.
 bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);
 
 // Writes through a temporary file in the same folder and a rename over the

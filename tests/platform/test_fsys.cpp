@@ -10,6 +10,15 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <utility>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 class TestFsys : public QObject {
     Q_OBJECT
@@ -24,6 +33,8 @@ private slots:
     void stampTellsPermissions();
     void folderReadsAsPaths_data();
     void folderReadsAsPaths();
+    void onlyFilesAreRead_data();
+    void onlyFilesAreRead();
     void atomicWriteReplacesWhole();
     void cp1252RoundTripsEveryByte();
 };
@@ -195,6 +206,52 @@ void TestFsys::folderReadsAsPaths()
     QCOMPARE(folder.stamp(name), fsys::stamp(path));
     if (readPath)
         QCOMPARE(readByPath, fsys::stamp(path));
+}
+
+void TestFsys::onlyFilesAreRead_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<bool>("byName");
+    QTest::newRow("a FIFO, by path") << true << false;
+    QTest::newRow("a FIFO, by name in the folder") << true << true;
+    QTest::newRow("a device, by path") << false << false;
+    QTest::newRow("a device, by name in the folder") << false << true;
+}
+
+// A FIFO or a device where a character file was listed is refused as no
+// file at once: a FIFO without a writer would hold the read for ever, a
+// device would give what it gives.
+void TestFsys::onlyFilesAreRead()
+{
+#ifdef _WIN32
+    QSKIP("no FIFOs or devices in a Windows folder");
+#else
+    QFETCH(bool, fifo);
+    QFETCH(bool, byName);
+    Fixture fx;
+    const QByteArray os = QFile::encodeName(fx.file("x.chr"));
+    if (fifo)
+        QVERIFY(::mkfifo(os.constData(), 0644) == 0);
+    else
+        QVERIFY(QFile::link("/dev/null", fx.file("x.chr")));
+    const fsys::Folder folder(fx.path());
+    auto reading = std::async(std::launch::async, [&] {
+        QByteArray bytes;
+        const bool read = byName ? folder.readFile("x.chr", bytes) : fsys::readFile(fx.path() + "\\x.chr", bytes);
+        return std::pair(read, fsys::lastFailure());
+    });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the waiting read go before failing, or the test would wait for it.
+        const int writer = ::open(os.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+        QFAIL("the read waits for a writer");
+    }
+    const auto [read, failure] = reading.get();
+    QVERIFY(!read);
+    QCOMPARE(failure, fsys::Failure::NotAFile);
+    QVERIFY(fsys::fileExists(fx.path() + "\\x.chr"));
+#endif
 }
 
 void TestFsys::atomicWriteReplacesWhole()

@@ -9,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
@@ -19,6 +20,12 @@
 #include <functional>
 #include <memory>
 #include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace std::chrono_literals;
 using search::FileResult;
@@ -151,6 +158,7 @@ private slots:
     void freshenRereadsChangedFiles();
     void failedReadIsReadAgain_data();
     void failedReadIsReadAgain();
+    void fifoInPlaceOfAFile();
     void filesAheadBounded_data();
     void filesAheadBounded();
     void bytesAheadBounded();
@@ -426,6 +434,41 @@ void TestPipeline::failedReadIsReadAgain()
         compareRow(r, reference(folder.files, r.row, test));
     }
     QCOMPARE(got[17].readable, failures == 1);
+}
+
+// A FIFO put in place of a listed file after the listing is no file to
+// read: its row is unreadable, the run goes on to its end and stops.
+void TestPipeline::fifoInPlaceOfAFile()
+{
+#ifdef _WIN32
+    QSKIP("no FIFOs in a Windows folder");
+#else
+    Folder folder;
+    folder.addMany(40);
+    const QByteArray fifo = QFile::encodeName(folder.paths[17]);
+    QVERIFY(QFile::remove(folder.paths[17]));
+    QVERIFY(::mkfifo(fifo.constData(), 0644) == 0);
+    const search::FileTest test = statsTest(kAllKeys, ">500");
+    Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
+    // A read still waiting on the FIFO is let go by a writer, so that the
+    // pipeline's end does not wait for ever when the check fails.
+    const auto release = qScopeGuard([&] {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    });
+    std::vector<FileResult> got = drain(pipeline);
+    QVERIFY(pipeline.atEnd());
+    QCOMPARE(got.size(), size_t(folder.paths.size()));
+    for (FileResult& r : got) {
+        QVERIFY(r.exists);
+        QCOMPARE(r.readable, r.row != 17);
+        QCOMPARE(r.failure, r.row == 17 ? fsys::Failure::NotAFile : fsys::Failure::None);
+        QCOMPARE(r.matches, r.row == 17 ? 0 : reference(folder.files, r.row, test).matches);
+    }
+    QVERIFY(pipeline.freshenLooking(got[17]));   // looked at again, and refused again
+    QVERIFY(got[17].exists && !got[17].readable);
+#endif
 }
 
 void TestPipeline::filesAheadBounded_data()
