@@ -120,8 +120,11 @@ Folder::Folder(const QString& path) : m_path(path) {}
 
 Folder::~Folder() = default;
 
-bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read) const
+bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, bool* linked) const
 {
+    // Without change notices every row is looked at anyway.
+    if (linked)
+        *linked = false;
     return fsys::readFile(path(name), out, read);
 }
 
@@ -225,10 +228,16 @@ namespace {
 
 // Opened without waiting: a FIFO put in a file's place would hold the open
 // until a writer came, a device might too, and readOpened refuses both. A
-// regular file ignores O_NONBLOCK.
-Descriptor openToRead(int folder, const QByteArray& name)
+// regular file ignores O_NONBLOCK. With `linked` given, the name is first
+// opened as no link, so that only a link costs a second open.
+Descriptor openToRead(int folder, const QByteArray& name, bool* linked)
 {
-    return Descriptor{::openat(folder, name.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK)};
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    if (!linked)
+        return Descriptor{::openat(folder, name.constData(), kFlags)};
+    const int file = ::openat(folder, name.constData(), kFlags | O_NOFOLLOW);
+    *linked = file < 0 && errno == ELOOP;
+    return Descriptor{*linked ? ::openat(folder, name.constData(), kFlags) : file};
 }
 
 // The whole file behind an open descriptor; nothing but a regular file.
@@ -263,13 +272,18 @@ bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
     return true;
 }
 
+bool readPath(const QString& path, QByteArray& out, FileStamp* read, bool* linked)
+{
+    if (detail::readFails(path))
+        return fail(Failure::Denied);
+    return readOpened(openToRead(AT_FDCWD, detail::osPath(path), linked), out, read);
+}
+
 }  // namespace
 
 bool readFile(const QString& path, QByteArray& out, FileStamp* read)
 {
-    if (detail::readFails(path))
-        return fail(Failure::Denied);
-    return readOpened(openToRead(AT_FDCWD, detail::osPath(path)), out, read);
+    return readPath(path, out, read, nullptr);
 }
 
 Folder::Folder(const QString& path)
@@ -301,13 +315,13 @@ QByteArray osName(int folder, const QString& name)
 
 }  // namespace
 
-bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read) const
+bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, bool* linked) const
 {
     if (m_fd < 0 || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return fsys::readFile(path(name), out, read);
+        return readPath(path(name), out, read, linked);
     if (detail::readFaultsSet() && detail::readFails(path(name)))
         return fail(Failure::Denied);
-    return readOpened(openToRead(m_fd, osName(m_fd, name)), out, read);
+    return readOpened(openToRead(m_fd, osName(m_fd, name), linked), out, read);
 }
 
 FileStamp Folder::stamp(const QString& name) const

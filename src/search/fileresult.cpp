@@ -16,7 +16,7 @@ FileResult readAndTest(int row, const fsys::Folder& folder, QString name, const 
     FileResult result;
     result.row = row;
     result.name = std::move(name);
-    result.readable = folder.readFile(result.name, result.bytes, &result.stamp);
+    result.readable = folder.readFile(result.name, result.bytes, &result.stamp, &result.linked);
     if (result.readable) {
         result.exists = true;
         result.text = markedtext::forReading(result.bytes);

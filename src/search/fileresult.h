@@ -18,6 +18,7 @@ struct FileResult {
     bool exists = false;                            // a file, not a folder, is there
     bool readable = false;
     fsys::Failure failure = fsys::Failure::None;    // why it could not be read
+    bool linked = false;                            // the name is a link (fsys::Folder::readFile)
     // The file that was read; after a failed read, what the path showed
     // right after it, so that a file that appears later is not missed.
     fsys::FileStamp stamp;

@@ -148,8 +148,11 @@ std::optional<FileResult> Pipeline::next(std::chrono::milliseconds wait)
 
 bool Pipeline::freshen(FileResult& result)
 {
-    // The notices do not tell that what failed a read has passed.
-    return (result.readFailed() || m_changes.mayHaveChanged(result.name, result.readMoment)) && freshenLooking(result);
+    // The notices tell of the folder's own entries: not of a save to the
+    // file a link leads to, nor that what failed a read has passed.
+    const bool look =
+        result.linked || result.readFailed() || m_changes.mayHaveChanged(result.name, result.readMoment);
+    return look && freshenLooking(result);
 }
 
 bool Pipeline::freshenLooking(FileResult& result)

@@ -158,6 +158,8 @@ private slots:
     void freshenRereadsChangedFiles();
     void failedReadIsReadAgain_data();
     void failedReadIsReadAgain();
+    void linkedFileSavedElsewhere_data();
+    void linkedFileSavedElsewhere();
     void fifoInPlaceOfAFile();
     void filesAheadBounded_data();
     void filesAheadBounded();
@@ -434,6 +436,52 @@ void TestPipeline::failedReadIsReadAgain()
         compareRow(r, reference(folder.files, r.row, test));
     }
     QCOMPARE(got[17].readable, failures == 1);
+}
+
+void TestPipeline::linkedFileSavedElsewhere_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("reread");
+    QTest::newRow("untouched") << Change([](const QString&) {}) << false;
+    QTest::newRow("saved in place") << Change([](const QString& path) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(character(12345, 3));
+    }) << true;
+    QTest::newRow("replaced, same size") << Change([](const QString& path) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        bytes.replace("GLD=", "GLD=9");
+        bytes.chop(1);
+        QVERIFY(fsys::writeFileAtomic(path, bytes));
+    }) << true;
+    QTest::newRow("deleted") << Change([](const QString& path) { QVERIFY(QFile::remove(path)); }) << true;
+}
+
+// A listed name may be a link to a file in another folder, whose saves the
+// character folder's notices never tell: its row looks at the file itself.
+void TestPipeline::linkedFileSavedElsewhere()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, reread);
+    Folder folder;
+    folder.addMany(20);
+    QVERIFY(QDir().mkpath(folder.fx.file("elsewhere")));
+    const QString target = folder.fx.file("elsewhere/target.chr");
+    folder.fx.write("elsewhere/target.chr", character(1, 1));
+    QVERIFY(QFile::link(target, folder.listed("linked.chr")));
+    folder.addMany(5);
+    const search::FileTest test = statsTest(kAllKeys, ">500");
+    Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
+    std::vector<FileResult> got = drain(pipeline);   // every file read before the save
+    QCOMPARE(got.size(), size_t(folder.paths.size()));
+    QVERIFY(got[20].readable);
+    change(target);
+    for (FileResult& r : got) {
+        QCOMPARE(pipeline.freshen(r), r.row == 20 && reread);
+        compareRow(r, reference(folder.files, r.row, test));
+    }
 }
 
 // A FIFO put in place of a listed file after the listing is no file to
