@@ -108,7 +108,8 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
     if (read) {
         const quint64 ticks = (quint64(info.ftLastWriteTime.dwHighDateTime) << 32) | info.ftLastWriteTime.dwLowDateTime;
         constexpr qint64 k1601To1970 = 116444736000000000LL;
-        *read = {true, false, size, (qint64(ticks) - k1601To1970) * 100};   // as stamp() gives it
+        *read = {true, false, size, (qint64(ticks) - k1601To1970) * 100, 0, 0,
+                 quint32(info.dwFileAttributes & FILE_ATTRIBUTE_READONLY)};   // as stamp() gives it
     }
     setFailure(Failure::None);
     return true;
@@ -118,8 +119,11 @@ Folder::Folder(const QString& path) : m_path(path) {}
 
 Folder::~Folder() = default;
 
-bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read) const
+bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, bool* linked) const
 {
+    // Without change notices every row is looked at anyway.
+    if (linked)
+        *linked = false;
     return fsys::readFile(path(name), out, read);
 }
 
@@ -223,7 +227,21 @@ QString detail::fromOsName(const QByteArray& name)
 
 namespace {
 
-// The whole file behind an open descriptor.
+// Opened without waiting: a FIFO put in a file's place would hold the open
+// until a writer came, a device might too, and readOpened refuses both. A
+// regular file ignores O_NONBLOCK. With `linked` given, the name is first
+// opened as no link, so that only a link costs a second open.
+Descriptor openToRead(int folder, const QByteArray& name, bool* linked)
+{
+    constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
+    if (!linked)
+        return Descriptor{::openat(folder, name.constData(), kFlags)};
+    const int file = ::openat(folder, name.constData(), kFlags | O_NOFOLLOW);
+    *linked = file < 0 && errno == ELOOP;
+    return Descriptor{*linked ? ::openat(folder, name.constData(), kFlags) : file};
+}
+
+// The whole file behind an open descriptor; nothing but a regular file.
 bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
 {
     if (file.fd < 0)
@@ -231,7 +249,7 @@ bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
-    if (S_ISDIR(st.st_mode))
+    if (!S_ISREG(st.st_mode))
         return fail(Failure::NotAFile);
     // The size is a first guess: a file may grow while it is read.
     out.resize(qsizetype(st.st_size) + 1);
@@ -250,19 +268,23 @@ bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
     }
     out.truncate(done);
     if (read)
-        *read = {true, false, qint64(st.st_size), qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec,
-                 quint64(st.st_dev), quint64(st.st_ino)};
+        *read = detail::stampOf(st);
     setFailure(Failure::None);
     return true;
+}
+
+bool readPath(const QString& path, QByteArray& out, FileStamp* read, bool* linked)
+{
+    if (detail::readFails(path))
+        return fail(Failure::Denied);
+    return readOpened(openToRead(AT_FDCWD, detail::osPath(path), linked), out, read);
 }
 
 }  // namespace
 
 bool readFile(const QString& path, QByteArray& out, FileStamp* read)
 {
-    if (detail::readFails(path))
-        return fail(Failure::Denied);
-    return readOpened(Descriptor{::open(detail::osPath(path).constData(), O_RDONLY | O_CLOEXEC)}, out, read);
+    return readPath(path, out, read, nullptr);
 }
 
 Folder::Folder(const QString& path)
@@ -294,13 +316,13 @@ QByteArray osName(int folder, const QString& name)
 
 }  // namespace
 
-bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read) const
+bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, bool* linked) const
 {
     if (m_fd < 0 || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return fsys::readFile(path(name), out, read);
+        return readPath(path(name), out, read, linked);
     if (detail::readFaultsSet() && detail::readFails(path(name)))
         return fail(Failure::Denied);
-    return readOpened(Descriptor{::openat(m_fd, osName(m_fd, name).constData(), O_RDONLY | O_CLOEXEC)}, out, read);
+    return readOpened(openToRead(m_fd, osName(m_fd, name), linked), out, read);
 }
 
 FileStamp Folder::stamp(const QString& name) const

@@ -21,7 +21,8 @@ FileStamp stamp(const QString& path)
     const quint64 ticks = (quint64(a.ftLastWriteTime.dwHighDateTime) << 32) | a.ftLastWriteTime.dwLowDateTime;
     constexpr qint64 k1601To1970 = 116444736000000000LL;   // in the 100 ns ticks of the file times
     return {true, (a.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0,
-            qint64((quint64(a.nFileSizeHigh) << 32) | a.nFileSizeLow), (qint64(ticks) - k1601To1970) * 100};
+            qint64((quint64(a.nFileSizeHigh) << 32) | a.nFileSizeLow), (qint64(ticks) - k1601To1970) * 100, 0, 0,
+            quint32(a.dwFileAttributes & FILE_ATTRIBUTE_READONLY)};
 }
 
 #else
@@ -37,7 +38,8 @@ FileStamp stamp(const QString& path)
 FileStamp detail::stampOf(const struct stat& st)
 {
     return {true, S_ISDIR(st.st_mode), qint64(st.st_size),
-            qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino)};
+            qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino),
+            quint32(st.st_mode)};
 }
 
 #endif

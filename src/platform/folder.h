@@ -17,8 +17,10 @@ public:
     Folder& operator=(const Folder&) = delete;
 
     // As fsys::readFile and fsys::stamp of the file `name` in the folder,
-    // from any thread. `name` as listMatching gives it.
-    bool readFile(const QString& name, QByteArray& out, FileStamp* read = nullptr) const;
+    // from any thread. `name` as listMatching gives it. `linked`, when
+    // given, tells whether the name was a link once it was opened: the
+    // folder's change notices miss a save to the file it leads to.
+    bool readFile(const QString& name, QByteArray& out, FileStamp* read = nullptr, bool* linked = nullptr) const;
     FileStamp stamp(const QString& name) const;
 
     // The path readFile would have been given: the folder, a separator, the name.

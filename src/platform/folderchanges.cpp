@@ -61,13 +61,23 @@ void FolderChanges::catchUp()
             const auto* notice = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += ssize_t(sizeof(inotify_event) + notice->len);
             if (notice->mask & IN_Q_OVERFLOW)
-                m_allChangedAt = std::max(m_allChangedAt, at);
+                forgetNames(at);
             else if (notice->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT))
                 m_allChangedAt = kAlways;   // the folder itself is gone: no more notices
-            else if (notice->len > 0)
+            else if (notice->len > 0) {
                 m_changedAt.insert(detail::fromOsName(QByteArray(notice->name)), at);
+                if (m_changedAt.size() > kNamesKept)
+                    forgetNames(at);
+            }
         }
     }
+}
+
+void FolderChanges::forgetNames(quint64 at)
+{
+    // Every name was seen at `at` or before.
+    m_allChangedAt = std::max(m_allChangedAt, at);
+    m_changedAt.clear();
 }
 
 bool FolderChanges::mayHaveChanged(const QString& name, quint64 moment)

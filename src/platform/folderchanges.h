@@ -13,6 +13,11 @@ namespace fsys {
 
 class FolderChanges {
 public:
+    // The most names remembered: every name changed in the folder is one,
+    // a server's temporary names too. Past it they are let go as lost
+    // notices are, which costs a look at each file read before, no more.
+    static constexpr int kNamesKept = 1024;
+
     // Notices start here: a change after the constructor returns is seen.
     explicit FolderChanges(const QString& folder);
     ~FolderChanges();
@@ -28,6 +33,9 @@ public:
 private:
     // Takes in the notices the system holds for us.
     void catchUp();
+    // Every file may have changed by the catch-up `at`: the names said no
+    // more than that, and go.
+    void forgetNames(quint64 at);
 
     int m_notices = -1;
     std::atomic<quint64> m_catchUps{1};

@@ -32,7 +32,8 @@ Failure lastFailure();
 // What one look at a path tells, without opening it: cheap enough to make
 // before every use of a cached file. Device and file identify the file
 // itself, so that a file replaced by another of the same size and time is
-// told apart (0 where the platform does not tell them so cheaply).
+// told apart (0 where the platform does not tell them so cheaply). The mode
+// tells a change of permissions alone, as one that lets a file be read.
 struct FileStamp {
     bool exists = false;
     bool isDir = false;
@@ -40,6 +41,7 @@ struct FileStamp {
     qint64 modifiedNs = 0;   // since 1970 UTC, as fine as the file system keeps it
     quint64 device = 0;
     quint64 file = 0;
+    quint32 mode = 0;        // kind and permission bits; on Windows the read-only attribute
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp stamp(const QString& path);
@@ -51,8 +53,10 @@ QString filePath(const QString& folder, const QString& name);
 // A file, not a folder, is there.
 bool fileExists(const QString& path);
 
-// Whole file into memory. False for a missing or unreadable file or a
-// folder. `read`, when given, is the stamp of the file that was read.
+// Whole file into memory. False for a missing or unreadable file, a folder,
+// and anything else that is no file (a FIFO, a device: Failure::NotAFile),
+// which is never waited for. `read`, when given, is the stamp of the file
+// that was read.
 bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);
 
 // Writes through a temporary file in the same folder and a rename over the

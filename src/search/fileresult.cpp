@@ -16,7 +16,7 @@ FileResult readAndTest(int row, const fsys::Folder& folder, QString name, const 
     FileResult result;
     result.row = row;
     result.name = std::move(name);
-    result.readable = folder.readFile(result.name, result.bytes, &result.stamp);
+    result.readable = folder.readFile(result.name, result.bytes, &result.stamp, &result.linked);
     if (result.readable) {
         result.exists = true;
         result.text = markedtext::forReading(result.bytes);
@@ -33,7 +33,10 @@ FileResult readAndTest(int row, const fsys::Folder& folder, QString name, const 
 
 bool freshen(FileResult& result, const fsys::Folder& folder, const FileTest& test)
 {
-    if (folder.stamp(result.name) == result.stamp)
+    // What made a read fail may have passed with the file unchanged: the
+    // server held it, no descriptor was left, a network share's open was
+    // cut short.
+    if (!result.readFailed() && folder.stamp(result.name) == result.stamp)
         return false;
     result = readAndTest(result.row, folder, result.name, test);
     return true;

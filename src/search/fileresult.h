@@ -18,6 +18,7 @@ struct FileResult {
     bool exists = false;                            // a file, not a folder, is there
     bool readable = false;
     fsys::Failure failure = fsys::Failure::None;    // why it could not be read
+    bool linked = false;                            // the name is a link (fsys::Folder::readFile)
     // The file that was read; after a failed read, what the path showed
     // right after it, so that a file that appears later is not missed.
     fsys::FileStamp stamp;
@@ -28,14 +29,17 @@ struct FileResult {
 
     // The memory it holds: an unmarked file's text shares its bytes.
     qint64 heldBytes() const;
+    // A file is there but could not be read.
+    bool readFailed() const { return exists && !readable; }
 };
 
 // Reads the file as fsys::readFile does, with markedtext::forReading, and tests it.
 FileResult readAndTest(int row, const fsys::Folder& folder, QString name, const FileTest& test);
 
 // When the row comes up: a file that is no longer the one read (saved by the
-// value editor or by the server since, made or removed) is read and tested
-// again, here. True when it was.
+// value editor or by the server since, made or removed, its permissions
+// changed), and one whose read failed, is read and tested again, here. True
+// when it was.
 bool freshen(FileResult& result, const fsys::Folder& folder, const FileTest& test);
 
 }  // namespace search

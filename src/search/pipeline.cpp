@@ -27,7 +27,7 @@ Pipeline::Pipeline(FileList files, FileTest test, PipelineOptions options)
     m_refill = std::clamp(ahead / 2, 1, kBatch);
     const int workers = std::min({std::max(1, m_options.reads), ahead, rows()});
     m_chunk = std::clamp(ahead / (4 * std::max(1, workers)), 1, kClaim);
-    m_cacheReads = int(std::clamp(std::thread::hardware_concurrency(), 1u, unsigned(workers)));
+    m_cacheReads = std::clamp(int(std::thread::hardware_concurrency()), 1, std::max(1, workers));
     m_workers.reserve(size_t(workers));
     for (int i = 0; i < workers; ++i)
         m_workers.emplace_back([this, i] { work(i); });
@@ -148,7 +148,11 @@ std::optional<FileResult> Pipeline::next(std::chrono::milliseconds wait)
 
 bool Pipeline::freshen(FileResult& result)
 {
-    return m_changes.mayHaveChanged(result.name, result.readMoment) && freshenLooking(result);
+    // The notices tell of the folder's own entries: not of a save to the
+    // file a link leads to, nor that what failed a read has passed.
+    const bool look =
+        result.linked || result.readFailed() || m_changes.mayHaveChanged(result.name, result.readMoment);
+    return look && freshenLooking(result);
 }
 
 bool Pipeline::freshenLooking(FileResult& result)

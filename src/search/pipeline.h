@@ -59,9 +59,10 @@ public:
     bool atEnd() const;
 
     // When a taken result's row comes up, on the consumer's thread: a file
-    // the folder's change notices say may no longer be the one read is
-    // looked at, and read and tested again if it is not (search::freshen).
-    // True when it was read again.
+    // the folder's change notices say may no longer be the one read, and one
+    // reached through a link, is looked at, and read and tested again if it
+    // is not; a failed read is made again (search::freshen). True when it
+    // was read again.
     bool freshen(FileResult& result);
     // The same, looking at the file whatever the notices say: for a test
     // that a write or a deletion follows.

@@ -27,6 +27,16 @@ void put(const QString& path, const QByteArray& bytes)
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
+// The character folder of a case, with the named files in it.
+QString characterFolder(const Fixture& fx, const QStringList& names)
+{
+    const QString folder = fx.file("charfile");
+    QDir().mkpath(folder);
+    for (const QString& name : names)
+        put(folder + '/' + name, "[STATS]\r\nGLD=1\r\n");
+    return folder;
+}
+
 // Takes in what the system holds and gives a moment after it.
 quint64 settled(FolderChanges& changes)
 {
@@ -44,6 +54,7 @@ private slots:
     void changesAreSeen_data();
     void changesAreSeen();
     void lostNoticesMeanEveryFile();
+    void manyOtherNames();
     void folderMovedAway();
     void missingFolder();
 };
@@ -77,10 +88,7 @@ void TestFolderChanges::changesAreSeen()
 {
     QFETCH(Change, change);
     Fixture fx;
-    const QString folder = fx.file("charfile");
-    QVERIFY(QDir().mkpath(folder));
-    put(folder + "/a.chr", "[STATS]\r\nGLD=1\r\n");
-    put(folder + "/b.chr", "[STATS]\r\nGLD=1\r\n");
+    const QString folder = characterFolder(fx, {"a.chr", "b.chr"});
     FolderChanges changes(folder);
     const quint64 before = changes.now();
     QVERIFY(!changes.mayHaveChanged("a.chr", before));
@@ -119,6 +127,28 @@ void TestFolderChanges::lostNoticesMeanEveryFile()
     QVERIFY(changes.mayHaveChanged("quiet.chr", before));
     const quint64 after = settled(changes);
     QVERIFY(!changes.mayHaveChanged("quiet.chr", after));   // notices go on after the loss
+}
+
+// A server's temporary names, and every other name changed in the folder,
+// are remembered up to a bound; past it they count as lost notices, and the
+// changes after that are told file by file again.
+void TestFolderChanges::manyOtherNames()
+{
+    Fixture fx;
+    const QString folder = characterFolder(fx, {"quiet.chr", "saved.chr"});
+    FolderChanges changes(folder);
+    const quint64 before = changes.now();
+    for (int i = 0; i <= FolderChanges::kNamesKept; ++i) {
+        put(folder + QStringLiteral("/saved.chr.%1.tmp").arg(i), "x");
+        if (i < FolderChanges::kNamesKept && i % 64 == 63)   // taken in before the system's queue fills
+            QVERIFY(!changes.mayHaveChanged("quiet.chr", before));
+    }
+    QVERIFY(changes.mayHaveChanged("quiet.chr", before));
+    const quint64 after = settled(changes);
+    QVERIFY(!changes.mayHaveChanged("quiet.chr", after));
+    put(folder + "/saved.chr", "[STATS]\r\nGLD=1\r\n");
+    QVERIFY(changes.mayHaveChanged("saved.chr", after));
+    QVERIFY(!changes.mayHaveChanged("quiet.chr", after));
 }
 
 void TestFolderChanges::folderMovedAway()

@@ -10,6 +10,15 @@
 #include <QtTest>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
+#include <utility>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 class TestFsys : public QObject {
     Q_OBJECT
@@ -21,8 +30,11 @@ private slots:
     void listingOrderIsCaseBlind();
     void deleteRefusesMissingAndReadOnly();
     void stampTellsKindSizeAndTime();
+    void stampTellsPermissions();
     void folderReadsAsPaths_data();
     void folderReadsAsPaths();
+    void onlyFilesAreRead_data();
+    void onlyFilesAreRead();
     void atomicWriteReplacesWhole();
     void cp1252RoundTripsEveryByte();
 };
@@ -136,6 +148,27 @@ void TestFsys::stampTellsKindSizeAndTime()
     QVERIFY(!fsys::stamp(fx.path() + "\\missing.dat").exists);
 }
 
+// A change of permissions alone, as one that lets a file be read again,
+// changes its stamp; a read stamps the file as a look does.
+void TestFsys::stampTellsPermissions()
+{
+    Fixture fx;
+    fx.write("f.chr", "12345");
+    const QString path = fx.path() + "\\f.chr";
+    QVERIFY(QFile::setPermissions(fx.file("f.chr"), QFileDevice::WriteOwner));
+    const fsys::FileStamp closed = fsys::stamp(path);
+    QVERIFY(QFile::setPermissions(fx.file("f.chr"),
+                                  QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
+    const fsys::FileStamp open = fsys::stamp(path);
+    QCOMPARE(open.size, closed.size);
+    QCOMPARE(open.modifiedNs, closed.modifiedNs);
+    QVERIFY(open != closed);
+    QByteArray bytes;
+    fsys::FileStamp read;
+    QVERIFY(fsys::readFile(path, bytes, &read));
+    QCOMPARE(read, open);
+}
+
 void TestFsys::folderReadsAsPaths_data()
 {
     QTest::addColumn<QString>("name");
@@ -171,6 +204,54 @@ void TestFsys::folderReadsAsPaths()
     QCOMPARE(byName, byPath);
     QCOMPARE(readByName, readByPath);
     QCOMPARE(folder.stamp(name), fsys::stamp(path));
+    if (readPath)
+        QCOMPARE(readByPath, fsys::stamp(path));
+}
+
+void TestFsys::onlyFilesAreRead_data()
+{
+    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<bool>("byName");
+    QTest::newRow("a FIFO, by path") << true << false;
+    QTest::newRow("a FIFO, by name in the folder") << true << true;
+    QTest::newRow("a device, by path") << false << false;
+    QTest::newRow("a device, by name in the folder") << false << true;
+}
+
+// A FIFO or a device where a character file was listed is refused as no
+// file at once: a FIFO without a writer would hold the read for ever, a
+// device would give what it gives.
+void TestFsys::onlyFilesAreRead()
+{
+#ifdef _WIN32
+    QSKIP("no FIFOs or devices in a Windows folder");
+#else
+    QFETCH(bool, fifo);
+    QFETCH(bool, byName);
+    Fixture fx;
+    const QByteArray os = QFile::encodeName(fx.file("x.chr"));
+    if (fifo)
+        QVERIFY(::mkfifo(os.constData(), 0644) == 0);
+    else
+        QVERIFY(QFile::link("/dev/null", fx.file("x.chr")));
+    const fsys::Folder folder(fx.path());
+    auto reading = std::async(std::launch::async, [&] {
+        QByteArray bytes;
+        const bool read = byName ? folder.readFile("x.chr", bytes) : fsys::readFile(fx.path() + "\\x.chr", bytes);
+        return std::pair(read, fsys::lastFailure());
+    });
+    if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        // Let the waiting read go before failing, or the test would wait for it.
+        const int writer = ::open(os.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+        QFAIL("the read waits for a writer");
+    }
+    const auto [read, failure] = reading.get();
+    QVERIFY(!read);
+    QCOMPARE(failure, fsys::Failure::NotAFile);
+    QVERIFY(fsys::fileExists(fx.path() + "\\x.chr"));
+#endif
 }
 
 void TestFsys::atomicWriteReplacesWhole()

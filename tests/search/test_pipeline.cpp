@@ -9,16 +9,23 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QtTest>
 
 #include <algorithm>
-
+#include <atomic>
 #include <chrono>
 #include <climits>
 #include <cstdio>
 #include <functional>
 #include <memory>
 #include <thread>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 using namespace std::chrono_literals;
 using search::FileResult;
@@ -149,6 +156,11 @@ private slots:
     void destroyedMidRun();
     void freshenRereadsChangedFiles_data();
     void freshenRereadsChangedFiles();
+    void failedReadIsReadAgain_data();
+    void failedReadIsReadAgain();
+    void linkedFileSavedElsewhere_data();
+    void linkedFileSavedElsewhere();
+    void fifoInPlaceOfAFile();
     void filesAheadBounded_data();
     void filesAheadBounded();
     void bytesAheadBounded();
@@ -363,6 +375,9 @@ void TestPipeline::freshenRereadsChangedFiles_data()
         QVERIFY(QFile::remove(path));
         QVERIFY(QDir().mkpath(path));
     }) << true;
+    QTest::newRow("permissions") << false << Change([](const QString& path) {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    }) << true;
 }
 
 void TestPipeline::freshenRereadsChangedFiles()
@@ -387,6 +402,121 @@ void TestPipeline::freshenRereadsChangedFiles()
         QCOMPARE(pipeline.freshen(r), isChanged && reread);
         compareRow(r, reference(folder.files, r.row, test));
     }
+}
+
+void TestPipeline::failedReadIsReadAgain_data()
+{
+    QTest::addColumn<bool>("looking");
+    QTest::addColumn<int>("failures");
+    QTest::newRow("by the notices, failed once") << false << 1;
+    QTest::newRow("looking, failed once") << true << 1;
+    QTest::newRow("by the notices, failing still") << false << INT_MAX;
+}
+
+// A read that failed on a worker (a file the server held open, a lack of
+// descriptors) is made again when its row comes up, though nothing about
+// the file changed.
+void TestPipeline::failedReadIsReadAgain()
+{
+    QFETCH(bool, looking);
+    QFETCH(int, failures);
+    Folder folder;
+    folder.addMany(30);
+    const QString failing = folder.files.path(17);
+    auto left = std::make_shared<std::atomic<int>>(failures);
+    fsys::faults::setReadFailure([failing, left](const QString& path) { return path == failing && (*left)-- > 0; });
+    const search::FileTest test = statsTest(kAllKeys, ">500");
+    Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
+    std::vector<FileResult> got = drain(pipeline);
+    QCOMPARE(got.size(), size_t(folder.paths.size()));
+    QVERIFY(got[17].exists && !got[17].readable);
+    QCOMPARE(got[17].failure, fsys::Failure::Denied);
+    for (FileResult& r : got) {
+        QCOMPARE(looking ? pipeline.freshenLooking(r) : pipeline.freshen(r), r.row == 17);
+        compareRow(r, reference(folder.files, r.row, test));
+    }
+    QCOMPARE(got[17].readable, failures == 1);
+}
+
+void TestPipeline::linkedFileSavedElsewhere_data()
+{
+    QTest::addColumn<Change>("change");
+    QTest::addColumn<bool>("reread");
+    QTest::newRow("untouched") << Change([](const QString&) {}) << false;
+    QTest::newRow("saved in place") << Change([](const QString& path) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(character(12345, 3));
+    }) << true;
+    QTest::newRow("replaced, same size") << Change([](const QString& path) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QByteArray bytes = f.readAll();
+        bytes.replace("GLD=", "GLD=9");
+        bytes.chop(1);
+        QVERIFY(fsys::writeFileAtomic(path, bytes));
+    }) << true;
+    QTest::newRow("deleted") << Change([](const QString& path) { QVERIFY(QFile::remove(path)); }) << true;
+}
+
+// A listed name may be a link to a file in another folder, whose saves the
+// character folder's notices never tell: its row looks at the file itself.
+void TestPipeline::linkedFileSavedElsewhere()
+{
+    QFETCH(Change, change);
+    QFETCH(bool, reread);
+    Folder folder;
+    folder.addMany(20);
+    QVERIFY(QDir().mkpath(folder.fx.file("elsewhere")));
+    const QString target = folder.fx.file("elsewhere/target.chr");
+    folder.fx.write("elsewhere/target.chr", character(1, 1));
+    QVERIFY(QFile::link(target, folder.listed("linked.chr")));
+    folder.addMany(5);
+    const search::FileTest test = statsTest(kAllKeys, ">500");
+    Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
+    std::vector<FileResult> got = drain(pipeline);   // every file read before the save
+    QCOMPARE(got.size(), size_t(folder.paths.size()));
+    QVERIFY(got[20].readable);
+    change(target);
+    for (FileResult& r : got) {
+        QCOMPARE(pipeline.freshen(r), r.row == 20 && reread);
+        compareRow(r, reference(folder.files, r.row, test));
+    }
+}
+
+// A FIFO put in place of a listed file after the listing is no file to
+// read: its row is unreadable, the run goes on to its end and stops.
+void TestPipeline::fifoInPlaceOfAFile()
+{
+#ifdef _WIN32
+    QSKIP("no FIFOs in a Windows folder");
+#else
+    Folder folder;
+    folder.addMany(40);
+    const QByteArray fifo = QFile::encodeName(folder.paths[17]);
+    QVERIFY(QFile::remove(folder.paths[17]));
+    QVERIFY(::mkfifo(fifo.constData(), 0644) == 0);
+    const search::FileTest test = statsTest(kAllKeys, ">500");
+    Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
+    // A read still waiting on the FIFO is let go by a writer, so that the
+    // pipeline's end does not wait for ever when the check fails.
+    const auto release = qScopeGuard([&] {
+        const int writer = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (writer >= 0)
+            ::close(writer);
+    });
+    std::vector<FileResult> got = drain(pipeline);
+    QVERIFY(pipeline.atEnd());
+    QCOMPARE(got.size(), size_t(folder.paths.size()));
+    for (FileResult& r : got) {
+        QVERIFY(r.exists);
+        QCOMPARE(r.readable, r.row != 17);
+        QCOMPARE(r.failure, r.row == 17 ? fsys::Failure::NotAFile : fsys::Failure::None);
+        QCOMPARE(r.matches, r.row == 17 ? 0 : reference(folder.files, r.row, test).matches);
+    }
+    QVERIFY(pipeline.freshenLooking(got[17]));   // looked at again, and refused again
+    QVERIFY(got[17].exists && !got[17].readable);
+#endif
 }
 
 void TestPipeline::filesAheadBounded_data()
