@@ -124,11 +124,20 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         ok = fail(Failure::Changed);
     // ReplaceFileW keeps the old file's attributes and security settings.
     if (ok && exists && !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
-        const DWORD error = GetLastError();   // the file read is gone: another program removed it
-        ok = fail(error == ERROR_FILE_NOT_FOUND ? Failure::Changed : failureOf(int(error)));
+        const DWORD error = GetLastError();
+        // The old file is gone and the new bytes are only in the temporary
+        // file: it takes the path, and is never deleted.
+        if (error == ERROR_UNABLE_TO_MOVE_REPLACEMENT) {
+            if (MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
+                return detail::succeed();
+            return fail(failureOf(int(GetLastError())));
+        }
+        ok = fail(expected && !sameFile(*expected, stamp(path)) ? Failure::Changed : failureOf(int(error)));
     }
-    if (ok && !exists && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH))
-        ok = fail(failureOf(int(GetLastError())));
+    if (ok && !exists && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();   // made meanwhile by another program
+        ok = fail(error == ERROR_ALREADY_EXISTS || error == ERROR_FILE_EXISTS ? Failure::Changed : failureOf(int(error)));
+    }
     if (!ok) {
         DeleteFileW(temp.c_str());
         return false;
