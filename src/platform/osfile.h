@@ -69,6 +69,10 @@ bool keepCopy(int source, int folder, const QByteArray& name);
 // The folder's entries on the disk, so that a rename or a new file in it
 // outlives a power cut.
 bool syncFolder(int folder);
+
+// `from` in the folder open as `fromFolder` renamed to `to` in `toFolder`,
+// never over a file there (EEXIST then); 0 or -1 with errno, as rename.
+int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
 #endif
 
 // What deleteFile refuses: a missing file, a folder, a read-only file.
