@@ -200,12 +200,11 @@ bool KeptFolder::create(const QString& name, const QByteArray& bytes)
     DWORD wrote = 0;
     bool ok = WriteFile(file, bytes.constData(), DWORD(bytes.size()), &wrote, nullptr) && wrote == DWORD(bytes.size())
            && FlushFileBuffers(file);
-    const DWORD error = GetLastError();
     CloseHandle(file);
-    if (ok && !MoveFileExW(temp.c_str(), inFolder(m_path, name).c_str(), MOVEFILE_WRITE_THROUGH))
-        ok = false;
+    // Without MOVEFILE_REPLACE_EXISTING: never over a file there.
+    ok = ok && MoveFileExW(temp.c_str(), inFolder(m_path, name).c_str(), MOVEFILE_WRITE_THROUGH);
     if (!ok) {
-        const Failure failure = wrote < DWORD(bytes.size()) ? Failure::DiskFull : failureOf(int(error));
+        const Failure failure = wrote < DWORD(bytes.size()) ? Failure::DiskFull : failureOf(int(GetLastError()));
         DeleteFileW(temp.c_str());
         return fail(failure);
     }

@@ -20,11 +20,11 @@ QStringList foldersHolding(const QString& folder, const QString& file);
 // True when none holds; otherwise false with the failure set.
 bool mayRemove(const QString& path);
 
-// Deleting a file while keeping it, as deleteFile refuses and deletes.
+// What moveInto did.
 struct Moved {
     enum class Result {
         Moved,     // the file is in the folder under its own name
-        Refused,   // the file's own refusal; nothing kept
+        Refused,   // the refusal of the file or of its folder; nothing kept
         Changed,   // the path does not hold `expected`: nothing removed
         NotKept,   // it could not be kept; the file is still there
     };
@@ -37,7 +37,14 @@ struct Moved {
     // the folder under this name.
     QString displaced;
 };
+
 class KeptFolder;
+// Deletes a file, keeping it in the folder, with deleteFile's refusals. On
+// one file system the file is moved by a rename; elsewhere copied, flushed,
+// then deleted once the path is seen to hold that file still. With
+// `expected`, only that very file (identity, size, time) is removed: what is
+// moved is looked at, and another goes back. A link is removed, and the
+// folder keeps a copy of the file it led to.
 Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected);
 
 class KeptFolder {
@@ -111,11 +118,5 @@ private:
 
     friend Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected);
 };
-
-// On one file system the file is moved by a rename; elsewhere copied,
-// flushed, then deleted. With `expected`, only that very file (identity,
-// size, time) is removed: what is moved is looked at, and another goes
-// back. A link is removed, and the folder keeps a copy of the file it led to.
-Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected);
 
 }  // namespace fsys
