@@ -763,10 +763,16 @@ void TestRunFolder::runTextInUtf8()
     QVERIFY(fd >= 0 && ::write(fd, "n", 1) == 1);
     ::close(fd);
     const QString shown = QString::fromUtf8("\xc3\x91" "and\xc3\xba.chr");
+    QByteArray kept;   // a name no QString path gives: the fixture could not remove it
+    const auto removeKept = qScopeGuard([&] {
+        if (!kept.isEmpty())
+            ::unlink(kept.constData());
+    });
     RunFolder run(fx.path(), {QStringLiteral("Buscar y Eliminar"), QString::fromUtf8("Secci\xc3\xb3n"), "ELV", "<5", {}}, 20);
     QCOMPARE(run.remove(fx.path() + "\\charfile\\" + shown, shown), RunFolder::Removal::Removed);
     run.end(RunFolder::End::Finished);
-    QVERIFY(::access((QFile::encodeName(fsys::nativePath(run.folder())) + "/" + legacyName).constData(), F_OK) == 0);
+    kept = QFile::encodeName(fsys::nativePath(run.folder())) + "/" + legacyName;
+    QVERIFY(::access(kept.constData(), F_OK) == 0);
     const QByteArray text = readAt(run.folder() + "/run.txt");
     QVERIFY(!text.startsWith("\xef\xbb\xbf"));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
