@@ -175,6 +175,8 @@ bool KeptFolder::open(const QString& parent, const QString& name)
 
 bool KeptFolder::lock()
 {
+    if (m_lock)
+        return succeed();
     const HANDLE file = CreateFileW(inFolder(m_path, kLockName).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
                                     nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
     if (file == INVALID_HANDLE_VALUE)
