@@ -73,6 +73,11 @@ QString notKeptReason()
     return u"no se pudo guardar su copia en respaldo (" % failureReason(fsys::lastFailure(), Action::Write) % u')';
 }
 
+QString notNotedReason()
+{
+    return u"no se pudo anotar en el run.txt de respaldo (" % failureReason(fsys::lastFailure(), Action::Write) % u')';
+}
+
 QString failureLine(const QString& name, const QString& reason)
 {
     return name % u": " % reason % u'.';

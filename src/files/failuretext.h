@@ -23,6 +23,9 @@ QString writeFailureReason(WriteFailure failure);
 // Why a bulk run stopped before a file: its copy for the run folder could
 // not be made. From fsys::lastFailure(), so ask right after.
 QString notKeptReason();
+// Why a bulk run stopped after a file: its line in the run folder's run.txt
+// could not be written. From fsys::lastFailure(), so ask right after.
+QString notNotedReason();
 
 // The line that goes under a failed run's message: "b.chr: es de solo lectura."
 QString failureLine(const QString& name, const QString& reason);

@@ -37,6 +37,7 @@ bool deleteRowFile(RunFolder& kept, const QString& folder, const QString& name, 
         ++deletions.done;
         return true;
     case RunFolder::Removal::Refused:
+    case RunFolder::Removal::Changed:   // written or replaced meanwhile: left for the operator to look at
         if (const fsys::Failure why = fsys::lastFailure(); why != fsys::Failure::Missing && why != fsys::Failure::NotAFile)
             deletions.failed.append(name);
         return true;

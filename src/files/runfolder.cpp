@@ -1,9 +1,7 @@
 #include "files/runfolder.h"
 
-#include "platform/cp1252.h"
 #include "settings/APIFunctions.h"
 
-#include <QDir>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -12,8 +10,12 @@ namespace {
 
 constexpr int kDefaultKeep = 20;
 constexpr int kMostKept = 1000;
+// More runs of one second than this is something else going on.
+constexpr int kMostOfASecond = 1000;
 const QString kRunFile = QStringLiteral("run.txt");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
+const QString kColumns = QStringLiteral("Archivo\tAcción\tTamaño original\tModificado");
+const QString kResult = QStringLiteral("Resultado: ");
 
 // yyyymmdd-hhmmss with an optional -n: the names this class gives.
 const QRegularExpression& runName()
@@ -32,13 +34,11 @@ bool older(const QString& a, const QString& b)
     return ma.captured(2).toInt() < mb.captured(2).toInt();
 }
 
+// The folders whose run.txt is whole: only they count as runs.
 QStringList runFolders(const QString& root)
 {
-    QStringList runs;
-    const QDir dir(fsys::nativePath(root));
-    for (const QString& name : dir.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
-        if (runName().match(name).hasMatch() && QFileInfo::exists(dir.filePath(name + QLatin1Char('/') + kRunFile)))
-            runs.append(name);
+    QStringList runs = fsys::foldersHolding(root, kRunFile);
+    runs.removeIf([](const QString& name) { return !runName().match(name).hasMatch(); });
     std::sort(runs.begin(), runs.end(), older);
     return runs;
 }
@@ -48,9 +48,45 @@ QString line(const QString& text)
     return text + QStringLiteral("\r\n");
 }
 
-QString when(qint64 modifiedNs)
+// Times in UTC, said so: the hour the clocks go back happens twice in local time.
+QString utc(const QDateTime& time)
 {
-    return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000).toString(kTimeFormat);
+    return time.toUTC().toString(kTimeFormat) + QStringLiteral(" UTC");
+}
+
+QString fileLine(const QString& name, const QString& what, const fsys::FileStamp& before)
+{
+    return line(name + QLatin1Char('\t') + what + QLatin1Char('\t') + QString::number(before.size) + QLatin1Char('\t')
+                + utc(QDateTime::fromMSecsSinceEpoch(before.modifiedNs / 1000000, Qt::UTC)));
+}
+
+bool hasEnded(const QString& text)
+{
+    return text.startsWith(kResult) || text.contains(QStringLiteral("\n") + kResult);
+}
+
+// The names of the files run.txt has a line for.
+QSet<QString> listedIn(const QString& text)
+{
+    QSet<QString> names;
+    const QStringList lines = text.split(QStringLiteral("\r\n"));
+    for (qsizetype i = lines.indexOf(kColumns) + 1; i > 0 && i < lines.size(); ++i)
+        if (const qsizetype tab = lines[i].indexOf(QLatin1Char('\t')); tab > 0)
+            names.insert(lines[i].left(tab));
+    return names;
+}
+
+// A line for each file the folder keeps without one: its copy was made, and
+// the run stopped before it said so.
+QString unlistedLines(const fsys::KeptFolder& folder, const QSet<QString>& listed)
+{
+    QList<fsys::KeptFolder::Entry> files = folder.files();
+    std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+    QString lines;
+    for (const fsys::KeptFolder::Entry& file : files)
+        if (file.name != kRunFile && !listed.contains(file.name))
+            lines += fileLine(file.name, QStringLiteral("guardado sin anotar"), file.stamp);
+    return lines;
 }
 
 }  // namespace
@@ -59,7 +95,7 @@ RunFolder::RunFolder(const QString& appFolder, Run run, int keep)
     : m_root(appFolder + QStringLiteral("\\respaldo")),
       m_run(std::move(run)),
       m_keep(keep),
-      m_started(QDateTime::currentDateTime())
+      m_started(QDateTime::currentDateTimeUtc())
 {
 }
 
@@ -85,20 +121,22 @@ int RunFolder::keepSetting(const QByteArray& settings)
 
 bool RunFolder::open()
 {
-    if (!m_folder.isEmpty())
+    if (m_kept.isOpen())
         return true;
-    if (m_unusable || !fsys::makeFolder(m_root))
+    if (m_unusable || m_ended)
         return false;
-    // The oldest go first, so that with this one `keep` remain.
-    const QStringList runs = runFolders(m_root);
-    for (qsizetype i = 0; i + m_keep <= runs.size(); ++i)
-        fsys::removeFolder(m_root + QLatin1Char('\\') + runs[i]);
-
+    m_unusable = true;   // one try: a run whose folder failed keeps nothing
+    if (!fsys::makeFolder(m_root))
+        return false;
+    // Never a folder already there, even of this run's name: it may be
+    // another run's, live or not.
     const QString stem = m_started.toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    QString name = stem;
-    for (int n = 2; QFileInfo::exists(fsys::nativePath(m_root + QLatin1Char('\\') + name)); ++n)
-        name = stem + QLatin1Char('-') + QString::number(n);
-    const QString folder = m_root + QLatin1Char('\\') + name;
+    fsys::KeptFolder::Made made = fsys::KeptFolder::Made::Taken;
+    for (int n = 1; made == fsys::KeptFolder::Made::Taken && n <= kMostOfASecond; ++n)
+        made = m_kept.make(m_root, n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n));
+    if (made != fsys::KeptFolder::Made::Made)
+        return false;
+
     QString head = line(QStringLiteral("Velmora: respaldo de una corrida")) + line(QStringLiteral("Comando: ") + m_run.command);
     if (!m_run.section.isEmpty())
         head += line(QStringLiteral("Sección: ") + m_run.section) + line(QStringLiteral("Clave: ") + m_run.key);
@@ -106,59 +144,84 @@ bool RunFolder::open()
         head += line(QStringLiteral("Condición: ") + m_run.condition);
     if (!m_run.newValue.isNull())
         head += line(QStringLiteral("Valor nuevo: ") + m_run.newValue);
-    head += line(QStringLiteral("Inicio: ") + m_started.toString(kTimeFormat));
-    head += line(QStringLiteral("Archivo\tAcción\tTamaño original\tModificado"));
-    if (!fsys::makeFolder(folder) || !fsys::appendToFile(folder + QLatin1Char('\\') + kRunFile, cp1252::encode(head))) {
-        m_unusable = true;
+    head += line(QStringLiteral("Inicio: ") + utc(m_started)) + line(kColumns);
+    // Locked before it counts as a run, so that no other run ever sees it unlocked.
+    if (!m_kept.lock() || !m_kept.create(kRunFile, head.toUtf8())) {
+        m_kept.discard();
         return false;
     }
-    m_folder = folder;
+    m_unusable = false;
     return true;
 }
 
-void RunFolder::note(const QString& name, const QString& what, const fsys::FileStamp& before)
+bool RunFolder::note(const QString& name, const QString& what, const fsys::FileStamp& before)
 {
-    fsys::appendToFile(m_folder + QLatin1Char('\\') + kRunFile,
-                       cp1252::encode(line(name + QLatin1Char('\t') + what + QLatin1Char('\t') + QString::number(before.size)
-                                           + QLatin1Char('\t') + when(before.modifiedNs))));
+    if (!m_kept.append(kRunFile, fileLine(name, what, before).toUtf8()))
+        return false;
+    // Old runs make room only for one that holds a file.
+    if (m_listed.isEmpty())
+        pruneOldRuns();
+    m_listed.insert(name);
+    return true;
+}
+
+// The oldest go first, so that with this one `keep` remain. A folder that
+// cannot go (in use, or holding more than files) stays, and no newer one
+// goes in its place.
+void RunFolder::pruneOldRuns()
+{
+    const QStringList runs = runFolders(m_root);
+    const QString own = m_kept.path().mid(m_root.size() + 1);
+    for (qsizetype i = 0, excess = runs.size() - m_keep; i < runs.size() && excess > 0; ++i) {
+        if (runs[i] == own)
+            continue;
+        fsys::KeptFolder old;
+        if (old.open(m_root, runs[i]))
+            old.remove();
+        --excess;
+    }
 }
 
 std::optional<QString> RunFolder::keepingFolder()
 {
     if (m_keep == 0)
         return QString();
-    if (!open())
+    if (!open() || !m_kept.intact())
         return std::nullopt;
-    return m_folder;
+    return m_kept.path();
 }
 
-void RunFolder::changed(const QString& name, const fsys::FileStamp& before)
+bool RunFolder::changed(const QString& name, const fsys::FileStamp& before)
 {
-    if (m_folder.isEmpty())
-        return;
-    note(name, QStringLiteral("cambiado"), before);
+    return !m_kept.isOpen() || note(name, QStringLiteral("cambiado"), before);
 }
 
-RunFolder::Removal RunFolder::remove(const QString& path, const QString& name)
+RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
 {
     if (m_keep == 0)
         return fsys::deleteFile(path) ? Removal::Removed : Removal::Refused;
-    const fsys::FileStamp before = fsys::stamp(path);
-    if (!open())
-        return Removal::NotKept;
-    if (fsys::moveInto(path, m_folder)) {
-        note(name, QStringLiteral("eliminado"), before);
-        return Removal::Removed;
-    }
-    switch (fsys::lastFailure()) {
-    case fsys::Failure::Missing:
-    case fsys::Failure::NotAFile:
-    case fsys::Failure::ReadOnly:
-    case fsys::Failure::InUse:
+    // A file that is not there to delete needs no folder.
+    if (!fsys::mayRemove(path))
         return Removal::Refused;
-    default:
-        return fsys::fileExists(path) ? Removal::NotKept : Removal::Refused;
+    if (!open() || !m_kept.intact())
+        return Removal::NotKept;
+    const fsys::Moved moved = fsys::moveInto(path, m_kept, tested);
+    switch (moved.result) {
+    case fsys::Moved::Result::Moved:
+        // Kept and deleted: a line that cannot be written stops the run at
+        // its next file.
+        note(name, QStringLiteral("eliminado"), moved.kept);
+        return Removal::Removed;
+    case fsys::Moved::Result::Changed:
+        if (!moved.displaced.isEmpty())
+            note(moved.displaced, QStringLiteral("reemplazado por un guardado más nuevo"), moved.kept);
+        return Removal::Changed;
+    case fsys::Moved::Result::Refused:
+        return Removal::Refused;
+    case fsys::Moved::Result::NotKept:
+        break;
     }
+    return Removal::NotKept;
 }
 
 void RunFolder::end(End how)
@@ -166,12 +229,38 @@ void RunFolder::end(End how)
     if (m_ended)
         return;
     m_ended = true;
-    if (m_folder.isEmpty())
+    if (!m_kept.isOpen())
         return;
+    const QString unlisted = unlistedLines(m_kept, m_listed);
+    if (m_listed.isEmpty() && unlisted.isEmpty()) {   // kept nothing: no run to count
+        m_kept.discard();
+        return;
+    }
     const QString result = how == End::Finished ? QStringLiteral("terminada")
                          : how == End::Stopped  ? QStringLiteral("detenida")
                                                 : QStringLiteral("falló");
-    fsys::appendToFile(m_folder + QLatin1Char('\\') + kRunFile,
-                       cp1252::encode(line(QStringLiteral("Fin: ") + QDateTime::currentDateTime().toString(kTimeFormat))
-                                      + line(QStringLiteral("Resultado: ") + result)));
+    m_kept.append(kRunFile, (unlisted + line(QStringLiteral("Fin: ") + utc(QDateTime::currentDateTimeUtc()))
+                             + line(kResult + result)).toUtf8());
+    m_kept.unlock();
+}
+
+QStringList RunFolder::markInterrupted(const QString& appFolder)
+{
+    QStringList marked;
+    const QString root = appFolder + QStringLiteral("\\respaldo");
+    for (const QString& name : runFolders(root)) {
+        fsys::KeptFolder folder;
+        QByteArray text;
+        if (!folder.open(root, name) || !folder.read(kRunFile, text) || hasEnded(QString::fromUtf8(text)))
+            continue;
+        // Read again once locked: the run may have ended in between.
+        if (!folder.lock() || !folder.read(kRunFile, text) || hasEnded(QString::fromUtf8(text)))
+            continue;
+        folder.removeTemporaries();
+        const QString lines = unlistedLines(folder, listedIn(QString::fromUtf8(text)));
+        if (folder.append(kRunFile, (lines + line(kResult + QStringLiteral("interrumpida"))).toUtf8()))
+            marked.append(folder.path());
+        folder.unlock();
+    }
+    return marked;
 }

@@ -2,18 +2,27 @@
 // A bulk run's way back. Before a change run writes a file, and before a
 // deletion run, a find-and-delete or a delete-selected removes one, the
 // file's bytes go into a folder of the run's own, respaldo\<yyyymmdd-hhmmss>
-// beside velmora.ini (with -2, -3... for runs of the same second), under
-// the file's own name, and run.txt there tells what ran, when, how it ended
-// and what was done to each file with its original size and time.
-// - The folder is made when the run first touches a file; the oldest run
-//   folders then go so that `keep` remain. Only folders with a run's name
-//   and a run.txt are ever removed.
+// beside velmora.ini (the start in UTC, with -2, -3... for runs of the same
+// second), under the file's own name, and run.txt there tells what ran,
+// when, how it ended and what was done to each file with its original size
+// and time.
+// - The folder is made, never taken over from another run, when the first
+//   file is about to be kept, and counts as a run once its run.txt is there
+//   whole. Once a file is kept in it, the oldest run folders go so that
+//   `keep` remain; a run that kept nothing leaves no folder.
+// - A run holds its folder locked while it goes: no other run removes it.
+//   Old folders are emptied file by file through the folder itself: a link
+//   in respaldo is never followed, a folder holding a folder stays.
 // - With `keep` 0 nothing is kept: files are changed and deleted as they are.
-// - run.txt is written line by line as the run goes: a killed program
-//   leaves every line it wrote whole.
+// - run.txt, in UTF-8, is written line by line as the run goes, a file's
+//   line once its copy is whole: a killed program leaves every line it wrote
+//   whole, and the next start marks the run as cut off and lists the files
+//   kept that have no line. A line that cannot be written stops the run.
 #include "platform/fsys.h"
+#include "platform/keptfiles.h"
 
 #include <QDateTime>
+#include <QSet>
 #include <QString>
 
 #include <optional>
@@ -28,7 +37,7 @@ public:
         QString newValue;
     };
     enum class End { Finished, Stopped, Failed };
-    enum class Removal { Removed, Refused, NotKept };
+    enum class Removal { Removed, Refused, Changed, NotKept };
 
     RunFolder(const QString& appFolder, Run run, int keep);
     RunFolder(const RunFolder&) = delete;
@@ -37,33 +46,45 @@ public:
 
     // The folder a file is kept in as it is written (fsys::writeFileAtomic's
     // `keepIn`), made at the first call: empty when nothing is kept, nothing
-    // when it could not be made (the run must stop before it touches the file).
+    // when it could not be made or its run.txt could not be written (the run
+    // must stop before it touches the file).
     std::optional<QString> keepingFolder();
     // After the write that kept the file; `before` is the stamp of the
-    // bytes kept.
-    void changed(const QString& name, const fsys::FileStamp& before);
-    // Deletes the file, keeping it. Refused: the file's own refusal, as
-    // fsys::deleteFile gives it. NotKept: no copy could be made and the file
-    // is still there; the run must stop.
-    Removal remove(const QString& path, const QString& name);
+    // bytes kept. False when its line could not be written: the run stops.
+    [[nodiscard]] bool changed(const QString& name, const fsys::FileStamp& before);
+    // Deletes the file, keeping it; with `tested`, only that very file.
+    // Refused: the file's own refusal, as fsys::deleteFile gives it, or its
+    // folder's. Changed: the path holds another file than the one tested
+    // (a save landed): nothing removed, test it again. NotKept: no copy
+    // could be made, or run.txt could not be written, and the file is still
+    // there; the run must stop.
+    Removal remove(const QString& path, const QString& name, const fsys::FileStamp* tested = nullptr);
     // Only the first end counts.
     void end(End how);
 
     // The folder, once made; empty before.
-    QString folder() const { return m_folder; }
+    QString folder() const { return m_kept.path(); }
 
     // The number of runs to keep, from Respaldos in the settings' text.
     static int keepSetting(const QByteArray& settings);
 
+    // The run folders of runs cut off before their end (killed, the machine
+    // stopped): run.txt without an end and no run holding the folder. Each
+    // gets the files it holds without a line, then "Resultado: interrumpida";
+    // copies cut off halfway go. For start-up; returns their paths.
+    static QStringList markInterrupted(const QString& appFolder);
+
 private:
     bool open();
-    void note(const QString& name, const QString& what, const fsys::FileStamp& before);
+    bool note(const QString& name, const QString& what, const fsys::FileStamp& before);
+    void pruneOldRuns();
 
     QString m_root;
     Run m_run;
     int m_keep;
     QDateTime m_started;
-    QString m_folder;
+    fsys::KeptFolder m_kept;
+    QSet<QString> m_listed;   // the names run.txt has a line for
     bool m_ended = false;
     bool m_unusable = false;
 };

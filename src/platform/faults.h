@@ -19,12 +19,14 @@ void setWriteLimit(qint64 bytes, bool thenDie = false);
 // The account may not give a file to another owner, as a plain account may not.
 void setOwnerChangeRefused(bool refused);
 
-// Called with the target's path right before a replace is checked and made,
-// where another program's save would land in the worst moment.
+// Called with the target's path right before a replace is checked and made
+// (for a deletion that keeps the file: right before it is moved, or before
+// the path is checked and the file deleted once copied), where another
+// program's save would land in the worst moment.
 void setBeforeReplace(std::function<void(const QString& path)> hook);
 // Called right after the first exchange of the new file with the one at the
-// path, before what came out is looked at: a save landing there falls into
-// the middle of the replace.
+// path (or after a deletion moved the file out), before what came out is
+// looked at: a save landing there falls into the middle of the replace.
 void setAfterExchange(std::function<void(const QString& path)> hook);
 
 // No exchange of two files in one step, as on a file system without it.

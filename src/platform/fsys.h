@@ -1,7 +1,8 @@
 #pragma once
 // The few file-system operations the tool needs, on native paths built from
 // the backslash-joined paths that the settings give. Every write and every
-// deletion of the program goes through writeFileAtomic and deleteFile.
+// deletion of the program goes through writeFileAtomic and deleteFile, or
+// moveInto (keptfiles.h) where a bulk run keeps the file it deletes.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -112,19 +113,6 @@ int removeLeftTemporaries(const QString& folder);
 // cannot write or one without any write permission (unlinking alone would
 // not look at the file's own permission).
 bool deleteFile(const QString& path);
-
-// Keeping a file before a bulk run removes it: in a folder, under the
-// file's own name (its very bytes where the system keeps names as bytes),
-// never over a file already kept there.
-// deleteFile that keeps the file: moved into the folder on one file system,
-// else copied, flushed, then deleted. The same refusals.
-bool moveInto(const QString& path, const QString& folder);
-// Adds the bytes at the end of a file, made if missing; each call reaches
-// the file at once, so a killed program leaves every line it wrote whole.
-bool appendToFile(const QString& path, const QByteArray& bytes);
-bool makeFolder(const QString& path);
-// A folder and the files in it.
-bool removeFolder(const QString& path);
 
 // Lists the files matching a pattern "folder\mask" where the mask may hold
 // "*" and "?". Names compare without regard to case; a mask ending in "."

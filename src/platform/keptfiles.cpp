@@ -1,8 +1,13 @@
-// Files kept aside before a bulk run changes or deletes them: copies that
-// are on the disk before the run goes on, moves that never lose a file.
+// Files kept aside before a bulk run changes or deletes them: copies whole
+// under their name or not there, moves that remove only the file they keep,
+// and folders that a run holds locked and that are emptied by name, never
+// through a link.
+#include "platform/keptfiles.h"
+
 #include "platform/osfile.h"
 
 #include <QDir>
+#include <QFile>
 
 #include <utility>
 
@@ -10,7 +15,9 @@
 #include <windows.h>
 #else
 #include <cerrno>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -19,71 +26,299 @@ namespace fsys {
 
 using detail::fail;
 using detail::failureOf;
+using detail::setFailure;
 using detail::succeed;
+
+namespace {
+
+const QString kLockName = QStringLiteral(".velmora-lock");
+// A save that could not go back to its path keeps this mark after its name.
+const QString kDisplacedMark = QStringLiteral(".reemplazado");
+constexpr int kMostDisplaced = 100;
+
+QString displacedName(const QString& name, int n)
+{
+    return name + kDisplacedMark + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString());
+}
+
+}  // namespace
 
 bool makeFolder(const QString& path)
 {
     return QDir().mkpath(nativePath(path)) ? succeed() : fail(Failure::Other);
 }
 
-bool removeFolder(const QString& path)
+bool mayRemove(const QString& path)
 {
-    return QDir(nativePath(path)).removeRecursively() ? succeed() : fail(Failure::Other);
+    return detail::mayDelete(detail::osPath(path));
+}
+
+KeptFolder::~KeptFolder()
+{
+    close();
+}
+
+bool KeptFolder::intact() const
+{
+    return m_broken == Failure::None || fail(m_broken);
+}
+
+void KeptFolder::discard()
+{
+    const Failure failure = lastFailure();
+    unlock();
+    remove();
+    close();
+    setFailure(failure);
 }
 
 #ifdef _WIN32
 
 namespace {
-bool flushed(const std::wstring& path)
+
+std::wstring inFolder(const QString& folder, const QString& name)
 {
-    const HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (file == INVALID_HANDLE_VALUE)
-        return fail(failureOf(int(GetLastError())));
-    const bool ok = FlushFileBuffers(file);
-    const DWORD error = GetLastError();
-    CloseHandle(file);
-    return ok || fail(failureOf(int(error)));
+    return detail::osPath(filePath(folder, name));
 }
 
-std::wstring keptPath(const std::wstring& from, const QString& folder)
+bool isPlainFolder(const std::wstring& path)
 {
-    return detail::osPath(folder) + L'\\' + from.substr(from.find_last_of(L"\\/") + 1);
+    const DWORD attributes = GetFileAttributesW(path.c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        && !(attributes & FILE_ATTRIBUTE_REPARSE_POINT);
 }
 
-bool copyTo(const std::wstring& from, const std::wstring& target)
+bool isPlainFile(DWORD attributes)
 {
-    if (!CopyFileW(from.c_str(), target.c_str(), TRUE))
-        return fail(failureOf(int(GetLastError())));
-    if (!flushed(target)) {
-        DeleteFileW(target.c_str());
-        return false;
-    }
-    return succeed();
+    return !(attributes & (FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT | FILE_ATTRIBUTE_DEVICE));
+}
+
+// Each entry of a folder but "." and "..", with its attributes.
+template <typename Visit>
+void eachEntry(const QString& folder, Visit visit)
+{
+    WIN32_FIND_DATAW found;
+    const HANDLE search = FindFirstFileW((detail::osPath(folder) + L"\\*").c_str(), &found);
+    if (search == INVALID_HANDLE_VALUE)
+        return;
+    do {
+        const QString name = QString::fromWCharArray(found.cFileName);
+        if (name != QLatin1String(".") && name != QLatin1String(".."))
+            visit(name, found);
+    } while (FindNextFileW(search, &found));
+    FindClose(search);
+}
+
+FileStamp stampOf(const WIN32_FIND_DATAW& found)
+{
+    const quint64 ticks = (quint64(found.ftLastWriteTime.dwHighDateTime) << 32) | found.ftLastWriteTime.dwLowDateTime;
+    constexpr qint64 k1601To1970 = 116444736000000000LL;
+    return {true, false, qint64((quint64(found.nFileSizeHigh) << 32) | found.nFileSizeLow),
+            (qint64(ticks) - k1601To1970) * 100};
+}
+
+bool isTemporary(const QString& name)
+{
+    return detail::isTemporaryName(name.toUtf8());
 }
 
 }  // namespace
 
-bool moveInto(const QString& path, const QString& folder)
+QStringList foldersHolding(const QString& folder, const QString& file)
 {
-    const std::wstring os = detail::osPath(path);
-    if (!detail::mayDelete(os))
-        return false;
-    if (!MoveFileExW(os.c_str(), keptPath(os, folder).c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH))
-        return fail(failureOf(int(GetLastError())));
+    QStringList names;
+    eachEntry(folder, [&](const QString& name, const WIN32_FIND_DATAW& found) {
+        if ((found.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) && !(found.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT)) {
+            const DWORD held = GetFileAttributesW(inFolder(filePath(folder, name), file).c_str());
+            if (held != INVALID_FILE_ATTRIBUTES && isPlainFile(held))
+                names.append(name);
+        }
+    });
+    return names;
+}
+
+void KeptFolder::close()
+{
+    unlock();
+    m_path.clear();
+}
+
+bool KeptFolder::isOpen() const
+{
+    return !m_path.isEmpty();
+}
+
+KeptFolder::Made KeptFolder::make(const QString& parent, const QString& name)
+{
+    close();
+    if (!CreateDirectoryW(inFolder(parent, name).c_str(), nullptr)) {
+        const DWORD error = GetLastError();
+        fail(failureOf(int(error)));
+        return error == ERROR_ALREADY_EXISTS ? Made::Taken : Made::Failed;
+    }
+    m_parent = parent;
+    m_name = name;
+    m_path = filePath(parent, name);
+    return Made::Made;
+}
+
+bool KeptFolder::open(const QString& parent, const QString& name)
+{
+    close();
+    if (!isPlainFolder(inFolder(parent, name)))
+        return fail(Failure::NotAFile);
+    m_parent = parent;
+    m_name = name;
+    m_path = filePath(parent, name);
     return succeed();
 }
 
-bool appendToFile(const QString& path, const QByteArray& bytes)
+bool KeptFolder::lock()
 {
-    const HANDLE file = CreateFileW(detail::osPath(path).c_str(), FILE_APPEND_DATA, FILE_SHARE_READ, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (m_lock)
+        return succeed();
+    const HANDLE file = CreateFileW(inFolder(m_path, kLockName).c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ,
+                                    nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail(GetLastError() == ERROR_SHARING_VIOLATION ? Failure::InUse : failureOf(int(GetLastError())));
+    m_lock = file;
+    return succeed();
+}
+
+void KeptFolder::unlock()
+{
+    if (!m_lock)
+        return;
+    CloseHandle(HANDLE(std::exchange(m_lock, nullptr)));
+    DeleteFileW(inFolder(m_path, kLockName).c_str());
+}
+
+bool KeptFolder::create(const QString& name, const QByteArray& bytes)
+{
+    const std::wstring temp = inFolder(m_path, QString::fromUtf8(detail::temporaryName(name.toUtf8())));
+    const HANDLE file = CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (file == INVALID_HANDLE_VALUE)
         return fail(failureOf(int(GetLastError())));
     DWORD wrote = 0;
+    bool ok = WriteFile(file, bytes.constData(), DWORD(bytes.size()), &wrote, nullptr) && wrote == DWORD(bytes.size())
+           && FlushFileBuffers(file);
+    CloseHandle(file);
+    // Without MOVEFILE_REPLACE_EXISTING: never over a file there.
+    ok = ok && MoveFileExW(temp.c_str(), inFolder(m_path, name).c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!ok) {
+        const Failure failure = wrote < DWORD(bytes.size()) ? Failure::DiskFull : failureOf(int(GetLastError()));
+        DeleteFileW(temp.c_str());
+        return fail(failure);
+    }
+    return succeed();
+}
+
+bool KeptFolder::append(const QString& name, const QByteArray& bytes)
+{
+    if (!intact())
+        return false;
+    const HANDLE file = CreateFileW(inFolder(m_path, name).c_str(), FILE_APPEND_DATA | GENERIC_READ, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail(m_broken = failureOf(int(GetLastError())));
+    LARGE_INTEGER before;
+    GetFileSizeEx(file, &before);
+    DWORD wrote = 0;
     const bool ok = WriteFile(file, bytes.constData(), DWORD(bytes.size()), &wrote, nullptr) && wrote == DWORD(bytes.size());
     const DWORD error = GetLastError();
+    if (!ok) {   // the lines before it stay whole
+        SetFilePointerEx(file, before, nullptr, FILE_BEGIN);
+        SetEndOfFile(file);
+    }
     CloseHandle(file);
-    return ok ? succeed() : fail(wrote < DWORD(bytes.size()) ? Failure::DiskFull : failureOf(int(error)));
+    return ok ? succeed() : fail(m_broken = wrote < DWORD(bytes.size()) ? Failure::DiskFull : failureOf(int(error)));
+}
+
+bool KeptFolder::read(const QString& name, QByteArray& out) const
+{
+    const DWORD attributes = GetFileAttributesW(inFolder(m_path, name).c_str());
+    return attributes != INVALID_FILE_ATTRIBUTES && isPlainFile(attributes) && readFile(filePath(m_path, name), out);
+}
+
+QList<KeptFolder::Entry> KeptFolder::files() const
+{
+    QList<Entry> files;
+    eachEntry(m_path, [&](const QString& name, const WIN32_FIND_DATAW& found) {
+        if (isPlainFile(found.dwFileAttributes) && name != kLockName && !isTemporary(name))
+            files.append({name, stampOf(found)});
+    });
+    return files;
+}
+
+void KeptFolder::removeTemporaries() const
+{
+    eachEntry(m_path, [&](const QString& name, const WIN32_FIND_DATAW& found) {
+        if (isPlainFile(found.dwFileAttributes) && isTemporary(name))
+            DeleteFileW(inFolder(m_path, name).c_str());
+    });
+}
+
+bool KeptFolder::remove()
+{
+    // An open lock handle shares no deletion: a live run's folder stays.
+    const HANDLE lock = CreateFileW(inFolder(m_path, kLockName).c_str(), GENERIC_READ | DELETE, 0, nullptr, OPEN_EXISTING,
+                                    FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    if (lock == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_NOT_FOUND)
+        return fail(Failure::InUse);
+    QStringList names;
+    bool onlyFiles = true;
+    eachEntry(m_path, [&](const QString& name, const WIN32_FIND_DATAW& found) {
+        onlyFiles = onlyFiles && isPlainFile(found.dwFileAttributes);
+        if (name != kLockName)
+            names.append(name);
+    });
+    bool ok = onlyFiles;
+    for (qsizetype i = 0; ok && i < names.size(); ++i)
+        ok = DeleteFileW(inFolder(m_path, names[i]).c_str());
+    if (lock != INVALID_HANDLE_VALUE)
+        CloseHandle(lock);
+    if (!ok || !RemoveDirectoryW(detail::osPath(m_path).c_str()))
+        return fail(onlyFiles ? failureOf(int(GetLastError())) : Failure::NotAFile);
+    return succeed();
+}
+
+Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected)
+{
+    Moved moved;
+    const std::wstring os = detail::osPath(path);
+    if (!detail::mayDelete(os)) {
+        moved.result = Moved::Result::Refused;
+        return moved;
+    }
+    const QString name = QString::fromStdWString(os.substr(os.find_last_of(L"\\/") + 1));
+    const std::wstring kept = inFolder(folder.path(), name);
+    detail::beforeReplacing(path);
+    if (!MoveFileExW(os.c_str(), kept.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+        const DWORD error = GetLastError();
+        fail(failureOf(int(error)));
+        moved.result = error == ERROR_ALREADY_EXISTS || error == ERROR_DISK_FULL ? Moved::Result::NotKept
+                                                                                  : Moved::Result::Refused;
+        return moved;
+    }
+    detail::afterExchanging(path);
+    moved.kept = stamp(filePath(folder.path(), name));
+    if (!expected || (moved.kept.size == expected->size && moved.kept.modifiedNs == expected->modifiedNs)) {
+        moved.result = Moved::Result::Moved;
+        succeed();
+        return moved;
+    }
+    // Not the file tested: back it goes, never over a save made since.
+    if (!MoveFileExW(kept.c_str(), os.c_str(), MOVEFILE_COPY_ALLOWED | MOVEFILE_WRITE_THROUGH)) {
+        for (int n = 1; n <= kMostDisplaced; ++n) {
+            if (MoveFileExW(kept.c_str(), inFolder(folder.path(), displacedName(name, n)).c_str(), 0)) {
+                moved.displaced = displacedName(name, n);
+                break;
+            }
+        }
+    }
+    moved.result = Moved::Result::Changed;
+    fail(Failure::Changed);
+    return moved;
 }
 
 #else
@@ -92,72 +327,361 @@ using detail::Descriptor;
 
 namespace {
 
-QByteArray keptPath(const QByteArray& from, const QString& folder)
+QByteArray nameOf(const QByteArray& path)
 {
-    return detail::osPath(folder) + '/' + from.mid(from.lastIndexOf('/') + 1);
+    return path.mid(path.lastIndexOf('/') + 1);
 }
 
-bool copyTo(const QByteArray& from, const QByteArray& target)
+int openFolderAt(int parent, const QByteArray& name)
 {
-    const Descriptor source{::open(from.constData(), O_RDONLY | O_CLOEXEC)};
-    if (source.fd < 0)
-        return fail(failureOf(errno));
-    Descriptor file{::open(target.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600)};
-    if (file.fd < 0)
-        return fail(failureOf(errno));
-    bool ok = true;
-    char buffer[64 * 1024];
-    for (;;) {
-        const ssize_t got = ::read(source.fd, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR)
-            continue;
-        if (got < 0)
-            ok = fail(failureOf(errno));
-        if (got <= 0 || !(ok = detail::writeAll(file.fd, buffer, got)))
-            break;
+    return ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+bool sameInode(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+// Each entry of an open folder but "." and "..", with what it is (a link
+// is looked at, never what it leads to); the folder's position is its own.
+template <typename Visit>
+bool eachEntry(int folder, Visit visit)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fail(failureOf(error));
     }
-    if (ok && ::fsync(file.fd) != 0)
-        ok = fail(failureOf(errno));
-    const int fd = std::exchange(file.fd, -1);
-    if (::close(fd) != 0 && ok)
-        ok = fail(failureOf(errno));
-    if (!ok) {
-        ::unlink(target.constData());
-        return false;
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        struct stat st;
+        if (name != "." && name != ".." && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            visit(name, st);
     }
-    return succeed();
+    ::closedir(dir);
+    return true;
+}
+
+bool isOwnFile(const QByteArray& name)
+{
+    return name == kLockName.toLatin1() || detail::isTemporaryName(name);
 }
 
 }  // namespace
 
-bool moveInto(const QString& path, const QString& folder)
+QStringList foldersHolding(const QString& folder, const QString& file)
 {
-    const QByteArray os = detail::osPath(path);
-    if (!detail::mayDelete(os))
-        return false;
-    const QByteArray kept = keptPath(os, folder);
-    // A link first and then the unlink: never a moment without the file, and
-    // never over a file already kept under that name.
-    if (::link(os.constData(), kept.constData()) != 0) {
-        if (errno != EXDEV && errno != EPERM && errno != ENOTSUP && errno != EMLINK)
-            return fail(failureOf(errno));
-        if (!copyTo(os, kept))
-            return false;
-    }
-    if (::unlink(os.constData()) != 0) {
+    QStringList names;
+    const Descriptor dir{::open(detail::osPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0)
+        return names;
+    const QByteArray held = file.toUtf8();
+    eachEntry(dir.fd, [&](const QByteArray& name, const struct stat& st) {
+        if (!S_ISDIR(st.st_mode))
+            return;
+        const Descriptor inside{openFolderAt(dir.fd, name)};
+        struct stat heldSt;
+        if (inside.fd >= 0 && ::fstatat(inside.fd, held.constData(), &heldSt, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(heldSt.st_mode))
+            names.append(detail::fromOsName(name));
+    });
+    return names;
+}
+
+void KeptFolder::close()
+{
+    unlock();
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    m_path.clear();
+}
+
+bool KeptFolder::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+KeptFolder::Made KeptFolder::make(const QString& parent, const QString& name)
+{
+    close();
+    const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const QByteArray os = name.toUtf8();
+    if (up.fd < 0 || ::mkdirat(up.fd, os.constData(), 0777) != 0) {
         const int error = errno;
-        ::unlink(kept.constData());
-        return fail(failureOf(error));
+        fail(failureOf(error));
+        return error == EEXIST ? Made::Taken : Made::Failed;
+    }
+    m_fd = openFolderAt(up.fd, os);
+    if (m_fd < 0) {
+        fail(failureOf(errno));
+        return Made::Failed;
+    }
+    m_parent = parent;
+    m_name = name;
+    m_path = filePath(parent, name);
+    succeed();
+    return Made::Made;
+}
+
+bool KeptFolder::open(const QString& parent, const QString& name)
+{
+    close();
+    const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    m_fd = up.fd < 0 ? -1 : openFolderAt(up.fd, name.toUtf8());
+    if (m_fd < 0)
+        return fail(failureOf(errno));
+    m_parent = parent;
+    m_name = name;
+    m_path = filePath(parent, name);
+    return succeed();
+}
+
+// flock, not fcntl: a lock of the open file, so that two runs of one
+// process exclude each other too.
+bool KeptFolder::lock()
+{
+    if (m_lock >= 0)
+        return succeed();
+    Descriptor file{::openat(m_fd, kLockName.toLatin1().constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (file.fd < 0)
+        return fail(failureOf(errno));
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno == EWOULDBLOCK ? Failure::InUse : failureOf(errno));
+    m_lock = std::exchange(file.fd, -1);
+    return succeed();
+}
+
+void KeptFolder::unlock()
+{
+    if (m_lock < 0)
+        return;
+    ::unlinkat(m_fd, kLockName.toLatin1().constData(), 0);
+    ::close(std::exchange(m_lock, -1));
+}
+
+bool KeptFolder::create(const QString& name, const QByteArray& bytes)
+{
+    const QByteArray os = name.toUtf8();
+    const QByteArray temp = detail::temporaryName(os);
+    Descriptor file{::openat(m_fd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    if (file.fd < 0)
+        return fail(failureOf(errno));
+    bool ok = detail::writeAll(file.fd, bytes.constData(), bytes.size());
+    if (ok && ::fsync(file.fd) != 0)
+        ok = fail(failureOf(errno));
+    if (ok && ::close(std::exchange(file.fd, -1)) != 0)
+        ok = fail(failureOf(errno));
+    if (ok && detail::renameNoReplace(m_fd, temp, m_fd, os) != 0)
+        ok = fail(failureOf(errno));
+    if (!ok) {
+        ::unlinkat(m_fd, temp.constData(), 0);
+        return false;
+    }
+    return detail::syncFolder(m_fd) && succeed();
+}
+
+bool KeptFolder::append(const QString& name, const QByteArray& bytes)
+{
+    if (!intact())
+        return false;
+    const Descriptor file{::openat(m_fd, name.toUtf8().constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat before;
+    if (file.fd < 0 || ::fstat(file.fd, &before) != 0)
+        return fail(m_broken = failureOf(errno));
+    if (!detail::writeAll(file.fd, bytes.constData(), bytes.size())) {
+        m_broken = lastFailure();
+        // A line cut short would read as a whole one.
+        if (::ftruncate(file.fd, before.st_size) != 0)
+            m_broken = failureOf(errno);
+        return fail(m_broken);
     }
     return succeed();
 }
 
-bool appendToFile(const QString& path, const QByteArray& bytes)
+bool KeptFolder::read(const QString& name, QByteArray& out) const
 {
-    const Descriptor file{::open(detail::osPath(path).constData(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644)};
-    if (file.fd < 0)
+    QFile file;
+    const int fd = ::openat(m_fd, name.toUtf8().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fail(failureOf(error));
+    }
+    out = file.readAll();
+    return file.error() == QFileDevice::NoError ? succeed() : fail(Failure::Other);
+}
+
+QList<KeptFolder::Entry> KeptFolder::files() const
+{
+    QList<Entry> files;
+    eachEntry(m_fd, [&](const QByteArray& name, const struct stat& st) {
+        if (S_ISREG(st.st_mode) && !isOwnFile(name))
+            files.append({detail::fromOsName(name), detail::stampOf(st)});
+    });
+    return files;
+}
+
+void KeptFolder::removeTemporaries() const
+{
+    eachEntry(m_fd, [&](const QByteArray& name, const struct stat& st) {
+        if (S_ISREG(st.st_mode) && detail::isTemporaryName(name))
+            ::unlinkat(m_fd, name.constData(), 0);
+    });
+}
+
+bool KeptFolder::remove()
+{
+    if (m_fd < 0)
+        return fail(Failure::Missing);
+    // Held while the files go, so that no run starts to use it meanwhile.
+    const Descriptor lock{::openat(m_fd, kLockName.toLatin1().constData(), O_RDWR | O_NOFOLLOW | O_CLOEXEC)};
+    if (lock.fd < 0 && errno != ENOENT)
         return fail(failureOf(errno));
-    return detail::writeAll(file.fd, bytes.constData(), bytes.size()) && succeed();
+    if (lock.fd >= 0 && ::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(Failure::InUse);
+    QList<QByteArray> names;
+    bool onlyFiles = true;
+    if (!eachEntry(m_fd, [&](const QByteArray& name, const struct stat& st) {
+            onlyFiles = onlyFiles && S_ISREG(st.st_mode);
+            names.append(name);
+        }))
+        return false;
+    if (!onlyFiles)
+        return fail(Failure::NotAFile);
+    for (const QByteArray& name : names)
+        if (::unlinkat(m_fd, name.constData(), 0) != 0 && errno != ENOENT)
+            return fail(failureOf(errno));
+    const Descriptor up{::open(detail::osPath(m_parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (up.fd < 0 || ::unlinkat(up.fd, m_name.toUtf8().constData(), AT_REMOVEDIR) != 0)
+        return fail(failureOf(errno));
+    return succeed();
+}
+
+namespace {
+
+// The file moved into the folder as `name` is not the one expected: it goes
+// back to `os`, never over a save made there since; failing that it stays,
+// under a name of its own.
+void putBack(int fd, const QByteArray& name, const QByteArray& os, Moved& moved)
+{
+    if (detail::renameNoReplace(fd, name, AT_FDCWD, os) == 0)
+        return;
+    for (int n = 1; n <= kMostDisplaced; ++n) {
+        const QByteArray displaced = displacedName(detail::fromOsName(name), n).toUtf8();
+        if (detail::renameNoReplace(fd, name, fd, displaced) == 0) {
+            moved.displaced = detail::fromOsName(displaced);
+            return;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    moved.displaced = detail::fromOsName(name);
+}
+
+}  // namespace
+
+Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected)
+{
+    Moved moved;
+    const auto result = [&](Moved::Result how, Failure failure) {
+        moved.result = how;
+        setFailure(failure);
+        return moved;
+    };
+    const QByteArray os = detail::osPath(path);
+    const QByteArray name = nameOf(os);
+    struct stat atPath;
+    if (!detail::mayDelete(os))
+        return result(Moved::Result::Refused, lastFailure());
+    if (::lstat(os.constData(), &atPath) != 0)
+        return result(Moved::Result::Refused, failureOf(errno));
+    const int fd = folder.m_fd;
+    struct stat folderSt;
+    if (::fstat(fd, &folderSt) != 0)
+        return result(Moved::Result::NotKept, failureOf(errno));
+
+    if (!S_ISLNK(atPath.st_mode) && atPath.st_dev == folderSt.st_dev) {
+        // One rename: what leaves the path is what the folder keeps.
+        detail::beforeReplacing(path);
+        bool renamed = false;
+        int error = ENOSYS;
+#ifdef __linux__
+        renamed = ::renameat2(AT_FDCWD, os.constData(), fd, name.constData(), RENAME_NOREPLACE) == 0;
+        error = errno;
+#endif
+        bool linked = false;
+        if (!renamed && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
+            linked = ::linkat(AT_FDCWD, os.constData(), fd, name.constData(), 0) == 0;
+            error = errno;
+        }
+        if (renamed || linked) {
+            detail::afterExchanging(path);
+            struct stat kept;
+            if (::fstatat(fd, name.constData(), &kept, AT_SYMLINK_NOFOLLOW) != 0)
+                return result(Moved::Result::NotKept, failureOf(errno));
+            moved.kept = detail::stampOf(kept);
+            const bool tested = !expected || moved.kept == *expected;
+            if (linked) {   // the path must still be the file linked, right before it goes
+                struct stat now;
+                if (!tested || ::lstat(os.constData(), &now) != 0 || !sameInode(now, kept)) {
+                    ::unlinkat(fd, name.constData(), 0);
+                    return result(Moved::Result::Changed, Failure::Changed);
+                }
+                if (::unlink(os.constData()) != 0) {
+                    error = errno;
+                    ::unlinkat(fd, name.constData(), 0);
+                    return result(Moved::Result::Refused, failureOf(error));
+                }
+            } else if (!tested) {
+                putBack(fd, name, os, moved);
+                return result(Moved::Result::Changed, Failure::Changed);
+            }
+            return result(Moved::Result::Moved, Failure::None);
+        }
+        if (error == ENOENT)
+            return result(Moved::Result::Refused, Failure::Missing);
+        if (error == EEXIST)   // a file of that name is kept already
+            return result(Moved::Result::NotKept, Failure::Other);
+        // Another file system after all (a mount of the same one), or a
+        // refusal of either folder: a copy tells which, as it fails only
+        // where the keeping does.
+    }
+
+    // A copy, then the file goes. A link goes, and the folder keeps a copy
+    // of the file it led to.
+    const Descriptor source{::open(os.constData(), O_RDONLY | O_CLOEXEC)};
+    struct stat held;
+    if (source.fd < 0 || ::fstat(source.fd, &held) != 0)
+        return result(Moved::Result::Refused, failureOf(errno));
+    if (!S_ISREG(held.st_mode))
+        return result(Moved::Result::Refused, Failure::NotAFile);
+    if (expected && detail::stampOf(held) != *expected)
+        return result(Moved::Result::Changed, Failure::Changed);
+    if (!detail::keepCopy(source.fd, fd, name))
+        return result(Moved::Result::NotKept, lastFailure());
+    detail::beforeReplacing(path);
+    // Only the file copied, unchanged, is deleted: a save written into it or
+    // put at the path meanwhile stays, and so does nothing of it here.
+    struct stat after;
+    struct stat now;
+    const bool unchanged = ::fstat(source.fd, &after) == 0 && detail::stampOf(after) == detail::stampOf(held)
+                        && ::lstat(os.constData(), &now) == 0
+                        && sameInode(now, S_ISLNK(atPath.st_mode) ? atPath : held);
+    const bool deleted = unchanged && ::unlink(os.constData()) == 0;
+    const int error = errno;
+    if (!deleted) {
+        ::unlinkat(fd, name.constData(), 0);
+        return result(unchanged ? Moved::Result::Refused : Moved::Result::Changed,
+                      unchanged ? failureOf(error) : Failure::Changed);
+    }
+    struct stat kept;
+    if (::fstatat(fd, name.constData(), &kept, AT_SYMLINK_NOFOLLOW) == 0)
+        moved.kept = detail::stampOf(kept);
+    return result(Moved::Result::Moved, Failure::None);
 }
 
 #endif

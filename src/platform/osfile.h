@@ -82,6 +82,10 @@ bool keepCopy(int source, int folder, const QByteArray& name, struct stat* made 
 // outlives a power cut.
 bool syncFolder(int folder);
 
+// `from` in the folder open as `fromFolder` renamed to `to` in `toFolder`,
+// never over a file there (EEXIST then); 0 or -1 with errno, as rename.
+int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to);
+
 // The folder that holds the records of writes into files (setJournalFolder).
 QByteArray journalFor(const QByteArray& target);
 

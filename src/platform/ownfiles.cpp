@@ -35,21 +35,6 @@ bool isHex(QByteArrayView text)
     return true;
 }
 
-int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
-{
-#ifdef __linux__
-    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
-        return 0;
-    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
-        return -1;
-#endif
-    // A second name, then the first one goes: never over a file there.
-    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
-        return -1;
-    ::unlinkat(fromFolder, from.constData(), 0);
-    return 0;
-}
-
 }  // namespace
 
 bool writeAll(int fd, const char* data, qint64 size)
@@ -129,6 +114,21 @@ bool isTemporaryName(const QByteArray& name)
     if (mark < 0 || !isHex(QByteArrayView(name).sliced(mark + qsizetype(sizeof(kTemporaryMark)) - 1)))
         return false;
     return mark == 0 || (name.startsWith('.') && mark > 1);
+}
+
+int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)
+{
+#ifdef __linux__
+    if (::renameat2(fromFolder, from.constData(), toFolder, to.constData(), RENAME_NOREPLACE) == 0)
+        return 0;
+    if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+        return -1;
+#endif
+    // A second name, then the first one goes: never over a file there.
+    if (::linkat(fromFolder, from.constData(), toFolder, to.constData(), 0) != 0)
+        return -1;
+    ::unlinkat(fromFolder, from.constData(), 0);
+    return 0;
 }
 
 bool syncFolder(int folder)

@@ -280,8 +280,8 @@ std::optional<QString> change(frmMain& w, const RowFile& file, const fsys::FileS
     WriteFailure why = WriteFailure::None;
     switch (ReplaceTestedVar(file.path(), tested, w.Section->currentText(), key, w.replaceText->text(), *keepIn, &why)) {
     case TestedWrite::Written:
-        if (kept)
-            kept->changed(file.name(), tested);
+        if (kept && !kept->changed(file.name(), tested))
+            return files::failureLine(file.name(), files::notNotedReason());
         return std::nullopt;
     case TestedWrite::AlreadySet:
     case TestedWrite::Gone:
@@ -294,15 +294,16 @@ std::optional<QString> change(frmMain& w, const RowFile& file, const fsys::FileS
     return files::failureLine(file.name(), files::writeFailureReason(why));
 }
 
-std::optional<QString> remove(frmMain& w, const RowFile& file)
+std::optional<QString> remove(frmMain& w, const RowFile& file, const fsys::FileStamp& tested)
 {
-    const RunFolder::Removal removal = w.runFolder ? w.runFolder->remove(file.path(), file.name())
+    const RunFolder::Removal removal = w.runFolder ? w.runFolder->remove(file.path(), file.name(), &tested)
                                      : fsys::deleteFile(file.path()) ? RunFolder::Removal::Removed
                                                                      : RunFolder::Removal::Refused;
     switch (removal) {
     case RunFolder::Removal::Removed:
         return std::nullopt;
     case RunFolder::Removal::Refused:
+    case RunFolder::Removal::Changed:
         return files::failureLine(file.name(), files::failureReason(fsys::lastFailure(), files::Action::Delete));
     case RunFolder::Removal::NotKept:
         break;
@@ -335,7 +336,7 @@ std::optional<QString> testKey(frmMain& w, const search::Condition& condition, R
         return std::nullopt;
     const fsys::FileStamp tested = file.stamp();
     file.forget();
-    return iMod == 1 ? change(w, file, tested, key) : remove(w, file);
+    return iMod == 1 ? change(w, file, tested, key) : remove(w, file, tested);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "app/namelists.h"
 
 #include "fixture.h"
+#include "fulldisk.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -68,13 +69,15 @@ struct Loaded {
     }
     QStringList runText(const QString& run) const
     {
-        return QString::fromLatin1(fx.read("respaldo/" + run + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
+        return QString::fromUtf8(fx.read("respaldo/" + run + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
     }
 
     Fixture fx;
     MessageCatcher messages;
     frmMain w{fx.path()};
 };
+
+const QString kOldRun = QStringLiteral("20000101-000000");
 
 }  // namespace
 
@@ -88,6 +91,9 @@ private slots:
     void noneKeptWithRespaldosZero();
     void noCopyNoChange_data();
     void noCopyNoChange();
+    void deletingTwiceKeepsTheRunThatHoldsTheFile();
+    void refusedDeletionsPushNoRunOut_data();
+    void refusedDeletionsPushNoRunOut();
 };
 
 void TestRuns::everyBulkCommandKeepsWhatItTouches_data()
@@ -177,6 +183,51 @@ void TestRuns::noCopyNoChange()
     QVERIFY(!t.messages.messages.isEmpty());
     QVERIFY(t.messages.messages.front().startsWith(
         "Error al procesa directiva!\na.chr: no se pudo guardar su copia en respaldo"));
+    QCOMPARE(t.fx.read("charfile/a.chr"), character("1"));
+    QCOMPARE(t.fx.read("charfile/c.chr"), character("2"));
+}
+
+// The second press finds nothing to delete: it makes no run folder, and
+// with one run kept the run holding the file stays.
+void TestRuns::deletingTwiceKeepsTheRunThatHoldsTheFile()
+{
+    Loaded t("Respaldos=1\r\n");
+    selectRow(t.w.lvwFiles, 0);
+    t.w.cmdDelSel->click();
+    t.w.cmdDelSel->click();
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(t.runs().size(), 1);
+    QCOMPARE(t.fx.read("respaldo/" + t.runs().front() + "/a.chr"), character("1"));
+    QVERIFY(!t.fx.exists("charfile/a.chr"));
+}
+
+// A folder that takes no deletion: nothing is deleted, the operator is told
+// why, and no run folder is left to push the kept run out.
+void TestRuns::refusedDeletionsPushNoRunOut_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("deletion run") << int(DeletionRun)
+                                  << "Error al procesa directiva!\na.chr: no hay permiso para eliminarlo.";
+    QTest::newRow("find and delete") << int(FindAndDelete) << "No se pudo eliminar 1 archivo:\na.chr";
+    QTest::newRow("delete selected") << int(DeleteSelected) << "No se pudieron eliminar 2 archivos:\na.chr\nc.chr";
+}
+
+void TestRuns::refusedDeletionsPushNoRunOut()
+{
+    QFETCH(int, command);
+    QFETCH(QString, message);
+    Loaded t("Respaldos=1\r\n");
+    t.fx.write("respaldo/" + kOldRun + "/run.txt", "Velmora\r\nResultado: terminada\r\n");
+    t.fx.write("respaldo/" + kOldRun + "/z.chr", "z");
+    const ImmutableFolder immutable(t.fx.file("charfile"));
+    if (!immutable.set())
+        QSKIP("this file system takes no immutable folders");
+    t.run(Command(command));
+    QVERIFY(!t.messages.messages.isEmpty());
+    QCOMPARE(t.messages.messages.front(), message);
+    QCOMPARE(t.runs(), QStringList{kOldRun});
+    QCOMPARE(t.fx.read("respaldo/" + kOldRun + "/z.chr"), QByteArray("z"));
     QCOMPARE(t.fx.read("charfile/a.chr"), character("1"));
     QCOMPARE(t.fx.read("charfile/c.chr"), character("2"));
 }

@@ -71,3 +71,16 @@ void FullDisk::empty() const
 {
     QFile::remove(m_dir.path() + kFiller);
 }
+
+bool FullDisk::makeReadOnly() const
+{
+    return m_mounted && run(QStringLiteral("mount"), {"-o", "remount,ro", m_dir.path()});
+}
+
+ImmutableFolder::ImmutableFolder(const QString& path) : m_path(path), m_set(run(QStringLiteral("chattr"), {"+i", path})) {}
+
+ImmutableFolder::~ImmutableFolder()
+{
+    if (m_set)
+        run(QStringLiteral("chattr"), {"-i", m_path});
+}

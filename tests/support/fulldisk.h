@@ -1,6 +1,7 @@
 #pragma once
 // A small file system of its own, mounted for one test (as root), so that a
-// test can fill it up and see what a write does on a full disk.
+// test can fill it up and see what a write does on a full disk, or use it as
+// another file system or a read-only one; and folders that refuse changes.
 #include <QString>
 #include <QTemporaryDir>
 
@@ -21,6 +22,8 @@ public:
     void fill() const;
     // Gives the room back.
     void empty() const;
+    // Mounted again read-only: nothing in it may change from then on.
+    bool makeReadOnly() const;
 
 private:
     void leaveIfCurrent() const;
@@ -28,4 +31,21 @@ private:
     QTemporaryDir m_dir;
     QString m_currentBefore;
     bool m_mounted = false;
+};
+
+// A folder nothing may be added to or removed from, even by an
+// administrator (chattr +i), for as long as this lives.
+class ImmutableFolder {
+public:
+    explicit ImmutableFolder(const QString& path);
+    ~ImmutableFolder();
+    ImmutableFolder(const ImmutableFolder&) = delete;
+    ImmutableFolder& operator=(const ImmutableFolder&) = delete;
+
+    // False where the file system or the account does not allow it (tests then skip).
+    bool set() const { return m_set; }
+
+private:
+    QString m_path;
+    bool m_set;
 };

@@ -1,0 +1,122 @@
+#pragma once
+// Folders that keep files before a bulk run changes or removes them. A
+// folder is reached through its open handle for as long as it is used, and
+// nothing in it is followed: a link planted in place of a folder or a file
+// is never written through, emptied or read.
+#include "platform/fsys.h"
+
+#include <QList>
+
+namespace fsys {
+
+// A folder and the folders on the way to it, as needed.
+bool makeFolder(const QString& path);
+
+// The names of the folders in `folder` (not links to folders) that hold a
+// file `file` (not a link to one).
+QStringList foldersHolding(const QString& folder, const QString& file);
+
+// Whether deleteFile would refuse the file: missing, a folder, read-only.
+// True when none holds; otherwise false with the failure set.
+bool mayRemove(const QString& path);
+
+// What moveInto did.
+struct Moved {
+    enum class Result {
+        Moved,     // the file is in the folder under its own name
+        Refused,   // the refusal of the file or of its folder; nothing kept
+        Changed,   // the path does not hold `expected`: nothing removed
+        NotKept,   // it could not be kept; the file is still there
+    };
+    Result result = Result::NotKept;
+    // What the folder holds now: the file moved, or the save named
+    // `displaced`.
+    FileStamp kept;
+    // A save found at the path instead of the file expected, which could
+    // not go back as another save had taken the path meanwhile: it stays in
+    // the folder under this name.
+    QString displaced;
+};
+
+class KeptFolder;
+// Deletes a file, keeping it in the folder, with deleteFile's refusals. On
+// one file system the file is moved by a rename; elsewhere copied, flushed,
+// then deleted once the path is seen to hold that file still. With
+// `expected`, only that very file (identity, size, time) is removed: what is
+// moved is looked at, and another goes back. A link is removed, and the
+// folder keeps a copy of the file it led to.
+Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected);
+
+class KeptFolder {
+public:
+    enum class Made { Made, Taken, Failed };
+    struct Entry {
+        QString name;   // as the file list shows it
+        FileStamp stamp;
+    };
+
+    KeptFolder() = default;
+    ~KeptFolder();
+    KeptFolder(const KeptFolder&) = delete;
+    KeptFolder& operator=(const KeptFolder&) = delete;
+
+    // Makes the folder `name` in `parent` and opens it. Taken: a folder or
+    // anything else has that name already; it is never shared.
+    Made make(const QString& parent, const QString& name);
+    // Opens the folder `name` in `parent`; false for a link or a file.
+    bool open(const QString& parent, const QString& name);
+    bool isOpen() const;
+    // The parent and the name, as make or open had them.
+    QString path() const { return m_path; }
+
+    // Held by one user at a time, across processes, until unlock or the end
+    // of the process that took it: false while another holds it (InUse).
+    bool lock();
+    // The lock given up and its file removed.
+    void unlock();
+
+    // A new file whose whole content is there under its name or no file at
+    // all: written under a temporary name, flushed, then named, never over a
+    // file already there.
+    bool create(const QString& name, const QByteArray& bytes);
+    // Adds the bytes at the end of an existing file at once, so a killed
+    // program leaves every line it wrote whole; a failed append leaves the
+    // file as it was and the folder no longer intact.
+    bool append(const QString& name, const QByteArray& bytes);
+    // False, with the failure of the append that failed, once one has: a
+    // record with a hole in it must not go on.
+    bool intact() const;
+    bool read(const QString& name, QByteArray& out) const;
+
+    // The files it keeps: files (not links), without its lock and the
+    // temporary files of copies not finished.
+    QList<Entry> files() const;
+    // Those temporary files, left by a process killed while it copied.
+    void removeTemporaries() const;
+
+    // Its files one by one, then the folder itself, only while no one holds
+    // its lock and it holds nothing but files: a folder or a link in it
+    // keeps it as it is.
+    bool remove();
+    // Unlocks and removes a folder this process made, keeping the failure
+    // that made it give up.
+    void discard();
+
+private:
+    void close();
+
+    QString m_parent;
+    QString m_name;
+    QString m_path;
+    Failure m_broken = Failure::None;
+#ifdef _WIN32
+    void* m_lock = nullptr;   // a handle that shares neither writing nor deleting
+#else
+    int m_fd = -1;
+    int m_lock = -1;
+#endif
+
+    friend Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected);
+};
+
+}  // namespace fsys
