@@ -198,8 +198,11 @@ bool RunFolder::changed(const QString& name, const fsys::FileStamp& before)
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
 {
-    if (m_keep == 0)
-        return fsys::deleteFile(path) ? Removal::Removed : Removal::Refused;
+    if (m_keep == 0) {
+        if (fsys::deleteFile(path, tested))
+            return Removal::Removed;
+        return fsys::lastFailure() == fsys::Failure::Changed ? Removal::Changed : Removal::Refused;
+    }
     // A file that is not there to delete needs no folder.
     if (!fsys::mayRemove(path))
         return Removal::Refused;

@@ -480,7 +480,8 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         return fail(Failure::Busy);
     Descriptor keepFolder{-1};
     if (!keepIn.isEmpty()) {
-        keepFolder.fd = ::open(detail::osPath(keepIn).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        // The run's own folder, never a link put in its place.
+        keepFolder.fd = ::open(detail::osPath(keepIn).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (keepFolder.fd < 0)
             return fail(failureOf(errno));
     }

@@ -144,11 +144,13 @@ bool detail::mayDelete(const std::wstring& os)
     return true;
 }
 
-bool deleteFile(const QString& path)
+bool deleteFile(const QString& path, const FileStamp* expected)
 {
     const std::wstring os = detail::osPath(path);
     if (!detail::mayDelete(os))
         return false;
+    if (expected && *expected != stamp(path))
+        return fail(Failure::Changed);
     if (!DeleteFileW(os.c_str()))
         return fail(failureOf(int(GetLastError())));
     return detail::succeed();
@@ -347,11 +349,13 @@ bool detail::mayDelete(const QByteArray& os)
     return true;
 }
 
-bool deleteFile(const QString& path)
+bool deleteFile(const QString& path, const FileStamp* expected)
 {
     const QByteArray os = detail::osPath(path);
     if (!detail::mayDelete(os))
         return false;
+    if (expected && *expected != stamp(path))
+        return fail(Failure::Changed);
     if (::unlink(os.constData()) != 0)
         return fail(failureOf(errno));
     return detail::succeed();

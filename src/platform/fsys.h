@@ -112,7 +112,9 @@ int removeLeftTemporaries(const QString& folder);
 // Fails for a missing file, a folder, and a read-only file: one the user
 // cannot write or one without any write permission (unlinking alone would
 // not look at the file's own permission).
-bool deleteFile(const QString& path);
+// With `expected`, only that very file: Failure::Changed for another, looked
+// at right before the deletion.
+bool deleteFile(const QString& path, const FileStamp* expected = nullptr);
 
 // Lists the files matching a pattern "folder\mask" where the mask may hold
 // "*" and "?". Names compare without regard to case; a mask ending in "."

@@ -235,11 +235,18 @@ void TestRunFolder::nothingKeptWithKeepZero()
     Fixture fx;
     fx.write("charfile/a.chr", "a");
     fx.write("charfile/b.chr", "b");
+    const QString a = fx.path() + "\\charfile\\a.chr";
+    const fsys::FileStamp tested = fsys::stamp(a);
     RunFolder run(fx.path(), kChange, 0);
     QCOMPARE(run.keepingFolder(), QString());
     QCOMPARE(run.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), RunFolder::Removal::Removed);
+    // Kept or not, only the file tested is deleted: a save since stands.
+    fx.write("charfile/a.new", "a, saved again");
+    QVERIFY(QFile::remove(fx.file("charfile/a.chr")) && QFile::rename(fx.file("charfile/a.new"), fx.file("charfile/a.chr")));
+    QCOMPARE(run.remove(a, "a.chr", &tested), RunFolder::Removal::Changed);
     run.end(RunFolder::End::Finished);
     QVERIFY(!fx.exists("charfile/b.chr"));
+    QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a, saved again"));
     QVERIFY(!fx.exists("respaldo"));
 }
 
