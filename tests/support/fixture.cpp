@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -102,13 +103,17 @@ QByteArray utf16leMarked(const QString& text)
 
 Fixture::Fixture() = default;
 
-void Fixture::write(const QString& relative, const QByteArray& content) const
+void Fixture::write(const QString& relative, const QByteArray& content, Saved saved) const
 {
     const QString target = file(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile f(target);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
         qFatal("cannot write fixture file %s", qPrintable(target));
+    // Written out first: bytes still buffered would date the file again.
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    if (saved == Saved::HourAgo && (!f.flush() || !f.setFileTime(hourAgo, QFileDevice::FileModificationTime)))
+        qFatal("cannot date fixture file %s", qPrintable(target));
 }
 
 QByteArray Fixture::read(const QString& relative) const
