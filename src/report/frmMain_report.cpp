@@ -112,7 +112,7 @@ void frmMain::undefine(const QString& sKeyName)
         txtKey->setText(kUndefined);
         txtVal->setText(kUndefined);
         txtVal->setReadOnly(false);
-        btnGuardar->setEnabled(false);
+        setCommandEnabled(btnGuardar, false);
     } else if (sKeyName == QLatin1String("bmbuttson")) {
         for (QPushButton* button : cmdBookmark)
             button->setEnabled(true);
@@ -166,13 +166,17 @@ void frmMain::FileReport_ItemClick(QTreeWidgetItem* item)
         box->setText(fits ? text : ReportItem::shown(text));
     txtVal->setReadOnly(!fits);
     editorRow = item;
-    btnGuardar->setEnabled(true);
+    setCommandEnabled(btnGuardar, true);
     // Also when the value box already held this text and so saw no change.
     defaultButton.setDefault(btnGuardar);
 }
 
 void frmMain::btnGuardar_Click()
 {
+    // Never into a file that a run is changing or deleting.
+    const CommandRun command(*this);
+    if (!command.started())
+        return;
     // A read-only value box holds only the start of a value too long to edit.
     if (txtVal->isReadOnly()) {
         MsgBox(this, kTooLong);
