@@ -323,10 +323,10 @@ void TestCommandRun::oneCommandAtATime()
         tried = true;
     });
     QVERIFY(tried);
-    QVERIFY(!secondEnabled);
+    compareLeft(both.left(), alone.left());
     QVERIFY(!secondOpened);
     QCOMPARE(both.opened, alone.opened);
-    compareLeft(both.left(), alone.left());
+    QVERIFY(!secondEnabled);
 }
 
 void TestCommandRun::controlsLockedWhileRunning_data()
