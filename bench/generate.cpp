@@ -1,5 +1,6 @@
 #include "generate.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 
@@ -74,10 +75,12 @@ QByteArray characterFile(int index)
 void generateCharacterFolder(const QString& folder, int count)
 {
     QDir().mkpath(folder);
+    const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-1);
     for (int i = 1; i <= count; ++i) {
         QFile f(folder + QStringLiteral("/Char%1.chr").arg(i, 6, 10, QLatin1Char('0')));
-        if (f.open(QIODevice::WriteOnly))
-            f.write(characterFile(i));
+        // Saved long ago, as most of a server's files: none in the quiet period.
+        if (f.open(QIODevice::WriteOnly) && f.write(characterFile(i)) > 0 && f.flush())
+            f.setFileTime(longAgo, QFileDevice::FileModificationTime);
     }
 }
 

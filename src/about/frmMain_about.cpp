@@ -18,8 +18,12 @@ void frmMain::wireOptionsAndAbout()
 }
 
 // Each opening reads the settings file anew, so a fresh window each time.
+// Not while a run goes: its settings are the run's (the run folders kept).
 void frmMain::cmdOpcion_Click()
 {
+    const CommandRun command(*this);
+    if (!command.started())
+        return;
     frmOptions options(settingsPath(), this);
     if (options.Form_Load())
         options.exec();

@@ -4,12 +4,15 @@
 #include "app/defaultbutton.h"
 #include "files/runfolder.h"
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
+#include <vector>
 
 class EdgeLayout;
 class FileListView;
@@ -46,20 +49,32 @@ public:
     // Tests replace it; loops also see bQuit and stop.
     static std::function<void(int)>& terminateHook();
 
-    // Only one list-walking run (content search, find by name) at a time.
-    class ListRun {
+    // One command that writes, deletes or walks the file list at a time.
+    // While one lives, a second is refused, and the controls that define a
+    // run and every other such command are disabled; Stop and Quit stay
+    // usable. When it ends they are enabled as their own rules now say.
+    class CommandRun {
     public:
-        explicit ListRun(frmMain& window);
-        ~ListRun();
-        ListRun(const ListRun&) = delete;
-        ListRun& operator=(const ListRun&) = delete;
+        explicit CommandRun(frmMain& window);
+        ~CommandRun();
+        CommandRun(const CommandRun&) = delete;
+        CommandRun& operator=(const CommandRun&) = delete;
         bool started() const { return m_started; }
+        // A locked control's own rule changed its state: kept for the end.
+        // False for a control it does not lock.
+        bool keep(QWidget* control, bool enabled);
 
     private:
         frmMain& m_window;
         bool m_started;
+        std::vector<std::pair<QWidget*, bool>> m_locked;   // with their states before
+        QPointer<QWidget> m_focus;                          // where the focus was, in a locked control
+        QPointer<QWidget> m_focusMovedTo;
     };
-    bool runInProgress() const { return m_running; }
+    bool runInProgress() const { return m_command != nullptr; }
+    // Enables or disables a command that runs lock, as its own rule says;
+    // while a command runs, that takes effect when it ends.
+    void setCommandEnabled(QWidget* control, bool enabled);
 
     // The folder that keeps what a bulk run changes or deletes, made with
     // the number of runs to keep as the settings say now, and in runFolder
@@ -96,16 +111,16 @@ public:
     void searchText_Change();
     void replaceText_Change();
     void cmbBusOpts_Click();
-    // Tests the file of row X (1-based) against the condition and acts on a
-    // match: mode 1 writes replaceText as the key's value, mode 2 deletes the
-    // file. False when the run must end: "!" alone, no such row, a write or
-    // deletion that failed.
+    // Tests the file of row X (1-based) against the condition, with the
+    // section, key and new value the controls hold now, and acts on a
+    // match: mode 1 writes replaceText as the key's value, mode 2 deletes
+    // the file. False when the condition is "!" alone, there is no such row,
+    // or the file could not be read, written or deleted, or may be in the
+    // middle of a save. Runs hold every file to what they took at their
+    // click instead.
     [[nodiscard]] bool Searcher(const QString& sPutStr, int X, quint8 iMod);
     void btnSearch_Click();
     void btnSerRep_Click();
-    // The search command run in progress, if any (defined in search/).
-    class SearchRun;
-    SearchRun* searchRun = nullptr;
 
     // --- files/: file-name operations
     void wireFiles();
@@ -181,6 +196,6 @@ private:
     bool recoverInterruptedWrites();
 
     QString m_appFolder;
-    bool m_running = false;
+    CommandRun* m_command = nullptr;
     std::unique_ptr<EdgeLayout> m_layout;
 };

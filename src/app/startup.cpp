@@ -13,6 +13,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QTreeWidget>
 
@@ -23,7 +26,25 @@
 namespace {
 const QString kSettingsName = QStringLiteral("velmora.ini");
 const QString kInitSection = QStringLiteral("VELMORA_INIT");
+
+// How long after its last change a file may still be in the middle of a
+// save by the server, from Reposo: seconds, decimals allowed after a point
+// or a comma, 0 for no wait; 2 when unset or no such number. At most a
+// minute: the value editor waits it out a few times without yielding.
+qint64 quietPeriodMs(const QByteArray& settings)
+{
+    constexpr double kDefaultSeconds = 2;
+    constexpr double kMostSeconds = 60;
+    bool number = false;
+    const double seconds = GetVarIn(settings, kInitSection, QStringLiteral("Reposo"))
+                               .trimmed()
+                               .replace(QLatin1Char(','), QLatin1Char('.'))
+                               .toDouble(&number);
+    if (!number || !(seconds >= 0))
+        return qint64(kDefaultSeconds * 1000);
+    return qRound64(std::min(seconds, kMostSeconds) * 1000);
 }
+}  // namespace
 
 bool frmMain::Form_Load()
 {
@@ -53,10 +74,15 @@ bool frmMain::Form_Load()
     }
     fsys::removeLeftTemporaries(sCHRPath);
     fsys::removeLeftTemporaries(m_appFolder);
+    if (const QStringList cutOff = RunFolder::markInterrupted(m_appFolder); !cutOff.isEmpty())
+        MsgBox(this, QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada "
+                                    "como interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n")
+                         + cutOff.join(QLatin1Char('\n')));
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
     sDATPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
     sDATExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
+    fsys::setQuietPeriod(quietPeriodMs(text));
 
     if (!readable)
         return fail();
@@ -159,14 +185,50 @@ void frmMain::Command1_Click()
     bStop = true;
 }
 
-frmMain::ListRun::ListRun(frmMain& window) : m_window(window), m_started(!window.m_running)
+frmMain::CommandRun::CommandRun(frmMain& window) : m_window(window), m_started(!window.m_command)
 {
-    if (m_started)
-        m_window.m_running = true;
+    if (!m_started)
+        return;
+    m_window.m_command = this;
+    // The search frame holds the section, key, texts, mode and both search
+    // commands: disabled as one, each keeps its own state for the end.
+    QWidget* const locked[] = {window.Frame1,    window.txtFileBus, window.cmdFileBus, window.cmdBusDel,
+                               window.cmdDelSel, window.cmdAddToRes, window.btnGuardar, window.cmdOpcion};
+    QWidget* const focus = window.focusWidget();
+    for (QWidget* control : locked) {
+        if (focus && (focus == control || control->isAncestorOf(focus)))
+            m_focus = focus;
+        m_locked.emplace_back(control, control->isEnabled());
+        control->setEnabled(false);
+    }
+    m_focusMovedTo = window.focusWidget();
 }
 
-frmMain::ListRun::~ListRun()
+frmMain::CommandRun::~CommandRun()
 {
-    if (m_started)
-        m_window.m_running = false;
+    if (!m_started)
+        return;
+    for (const auto& [control, enabled] : m_locked)
+        control->setEnabled(enabled);
+    m_window.m_command = nullptr;
+    // Back where the operator left it, unless they moved it meanwhile.
+    if (m_focus && m_focus->isEnabled() && m_window.focusWidget() == m_focusMovedTo)
+        m_focus->setFocus();
+}
+
+bool frmMain::CommandRun::keep(QWidget* control, bool enabled)
+{
+    for (auto& [locked, state] : m_locked) {
+        if (locked == control) {
+            state = enabled;
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmMain::setCommandEnabled(QWidget* control, bool enabled)
+{
+    if (!m_command || !m_command->keep(control, enabled))
+        control->setEnabled(enabled);
 }

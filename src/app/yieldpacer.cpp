@@ -5,6 +5,5 @@
 void YieldPacer::yield()
 {
     QCoreApplication::processEvents();
-    ++m_count;
     m_clock.start();
 }

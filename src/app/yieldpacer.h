@@ -15,10 +15,7 @@ public:
     bool due() const { return !m_clock.isValid() || m_clock.elapsed() >= kInterval.count(); }
     // Hands the window its events.
     void yield();
-    // Yields so far: what the operator changes, changes only in one.
-    quint64 count() const { return m_count; }
 
 private:
     QElapsedTimer m_clock;   // since the last yield; none before the first
-    quint64 m_count = 0;
 };

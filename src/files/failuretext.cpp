@@ -99,4 +99,17 @@ QString notReadText(const QStringList& names)
                       names);
 }
 
+QString beingSavedText(const QStringList& names, Action action)
+{
+    const bool deleting = action == Action::Delete;
+    if (names.size() == 1)
+        return namesBelow(deleting ? QStringLiteral("No se eliminó 1 archivo porque el servidor lo estaba guardando:")
+                                   : QStringLiteral("No se cambió 1 archivo porque el servidor lo estaba guardando:"),
+                          names);
+    return namesBelow((deleting ? QStringLiteral("No se eliminaron %1 archivos porque el servidor los estaba guardando:")
+                                : QStringLiteral("No se cambiaron %1 archivos porque el servidor los estaba guardando:"))
+                          .arg(names.size()),
+                      names);
+}
+
 }  // namespace files

@@ -34,5 +34,8 @@ QString failureLine(const QString& name, const QString& reason);
 // line: at most 20 of them, then how many more.
 QString notDeletedText(const QStringList& names);
 QString notReadText(const QStringList& names);
+// The files a change (Action::Write) or deletion run left as they were,
+// as the server kept saving them each time the run came to them.
+QString beingSavedText(const QStringList& names, Action action);
 
 }  // namespace files

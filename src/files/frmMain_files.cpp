@@ -6,6 +6,7 @@
 #include "app/paintpacer.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
+#include "files/rundescription.h"
 #include "platform/fsys.h"
 
 #include <QCoreApplication>
@@ -68,16 +69,14 @@ QString progress(QStringView opening, const QString& text, const QString& count)
     return opening % text % u" en nombres de archivo... " % count;
 }
 
-// The walk both finds share. The search text is read afresh for every row,
-// so an edit during the walk applies from the next row. A deleting walk
-// deletes each file it lists and never acts on an empty text: with the text
-// box cleared halfway it would otherwise delete every remaining file.
-// Names found go into the results when the window is painted: every
+// The walk both finds share, looking for the text the run took at its
+// click. Names found go into the results when the window is painted: every
 // insertion lays the whole list out again, and an empty text finds every row.
 // Returns what a deleting walk deleted and what it had to leave.
-Deletions walkNames(frmMain& w, const QString& opening, RunFolder* deleting)
+Deletions walkNames(frmMain& w, const RunDescription& run, const QString& opening, RunFolder* deleting)
 {
-    w.lblStatus->setText(progress(opening, w.txtFileBus->text(), QStringLiteral("x/x")));
+    const QString& text = run.condition;
+    w.lblStatus->setText(progress(opening, text, QStringLiteral("x/x")));
     w.ResFiles->clear();
     const int total = w.lvwFiles->count();
     const QString totalText = QString::number(total);
@@ -89,9 +88,8 @@ Deletions walkNames(frmMain& w, const QString& opening, RunFolder* deleting)
     pacer.paint();   // the opening text and the emptied results at once
     QStringList found;
     for (int position = 1; position <= total && !w.shouldStop(); ++position) {
-        const QString text = w.txtFileBus->text();
         const QString name = w.lvwFiles->name(position - 1);
-        if (files::nameMatches(text, name) && !(deleting && text.isEmpty())) {
+        if (files::nameMatches(text, name)) {
             found.append(name);
             if (deleting && !deleteRowFile(*deleting, w.sCHRPath, name, deletions))
                 break;
@@ -109,6 +107,17 @@ Deletions walkNames(frmMain& w, const QString& opening, RunFolder* deleting)
     return deletions;
 }
 
+// What a find by name does, as the text box holds it at the click.
+RunDescription nameFind(const frmMain& w, RunDescription::Mode mode)
+{
+    RunDescription run;
+    run.command = mode == RunDescription::Mode::Delete ? QStringLiteral("y Eliminar (por nombre de archivo)")
+                                                       : QStringLiteral("Buscar (por nombre de archivo)");
+    run.mode = mode;
+    run.condition = w.txtFileBus->text();
+    return run;
+}
+
 }  // namespace
 
 void frmMain::wireFiles()
@@ -121,25 +130,26 @@ void frmMain::wireFiles()
 
 void frmMain::cmdFileBus_Click()
 {
-    const ListRun run(*this);
-    if (!run.started())
+    const CommandRun command(*this);
+    if (!command.started())
         return;
-    walkNames(*this, QStringLiteral("Buscando "), nullptr);
+    walkNames(*this, nameFind(*this, RunDescription::Mode::List), QStringLiteral("Buscando "), nullptr);
     lblStatus->setText(QStringLiteral("Busqueda terminada ... Esperando laburo..."));
 }
 
 void frmMain::cmdBusDel_Click()
 {
-    const ListRun run(*this);
-    if (!run.started())
+    const CommandRun command(*this);
+    if (!command.started())
         return;
+    const RunDescription run = nameFind(*this, RunDescription::Mode::Delete);
     // The empty text matches every row: deleting them all is never meant.
-    if (txtFileBus->text().isEmpty()) {
+    if (run.condition.isEmpty()) {
         MsgBox(this, QStringLiteral("Escribí un texto para buscar los archivos a eliminar."));
         return;
     }
-    KeepingRun keeping(*this, {QStringLiteral("y Eliminar (por nombre de archivo)"), {}, {}, txtFileBus->text(), {}});
-    const Deletions deletions = walkNames(*this, QStringLiteral("Buscando y Eliminando "), &keeping.folder());
+    KeepingRun keeping(*this, run.record());
+    const Deletions deletions = walkNames(*this, run, QStringLiteral("Buscando y Eliminando "), &keeping.folder());
     tellNotDeleted(*this, deletions,
                    QStringLiteral("Se han eliminado ") + QString::number(deletions.done)
                        + QStringLiteral(" archivo(s) ... Esperando laburo..."));
@@ -147,6 +157,9 @@ void frmMain::cmdBusDel_Click()
 
 void frmMain::cmdDelSel_Click()
 {
+    const CommandRun command(*this);
+    if (!command.started())
+        return;
     // One step without a yield; a file that cannot be deleted is passed
     // over, and named once the closing text is shown.
     const int total = lvwFiles->count();
@@ -162,5 +175,9 @@ void frmMain::cmdDelSel_Click()
 
 void frmMain::cmdAddToRes_Click()
 {
+    // The results are a run's while it goes.
+    const CommandRun command(*this);
+    if (!command.started())
+        return;
     ResFiles->addItem(files::handEntryName(txtNewFile->text()));
 }

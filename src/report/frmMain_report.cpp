@@ -28,6 +28,7 @@ namespace {
 
 const QString kError = QStringLiteral("Error al procesa directiva!");
 const QString kUndefined = QStringLiteral("Indefinido");
+const QString kNotSaved = QStringLiteral("No se guardaron los valores ... Esperando laburo...");
 // Far above any real value; QLineEdit's own limit (32,767) would cut the
 // value that a save then writes.
 constexpr int kEditableCharacters = 1024 * 1024;
@@ -112,7 +113,7 @@ void frmMain::undefine(const QString& sKeyName)
         txtKey->setText(kUndefined);
         txtVal->setText(kUndefined);
         txtVal->setReadOnly(false);
-        btnGuardar->setEnabled(false);
+        setCommandEnabled(btnGuardar, false);
     } else if (sKeyName == QLatin1String("bmbuttson")) {
         for (QPushButton* button : cmdBookmark)
             button->setEnabled(true);
@@ -166,34 +167,45 @@ void frmMain::FileReport_ItemClick(QTreeWidgetItem* item)
         box->setText(fits ? text : ReportItem::shown(text));
     txtVal->setReadOnly(!fits);
     editorRow = item;
-    btnGuardar->setEnabled(true);
+    setCommandEnabled(btnGuardar, true);
     // Also when the value box already held this text and so saw no change.
     defaultButton.setDefault(btnGuardar);
 }
 
 void frmMain::btnGuardar_Click()
 {
+    // Never into a file that a run is changing or deleting.
+    const CommandRun command(*this);
+    if (!command.started())
+        return;
     // A read-only value box holds only the start of a value too long to edit.
     if (txtVal->isReadOnly()) {
         MsgBox(this, kTooLong);
         return;
     }
     lblStatus->setText(QStringLiteral("Guardando valores..."));
+    // On screen while a file the server is saving is waited for.
+    lblStatus->repaint();
     const QString section = txtApp->text();
     const QString key = txtKey->text();
     const QString value = txtVal->text();
     const QString name = lblFileName->text();
     const QString file = fsys::filePath(sCHRPath, name);
+    // The status line never says a value is being saved once nothing is.
+    const auto notSaved = [&](const QString& message) {
+        lblStatus->setText(kNotSaved);
+        MsgBox(this, message);
+    };
     // The save only changes a key line already in the file: it never adds a
     // section or a key to a character file.
     if (!report::isPlainFileName(name)) {
-        MsgBox(this, kError);
+        notSaved(kError);
         return;
     }
     qsizetype written = -1;
     WriteFailure why = WriteFailure::None;
     if (!ReplaceVar(file, section, key, value, &written, &why)) {
-        MsgBox(this, kError + u'\n' + files::failureLine(name, files::writeFailureReason(why)));
+        notSaved(kError + u'\n' + files::failureLine(name, files::writeFailureReason(why)));
         return;
     }
     // The line written is the key's first in the first section of that name,

@@ -6,31 +6,36 @@
 #include "app/paintpacer.h"
 #include "app/yieldpacer.h"
 #include "files/failuretext.h"
+#include "files/rundescription.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
 #include "search/pipeline.h"
 #include "settings/APIFunctions.h"
 #include "settings/markedtext.h"
 
-#include <QAbstractItemModel>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringBuilder>
+#include <QThread>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace {
 
 const QString kAllKeys = QStringLiteral("[TODO]");
 const QString kKeyNeeded = QStringLiteral("Elegí una sola clave para cambiar o eliminar.");
 
-// One row's file as Searcher reads it.
+// One row's file as a run reads and tests it.
 class RowFile {
 public:
     RowFile() = default;
@@ -70,7 +75,8 @@ public:
     // A few words on why, for an unreadable file.
     QString whyUnreadable() const { return files::failureReason(m_readFailure, files::Action::Read); }
 
-    // After a write or a deletion the bytes read are no longer the file's.
+    // The bytes read are no longer the file's: after a write or a deletion,
+    // or a save seen since. The next content() reads it again.
     void forget()
     {
         m_loaded = false;
@@ -87,27 +93,6 @@ private:
     fsys::Failure m_readFailure = fsys::Failure::None;
     fsys::FileStamp m_stamp;
     std::optional<QByteArray> m_content;
-};
-
-// Counts the changes of the Key list: a listing of every key tests the
-// keys the list holds, and makes its test again when they change.
-class KeyListChanges {
-public:
-    explicit KeyListChanges(QComboBox* key)
-    {
-        const QAbstractItemModel* model = key->model();
-        const auto changed = [this] { ++m_count; };
-        QObject::connect(model, &QAbstractItemModel::rowsInserted, &m_context, changed);
-        QObject::connect(model, &QAbstractItemModel::rowsRemoved, &m_context, changed);
-        QObject::connect(model, &QAbstractItemModel::modelReset, &m_context, changed);
-        QObject::connect(model, &QAbstractItemModel::dataChanged, &m_context, changed);
-    }
-
-    quint64 count() const { return m_count; }
-
-private:
-    QObject m_context;   // ends the connections with the counter
-    quint64 m_count = 0;
 };
 
 RowFile rowFile(const frmMain& w, int row)
@@ -129,28 +114,21 @@ search::FileList rowFiles(const frmMain& w)
     return {w.sCHRPath, w.lvwFiles->names()};
 }
 
-}  // namespace
 
 // What a command keeps while it walks the rows: the file of the row under
-// test, read once for all the keys tested on it; the matches not yet shown;
-// the pacer of the controls that change at every file; and what the run
-// tells at its end: the files it could not read, or the file that ended it.
-// Every insertion into the results list lays the whole list out again, so
-// matches go in by batches, one at each paint, as the finds by name do.
-class frmMain::SearchRun {
+// test; the matches not yet shown; the pacer of the controls that change at
+// every file; and what the run tells at its end: the files it could not
+// read, or the file that ended it. Every insertion into the results list
+// lays the whole list out again, so matches go in by batches, one at each
+// paint, as the finds by name do.
+class SearchRun {
 public:
-    explicit SearchRun(frmMain& w)
-        : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles}), m_keyList(w.Key)
+    explicit SearchRun(frmMain& w) : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles})
     {
-        m_window.searchRun = this;
         m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
     }
 
-    ~SearchRun()
-    {
-        flush();
-        m_window.searchRun = nullptr;
-    }
+    ~SearchRun() { flush(); }
 
     SearchRun(const SearchRun&) = delete;
     SearchRun& operator=(const SearchRun&) = delete;
@@ -170,14 +148,8 @@ public:
     }
 
     void list(const QString& name) { m_matches.append(name); }
-    quint64 keyListGeneration() const { return m_keyList.count(); }
 
     // A listing goes on past a file it cannot read and names it at the end.
-    void passOver(const RowFile& file)
-    {
-        if (file.unreadable())
-            m_unreadable.append(file.name());
-    }
     void passOver(const QString& unreadable) { m_unreadable.append(unreadable); }
     const QStringList& unreadable() const { return m_unreadable; }
 
@@ -206,7 +178,6 @@ public:
         showProgress();
         m_yields.yield();
     }
-    quint64 yields() const { return m_yields.count(); }
 
 private:
     void flush()
@@ -252,11 +223,12 @@ private:
     RowFile m_file;
     std::optional<search::Pipeline> m_ahead;
     int m_aheadTaken = 0;   // the last row it gave, from 1
-    KeyListChanges m_keyList;
     QStringList m_matches;
     QStringList m_unreadable;
     QString m_failure;
 };
+
+}  // namespace
 
 void frmMain::wireSearch()
 {
@@ -269,74 +241,155 @@ void frmMain::wireSearch()
 
 namespace {
 
-// Writes the new value into a matching file, keeping the file first in the
-// run's folder when there is one. Nothing when it went, else the failure line.
-std::optional<QString> change(frmMain& w, const RowFile& file, const fsys::FileStamp& tested, const QString& key)
+using Mode = RunDescription::Mode;
+
+// What a search command does, as the controls stand at its click: the
+// section, the one key shown, the search text and, for a change, the new value.
+RunDescription searchDescription(const frmMain& w, Mode mode)
 {
-    RunFolder* kept = w.runFolder;
-    const std::optional<QString> keepIn = kept ? kept->keepingFolder() : QString();
-    if (!keepIn)
-        return files::failureLine(file.name(), files::notKeptReason());
-    WriteFailure why = WriteFailure::None;
-    switch (ReplaceTestedVar(file.path(), tested, w.Section->currentText(), key, w.replaceText->text(), *keepIn, &why)) {
-    case TestedWrite::Written:
-        if (kept && !kept->changed(file.name(), tested))
-            return files::failureLine(file.name(), files::notNotedReason());
-        return std::nullopt;
-    case TestedWrite::AlreadySet:
-    case TestedWrite::Gone:
-        return std::nullopt;
-    case TestedWrite::Changed:
-    case TestedWrite::Busy:
-    case TestedWrite::Failed:
-        break;
-    }
-    return files::failureLine(file.name(), files::writeFailureReason(why));
+    RunDescription run;
+    run.command = mode == Mode::Change   ? QStringLiteral("Buscar y Cambiar")
+                : mode == Mode::Delete ? QStringLiteral("Buscar y Eliminar")
+                                       : QStringLiteral("Buscar");
+    run.mode = mode;
+    run.section = w.Section->currentText();
+    run.keys = QStringList{w.Key->currentText()};
+    run.condition = w.searchText->text();
+    if (mode == Mode::Change)
+        run.newValue = w.replaceText->text();
+    return run;
 }
 
-std::optional<QString> remove(frmMain& w, const RowFile& file, const fsys::FileStamp& tested)
+// What became of a row's file.
+enum class Fate {
+    NoMatch,      // no match; no file, or none once tested again: not listed
+    Listed,       // a match, and done with: listed, changed or deleted
+    Busy,         // a match the server may be saving right now: the run comes back to it
+    Failed,       // a match that could not be changed or deleted: listed, and the run ends
+    Unreadable,   // it may hold a match: the run ends there, the file unlisted
+};
+
+struct RowFate {
+    Fate fate = Fate::NoMatch;
+    QString failure;   // the failure line, for Failed and Unreadable
+};
+
+RowFate failedOn(const RowFile& file, const QString& reason, Fate fate = Fate::Failed)
 {
-    const RunFolder::Removal removal = w.runFolder ? w.runFolder->remove(file.path(), file.name(), &tested)
-                                     : fsys::deleteFile(file.path()) ? RunFolder::Removal::Removed
-                                                                     : RunFolder::Removal::Refused;
-    switch (removal) {
-    case RunFolder::Removal::Removed:
-        return std::nullopt;
-    case RunFolder::Removal::Refused:
-    case RunFolder::Removal::Changed:
-        return files::failureLine(file.name(), files::failureReason(fsys::lastFailure(), files::Action::Delete));
-    case RunFolder::Removal::NotKept:
-        break;
-    }
-    return files::failureLine(file.name(), files::notKeptReason());
+    return {fate, files::failureLine(file.name(), reason)};
 }
 
-// Tests one key of the row's file and acts on a match. Nothing when the run
-// goes on; otherwise the file that ends it and why, in one line. A change or
-// a deletion ends at a file it cannot read: that file may hold a match.
-std::optional<QString> testKey(frmMain& w, const search::Condition& condition, RowFile& file, const QString& key,
-                               quint8 iMod)
+// What a row's test and action hold to: the run as described at its click,
+// its test, and the folder that keeps what it touches (none outside a run).
+struct RowAction {
+    const RunDescription& run;
+    const search::FileTest& test;
+    RunFolder* kept;
+};
+
+// The file as it is now, tested: Listed for a match. A change or a deletion
+// ends at a file it cannot read, which may hold a match; a missing file, or
+// a folder in its place, is no match.
+RowFate tested(const RowAction& action, RowFile& file)
 {
-    const bool acting = iMod == 1 || iMod == 2;
     const QByteArray* content = file.content();
-    if (!content && file.unreadable() && acting)
-        return files::failureLine(file.name(), file.whyUnreadable());
-    if (!content) {
-        if (w.searchRun)
-            w.searchRun->passOver(file);
-        return std::nullopt;
+    if (!content && file.unreadable() && action.run.mode != Mode::List)
+        return failedOn(file, file.whyUnreadable(), Fate::Unreadable);
+    if (!content)
+        return {};
+    return {search::matchCount(*content, action.test) > 0 ? Fate::Listed : Fate::NoMatch, {}};
+}
+
+// A write goes only onto the content tested: a file saved since is read and
+// tested again, and written if it still matches. A few looks at most; a
+// file that changes at each is treated as one being saved.
+constexpr int kLooks = 3;
+
+RowFate change(const RowAction& action, RowFile& file)
+{
+    const std::optional<QString> keepIn = action.kept ? action.kept->keepingFolder() : QString();
+    if (!keepIn)
+        return failedOn(file, files::notKeptReason());
+    for (int look = 0; look < kLooks; ++look) {
+        const fsys::FileStamp testedStamp = file.stamp();
+        WriteFailure why = WriteFailure::None;
+        switch (ReplaceTestedVar(file.path(), testedStamp, action.run.section, action.run.keys.value(0),
+                                 action.run.newValue, *keepIn, &why)) {
+        case TestedWrite::Written:
+            if (action.kept && !action.kept->changed(file.name(), testedStamp))
+                return failedOn(file, files::notNotedReason());
+            return {Fate::Listed, {}};
+        case TestedWrite::AlreadySet:
+            return {Fate::Listed, {}};
+        case TestedWrite::Gone:   // never made again: as a file missing at its row
+            return {};
+        case TestedWrite::Busy:
+            return {Fate::Busy, {}};
+        case TestedWrite::Failed:
+            return failedOn(file, files::writeFailureReason(why));
+        case TestedWrite::Changed:
+            break;
+        }
+        file.forget();
+        if (const RowFate again = tested(action, file); again.fate != Fate::Listed)
+            return again;
     }
-    if (!search::matches(condition, GetVarIn(*content, w.Section->currentText(), key)))
-        return std::nullopt;
-    if (w.searchRun)
-        w.searchRun->list(file.name());
-    else
-        w.ResFiles->addItem(file.name());
-    if (!acting)
-        return std::nullopt;
-    const fsys::FileStamp tested = file.stamp();
-    file.forget();
-    return iMod == 1 ? change(w, file, tested, key) : remove(w, file, tested);
+    return {Fate::Busy, {}};
+}
+
+// Saved within the quiet period: the server may be in the middle of the save.
+bool beingSaved(const fsys::FileStamp& stamp)
+{
+    const qint64 quietNs = fsys::quietPeriod() * 1000000;
+    const qint64 sinceNs = QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp.modifiedNs;
+    return stamp.exists && quietNs > 0 && std::abs(sinceNs) < quietNs;
+}
+
+// Only the file tested is deleted: one saved since is tested again, a few
+// looks at most, as a change is.
+RowFate remove(const RowAction& action, RowFile& file)
+{
+    for (int look = 0; look < kLooks; ++look) {
+        const fsys::FileStamp testedStamp = file.stamp();
+        if (beingSaved(testedStamp))
+            return {Fate::Busy, {}};
+        RunFolder::Removal removal = RunFolder::Removal::Refused;
+        if (action.kept)
+            removal = action.kept->remove(file.path(), file.name(), &testedStamp);
+        else if (fsys::deleteFile(file.path(), &testedStamp))
+            removal = RunFolder::Removal::Removed;
+        else if (fsys::lastFailure() == fsys::Failure::Changed)
+            removal = RunFolder::Removal::Changed;
+        switch (removal) {
+        case RunFolder::Removal::Removed:
+            return {Fate::Listed, {}};
+        case RunFolder::Removal::NotKept:
+            return failedOn(file, files::notKeptReason());
+        case RunFolder::Removal::Refused: {
+            const fsys::Failure why = fsys::lastFailure();
+            if (why == fsys::Failure::Missing || why == fsys::Failure::NotAFile)
+                return {};   // gone meanwhile: as a file missing at its row
+            return failedOn(file, files::failureReason(why, files::Action::Delete));
+        }
+        case RunFolder::Removal::Changed:
+            break;
+        }
+        file.forget();
+        if (const RowFate again = tested(action, file); again.fate != Fate::Listed)
+            return again;
+    }
+    return {Fate::Busy, {}};
+}
+
+// Tests the row's file and acts on a match as the run says.
+RowFate actOn(const RowAction& action, RowFile& file)
+{
+    const RowFate fate = tested(action, file);
+    if (fate.fate != Fate::Listed || action.run.mode == Mode::List)
+        return fate;
+    const RowFate done = action.run.mode == Mode::Change ? change(action, file) : remove(action, file);
+    file.forget();   // the bytes read are no longer the file's
+    return done;
 }
 
 }  // namespace
@@ -346,205 +399,196 @@ bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
     const std::optional<search::Condition> condition = search::parseCondition(sPutStr);
     if (!condition || X < 1 || X > lvwFiles->count())
         return false;
-    // Within a run the row's file is read once for all the keys tested on it.
-    RowFile own = searchRun ? RowFile() : rowFile(*this, X);
-    RowFile& file = searchRun ? searchRun->file(X) : own;
-    if (std::optional<QString> failure = testKey(*this, *condition, file, Key->currentText(), iMod)) {
-        if (searchRun)
-            searchRun->endOn(std::move(*failure));
+    RunDescription run = searchDescription(*this, iMod == 1 ? Mode::Change : iMod == 2 ? Mode::Delete : Mode::List);
+    run.condition = sPutStr;
+    const search::FileTest test = search::fileTest(run.section, run.keys, *condition);
+    RowFile file = rowFile(*this, X);
+    const RowFate fate = actOn({run, test, nullptr}, file);
+    if (fate.fate == Fate::Listed || fate.fate == Fate::Failed)
+        ResFiles->addItem(file.name());
+    if (fate.fate != Fate::Listed && fate.fate != Fate::NoMatch)
         return false;
-    }
     QCoreApplication::processEvents();
     return true;
 }
 
 namespace {
 
-enum class RunEnd { Done, Failed, KeyNeeded, Quit };
+enum class RunEnd { Done, Failed, Quit };
 
-// How a run ended and what it has to tell of single files, kept past the
-// run: its controls are painted again only once it is over.
+// How a run ended and what it has to tell, kept past the run: its controls
+// are painted again only once it is over.
 struct RunOutcome {
     RunEnd end = RunEnd::Done;
-    QStringList unreadable;   // the files a listing passed over
-    QString failure;          // the file that ended the run, and why
+    QString failure;    // the file that ended the run, and why
+    QString lateNote;   // the files a run passed over, told after its closing text
 };
 
-RunOutcome ended(const frmMain::SearchRun& run, RunEnd end)
-{
-    return {end, run.unreadable(), run.failure()};
-}
-
-// "!" alone, with "[TODO]" in Key: a key list without keys has nothing to
-// test on a row; otherwise the run fails at the first key of the list.
-bool allKeysWithoutCondition(frmMain& w)
-{
-    if (w.Key->count() < 2) {
-        QCoreApplication::processEvents();
-        return true;
-    }
-    w.Key->setCurrentIndex(1);   // the key being tested when the run failed
-    return false;
-}
-
-// The test the controls ask for now: the section, and the key or, with
-// "[TODO]", every key of the list. Made again only when they change during
-// the run; `changed()` tells whether it is still the test the run began with.
-class LiveTest {
-public:
-    LiveTest(frmMain& w, frmMain::SearchRun& run, search::Condition condition)
-        : m_window(w), m_run(run), m_condition(std::move(condition))
-    {
-        refresh();
-        m_first = m_made;
-    }
-
-    // The controls change only while the window has its events.
-    const search::FileTest& test()
-    {
-        if (m_run.yields() == m_lookedAt)
-            return m_test;
-        m_lookedAt = m_run.yields();
-        if (m_window.Section->currentText() != m_section || m_window.Key->currentText() != m_key
-            || m_run.keyListGeneration() != m_keyList)
-            refresh();
-        return m_test;
-    }
-    bool changed() const { return m_made != m_first; }
-
-private:
-    void refresh()
-    {
-        m_section = m_window.Section->currentText();
-        m_key = m_window.Key->currentText();
-        m_keyList = m_run.keyListGeneration();
-        QStringList keys{m_key};
-        if (m_key == kAllKeys) {
-            keys.clear();
-            for (int j = 1; j < m_window.Key->count(); ++j)
-                keys.append(m_window.Key->itemText(j));
-        }
-        m_test = search::fileTest(m_section, keys, m_condition);
-        ++m_made;
-    }
-
-    frmMain& m_window;
-    frmMain::SearchRun& m_run;
-    search::Condition m_condition;
-    QString m_section;
-    QString m_key;
-    quint64 m_keyList = 0;
-    search::FileTest m_test;
-    quint64 m_lookedAt = 0;
-    int m_made = 0;
-    int m_first = 0;
-};
-
-// The listing with its files read and tested ahead on worker threads. Each
-// row is taken in order and finished here as the one-thread walk finishes
-// it: a file changed since it was read ahead is read again, and a row whose
-// section or key the operator changed meanwhile is tested again on the text
-// read.
-RunEnd listAhead(frmMain& w, frmMain::SearchRun& run, const search::Condition& condition)
+// The listing with its files read and tested ahead on worker threads, all
+// held to the test the run took at its click. Each row is taken in order and
+// finished here as the one-thread walk finishes it: a file changed since it
+// was read ahead is read and tested again.
+RunEnd listAhead(frmMain& w, SearchRun& shown, const RunDescription& run, const search::FileTest& test)
 {
     const int n = w.lvwFiles->count();
-    LiveTest live(w, run, condition);
-    search::Pipeline ahead(rowFiles(w), live.test());
+    search::Pipeline ahead(rowFiles(w), test);
     for (int i = 1; i <= n && !w.shouldStop();) {
         std::optional<search::FileResult> result = ahead.next(std::chrono::milliseconds(20));
         if (!result) {   // a slow disk: the window stays alive and painted meanwhile
-            run.yield();
-            run.tick();
+            shown.yield();
+            shown.tick();
             continue;
         }
         ahead.freshen(*result);
-        const search::FileTest& test = live.test();
         const QString& name = w.lvwFiles->name(i - 1);
         if (result->exists && !result->readable) {
-            run.passOver(name);
+            shown.passOver(name);
         } else if (result->exists) {
-            const int matches = live.changed() ? search::matchCount(result->text, test) : result->matches;
-            for (int m = 0; m < matches; ++m)
-                run.list(name);
+            for (int m = 0; m < result->matches; ++m)
+                shown.list(name);
         }
-        const int keys = w.Key->count();
-        if (run.due() && w.Key->currentIndex() == 0 && keys > 1 && w.Key->currentText() == kAllKeys) {
-            w.Key->setCurrentIndex(1 + i % (keys - 1));
-            run.tick();
+        // The key list steps through the keys tested, where it can be seen.
+        if (shown.due() && run.allKeys && !run.keys.isEmpty()) {
+            w.Key->setCurrentIndex(1 + i % int(run.keys.size()));
+            shown.tick();
             w.Key->setCurrentIndex(0);
         }
-        if (run.yieldDue()) {
-            run.yield();
+        if (shown.yieldDue()) {
+            shown.yield();
             if (w.bQuit)
                 return RunEnd::Quit;
         }
-        run.progress(i);
-        run.tick();
+        shown.progress(i);
+        shown.tick();
         ++i;
     }
     return w.bQuit ? RunEnd::Quit : RunEnd::Done;
 }
 
-RunOutcome searchRows(frmMain& w, const QString& s)
+RunOutcome searchRows(frmMain& w, const RunDescription& run)
 {
+    SearchRun shown(w);
+    if (const std::optional<search::Condition> condition = search::parseCondition(run.condition)) {
+        const RunEnd end = listAhead(w, shown, run, search::fileTest(run.section, run.keys, *condition));
+        const QStringList& unread = shown.unreadable();
+        return {end, {}, unread.isEmpty() ? QString() : files::notReadText(unread)};
+    }
+    // "!" alone fails at the first key tested; every key of a list without
+    // keys is none, and each row is counted.
     const int n = w.lvwFiles->count();
     const QString total = QString::number(n);
-    // The search text is taken once, at the click: the condition holds for the whole run.
-    const std::optional<search::Condition> condition = search::parseCondition(s);
-    frmMain::SearchRun run(w);
-    if (condition) {
-        const RunEnd end = listAhead(w, run, *condition);
-        return ended(run, end);
-    }
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {
-        const bool tested = w.Key->currentText() == kAllKeys ? allKeysWithoutCondition(w) : w.Searcher(s, i, 0);
-        if (!tested)
-            return ended(run, RunEnd::Failed);
+        if (!run.allKeys || !run.keys.isEmpty()) {
+            if (run.allKeys)
+                w.Key->setCurrentIndex(1);   // the key being tested when the run failed
+            return {RunEnd::Failed, {}, {}};
+        }
+        QCoreApplication::processEvents();
         if (w.bQuit)
-            return ended(run, RunEnd::Quit);
+            return {RunEnd::Quit, {}, {}};
         w.lblStatus->setText(counted(u"Buscando ", i, total, u" ..."));
-        run.tick();
+        shown.tick();
     }
-    return ended(run, w.bQuit ? RunEnd::Quit : RunEnd::Done);
+    return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, {}};
 }
 
-// A change or deletion acts on one named key: not on "[TODO]", which no
-// file holds, nor on nothing when the key list could not be read.
-bool singleKey(const frmMain& w)
+// A matching file the server may be saving: its row, and the time of the
+// save seen.
+struct Deferred {
+    int row;
+    qint64 savedNs;
+};
+
+// Lists a row's file, keeps it for later, or ends the run with it.
+bool follow(SearchRun& shown, const RowFate& fate, const RowFile& file, std::vector<Deferred>& deferred)
 {
-    const QString key = w.Key->currentText();
-    return !key.isEmpty() && key != kAllKeys;
+    switch (fate.fate) {
+    case Fate::NoMatch:
+        return true;
+    case Fate::Listed:
+        shown.list(file.name());
+        return true;
+    case Fate::Busy:
+        deferred.push_back({file.row(), file.stamp().modifiedNs});
+        return true;
+    case Fate::Failed:
+        shown.list(file.name());
+        break;
+    case Fate::Unreadable:
+        break;
+    }
+    shown.endOn(fate.failure);
+    return false;
 }
 
-// The mode follows cmbBusOpts as it stands at each row. Key is looked at
-// before every row too: choosing another section during the run selects
-// "[TODO]", and a deletion on that name would match every file lacking it.
-RunOutcome replaceRows(frmMain& w, const QString& s)
+// Until the quiet period has passed since the latest of those saves, the
+// window keeping its events. False when the run is to end.
+bool waitOutQuiet(const frmMain& w, SearchRun& shown, const std::vector<Deferred>& deferred)
+{
+    qint64 latestNs = 0;
+    for (const Deferred& file : deferred)
+        latestNs = std::max(latestNs, file.savedNs);
+    // A millisecond more: the save's time is finer than the clock read here.
+    const qint64 untilMs = latestNs / 1000000 + fsys::quietPeriod() + 1;
+    for (qint64 left = untilMs - QDateTime::currentMSecsSinceEpoch(); left > 0 && !w.shouldStop();
+         left = untilMs - QDateTime::currentMSecsSinceEpoch()) {
+        QCoreApplication::processEvents();
+        shown.tick();
+        QThread::msleep(quint64(std::min<qint64>(left, 10)));
+    }
+    return !w.shouldStop();
+}
+
+// A file the server was saving at its row is come back to after the other
+// rows, once its save has had the quiet period to end, a few times at most.
+constexpr int kComebacks = 3;
+
+// Changes or deletes every matching file, held to what the run took at its
+// click whatever the controls show meanwhile.
+RunOutcome replaceRows(frmMain& w, const RunDescription& run)
 {
     const int n = w.lvwFiles->count();
     const QString total = QString::number(n);
-    frmMain::SearchRun run(w);
-    if (const std::optional<search::Condition> condition = search::parseCondition(s))
-        run.readAhead(search::fileTest(w.Section->currentText(), {w.Key->currentText()}, *condition));
-    const bool changing = w.cmbBusOpts->currentIndex() == 0;
-    frmMain::KeepingRun keeping(w, {changing ? QStringLiteral("Buscar y Cambiar") : QStringLiteral("Buscar y Eliminar"),
-                                    w.Section->currentText(), w.Key->currentText(), s,
-                                    changing ? w.replaceText->text() : QString()});
+    SearchRun shown(w);
+    frmMain::KeepingRun keeping(w, run.record());
+    std::vector<Deferred> deferred;
     const auto end = [&](RunEnd how, RunFolder::End kept) {
         keeping.folder().end(kept);
-        return ended(run, how);
+        QStringList left;
+        for (const Deferred& file : deferred)
+            left.append(w.lvwFiles->name(file.row - 1));
+        const bool told = how == RunEnd::Done && !left.isEmpty();
+        const files::Action action = run.mode == Mode::Delete ? files::Action::Delete : files::Action::Write;
+        return RunOutcome{how, shown.failure(), told ? files::beingSavedText(left, action) : QString()};
     };
+    const std::optional<search::Condition> condition = search::parseCondition(run.condition);
+    if (!condition)   // "!" alone fails at the first file
+        return n == 0 ? end(RunEnd::Done, RunFolder::End::Finished) : end(RunEnd::Failed, RunFolder::End::Failed);
+    const search::FileTest test = search::fileTest(run.section, run.keys, *condition);
+    shown.readAhead(test);
+    const RowAction action{run, test, &keeping.folder()};
     for (int i = 1; i <= n; ++i) {
-        if (!singleKey(w))
-            return end(RunEnd::KeyNeeded, RunFolder::End::Failed);
-        if (!w.Searcher(s, i, quint8(w.cmbBusOpts->currentIndex() + 1)))
+        RowFile& file = shown.file(i);
+        if (!follow(shown, actOn(action, file), file, deferred))
             return end(RunEnd::Failed, RunFolder::End::Failed);
+        QCoreApplication::processEvents();
         if (w.bQuit)
             return end(RunEnd::Quit, RunFolder::End::Stopped);
         if (w.bStop)
             return end(RunEnd::Done, RunFolder::End::Stopped);
         w.lblStatus->setText(counted(u"Buscando y Reemplazando ", i, total));
-        run.tick();
+        shown.tick();
+    }
+    for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
+        if (!waitOutQuiet(w, shown, deferred))
+            return w.bQuit ? end(RunEnd::Quit, RunFolder::End::Stopped) : end(RunEnd::Done, RunFolder::End::Stopped);
+        std::vector<Deferred> again;
+        for (const Deferred& later : deferred) {
+            RowFile file = rowFile(w, later.row);
+            if (!follow(shown, actOn(action, file), file, again))
+                return end(RunEnd::Failed, RunFolder::End::Failed);
+        }
+        deferred = std::move(again);
     }
     return end(RunEnd::Done, RunFolder::End::Finished);
 }
@@ -557,14 +601,11 @@ void endRun(frmMain& w, const RunOutcome& run, const QString& closing)
     switch (run.end) {
     case RunEnd::Done:
         w.lblStatus->setText(closing);
-        if (!run.unreadable.isEmpty())
-            MsgBox(&w, files::notReadText(run.unreadable));
+        if (!run.lateNote.isEmpty())
+            MsgBox(&w, run.lateNote);
         break;
     case RunEnd::Failed:
         MsgBox(&w, run.failure.isEmpty() ? error : QString(error % u'\n' % run.failure));
-        break;
-    case RunEnd::KeyNeeded:
-        MsgBox(&w, kKeyNeeded);
         break;
     case RunEnd::Quit:   // the program is ending
         break;
@@ -575,35 +616,45 @@ void endRun(frmMain& w, const RunOutcome& run, const QString& closing)
 
 void frmMain::btnSearch_Click()
 {
-    const ListRun run(*this);
-    if (!run.started())
+    const CommandRun command(*this);
+    if (!command.started())
         return;
+    RunDescription run = searchDescription(*this, Mode::List);
+    if (run.keys.front() == kAllKeys) {
+        run.allKeys = true;
+        run.keys.clear();
+        for (int j = 1; j < Key->count(); ++j)
+            run.keys.append(Key->itemText(j));
+    }
     ResFiles->clear();
-    const QString s = searchText->text();
     bStop = false;
-    endRun(*this, searchRows(*this, s), QStringLiteral("Busqueda terminada ... Esperando laburo..."));
+    endRun(*this, searchRows(*this, run), QStringLiteral("Busqueda terminada ... Esperando laburo..."));
 }
 
 void frmMain::btnSerRep_Click()
 {
-    const ListRun run(*this);
-    if (!run.started())
+    const CommandRun command(*this);
+    if (!command.started())
         return;
+    const int chosen = cmbBusOpts->currentIndex();
+    const Mode mode = chosen == 0 ? Mode::Change : chosen == 1 ? Mode::Delete : Mode::List;
+    const RunDescription run = searchDescription(*this, mode);
     // Nothing asks for confirmation before a change or deletion, so a run
-    // that would act on the wrong key or on nearly every file never starts.
-    if (!singleKey(*this)) {
+    // that would act on the wrong key or on nearly every file never starts:
+    // not on "[TODO]", which no file holds, nor on nothing when the key list
+    // could not be read.
+    if (const QString& key = run.keys.front(); key.isEmpty() || key == kAllKeys) {
         MsgBox(this, kKeyNeeded);
         return;
     }
-    if (searchText->text().isEmpty()) {
+    if (run.condition.isEmpty()) {
         MsgBox(this, QStringLiteral("Escribí el texto a buscar antes de cambiar o eliminar."));
         return;
     }
     ResFiles->clear();
-    const QString s = searchText->text();
     bStop = false;
-    const RunOutcome outcome = replaceRows(*this, s);
-    if (outcome.end == RunEnd::Done && cmbBusOpts->currentIndex() == 1)
+    const RunOutcome outcome = replaceRows(*this, run);
+    if (outcome.end == RunEnd::Done && run.mode == Mode::Delete)
         lvwFiles->viewport()->update();   // the deleted files' rows stay listed
     endRun(*this, outcome, QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."));
 }

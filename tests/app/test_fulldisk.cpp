@@ -8,6 +8,7 @@
 #include "fulldisk.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -38,7 +39,9 @@ struct FullProgramFolder {
     void put(const QString& name, const QByteArray& content) const
     {
         QFile f(disk.path() + '/' + name);
-        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size())
+        // Old saves, as the fixture's: past any quiet period.
+        if (!f.open(QIODevice::WriteOnly) || f.write(content) != content.size() || !f.flush()
+            || !f.setFileTime(QDateTime::currentDateTimeUtc().addSecs(-3600), QFileDevice::FileModificationTime))
             qFatal("cannot set up the full file system");
     }
     QByteArray read(const QString& name) const

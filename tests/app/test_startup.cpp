@@ -1,5 +1,6 @@
 #include "app/frmMain.h"
 #include "app/namelists.h"
+#include "platform/fsys.h"
 
 #include "fixture.h"
 
@@ -32,6 +33,8 @@ private slots:
     void defaultButtonRule();
     void searchEnablingRules();
     void stopAndQuit();
+    void quietPeriodFromSettings_data();
+    void quietPeriodFromSettings();
 };
 
 void TestStartup::initialState()
@@ -242,6 +245,39 @@ void TestStartup::stopAndQuit()
     QVERIFY(w.bQuit);
     w.close();
     QCOMPARE(ends.codes, (QList<int>{0, 0}));
+}
+
+void TestStartup::quietPeriodFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("line");   // in [VELMORA_INIT]; empty for none
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("unset") << QByteArray() << qint64(2000);
+    QTest::newRow("whole seconds") << QByteArray("Reposo=1") << qint64(1000);
+    QTest::newRow("decimal point") << QByteArray("Reposo=0.25") << qint64(250);
+    QTest::newRow("decimal comma, blanks") << QByteArray("Reposo= 1,5 ") << qint64(1500);
+    QTest::newRow("off") << QByteArray("Reposo=0") << qint64(0);
+    QTest::newRow("negative") << QByteArray("Reposo=-3") << qint64(2000);
+    QTest::newRow("no number") << QByteArray("Reposo=dos") << qint64(2000);
+    QTest::newRow("empty") << QByteArray("Reposo=") << qint64(2000);
+    QTest::newRow("past a minute") << QByteArray("Reposo=600") << qint64(60000);
+}
+
+// How long a file saved moments ago is left alone, as the settings say at start-up.
+void TestStartup::quietPeriodFromSettings()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(qint64, ms);
+    const qint64 before = fsys::quietPeriod();
+    Fixture fx;
+    fx.standard();
+    fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + line + "\r\n"));
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    const qint64 set = fsys::quietPeriod();
+    fsys::setQuietPeriod(before);
+    QCOMPARE(set, ms);
+    QVERIFY(messages.messages.isEmpty());
 }
 
 QTEST_MAIN(TestStartup)

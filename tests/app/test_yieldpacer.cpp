@@ -32,12 +32,10 @@ private slots:
         QTimer::singleShot(0, [&] { handled = true; });
         pacer.yield();
         QVERIFY(handled);   // the window's events were handed over
-        QCOMPARE(pacer.count(), quint64(1));
         notDueRightAfter(pacer);
         std::this_thread::sleep_for(YieldPacer::kInterval + std::chrono::milliseconds(1));
         QVERIFY(pacer.due());
         pacer.yield();
-        QCOMPARE(pacer.count(), quint64(2));
         notDueRightAfter(pacer);
     }
 };

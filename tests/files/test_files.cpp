@@ -79,11 +79,11 @@ private slots:
     void findListsMatchesWithProgress();
     void enterRunsThePlainFind();
     void stopDuringFind();
-    void editDuringFindAppliesFromNextRow();
+    void findKeepsItsText();
     void resultsShowDuringTheFind();
     void findAndDelete();
     void findAndDeleteNeedsAText();
-    void findAndDeleteNeverActsOnTextClearedHalfway();
+    void findAndDeleteKeepsItsText();
     void oneRunAtATime();
     void deleteSelected();
     void filesLeftAreNamed_data();
@@ -214,21 +214,28 @@ void TestFiles::stopDuringFind()
     QCOMPARE(w.ResFiles->count(), 5);
 }
 
-void TestFiles::editDuringFindAppliesFromNextRow()
+// A find looks for the text it started with: the box is locked while it
+// runs, and a text put there anyway changes nothing.
+void TestFiles::findKeepsItsText()
 {
     Window win({"alfa.chr", "alfb.chr", "alfc.chr", "beta.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("alf");
+    bool locked = false;
     const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
-        if (status.endsWith(" 1/4"))
+        if (status.endsWith(" 1/4")) {
+            locked = !w.txtFileBus->isEnabled();
             w.txtFileBus->setText("BETA");
+        }
     });
     w.cmdFileBus->click();
-    QCOMPARE(entries(w.ResFiles), (QStringList{"alfa.chr", "beta.chr"}));
+    QVERIFY(locked);
+    QVERIFY(w.txtFileBus->isEnabled());
+    QCOMPARE(entries(w.ResFiles), (QStringList{"alfa.chr", "alfb.chr", "alfc.chr"}));
     QCOMPARE(yields.seen, (QStringList{"Buscando alf en nombres de archivo... 1/4",
-                                        "Buscando BETA en nombres de archivo... 2/4",
-                                        "Buscando BETA en nombres de archivo... 3/4",
-                                        "Buscando BETA en nombres de archivo... 4/4"}));
+                                        "Buscando alf en nombres de archivo... 2/4",
+                                        "Buscando alf en nombres de archivo... 3/4",
+                                        "Buscando alf en nombres de archivo... 4/4"}));
 }
 
 void TestFiles::resultsShowDuringTheFind()
@@ -292,20 +299,22 @@ void TestFiles::findAndDeleteNeedsAText()
     QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
 }
 
-void TestFiles::findAndDeleteNeverActsOnTextClearedHalfway()
+// The text box emptied halfway, which would match every row: the run
+// deletes what its own text matches, and no more.
+void TestFiles::findAndDeleteKeepsItsText()
 {
-    Window win({"a1.chr", "a2.chr", "a3.chr"});
+    Window win({"a1.chr", "a2.chr", "a3.chr", "b1.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("a");
     const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
-        if (status.endsWith(" 1/3"))
+        if (status.endsWith(" 1/4"))
             w.txtFileBus->clear();
     });
     w.cmdBusDel->click();
-    QCOMPARE(entries(w.ResFiles), QStringList{"a1.chr"});
-    QVERIFY(!win.exists("a1.chr"));
-    QVERIFY(win.exists("a2.chr") && win.exists("a3.chr"));
-    QCOMPARE(w.lblStatus->text(), deletedText(1));
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QVERIFY(!win.exists("a1.chr") && !win.exists("a2.chr") && !win.exists("a3.chr"));
+    QVERIFY(win.exists("b1.chr"));
+    QCOMPARE(w.lblStatus->text(), deletedText(3));
 }
 
 void TestFiles::oneRunAtATime()

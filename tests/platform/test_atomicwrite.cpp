@@ -644,7 +644,7 @@ void TestAtomicWrite::longestName()
 void TestAtomicWrite::recentFileIsBusy()
 {
     Fixture fx;
-    fx.write("a.chr", "old");
+    fx.write("a.chr", "old", Fixture::Saved::JustNow);
     const QString path = fx.path() + "\\a.chr";
     fsys::setQuietPeriod(60000);
     const fsys::FileStamp recent = fsys::stamp(path);

@@ -171,7 +171,7 @@ void TestDescriptions::cacheReadsAFileOncePerReport()
     DescriptionCache cache;
     cache.newReport();
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QStringLiteral("Uno"));
-    fx.write("OBJ.dat", "[OBJ1]\r\nName=Dos\r\n");
+    fx.write("OBJ.dat", "[OBJ1]\r\nName=Dos\r\n", Fixture::Saved::JustNow);
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QStringLiteral("Uno"));
     cache.newReport();
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QStringLiteral("Dos"));
@@ -197,10 +197,10 @@ void TestDescriptions::cacheNoticesChanges()
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QStringLiteral("Two"));
 
     // Same size, rewritten at once, twice within the clock's resolution.
-    fx.write("OBJ.dat", "[OBJ1]\r\nName=Tre\r\n");
+    fx.write("OBJ.dat", "[OBJ1]\r\nName=Tre\r\n", Fixture::Saved::JustNow);
     cache.newReport();
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QStringLiteral("Tre"));
-    fx.write("OBJ.dat", "[OBJ1]\r\nName=Fou\r\n");
+    fx.write("OBJ.dat", "[OBJ1]\r\nName=Fou\r\n", Fixture::Saved::JustNow);
     cache.newReport();
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QStringLiteral("Fou"));
 

@@ -2,9 +2,11 @@
 #include "app/namelists.h"
 
 #include "fixture.h"
+#include "platform/faults.h"
 #include "report/reportitem.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,6 +21,7 @@ namespace {
 
 const QString kError = QStringLiteral("Error al procesa directiva!");
 const QString kSaved = QStringLiteral("Valores guardados ... Esperando laburo...");
+const QString kNotSaved = QStringLiteral("No se guardaron los valores ... Esperando laburo...");
 const QString kUndefined = QStringLiteral("Indefinido");
 const QString kTooLong = QStringLiteral("Este valor es demasiado largo para editarlo acá (más de un millón de "
                                         "caracteres): no se guardó nada.");
@@ -547,6 +550,8 @@ void TestReport::saveFailures_data()
     QTest::newRow("key gone from file") << "keygone" << QStringLiteral("Uno.chr: la clave ya no está.");
     QTest::newRow("value not in cp1252") << "unencodable"
                                          << QStringLiteral("Uno.chr: el valor no se puede guardar en el archivo.");
+    // Saved again by the server at every look: the save waits a few quiet periods, then gives up.
+    QTest::newRow("server saving the file") << "saving" << QString::fromUtf8("Uno.chr: otro programa lo está guardando.");
 }
 
 void TestReport::saveFailures()
@@ -556,6 +561,9 @@ void TestReport::saveFailures()
     const QByteArray content = crlf({"[STATS]", "GLD=5", "ELV=5"});
     Fixture fx;
     prepare(fx, {{"Uno.chr", content}});
+    if (damage == "saving")   // a short quiet period to wait out
+        fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nReposo=0.1\r\n"));
+    const FaultsCleared faults;
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
@@ -572,13 +580,21 @@ void TestReport::saveFailures()
     } else if (damage == "keygone") {
         expected = crlf({"[STATS]", "ELV=5"});
         fx.write("charfile/Uno.chr", expected);
+    } else if (damage == "saving") {
+        fsys::faults::setReadFailure([&](const QString& read) {
+            QFile saved(fx.file("charfile/Uno.chr"));
+            if (read.endsWith("Uno.chr") && saved.open(QIODevice::ReadWrite))
+                saved.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+            return false;
+        });
     } else {
         w.txtVal->setText(QString::fromUtf8("5 ✓"));
     }
     w.btnGuardar_Click();
 
     QCOMPARE(messages.messages, QStringList{kError + '\n' + why});
-    QVERIFY(w.lblStatus->text() != kSaved);
+    QCOMPARE(w.lblStatus->text(), kNotSaved);
+    QVERIFY(w.btnGuardar->isEnabled());
     QCOMPARE(w.FileReport->topLevelItem(1)->text(1), QStringLiteral("5"));
     if (damage == "delete")
         QVERIFY(!fx.exists("charfile/Uno.chr"));

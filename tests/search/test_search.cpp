@@ -5,6 +5,7 @@
 #include "fixture.h"
 
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -42,6 +43,12 @@ QByteArray character(const QByteArray& elv, const QByteArray& gld = "0", const Q
     return withStats(stats);
 }
 
+// The standard settings with `line` first in [VELMORA_INIT].
+QByteArray withInit(const QByteArray& line)
+{
+    return standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + line + "\r\n");
+}
+
 QStringList results(const frmMain& w)
 {
     return entries(w.ResFiles);
@@ -60,6 +67,14 @@ void chooseMode(frmMain& w, int position)
     w.cmbBusOpts_Click();
 }
 
+// A change (mode 0) or deletion (mode 1) of ELV "<5", the new value 9.
+void readyToReplace(frmMain& w, int mode)
+{
+    w.searchText->setText("<5");
+    w.replaceText->setText("9");
+    chooseMode(w, mode);
+}
+
 // Calls `what` at the run's first yield, once.
 void atFirstYield(const std::function<void()>& what)
 {
@@ -74,11 +89,14 @@ void unreadable(const QStringList& names)
     });
 }
 
-// Three files under \charfile\ and a loaded window on STATS / ELV.
+// Three files under \charfile\ and a loaded window on STATS / ELV;
+// `initLine` goes first into [VELMORA_INIT].
 struct Three {
-    Three(const QByteArray& a, const QByteArray& b, const QByteArray& c)
+    Three(const QByteArray& a, const QByteArray& b, const QByteArray& c, const QByteArray& initLine = {})
     {
         fx.standard({{"a.chr", a}, {"b.chr", b}, {"c.chr", c}});
+        if (!initLine.isEmpty())
+            fx.write("velmora.ini", withInit(initLine));
         QVERIFY(w.Form_Load());
         choose(w, "STATS", "ELV");
     }
@@ -120,6 +138,12 @@ private slots:
     void refusedRuns_data();
     void refusedRuns();
     void sectionChangedDuringDeletion();
+    void changedBetweenTestAndWrite_data();
+    void changedBetweenTestAndWrite();
+    void savedJustBeforeTheRun_data();
+    void savedJustBeforeTheRun();
+    void keepsBeingSaved_data();
+    void keepsBeingSaved();
     void goneFilesAreSkipped();
     void oneRunAtATime();
     void enterRunsTheDefaultButton();
@@ -616,6 +640,8 @@ void TestSearch::refusedRuns()
     QCOMPARE(t.w.lblStatus->text(), kLoaded);
 }
 
+// The run keeps the section and key it took at its click: another section
+// chosen meanwhile, which shows "[TODO]" in the key list, changes nothing.
 void TestSearch::sectionChangedDuringDeletion()
 {
     Three t(character("1"), character("2"), character("3"));
@@ -626,11 +652,135 @@ void TestSearch::sectionChangedDuringDeletion()
         t.w.Section_Click();
     });
     t.w.btnSerRep->click();
-    QCOMPARE(t.messages.messages, QStringList{kKeyNeeded});
+    QCOMPARE(t.messages.messages, QStringList());
     QVERIFY(!t.exists("a.chr"));
-    QVERIFY(t.exists("b.chr"));
-    QVERIFY(t.exists("c.chr"));
-    QCOMPARE(results(t.w), QStringList{"a.chr"});
+    QVERIFY(!t.exists("b.chr"));
+    QVERIFY(!t.exists("c.chr"));
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(t.w.Key->currentText(), QStringLiteral("[TODO]"));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+void TestSearch::changedBetweenTestAndWrite_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QByteArray>("respaldos");   // the setting, empty for none
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QByteArray>("bAfter");   // empty: no file
+    QTest::newRow("no longer a match: left as saved") << "no match" << QByteArray() << QStringList{"a.chr", "c.chr"}
+                                                      << character("20");
+    QTest::newRow("deleted: not made again") << "deleted" << QByteArray() << QStringList{"a.chr", "c.chr"}
+                                             << QByteArray();
+    // No run folder: the copy kept of the file as it was before the save is
+    // the atomic write's to take back.
+    QTest::newRow("still a match: changed on what was saved")
+        << "match" << QByteArray("0") << QStringList{"a.chr", "b.chr", "c.chr"} << character("9", "55");
+}
+
+// The server saves b.chr between its test and the write, at the last
+// moment a save can land: the run writes only onto what it tested, so it
+// tests the file again.
+void TestSearch::changedBetweenTestAndWrite()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QByteArray, respaldos);
+    QFETCH(QStringList, listed);
+    QFETCH(QByteArray, bAfter);
+    const FaultsCleared faults;
+    Three t(character("1"), character("2"), character("3"), respaldos.isEmpty() ? QByteArray() : "Respaldos=" + respaldos);
+    bool saved = false;
+    fsys::faults::setBeforeReplace([&](const QString& path) {
+        if (saved || !path.endsWith("b.chr"))
+            return;
+        saved = true;
+        if (meanwhile == "deleted")
+            QFile::remove(t.fx.file("charfile/b.chr"));
+        else
+            t.fx.write("charfile/b.chr", meanwhile == "match" ? character("2", "55") : character("20"));
+    });
+    readyToReplace(t.w, 0);
+    t.w.btnSerRep->click();
+    QVERIFY(saved);
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.bytes("a.chr"), character("9"));
+    QCOMPARE(t.bytes("c.chr"), character("9"));
+    QCOMPARE(t.exists("b.chr"), !bAfter.isEmpty());
+    QCOMPARE(t.bytes("b.chr"), bAfter);
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+void TestSearch::savedJustBeforeTheRun_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("change") << 0;
+    QTest::newRow("deletion") << 1;
+}
+
+// A file saved a moment before its row comes up may be in the middle of a
+// save: the run comes back to it after the other rows, once the quiet
+// period has passed, and then changes or deletes it.
+void TestSearch::savedJustBeforeTheRun()
+{
+    QFETCH(int, mode);
+    Three t(character("1"), character("2"), character("3"), "Reposo=1");
+    readyToReplace(t.w, mode);
+    t.fx.write("charfile/b.chr", character("4"), Fixture::Saved::JustNow);
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr", "b.chr"}));
+    for (const QString& name : {"a.chr", "b.chr", "c.chr"}) {
+        QCOMPARE(t.exists(name), mode == 0);
+        if (mode == 0)
+            QCOMPARE(t.bytes(name), character("9"));
+    }
+    // Kept, and told in run.txt, in the order done.
+    const QStringList runs = QDir(t.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), 1);
+    const QStringList lines = QString::fromLatin1(t.fx.read("respaldo/" + runs.front() + "/run.txt")).split("\r\n");
+    QStringList done;
+    for (const QString& line : lines.filter(QRegularExpression("^[abc]\\.chr\t")))
+        done.append(line.section('\t', 0, 0));
+    QCOMPARE(done, (QStringList{"a.chr", "c.chr", "b.chr"}));
+    QCOMPARE(t.fx.read("respaldo/" + runs.front() + "/b.chr"), character("4"));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+void TestSearch::keepsBeingSaved_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("change") << 0
+                            << QString::fromUtf8("No se cambió 1 archivo porque el servidor lo estaba guardando:\nb.chr");
+    QTest::newRow("deletion") << 1
+                              << QString::fromUtf8("No se eliminó 1 archivo porque el servidor lo estaba guardando:\nb.chr");
+}
+
+// A file the server saves again and again is left as it is, and named
+// after the closing text; the others are done.
+void TestSearch::keepsBeingSaved()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+    Three t(character("1"), character("2"), character("3"), "Reposo=0.2");
+    readyToReplace(t.w, mode);
+    QString statusAtMessage;
+    t.messages.onMessage = [&](const QString&) { statusAtMessage = t.w.lblStatus->text(); };
+    QTimer server;   // saves b.chr at every yield of the run
+    QObject::connect(&server, &QTimer::timeout, [&] {
+        QFile b(t.fx.file("charfile/b.chr"));
+        if (b.open(QIODevice::ReadWrite))
+            b.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+    });
+    server.start(0);
+    t.w.btnSerRep->click();
+    server.stop();
+    QCOMPARE(t.messages.messages, QStringList{message});
+    QCOMPARE(statusAtMessage, kReplaceDone);
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
+    QCOMPARE(t.bytes("b.chr"), character("2"));
+    QCOMPARE(t.exists("a.chr"), mode == 0);
+    QCOMPARE(t.exists("c.chr"), mode == 0);
 }
 
 void TestSearch::goneFilesAreSkipped()

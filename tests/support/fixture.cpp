@@ -7,6 +7,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -122,13 +123,17 @@ Fixture::~Fixture()
         qWarning("cannot remove the fixture folder %s: %s", qPrintable(m_dir.path()), error.message().c_str());
 }
 
-void Fixture::write(const QString& relative, const QByteArray& content) const
+void Fixture::write(const QString& relative, const QByteArray& content, Saved saved) const
 {
     const QString target = file(relative);
     QDir().mkpath(QFileInfo(target).absolutePath());
     QFile f(target);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(content) != content.size())
         qFatal("cannot write fixture file %s", qPrintable(target));
+    // Written out first: bytes still buffered would date the file again.
+    const QDateTime hourAgo = QDateTime::currentDateTimeUtc().addSecs(-3600);
+    if (saved == Saved::HourAgo && (!f.flush() || !f.setFileTime(hourAgo, QFileDevice::FileModificationTime)))
+        qFatal("cannot date fixture file %s", qPrintable(target));
 }
 
 QByteArray Fixture::read(const QString& relative) const

@@ -53,7 +53,11 @@ public:
     Fixture& operator=(const Fixture&) = delete;
     QString path() const { return m_dir.path(); }
     QString file(const QString& relative) const { return m_dir.filePath(relative); }
-    void write(const QString& relative, const QByteArray& content) const;
+    // Files of a fixture are old saves: their time is an hour back, past
+    // any quiet period. A test that wants a file the server saved just now
+    // says so.
+    enum class Saved { HourAgo, JustNow };
+    void write(const QString& relative, const QByteArray& content, Saved saved = Saved::HourAgo) const;
     QByteArray read(const QString& relative) const;
     bool exists(const QString& relative) const;
     // No write permission for anyone: read-only, also for an administrator.
