@@ -523,8 +523,11 @@ bool follow(SearchRun& shown, const RowFate& fate, const RowFile& file, std::vec
 
 // Until the quiet period has passed since the latest of those saves, the
 // window keeping its events. False when the run is to end.
-bool waitOutQuiet(const frmMain& w, SearchRun& shown, const std::vector<Deferred>& deferred)
+bool waitOutQuiet(frmMain& w, SearchRun& shown, const std::vector<Deferred>& deferred)
 {
+    // Said in the status line: the rows are all done, and the run is not.
+    w.lblStatus->setText(QStringLiteral("Esperando que el servidor termine de guardar %1 archivo(s) ...")
+                             .arg(deferred.size()));
     qint64 latestNs = 0;
     for (const Deferred& file : deferred)
         latestNs = std::max(latestNs, file.savedNs);

@@ -767,15 +767,20 @@ void TestSearch::keepsBeingSaved()
     QString statusAtMessage;
     t.messages.onMessage = [&](const QString&) { statusAtMessage = t.w.lblStatus->text(); };
     QTimer server;   // saves b.chr at every yield of the run
+    QStringList statusSeen;
     QObject::connect(&server, &QTimer::timeout, [&] {
         QFile b(t.fx.file("charfile/b.chr"));
         if (b.open(QIODevice::ReadWrite))
             b.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        if (!statusSeen.contains(t.w.lblStatus->text()))
+            statusSeen.append(t.w.lblStatus->text());
     });
     server.start(0);
     t.w.btnSerRep->click();
     server.stop();
     QCOMPARE(t.messages.messages, QStringList{message});
+    // While it waits for the server, the status line says so.
+    QVERIFY(statusSeen.contains("Esperando que el servidor termine de guardar 1 archivo(s) ..."));
     QCOMPARE(statusAtMessage, kReplaceDone);
     QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
     QCOMPARE(t.bytes("b.chr"), character("2"));
