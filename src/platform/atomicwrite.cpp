@@ -169,36 +169,39 @@ mode_t defaultMode()
     return mode;
 }
 
-// Where a write goes: its real folder, open, and the file's name there. A
-// link is followed only to a file in its own folder: through a link a write
-// could otherwise reach any file the account may write.
+// Where a write goes: its folder, open, and the file's name there. A link
+// is followed only to a file in its own folder: through a link a write
+// could otherwise reach any file the account may write. Paths are resolved
+// only for a link: a plain name needs no walk of its folder's path.
 struct Place {
     Descriptor folder{-1};
-    QByteArray folderPath;
-    QByteArray name;       // of the file written
-    QByteArray keptName;   // of the path given: a link's own name
+    QByteArray folderPath;   // as given
+    QByteArray name;         // of the file written
+    QByteArray keptName;     // of the path given: a link's own name
+
+    // The file's path with no link in it, as a record names it.
+    QByteArray realFile() const { return detail::realPath(folderPath) + '/' + name; }
 };
 
 bool locate(const QString& path, Place& place)
 {
     const QByteArray os = detail::osPath(path);
     place.keptName = fileName(os);
-    place.folderPath = detail::realPath(folderOf(os));
-    if (place.folderPath.isEmpty())
-        return fail(failureOf(errno));
     place.name = place.keptName;
-    struct stat st;
-    const QByteArray given = place.folderPath + '/' + place.name;
-    if (::lstat(given.constData(), &st) == 0 && S_ISLNK(st.st_mode)) {
-        const QByteArray target = detail::realPath(given);
-        if (target.isEmpty())
-            return fail(failureOf(errno));
-        if (folderOf(target) != place.folderPath)
-            return fail(Failure::Outside);
-        place.name = fileName(target);
-    }
+    place.folderPath = folderOf(os);
     place.folder.fd = ::open(place.folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    return place.folder.fd >= 0 || fail(failureOf(errno));
+    if (place.folder.fd < 0)
+        return fail(failureOf(errno));
+    struct stat st;
+    if (::fstatat(place.folder.fd, place.name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISLNK(st.st_mode))
+        return true;
+    const QByteArray target = detail::realPath(os);
+    if (target.isEmpty())
+        return fail(failureOf(errno));
+    if (folderOf(target) != detail::realPath(place.folderPath))
+        return fail(Failure::Outside);
+    place.name = fileName(target);
+    return true;
 }
 
 // Created with no access for others, as the file it takes the place of may
@@ -324,9 +327,8 @@ enum class Swap { Done, Failed, ByRename, Stranded };
 // A check of the target and then a rename leave a gap in which a save put
 // there would be replaced unseen. So the temporary file and the target are
 // exchanged in one step, and only then is what came out of the path looked
-// at, once more after the swap is on the disk, as a server writing into the
-// file it had open shows in its time by then: a save found there goes back.
-// A save that lands while it does is newer still, and goes back in its turn.
+// at: a save found there goes back. A save that lands while it does is newer
+// still, and goes back in its turn.
 Swap swapIfExpected(int folder, const QByteArray& temp, const QByteArray& name, const FileStamp& expected,
                     const FileStamp& ours, const QString& path)
 {
@@ -346,11 +348,8 @@ Swap swapIfExpected(int folder, const QByteArray& temp, const QByteArray& name, 
     }
     detail::afterExchanging(path);
     FileStamp inTemp = stampAt(folder, temp);
-    if (sameFile(expected, inTemp) && detail::syncFolder(folder)) {
-        inTemp = stampAt(folder, temp);
-        if (sameFile(expected, inTemp))
-            return Swap::Done;
-    }
+    if (sameFile(expected, inTemp))
+        return Swap::Done;
     // Each swap is to bring out what the one before left at the path; any
     // other file is a save that landed in between, and it goes back.
     FileStamp atTarget = ours;
@@ -377,22 +376,43 @@ Swap swapIfExpected(int folder, const QByteArray& temp, const QByteArray& name, 
     return Swap::Stranded;
 }
 
-// The file that came out of the path, kept in the folder under the path's
-// name: moved there where both are on one file system, else copied.
-bool moveKept(int folder, const QByteArray& temp, int keepFolder, const QByteArray& keptName)
+// The file that came out of the path, now under the temporary name: kept
+// (moved into the folder where both are on one disk, else copied), or gone.
+// Between the two, the swap is flushed and the old file looked at once more:
+// a server still writing into the file it had open shows by then, and its
+// file goes back to the path. One flush of the folder takes the rename into
+// the keeping folder to the disk with it, on a journaling file system.
+bool settle(int folder, const QByteArray& temp, const QByteArray& name, int keepFolder, const QByteArray& keptName,
+            const FileStamp& expected, const FileStamp& ours)
 {
+    int oldFolder = folder;
+    QByteArray oldName = temp;
 #ifdef __linux__
-    if (::renameat2(folder, temp.constData(), keepFolder, keptName.constData(), RENAME_NOREPLACE) == 0)
-        return detail::syncFolder(keepFolder);
-    if (errno != EXDEV && !noExchange(errno))
-        return fail(failureOf(errno));
+    if (keepFolder >= 0
+        && ::renameat2(folder, temp.constData(), keepFolder, keptName.constData(), RENAME_NOREPLACE) == 0) {
+        oldFolder = keepFolder;
+        oldName = keptName;
+    }
 #endif
-    const Descriptor old{::openat(folder, temp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
-    if (old.fd < 0)
-        return fail(failureOf(errno));
-    if (!detail::keepCopy(old.fd, keepFolder, keptName))
-        return false;
-    ::unlinkat(folder, temp.constData(), 0);
+    const auto putBack = [&](Failure failure) {
+#ifdef __linux__
+        if (::renameat2(oldFolder, oldName.constData(), folder, name.constData(), RENAME_EXCHANGE) == 0
+            && sameInode(stampAt(oldFolder, oldName), ours))
+            ::unlinkat(oldFolder, oldName.constData(), 0);
+#endif
+        return fail(failure);
+    };
+    if (!detail::syncFolder(folder))
+        return putBack(lastFailure());
+    if (!sameFile(expected, stampAt(oldFolder, oldName)))
+        return putBack(Failure::Changed);
+    if (keepFolder >= 0 && oldFolder != keepFolder) {
+        const Descriptor old{::openat(folder, temp.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC)};
+        if (old.fd < 0 || !detail::keepCopy(old.fd, keepFolder, keptName))
+            return putBack(old.fd < 0 ? failureOf(errno) : lastFailure());
+    }
+    if (oldFolder == folder)
+        ::unlinkat(folder, temp.constData(), 0);
     return true;
 }
 
@@ -428,7 +448,7 @@ bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp
         return result;
     };
     detail::WriteRecord record;
-    if (!record.open(place.folderPath + '/' + place.name, st, old, content))
+    if (!record.open(place.realFile(), st, old, content))
         return unkeep(false);
     detail::beforeReplacing(path);
     // A save begun meanwhile shows in the file's time.
@@ -548,16 +568,9 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         if (keeping && !detail::syncFolder(keepFolder.fd))
             return false;
     } else if (exists && expected && expected->exists) {
-        // The old file is now under the temporary name: kept, or gone.
-        if (keepFolder.fd >= 0 && !moveKept(place.folder.fd, temp, keepFolder.fd, place.keptName)) {
-            const Failure failure = lastFailure();
-            if (renameWith(place.folder.fd, temp, place.name, RENAME_EXCHANGE) == 0
-                && sameInode(stampAt(place.folder.fd, temp), detail::stampOf(made)))
-                ::unlinkat(place.folder.fd, temp.constData(), 0);
-            return fail(failure);
-        }
-        if (keepFolder.fd < 0)
-            ::unlinkat(place.folder.fd, temp.constData(), 0);
+        if (!settle(place.folder.fd, temp, place.name, keepFolder.fd, place.keptName, *expected, detail::stampOf(made)))
+            return false;
+        return succeed();
     }
     // The rename is on the disk before the write counts as done.
     if (!detail::syncFolder(place.folder.fd))
