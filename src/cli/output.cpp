@@ -1,0 +1,112 @@
+#include "cli/output.h"
+
+#include "cli/clitexts.h"
+#include "platform/terminal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStringList>
+
+#include <cstdio>
+
+namespace cli {
+namespace {
+
+void write(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+QString plainText(const QJsonValue& value)
+{
+    if (value.isString())
+        return value.toString();
+    if (value.isDouble())
+        return QString::number(value.toInteger());
+    return {};
+}
+
+constexpr qint64 kFirstDrawMs = 500;
+constexpr qint64 kDrawEveryMs = 250;
+
+}  // namespace
+
+Output::~Output()
+{
+    clearProgress();
+    std::fflush(stdout);
+}
+
+void Output::record(const std::vector<Field>& fields)
+{
+    clearProgress();
+    if (m_json) {
+        QJsonObject object;
+        for (const Field& field : fields)
+            object.insert(field.name, field.value);
+        write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+        return;
+    }
+    QStringList parts;
+    for (const Field& field : fields)
+        if (field.plain)
+            parts.append(plainText(field.value));
+    write(stdout, parts.join(QLatin1Char('\t')).toUtf8() + '\n');
+}
+
+void Output::message(const QString& text)
+{
+    clearProgress();
+    // What was written before the message comes before it on a terminal too.
+    std::fflush(stdout);
+    write(stderr, (QStringLiteral("velmora-cli: ") + text + QLatin1Char('\n')).toUtf8());
+}
+
+void Output::text(const QString& text)
+{
+    write(stdout, text.toUtf8());
+}
+
+void Output::progress(const QString& line)
+{
+    std::fflush(stdout);
+    const QString padded = line.leftJustified(m_progressWidth);
+    write(stderr, ('\r' + padded).toUtf8());
+    std::fflush(stderr);
+    m_progressWidth = line.size();
+}
+
+void Output::clearProgress()
+{
+    if (m_progressWidth == 0)
+        return;
+    write(stderr, ('\r' + QString(m_progressWidth, QLatin1Char(' ')) + '\r').toUtf8());
+    std::fflush(stderr);
+    m_progressWidth = 0;
+}
+
+Progress::Progress(Output& out, int total)
+    : m_out(out), m_total(total), m_shown(terminal::errorOutputIsTerminal()), m_nextMs(kFirstDrawMs)
+{
+    m_clock.start();
+}
+
+Progress::~Progress()
+{
+    m_out.clearProgress();
+}
+
+void Progress::update(int done, int matches)
+{
+    if (!m_shown)
+        return;
+    const qint64 now = m_clock.elapsed();
+    if (now < m_nextMs)
+        return;
+    m_nextMs = now + kDrawEveryMs;
+    const double rate = done / (double(now) / 1000);
+    const double left = rate > 0 ? (m_total - done) / rate : 0;
+    m_out.progress(clitexts::progressLine(done, m_total, matches, rate, left));
+}
+
+}  // namespace cli

@@ -1,0 +1,61 @@
+#pragma once
+// What velmora-cli writes: one result a line on standard output, in UTF-8,
+// as tab-separated text or as one JSON object; messages on standard error;
+// and, on a terminal, a progress line drawn in place on standard error.
+#include <QElapsedTimer>
+#include <QJsonValue>
+#include <QString>
+
+#include <vector>
+
+namespace cli {
+
+struct Field {
+    QString name;      // the JSON name
+    QJsonValue value;  // null: nothing to tell
+    bool plain = true; // also in the text line; JSON has every field
+};
+
+class Output {
+public:
+    explicit Output(bool json) : m_json(json) {}
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void record(const std::vector<Field>& fields);
+    // A message: the program's name, then the text.
+    void message(const QString& text);
+    // Text for the reader, as it is: the help.
+    void text(const QString& text);
+
+    // The progress line, drawn over the last one; cleared before anything
+    // else is written.
+    void progress(const QString& line);
+    void clearProgress();
+
+private:
+    bool m_json;
+    qsizetype m_progressWidth = 0;
+};
+
+// Draws a search's progress at most a few times a second, from half a
+// second into it, and only when standard error is a terminal.
+class Progress {
+public:
+    Progress(Output& out, int total);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void update(int done, int matches);
+
+private:
+    Output& m_out;
+    const int m_total;
+    const bool m_shown;
+    QElapsedTimer m_clock;
+    qint64 m_nextMs;
+};
+
+}  // namespace cli
