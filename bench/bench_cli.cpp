@@ -6,12 +6,12 @@
 #include "generate.h"
 #include "readfloor.h"
 
-#include "platform/childusage.h"
 #include "platform/fsys.h"
 #include "settings/appsettings.h"
 
 #include <QProcess>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -26,6 +26,23 @@ void runCli(const QStringList& arguments)
     cli.start(kProgram, arguments);
     if (!cli.waitForFinished(-1) || cli.exitStatus() != QProcess::NormalExit || cli.exitCode() == 2)
         std::fprintf(stderr, "cli: %s failed\n", qPrintable(arguments.join(QLatin1Char(' '))));
+}
+
+// The program's own peak memory, looked at while it runs: a child's
+// maxrss as the system keeps it for a parent includes the parent's memory
+// at the fork, before the program was loaded.
+double peakRssMbOf(const QStringList& arguments)
+{
+    QProcess cli;
+    cli.setStandardOutputFile(QProcess::nullDevice());
+    cli.start(kProgram, arguments);
+    if (!cli.waitForStarted(-1))
+        return -1;
+    const QString status = QStringLiteral("/proc/%1/status").arg(cli.processId());
+    double peak = -1;
+    while (!cli.waitForFinished(5))
+        peak = std::max(peak, peakRssMb(status));
+    return peak;
 }
 
 qsizetype resultLines(const QStringList& arguments)
@@ -67,8 +84,7 @@ VELMORA_BENCH(cli)(const BenchOptions& options, Figures& figures)
 
     const double floor = bestSeconds(3, [&] { readAllParallel(paths, pipelineReads()); });
     const double single = bestSeconds(3, [&] { runCli(search); });
-    // The peak of the searches alone: the largest of the children so far.
-    const double peakMb = childusage::peakResidentMb();
+    const double peakMb = peakRssMbOf(search);
     const double all = bestSeconds(3, [&] { runCli(allKeys); });
     const double list = bestSeconds(3, [&] { runCli(listing); });
     figures.push_back({QStringLiteral("cli_floor_parallel_s"), floor, QStringLiteral("s")});

@@ -5,9 +5,9 @@
 
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QStringList>
 
 #include <cstdio>
+#include <utility>
 
 namespace cli {
 namespace {
@@ -17,14 +17,6 @@ void write(std::FILE* stream, const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-QString plainText(const QJsonValue& value)
-{
-    if (value.isString())
-        return value.toString();
-    if (value.isDouble())
-        return QString::number(value.toInteger());
-    return {};
-}
 
 constexpr qint64 kFirstDrawMs = 500;
 constexpr qint64 kDrawEveryMs = 250;
@@ -37,21 +29,31 @@ Output::~Output()
     std::fflush(stdout);
 }
 
-void Output::record(const std::vector<Field>& fields)
+void Output::record(std::initializer_list<Field> fields)
 {
     clearProgress();
     if (m_json) {
         QJsonObject object;
-        for (const Field& field : fields)
-            object.insert(field.name, field.value);
+        for (const Field& field : fields) {
+            if (field.kind != Field::Absent)
+                object.insert(field.name, field.kind == Field::Text     ? QJsonValue(field.text)
+                                          : field.kind == Field::Number ? QJsonValue(field.text.toLongLong())
+                                                                        : QJsonValue());
+        }
         write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
         return;
     }
-    QStringList parts;
-    for (const Field& field : fields)
-        if (field.plain)
-            parts.append(plainText(field.value));
-    write(stdout, parts.join(QLatin1Char('\t')).toUtf8() + '\n');
+    m_line.clear();
+    bool first = true;
+    for (const Field& field : fields) {
+        if (!field.plain || field.kind == Field::Absent)
+            continue;
+        if (!std::exchange(first, false))
+            m_line += '\t';
+        m_line += field.text.toUtf8();
+    }
+    m_line += '\n';
+    write(stdout, m_line);
 }
 
 void Output::message(const QString& text)

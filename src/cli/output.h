@@ -2,18 +2,25 @@
 // What velmora-cli writes: one result a line on standard output, in UTF-8,
 // as tab-separated text or as one JSON object; messages on standard error;
 // and, on a terminal, a progress line drawn in place on standard error.
+#include <QByteArray>
 #include <QElapsedTimer>
-#include <QJsonValue>
 #include <QString>
 
-#include <vector>
+#include <initializer_list>
 
 namespace cli {
 
 struct Field {
+    enum Kind {
+        Text,
+        Number,   // the text holds a whole number
+        Null,     // nothing to tell: null in JSON, empty in the text line
+        Absent,   // left out of both
+    };
     QString name;      // the JSON name
-    QJsonValue value;  // null: nothing to tell
+    QString text;
     bool plain = true; // also in the text line; JSON has every field
+    Kind kind = Text;
 };
 
 class Output {
@@ -23,7 +30,7 @@ public:
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
 
-    void record(const std::vector<Field>& fields);
+    void record(std::initializer_list<Field> fields);
     // A message: the program's name, then the text.
     void message(const QString& text);
     // Text for the reader, as it is: the help.
@@ -37,6 +44,7 @@ public:
 private:
     bool m_json;
     qsizetype m_progressWidth = 0;
+    QByteArray m_line;   // kept between records: a listing writes a million
 };
 
 // Draws a search's progress at most a few times a second, from half a

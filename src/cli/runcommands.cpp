@@ -8,16 +8,19 @@ namespace cli {
 namespace {
 
 // run.txt is a record anybody may have put there: no character of it may
-// move the terminal's cursor or split the line.
-QJsonValue told(const QString& text)
+// move the terminal's cursor or split the line. Nothing told is null.
+Field told(const QString& name, const QString& text, bool toldAtAll)
 {
-    if (text.isEmpty())
-        return {};
     QString shown = text;
     for (QChar& c : shown)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F)
             c = QLatin1Char('?');
-    return shown;
+    return {name, shown, true, toldAtAll ? Field::Text : Field::Null};
+}
+
+Field told(const QString& name, const QString& text)
+{
+    return told(name, text, !text.isEmpty());
 }
 
 }  // namespace
@@ -43,16 +46,16 @@ int listBackups(const Context& c)
             c.out.message(clitexts::runRecordUnreadable(run.name));
         const QString result = read && run.result.isEmpty() ? clitexts::runNotEnded() : run.result;
         c.out.record({{QStringLiteral("carpeta"), run.name},
-                      {QStringLiteral("inicio"), told(run.started)},
-                      {QStringLiteral("fin"), told(run.ended)},
-                      {QStringLiteral("resultado"), told(result)},
-                      {QStringLiteral("archivos"), read ? QJsonValue(run.files) : QJsonValue()},
-                      {QStringLiteral("comando"), told(run.command)},
-                      {QStringLiteral("seccion"), told(run.section)},
-                      {QStringLiteral("clave"), told(run.key)},
-                      {QStringLiteral("condicion"), told(run.condition)},
-                      {QStringLiteral("valor_nuevo"), run.hasNewValue ? QJsonValue(told(run.newValue).toString())
-                                                                      : QJsonValue()}});
+                      told(QStringLiteral("inicio"), run.started),
+                      told(QStringLiteral("fin"), run.ended),
+                      told(QStringLiteral("resultado"), result),
+                      {QStringLiteral("archivos"), read ? QString::number(run.files) : QString(), true,
+                       read ? Field::Number : Field::Null},
+                      told(QStringLiteral("comando"), run.command),
+                      told(QStringLiteral("seccion"), run.section),
+                      told(QStringLiteral("clave"), run.key),
+                      told(QStringLiteral("condicion"), run.condition),
+                      told(QStringLiteral("valor_nuevo"), run.newValue, run.hasNewValue)});
     }
     return Done;
 }

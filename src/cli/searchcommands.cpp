@@ -84,7 +84,7 @@ void listMatches(const Context& c, const search::FileResult& file, const search:
             c.out.record({{QStringLiteral("archivo"), name},
                           {QStringLiteral("seccion"), section, false},
                           {QStringLiteral("clave"), match.key, in.all && in.values},
-                          {QStringLiteral("valor"), in.values ? QJsonValue(match.value) : QJsonValue(), in.values}});
+                          {QStringLiteral("valor"), match.value, true, in.values ? Field::Text : Field::Absent}});
         return;
     }
     const QString key = in.all ? QString() : c.argument(1);
