@@ -336,10 +336,10 @@ QString progressLine(int done, int total, int matches, double filesPerSecond, do
 {
     const QString left = secondsLeft < 60 ? QStringLiteral("%1 s").arg(std::ceil(secondsLeft))
                                           : QStringLiteral("%1 min").arg(std::ceil(secondsLeft / 60));
-    return QStringLiteral("Buscando %1/%2 archivos, %3 coincidencias, %4 archivos/s, faltan %5")
+    return QStringLiteral("Buscando %1/%2 archivos, %3, %4 archivos/s, faltan %5")
         .arg(done)
         .arg(total)
-        .arg(matches)
+        .arg(matches == 1 ? QStringLiteral("1 coincidencia") : QStringLiteral("%1 coincidencias").arg(matches))
         .arg(qRound64(filesPerSecond))
         .arg(left);
 }

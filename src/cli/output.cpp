@@ -23,6 +23,8 @@ constexpr qint64 kDrawEveryMs = 250;
 
 }  // namespace
 
+Output::Output(bool json) : m_json(json), m_resultsOnTerminal(terminal::isTerminal(terminal::Stream::Output)) {}
+
 Output::~Output()
 {
     clearProgress();
@@ -31,7 +33,9 @@ Output::~Output()
 
 void Output::record(std::initializer_list<Field> fields)
 {
-    clearProgress();
+    // A progress line on the same terminal would run into the result.
+    if (m_resultsOnTerminal)
+        clearProgress();
     if (m_json) {
         QJsonObject object;
         for (const Field& field : fields) {
@@ -88,7 +92,7 @@ void Output::clearProgress()
 }
 
 Progress::Progress(Output& out, int total)
-    : m_out(out), m_total(total), m_shown(terminal::errorOutputIsTerminal()), m_nextMs(kFirstDrawMs)
+    : m_out(out), m_total(total), m_shown(terminal::isTerminal(terminal::Stream::Error)), m_nextMs(kFirstDrawMs)
 {
     m_clock.start();
 }

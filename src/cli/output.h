@@ -25,7 +25,7 @@ struct Field {
 
 class Output {
 public:
-    explicit Output(bool json) : m_json(json) {}
+    explicit Output(bool json);
     ~Output();
     Output(const Output&) = delete;
     Output& operator=(const Output&) = delete;
@@ -43,6 +43,7 @@ public:
 
 private:
     bool m_json;
+    bool m_resultsOnTerminal;
     qsizetype m_progressWidth = 0;
     QByteArray m_line;   // kept between records: a listing writes a million
 };

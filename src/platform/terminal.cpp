@@ -9,12 +9,12 @@
 
 namespace terminal {
 
-bool errorOutputIsTerminal()
+bool isTerminal(Stream stream)
 {
 #ifdef _WIN32
-    return _isatty(_fileno(stderr)) != 0;
+    return _isatty(_fileno(stream == Stream::Output ? stdout : stderr)) != 0;
 #else
-    return ::isatty(STDERR_FILENO) == 1;
+    return ::isatty(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 #endif
 }
 
