@@ -332,6 +332,11 @@ QString runNotEnded()
     return QStringLiteral("sin terminar");
 }
 
+QString outputFailed()
+{
+    return QStringLiteral("no se pudo escribir toda la salida: lo escrito está incompleto.");
+}
+
 QString progressLine(int done, int total, int matches, double filesPerSecond, double secondsLeft)
 {
     const QString left = secondsLeft < 60 ? QStringLiteral("%1 s").arg(std::ceil(secondsLeft))

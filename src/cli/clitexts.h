@@ -52,6 +52,9 @@ QString runRecordLink(const QString& run);
 QString runRecordUnreadable(const QString& run);
 QString runNotEnded();
 
+// Standard output could not take every result.
+QString outputFailed();
+
 // The line a long search draws on a terminal.
 QString progressLine(int done, int total, int matches, double filesPerSecond, double secondsLeft);
 

@@ -78,7 +78,7 @@ int run(const QStringList& words)
             return Failed;
         }
         out.text(clitexts::programHelp());
-        return Done;
+        return out.finish() ? Done : Failed;
     }
     const Command* command = commandNamed(in.command);
     if (!command) {
@@ -90,7 +90,7 @@ int run(const QStringList& words)
     }
     if (in.help) {
         out.text(clitexts::commandHelp(command->name));
-        return Done;
+        return out.finish() ? Done : Failed;
     }
     if (const QString error = lineError(*command, in); !error.isEmpty()) {
         out.message(error);
@@ -99,7 +99,8 @@ int run(const QStringList& words)
     const std::optional<AppSettings> settings = chosenSettings(in, out);
     if (!settings || (command->readsCharacters && !characterFolderExists(*settings, out)))
         return Failed;
-    return command->run(Context{in, *settings, out});
+    const int status = command->run(Context{in, *settings, out});
+    return out.finish() ? status : Failed;
 }
 
 }  // namespace

@@ -17,7 +17,6 @@ void write(std::FILE* stream, const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
-
 constexpr qint64 kFirstDrawMs = 500;
 constexpr qint64 kDrawEveryMs = 250;
 
@@ -29,6 +28,15 @@ Output::~Output()
 {
     clearProgress();
     std::fflush(stdout);
+}
+
+bool Output::finish()
+{
+    clearProgress();
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    message(clitexts::outputFailed());
+    return false;
 }
 
 void Output::record(std::initializer_list<Field> fields)

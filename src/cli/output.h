@@ -35,6 +35,9 @@ public:
     void message(const QString& text);
     // Text for the reader, as it is: the help.
     void text(const QString& text);
+    // Every result reached standard output; otherwise says so. A full disk
+    // under a redirected output must not pass for a complete answer.
+    bool finish();
 
     // The progress line, drawn over the last one; cleared before anything
     // else is written.

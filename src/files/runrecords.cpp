@@ -56,7 +56,8 @@ void readRecord(const QString& text, RunRecord& run)
         for (const auto& [head, field] : heads) {
             if (line.startsWith(head)) {
                 *field = line.sliced(head.size()).toString();
-                run.hasNewValue = run.hasNewValue || field == &run.newValue;
+                if (field == &run.newValue)   // a change run's, even an empty one
+                    run.hasNewValue = true;
                 break;
             }
         }

@@ -100,6 +100,7 @@ private slots:
     void fallsBackToTheProgramFolder();
     void helps_data();
     void helps();
+    void tellsAnOutputThatFailed();
 };
 
 void TestCli::listsAsTheWindow()
@@ -469,6 +470,21 @@ void TestCli::helps()
     const QString shown = QString::fromUtf8(run.out);
     QVERIFY2(shown.contains(text), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("Ejemplos:")));
+}
+
+void TestCli::tellsAnOutputThatFailed()
+{
+    const QString full = QStringLiteral("/dev/full");
+    if (!QFileInfo::exists(full))
+        QSKIP("no /dev/full here: no device that refuses every write");
+    Fixture f;
+    writeCharacters(f);
+    QProcess process;
+    process.setStandardOutputFile(full);
+    process.start(QStringLiteral(VELMORA_CLI), with({QStringLiteral("listar")}, f));
+    QVERIFY(process.waitForFinished(60000));
+    QCOMPARE(process.exitCode(), 2);
+    QVERIFY(QString::fromUtf8(process.readAllStandardError()).contains(QStringLiteral("no se pudo escribir")));
 }
 
 QTEST_GUILESS_MAIN(TestCli)
