@@ -24,6 +24,10 @@ using BenchFunction = void (*)(const BenchOptions&, Figures&);
 
 int registerBench(const char* name, BenchFunction function);
 
+// The peak resident memory of a process in MB, from its status file under
+// /proc (/proc/self/status for this one); negative where the system has none.
+double peakRssMb(const QString& statusFile);
+
 #define VELMORA_BENCH(name)                                              \
     static void name(const BenchOptions&, Figures&);                     \
     static const int name##_registered = registerBench(#name, name);     \

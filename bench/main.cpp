@@ -23,10 +23,11 @@ std::vector<std::pair<QString, BenchFunction>>& benches()
     return list;
 }
 
-// Peak resident memory of this process in MB, where the system tells it.
-double peakRssMb()
+}  // namespace
+
+double peakRssMb(const QString& statusFile)
 {
-    QFile status(QStringLiteral("/proc/self/status"));
+    QFile status(statusFile);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
@@ -34,8 +35,6 @@ double peakRssMb()
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
 }
-
-}  // namespace
 
 int registerBench(const char* name, BenchFunction function)
 {
@@ -83,7 +82,7 @@ int main(int argc, char* argv[])
         std::fprintf(stderr, "running %s ...\n", qPrintable(name));
         function(options, figures);
     }
-    figures.push_back({QStringLiteral("peak_rss_mb"), peakRssMb(), QStringLiteral("MB")});
+    figures.push_back({QStringLiteral("peak_rss_mb"), peakRssMb(QStringLiteral("/proc/self/status")), QStringLiteral("MB")});
 
     if (json) {
         QJsonObject object;

@@ -1,0 +1,33 @@
+#pragma once
+// velmora-cli's command line: the command, its arguments, and the options,
+// which may stand anywhere after the program's name. After "--" every word
+// is an argument, so that a condition or a name may begin with "-".
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace cli {
+
+struct Invocation {
+    QString command;                 // the first word that is no option
+    QStringList arguments;           // the words after it that are no option
+    std::optional<QString> folder;   // --carpeta
+    bool verbose = false;            // -v
+    bool json = false;
+    bool help = false;
+    // The options of single commands, as given, for the command to accept or refuse.
+    QStringList commandOptions;
+    bool all = false;                // --todas
+    bool values = false;             // --valores
+};
+
+struct ParsedLine {
+    Invocation invocation;
+    QString error;   // what is wrong with the line; empty when nothing
+};
+
+// `words` without the program's name.
+ParsedLine parseArguments(const QStringList& words);
+
+}  // namespace cli

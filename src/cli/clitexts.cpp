@@ -1,0 +1,352 @@
+#include "cli/clitexts.h"
+
+#include <QDir>
+#include <QStringBuilder>
+
+#include <cmath>
+
+namespace clitexts {
+namespace {
+
+struct CommandText {
+    QString name;
+    QString usage;     // after the command's name
+    QString summary;   // a line for the program's help
+    QString help;      // what it does, its options and examples
+};
+
+const std::vector<CommandText>& commandTexts()
+{
+    static const std::vector<CommandText> texts = {
+        {QStringLiteral("listar"), QString(),
+         QStringLiteral("los archivos de personajes, uno por línea"),
+         QStringLiteral("Los archivos de personajes, uno por línea, en el orden en que los lista la ventana.\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli listar\n"
+                        "  velmora-cli listar --carpeta /srv/drevanth | wc -l\n")},
+        {QStringLiteral("ver"), QStringLiteral("ARCHIVO"),
+         QStringLiteral("el informe de un archivo: variable, valor, descripción"),
+         QStringLiteral("El informe de un archivo de personaje, como lo muestra la ventana: una fila por línea del\n"
+                        "archivo, con la variable, el valor y la descripción separados por tabulaciones.\n"
+                        "Con --json: {\"variable\", \"valor\", \"descripcion\"}.\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli ver Aldara.chr\n"
+                        "  velmora-cli ver Aldara.chr --json\n")},
+        {QStringLiteral("leer"), QStringLiteral("ARCHIVO SECCION CLAVE"),
+         QStringLiteral("un valor de un archivo"),
+         QStringLiteral("Un valor, como lo lee el programa: el de la primera línea de la clave en la primera\n"
+                        "sección de ese nombre (sin importar mayúsculas en los nombres), sin comillas alrededor.\n"
+                        "Si la sección o la clave no están, no escribe nada y sale con 1.\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli leer Aldara.chr STATS GLD\n"
+                        "  velmora-cli leer Aldara.chr INIT Desc --json\n")},
+        {QStringLiteral("buscar"), QStringLiteral("[--todas] [--valores] SECCION CLAVE CONDICION"),
+         QStringLiteral("los archivos cuyo valor cumple la condición"),
+         QStringLiteral("Los archivos en los que el valor de CLAVE en [SECCION] cumple la CONDICION, en el orden de\n"
+                        "listar. SECCION y CLAVE son de las listas de velmora.ini, como en la ventana.\n"
+                        "\n"
+                        "CONDICION:\n"
+                        "  >N   mayor que N          <N   menor que N\n"
+                        "  =N   igual a N            !=N  distinto de N\n"
+                        "  cualquier otro texto: el valor lo contiene (mayúsculas y acentos cuentan).\n"
+                        "\n"
+                        "Opciones:\n"
+                        "  --todas    prueba cada clave de la lista de la sección (el [TODO] de la ventana);\n"
+                        "             entonces no se da CLAVE, y un archivo sale una vez por clave que cumple\n"
+                        "  --valores  escribe también el valor (y la clave, con --todas), separados por tabulaciones\n"
+                        "Con --json: {\"archivo\", \"seccion\", \"clave\"}, y \"valor\" con --valores.\n"
+                        "Sale con 0 si algún archivo cumple, con 1 si ninguno.\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli buscar STATS GLD '>10000000'\n"
+                        "  velmora-cli buscar STATS GLD '>10000000' --valores --carpeta /srv/drevanth\n"
+                        "  velmora-cli buscar --todas FLAGS '=1'\n"
+                        "  velmora-cli buscar INIT Desc 'Señora'\n")},
+        {QStringLiteral("buscar-nombre"), QStringLiteral("TEXTO"),
+         QStringLiteral("los archivos con TEXTO en el nombre"),
+         QStringLiteral("Los archivos con TEXTO en el nombre (extensión incluida, sin importar mayúsculas), como la\n"
+                        "búsqueda por nombre de la ventana. Sale con 0 si alguno lo tiene, con 1 si ninguno.\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli buscar-nombre ald\n"
+                        "  velmora-cli buscar-nombre .chr --json\n")},
+        {QStringLiteral("respaldos"), QString(),
+         QStringLiteral("las corridas guardadas en respaldo/, con su resumen"),
+         QStringLiteral("Las corridas guardadas en respaldo/, de la más vieja a la más nueva, con el resumen de su\n"
+                        "run.txt separado por tabulaciones: carpeta, inicio, fin, resultado, archivos, comando,\n"
+                        "sección, clave, condición y valor nuevo. Solo lee: no sigue enlaces.\n"
+                        "Con --json: {\"carpeta\", \"inicio\", \"fin\", \"resultado\", \"archivos\", \"comando\",\n"
+                        "\"seccion\", \"clave\", \"condicion\", \"valor_nuevo\"}.\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli respaldos\n"
+                        "  velmora-cli respaldos --json\n")},
+    };
+    return texts;
+}
+
+const CommandText* commandText(const QString& command)
+{
+    for (const CommandText& text : commandTexts())
+        if (text.name == command)
+            return &text;
+    return nullptr;
+}
+
+QString quoted(const QString& text)
+{
+    return u'«' % text % u'»';
+}
+
+QString native(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+const QString kCommon = QStringLiteral(
+    "Opciones de todos los comandos (antes o después de los argumentos):\n"
+    "  --carpeta DIR  la carpeta de velmora.ini; sin ella, la carpeta actual si tiene velmora.ini,\n"
+    "                 y si no, la del programa\n"
+    "  -v             dice en la salida de errores qué velmora.ini se usó\n"
+    "  --json         un objeto JSON por línea\n"
+    "  -h, --help     esta ayuda\n"
+    "  --             lo que sigue son argumentos aunque empiecen con \"-\"\n");
+
+}  // namespace
+
+QString programHelp()
+{
+    constexpr qsizetype kColumn = 36;
+    QString commands;
+    for (const CommandText& text : commandTexts()) {
+        const QString usage = QString(text.name % u' ' % text.usage).trimmed();
+        // A usage too long for the column puts its summary on the next line.
+        commands += QStringLiteral("  ")
+            % (usage.size() < kColumn ? usage.leftJustified(kColumn) : usage % u'\n' % QString(kColumn + 2, u' '))
+            % text.summary % u'\n';
+    }
+    return QStringLiteral("velmora-cli: los archivos de personajes de Velmora desde la terminal.\n"
+                          "\n"
+                          "Uso: velmora-cli COMANDO [argumentos] [opciones]\n"
+                          "\n"
+                          "Comandos:\n")
+        % commands
+        % QStringLiteral("\n")
+        % kCommon
+        % QStringLiteral("\n"
+                         "Cada resultado va en una línea de la salida estándar, en UTF-8; los mensajes, a la salida\n"
+                         "de errores. Estado de salida: 0 hecho (en las búsquedas: algo cumple), 1 nada cumple,\n"
+                         "2 un error.\n"
+                         "\n"
+                         "Ejemplos:\n"
+                         "  velmora-cli listar\n"
+                         "  velmora-cli buscar STATS GLD '>10000000' --carpeta /srv/drevanth\n"
+                         "  velmora-cli ver Aldara.chr --json\n"
+                         "\n"
+                         "La ayuda de un comando: velmora-cli COMANDO --help\n");
+}
+
+QString commandHelp(const QString& command)
+{
+    const CommandText* text = commandText(command);
+    if (!text)
+        return {};
+    return QStringLiteral("Uso: ") % usageLine(command) % QStringLiteral("\n\n") % text->help % u'\n' % kCommon;
+}
+
+QString usageLine(const QString& command)
+{
+    const CommandText* text = commandText(command);
+    return QString(QStringLiteral("velmora-cli ") % command % u' ' % (text ? text->usage : QString())).trimmed();
+}
+
+QString noCommand()
+{
+    return QStringLiteral("falta el comando. Los comandos y las opciones: velmora-cli --help");
+}
+
+QString unknownCommand(const QString& command, const QStringList& commands)
+{
+    return u"no hay un comando " % quoted(command) % u". Los comandos son: " % commands.join(QStringLiteral(", "))
+        % u'.';
+}
+
+QString unknownOption(const QString& option)
+{
+    return u"no hay una opción " % quoted(option) % QStringLiteral(". Las opciones: velmora-cli --help");
+}
+
+QString optionNotOfCommand(const QString& option, const QString& command)
+{
+    return u"la opción " % option % u" no es del comando " % command % QStringLiteral(". Uso: ") % usageLine(command);
+}
+
+QString optionNeedsValue(const QString& option)
+{
+    return u"falta la carpeta después de " % option % u'.';
+}
+
+QString optionTwice(const QString& option)
+{
+    return u"la opción " % option % u" va una sola vez.";
+}
+
+QString missingArgument(const QString& argument, const QString& command)
+{
+    return u"falta el argumento " % argument % QStringLiteral(". Uso: ") % usageLine(command);
+}
+
+QString extraArgument(const QString& argument, const QString& command)
+{
+    return u"sobra " % quoted(argument) % QStringLiteral(". Uso: ") % usageLine(command);
+}
+
+QString usedSettings(const QString& path, FolderSource source)
+{
+    const QString from = source == FolderSource::Given     ? QStringLiteral("la carpeta dada con --carpeta")
+                         : source == FolderSource::Current ? QStringLiteral("la carpeta actual")
+                                                           : QStringLiteral("la carpeta del programa");
+    return u"se usa " % native(path) % u" (" % from % u").";
+}
+
+QString folderMissing(const QString& folder)
+{
+    return u"no existe la carpeta " % native(folder) % u'.';
+}
+
+QString noSettings(const QString& folder)
+{
+    return u"no hay velmora.ini en " % native(folder) % u'.';
+}
+
+QString noSettingsAnywhere(const QString& current, const QString& program)
+{
+    return u"no hay velmora.ini en la carpeta actual (" % native(current) % u") ni en la del programa ("
+        % native(program) % QStringLiteral("). Indicá la carpeta con --carpeta DIR.");
+}
+
+QString settingsUnreadable(const QString& path, const QString& reason)
+{
+    return u"no se puede leer " % native(path) % u": " % reason % u'.';
+}
+
+QString badSectionList(const QString& path)
+{
+    return native(path)
+        % QStringLiteral(" no tiene la lista de secciones ([CHRProto1], una sección por línea, [END]) "
+                         "o la tiene vacía.");
+}
+
+QString characterFolderMissing(const QString& folder)
+{
+    return u"no existe la carpeta de personajes " % native(folder) % QStringLiteral(" (CHRPath en velmora.ini).");
+}
+
+QString notPlainName(const QString& name)
+{
+    return quoted(name)
+        % QStringLiteral(" no es un nombre de archivo de la carpeta de personajes: no puede llevar / ni \\ "
+                         "ni ser . o ..");
+}
+
+QString fileMissing(const QString& name)
+{
+    return u"no hay un archivo " % quoted(name) % QStringLiteral(" en la carpeta de personajes.");
+}
+
+QString fileUnreadable(const QString& name, const QString& reason)
+{
+    return u"no se puede leer " % quoted(name) % u": " % reason % u'.';
+}
+
+QString keyMissing(const QString& name, const QString& section, const QString& key)
+{
+    return quoted(name) % u" no tiene la clave " % quoted(key) % u" en [" % section % u"].";
+}
+
+QString unknownSection(const QString& section, const QStringList& sections)
+{
+    return u"la sección " % quoted(section) % QStringLiteral(" no está en la lista de velmora.ini. Las secciones: ")
+        % sections.join(QStringLiteral(", ")) % u'.';
+}
+
+QString badKeyList(const QString& section)
+{
+    return u"la lista de claves de [" % section
+        % QStringLiteral("] en velmora.ini está incompleta o vacía ([CHRProto2], [") % section
+        % QStringLiteral("], una clave por línea, [END]).");
+}
+
+QString unknownKey(const QString& key, const QString& section, const QStringList& keys)
+{
+    return u"la clave " % quoted(key) % u" no está en la lista de [" % section % QStringLiteral("]. Las claves: ")
+        % keys.join(QStringLiteral(", ")) % u'.';
+}
+
+QString allKeysAsKey()
+{
+    return QStringLiteral("[TODO] no es una clave: para probar todas las claves de la sección usá --todas.");
+}
+
+QString noAllKeys(const QString& section)
+{
+    return u"la lista de claves de [" % section % QStringLiteral("] no empieza con [TODO]: no se pueden probar todas.");
+}
+
+QString bareNotEqual()
+{
+    return QStringLiteral("a la condición le falta el número: para «distinto de» escribí por ejemplo '!=0'.");
+}
+
+QString comparisonWithoutNumber(const QString& condition, const QString& comparison)
+{
+    return u"a la condición " % quoted(condition) % u" le falta el número: escribí por ejemplo '" % comparison
+        % QStringLiteral("100'.");
+}
+
+QString runsFolderLink(const QString& folder)
+{
+    return native(folder) % QStringLiteral(" es un enlace: no se sigue.");
+}
+
+QString runsFolderUnreadable(const QString& folder)
+{
+    return u"no se puede leer la carpeta " % native(folder) % u'.';
+}
+
+QString runRecordLink(const QString& run)
+{
+    return u"el run.txt de " % run % QStringLiteral(" es un enlace: no se leyó.");
+}
+
+QString runRecordUnreadable(const QString& run)
+{
+    return u"no se puede leer el run.txt de " % run % u'.';
+}
+
+QString runNotEnded()
+{
+    return QStringLiteral("sin terminar");
+}
+
+QString outputFailed()
+{
+    return QStringLiteral("no se pudo escribir toda la salida: lo escrito está incompleto.");
+}
+
+QString progressLine(int done, int total, int matches, double filesPerSecond, double secondsLeft)
+{
+    const QString left = secondsLeft < 60 ? QStringLiteral("%1 s").arg(std::ceil(secondsLeft))
+                                          : QStringLiteral("%1 min").arg(std::ceil(secondsLeft / 60));
+    return QStringLiteral("Buscando %1/%2 archivos, %3, %4 archivos/s, faltan %5")
+        .arg(done)
+        .arg(total)
+        .arg(matches == 1 ? QStringLiteral("1 coincidencia") : QStringLiteral("%1 coincidencias").arg(matches))
+        .arg(qRound64(filesPerSecond))
+        .arg(left);
+}
+
+}  // namespace clitexts

@@ -1,0 +1,126 @@
+#include "cli/output.h"
+
+#include "cli/clitexts.h"
+#include "platform/terminal.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cstdio>
+#include <utility>
+
+namespace cli {
+namespace {
+
+void write(std::FILE* stream, const QByteArray& bytes)
+{
+    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+}
+
+constexpr qint64 kFirstDrawMs = 500;
+constexpr qint64 kDrawEveryMs = 250;
+
+}  // namespace
+
+Output::Output(bool json) : m_json(json), m_resultsOnTerminal(terminal::isTerminal(terminal::Stream::Output)) {}
+
+Output::~Output()
+{
+    clearProgress();
+    std::fflush(stdout);
+}
+
+bool Output::finish()
+{
+    clearProgress();
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return true;
+    message(clitexts::outputFailed());
+    return false;
+}
+
+void Output::record(std::initializer_list<Field> fields)
+{
+    // A progress line on the same terminal would run into the result.
+    if (m_resultsOnTerminal)
+        clearProgress();
+    if (m_json) {
+        QJsonObject object;
+        for (const Field& field : fields) {
+            if (field.kind != Field::Absent)
+                object.insert(field.name, field.kind == Field::Text     ? QJsonValue(field.text)
+                                          : field.kind == Field::Number ? QJsonValue(field.text.toLongLong())
+                                                                        : QJsonValue());
+        }
+        write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+        return;
+    }
+    m_line.clear();
+    bool first = true;
+    for (const Field& field : fields) {
+        if (!field.plain || field.kind == Field::Absent)
+            continue;
+        if (!std::exchange(first, false))
+            m_line += '\t';
+        m_line += field.text.toUtf8();
+    }
+    m_line += '\n';
+    write(stdout, m_line);
+}
+
+void Output::message(const QString& text)
+{
+    clearProgress();
+    // What was written before the message comes before it on a terminal too.
+    std::fflush(stdout);
+    write(stderr, (QStringLiteral("velmora-cli: ") + text + QLatin1Char('\n')).toUtf8());
+}
+
+void Output::text(const QString& text)
+{
+    write(stdout, text.toUtf8());
+}
+
+void Output::progress(const QString& line)
+{
+    std::fflush(stdout);
+    const QString padded = line.leftJustified(m_progressWidth);
+    write(stderr, ('\r' + padded).toUtf8());
+    std::fflush(stderr);
+    m_progressWidth = line.size();
+}
+
+void Output::clearProgress()
+{
+    if (m_progressWidth == 0)
+        return;
+    write(stderr, ('\r' + QString(m_progressWidth, QLatin1Char(' ')) + '\r').toUtf8());
+    std::fflush(stderr);
+    m_progressWidth = 0;
+}
+
+Progress::Progress(Output& out, int total)
+    : m_out(out), m_total(total), m_shown(terminal::isTerminal(terminal::Stream::Error)), m_nextMs(kFirstDrawMs)
+{
+    m_clock.start();
+}
+
+Progress::~Progress()
+{
+    m_out.clearProgress();
+}
+
+void Progress::update(int done, int matches)
+{
+    if (!m_shown)
+        return;
+    const qint64 now = m_clock.elapsed();
+    if (now < m_nextMs)
+        return;
+    m_nextMs = now + kDrawEveryMs;
+    const double rate = done / (double(now) / 1000);
+    const double left = rate > 0 ? (m_total - done) / rate : 0;
+    m_out.progress(clitexts::progressLine(done, m_total, matches, rate, left));
+}
+
+}  // namespace cli

@@ -1,0 +1,73 @@
+#pragma once
+// What velmora-cli writes: one result a line on standard output, in UTF-8,
+// as tab-separated text or as one JSON object; messages on standard error;
+// and, on a terminal, a progress line drawn in place on standard error.
+#include <QByteArray>
+#include <QElapsedTimer>
+#include <QString>
+
+#include <initializer_list>
+
+namespace cli {
+
+struct Field {
+    enum Kind {
+        Text,
+        Number,   // the text holds a whole number
+        Null,     // nothing to tell: null in JSON, empty in the text line
+        Absent,   // left out of both
+    };
+    QString name;      // the JSON name
+    QString text;
+    bool plain = true; // also in the text line; JSON has every field
+    Kind kind = Text;
+};
+
+class Output {
+public:
+    explicit Output(bool json);
+    ~Output();
+    Output(const Output&) = delete;
+    Output& operator=(const Output&) = delete;
+
+    void record(std::initializer_list<Field> fields);
+    // A message: the program's name, then the text.
+    void message(const QString& text);
+    // Text for the reader, as it is: the help.
+    void text(const QString& text);
+    // Every result reached standard output; otherwise says so. A full disk
+    // under a redirected output must not pass for a complete answer.
+    bool finish();
+
+    // The progress line, drawn over the last one; cleared before anything
+    // else is written.
+    void progress(const QString& line);
+    void clearProgress();
+
+private:
+    bool m_json;
+    bool m_resultsOnTerminal;
+    qsizetype m_progressWidth = 0;
+    QByteArray m_line;   // kept between records: a listing writes a million
+};
+
+// Draws a search's progress at most a few times a second, from half a
+// second into it, and only when standard error is a terminal.
+class Progress {
+public:
+    Progress(Output& out, int total);
+    ~Progress();
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+
+    void update(int done, int matches);
+
+private:
+    Output& m_out;
+    const int m_total;
+    const bool m_shown;
+    QElapsedTimer m_clock;
+    qint64 m_nextMs;
+};
+
+}  // namespace cli

@@ -1,0 +1,63 @@
+// The run folders: respaldos.
+#include "cli/commands.h"
+
+#include "cli/clitexts.h"
+#include "files/runrecords.h"
+
+namespace cli {
+namespace {
+
+// run.txt is a record anybody may have put there: no character of it may
+// move the terminal's cursor or split the line. Nothing told is null.
+Field told(const QString& name, const QString& text, bool toldAtAll)
+{
+    QString shown = text;
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    return {name, shown, true, toldAtAll ? Field::Text : Field::Null};
+}
+
+Field told(const QString& name, const QString& text)
+{
+    return told(name, text, !text.isEmpty());
+}
+
+}  // namespace
+
+int listBackups(const Context& c)
+{
+    const QString root = c.settings.folder + QStringLiteral("/respaldo");
+    const files::RunList list = files::listRuns(c.settings.folder);
+    switch (list.folder) {
+    case files::RunList::Folder::Link:
+        return c.fail(clitexts::runsFolderLink(root));
+    case files::RunList::Folder::Unreadable:
+        return c.fail(clitexts::runsFolderUnreadable(root));
+    case files::RunList::Folder::Missing:
+    case files::RunList::Folder::Listed:
+        break;
+    }
+    for (const files::RunRecord& run : list.runs) {
+        const bool read = run.record == files::RunRecord::Record::Read;
+        if (run.record == files::RunRecord::Record::Link)
+            c.out.message(clitexts::runRecordLink(run.name));
+        else if (!read)
+            c.out.message(clitexts::runRecordUnreadable(run.name));
+        const QString result = read && run.result.isEmpty() ? clitexts::runNotEnded() : run.result;
+        c.out.record({{QStringLiteral("carpeta"), run.name},
+                      told(QStringLiteral("inicio"), run.started),
+                      told(QStringLiteral("fin"), run.ended),
+                      told(QStringLiteral("resultado"), result),
+                      {QStringLiteral("archivos"), read ? QString::number(run.files) : QString(), true,
+                       read ? Field::Number : Field::Null},
+                      told(QStringLiteral("comando"), run.command),
+                      told(QStringLiteral("seccion"), run.section),
+                      told(QStringLiteral("clave"), run.key),
+                      told(QStringLiteral("condicion"), run.condition),
+                      told(QStringLiteral("valor_nuevo"), run.newValue, run.hasNewValue)});
+    }
+    return Done;
+}
+
+}  // namespace cli

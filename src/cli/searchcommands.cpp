@@ -1,0 +1,151 @@
+// The searches: buscar on the files' values, buscar-nombre on their names.
+#include "cli/commands.h"
+
+#include "cli/clitexts.h"
+#include "files/failuretext.h"
+#include "files/namerules.h"
+#include "platform/fsys.h"
+#include "search/condition.h"
+#include "search/matchedkeys.h"
+#include "search/pipeline.h"
+
+#include <chrono>
+#include <optional>
+
+namespace cli {
+namespace {
+
+const QString kAllKeys = QStringLiteral("[TODO]");
+
+// The window's condition, less the comparisons it makes with a 0 nobody
+// typed: "!" alone, and an operator with nothing after it but blanks.
+std::optional<search::Condition> lineCondition(const Context& c, const QString& text)
+{
+    if (text == QLatin1String("!")) {
+        c.fail(clitexts::bareNotEqual());
+        return std::nullopt;
+    }
+    std::optional<search::Condition> condition = search::parseCondition(text);
+    if (condition->kind == search::Condition::Contains)
+        return condition;
+    const bool notEqual = condition->kind == search::Condition::NotEqual;
+    // Blanks are passed over by the number reader too.
+    if (text.mid(notEqual ? 2 : 1).trimmed().isEmpty()) {
+        c.fail(clitexts::comparisonWithoutNumber(text, notEqual ? QStringLiteral("!=") : text.left(1)));
+        return std::nullopt;
+    }
+    return condition;
+}
+
+// The keys of the section the search tests, as the window's Key list gives
+// them; nothing after a message.
+std::optional<QStringList> testedKeys(const Context& c, const QString& section, const QString& key)
+{
+    const KeyList* list = c.settings.keyList(section);
+    if (!list) {
+        c.fail(clitexts::unknownSection(section, c.settings.sections));
+        return std::nullopt;
+    }
+    if (!list->ok) {
+        c.fail(clitexts::badKeyList(section));
+        return std::nullopt;
+    }
+    if (c.invocation.all) {
+        // "[TODO]" heads the list; every key after it is tested.
+        if (list->keys.value(0) != kAllKeys) {
+            c.fail(clitexts::noAllKeys(section));
+            return std::nullopt;
+        }
+        return list->keys.mid(1);
+    }
+    if (key == kAllKeys) {
+        c.fail(clitexts::allKeysAsKey());
+        return std::nullopt;
+    }
+    if (!list->keys.contains(key)) {
+        QStringList named = list->keys;
+        named.removeAll(kAllKeys);
+        c.fail(clitexts::unknownKey(key, section, named));
+        return std::nullopt;
+    }
+    return QStringList{key};
+}
+
+// One line for each match the window lists: the name once for every key
+// that meets the condition.
+void listMatches(const Context& c, const search::FileResult& file, const search::FileTest& test,
+                 const QString& section)
+{
+    const Invocation& in = c.invocation;
+    const QString& name = file.name;
+    // Which keys matched is only looked up when it is shown.
+    if (in.values || (in.json && in.all)) {
+        for (const search::KeyMatch& match : search::matchedKeys(file.text, test))
+            c.out.record({{QStringLiteral("archivo"), name},
+                          {QStringLiteral("seccion"), section, false},
+                          {QStringLiteral("clave"), match.key, in.all && in.values},
+                          {QStringLiteral("valor"), match.value, true, in.values ? Field::Text : Field::Absent}});
+        return;
+    }
+    const QString key = in.all ? QString() : c.argument(1);
+    for (int m = 0; m < file.matches; ++m)
+        c.out.record({{QStringLiteral("archivo"), name},
+                      {QStringLiteral("seccion"), section, false},
+                      {QStringLiteral("clave"), key, false}});
+}
+
+}  // namespace
+
+int searchContent(const Context& c)
+{
+    const bool all = c.invocation.all;
+    const QString& section = c.argument(0);
+    const std::optional<search::Condition> condition = lineCondition(c, c.argument(all ? 1 : 2));
+    if (!condition)
+        return Failed;
+    const std::optional<QStringList> keys = testedKeys(c, section, all ? QString() : c.argument(1));
+    if (!keys)
+        return Failed;
+
+    const QStringList names = fsys::listMatching(c.settings.characterPattern());
+    search::Pipeline ahead({c.settings.chrPath, names}, search::fileTest(section, *keys, *condition));
+    Progress progress(c.out, int(names.size()));
+    QStringList unreadable;
+    int matched = 0;
+    for (int done = 0; done < names.size();) {
+        std::optional<search::FileResult> result = ahead.next(std::chrono::milliseconds(100));
+        if (!result) {   // a slow disk
+            if (ahead.atEnd())
+                break;
+            progress.update(done, matched);
+            continue;
+        }
+        // A file saved since it was read ahead is read again now.
+        ahead.freshen(*result);
+        if (result->readFailed()) {
+            unreadable.append(result->name);
+        } else if (result->exists && result->matches > 0) {
+            matched += result->matches;
+            listMatches(c, *result, ahead.test(), section);
+        }
+        progress.update(++done, matched);
+    }
+    if (!unreadable.isEmpty())
+        c.out.message(files::notReadText(unreadable));
+    return matched > 0 ? Done : NothingMatched;
+}
+
+int searchNames(const Context& c)
+{
+    const QString& text = c.argument(0);
+    int found = 0;
+    for (const QString& name : fsys::listMatching(c.settings.characterPattern())) {
+        if (files::nameMatches(text, name)) {
+            c.out.record({{QStringLiteral("archivo"), name}});
+            ++found;
+        }
+    }
+    return found > 0 ? Done : NothingMatched;
+}
+
+}  // namespace cli

@@ -1,0 +1,59 @@
+#pragma once
+// What the program takes from velmora.ini at start-up, read as one value
+// from a given folder: the current folder stays as it is. The folder
+// settings are joined as the window joins them, the program folder
+// followed by the value as written (backslashes, see fsys::nativePath).
+#include "platform/fsys.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+// One section's group of the key list block, as the Key list shows it
+// ("[TODO]" included); the keys read before a failure are kept too.
+struct KeyList {
+    QStringList keys;
+    bool ok = false;
+};
+
+struct AppSettings {
+    QString folder;    // the program folder the settings were read from
+    QString chrPath;   // folder + CHRPath
+    QString chrExt;
+    QString datPath;   // folder + DATPath
+    QString datExt;
+    QStringList sections;           // the section list block, in order
+    std::vector<KeyList> keyLists;  // one per entry of `sections`
+    int keepRuns = 0;               // Respaldos, as RunFolder::keepSetting reads it
+    qint64 quietMs = 0;             // Reposo, in milliseconds
+
+    QString settingsPath() const;
+    // The pattern the character folder is listed with (fsys::listMatching).
+    QString characterPattern() const;
+    // The key list of the first entry of `sections` with exactly that
+    // name; null for a name the list does not hold.
+    const KeyList* keyList(const QString& section) const;
+};
+
+// Why a folder's settings could not be used.
+enum class SettingsFailure {
+    None,
+    Missing,       // no velmora.ini file in the folder
+    Unreadable,    // there, but it could not be read: fsys::Failure tells why
+    SectionList,   // no section list block, or one without an entry
+};
+
+struct SettingsLoad {
+    AppSettings settings;   // what could be read, also after a failure
+    SettingsFailure failure = SettingsFailure::None;
+    fsys::Failure readFailure = fsys::Failure::None;   // why it was Unreadable
+};
+
+SettingsLoad loadAppSettings(const QString& folder);
+
+// The quiet period from the settings' text: Reposo in seconds, decimals
+// after a point or a comma, 0 for none; 2 when unset or no such number,
+// at most a minute.
+qint64 quietPeriodMs(const QByteArray& settings);

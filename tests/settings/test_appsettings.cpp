@@ -1,0 +1,125 @@
+#include "settings/appsettings.h"
+
+#include "fixture.h"
+
+#include <QDir>
+#include <QtTest>
+
+class TestAppSettings : public QObject {
+    Q_OBJECT
+private slots:
+    void readsAFolderAsTheWindowJoinsIt();
+    void keepsTheCurrentFolder();
+    void tellsWhatFailed_data();
+    void tellsWhatFailed();
+    void keepsABadKeyList();
+    void quietPeriod_data();
+    void quietPeriod();
+};
+
+void TestAppSettings::readsAFolderAsTheWindowJoinsIt()
+{
+    Fixture f;
+    f.standard();
+    const SettingsLoad load = loadAppSettings(f.path());
+    QCOMPARE(load.failure, SettingsFailure::None);
+    const AppSettings& s = load.settings;
+    QCOMPARE(s.chrPath, f.path() + QStringLiteral("\\charfile\\"));
+    QCOMPARE(s.datPath, f.path() + QStringLiteral("\\dat\\"));
+    QCOMPARE(s.chrExt, QStringLiteral("chr"));
+    QCOMPARE(s.datExt, QStringLiteral("dat"));
+    QCOMPARE(s.characterPattern(), f.path() + QStringLiteral("\\charfile\\*.chr"));
+    QCOMPARE(s.settingsPath(), f.path() + QStringLiteral("\\velmora.ini"));
+    QCOMPARE(s.sections.size(), 10);
+    QCOMPARE(s.sections.first(), QStringLiteral("FLAGS"));
+    QCOMPARE(s.keyLists.size(), size_t(10));
+    const KeyList* stats = s.keyList(QStringLiteral("STATS"));
+    QVERIFY(stats && stats->ok);
+    QCOMPARE(stats->keys, (QStringList{"[TODO]", "ELV", "GLD", "EXP"}));
+    QVERIFY(!s.keyList(QStringLiteral("stats")));   // as the Section list holds it
+    QCOMPARE(s.keepRuns, 20);
+    QCOMPARE(s.quietMs, qint64(2000));
+}
+
+void TestAppSettings::keepsTheCurrentFolder()
+{
+    Fixture f;
+    f.standard();
+    const QString before = QDir::currentPath();
+    QVERIFY(loadAppSettings(f.path()).failure == SettingsFailure::None);
+    QCOMPARE(QDir::currentPath(), before);
+}
+
+void TestAppSettings::tellsWhatFailed_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<SettingsFailure>("failure");
+    QTest::newRow("none") << "none" << SettingsFailure::Missing;
+    QTest::newRow("a folder in its place") << "folder" << SettingsFailure::Unreadable;
+    QTest::newRow("no section list") << "no list" << SettingsFailure::SectionList;
+    QTest::newRow("an empty section list") << "empty list" << SettingsFailure::SectionList;
+}
+
+void TestAppSettings::tellsWhatFailed()
+{
+    QFETCH(QString, setup);
+    QFETCH(SettingsFailure, failure);
+    Fixture f;
+    const QByteArray init = crlf({"[VELMORA_INIT]", "CHRPath=\\pj\\", "CHRExt=chr", "Respaldos=3"});
+    if (setup == QLatin1String("folder"))
+        QVERIFY(QDir(f.path()).mkpath(QStringLiteral("velmora.ini")));
+    else if (setup == QLatin1String("no list"))
+        f.write(QStringLiteral("velmora.ini"), init);
+    else if (setup == QLatin1String("empty list"))
+        f.write(QStringLiteral("velmora.ini"), init + crlf({"[CHRProto1]", "[END]"}));
+    const SettingsLoad load = loadAppSettings(f.path());
+    QCOMPARE(load.failure, failure);
+    QCOMPARE(load.readFailure, setup == QLatin1String("folder") ? fsys::Failure::NotAFile
+                               : setup == QLatin1String("none")  ? fsys::Failure::Missing
+                                                                 : fsys::Failure::None);
+    // What could be read is there all the same.
+    if (failure == SettingsFailure::SectionList) {
+        QCOMPARE(load.settings.chrPath, f.path() + QStringLiteral("\\pj\\"));
+        QCOMPARE(load.settings.keepRuns, 3);
+    }
+}
+
+void TestAppSettings::keepsABadKeyList()
+{
+    Fixture f;
+    // A Windows-1252 section name; SKILLS has no group, STATS no [END].
+    f.write(QStringLiteral("velmora.ini"), crlf({"[CHRProto1]", "A\xD1O", "SKILLS", "STATS", "[END]", "[CHRProto2]",
+                                                 "[A\xD1O]", "[TODO]", "Dia", "[END]", "[STATS]", "GLD"}));
+    const SettingsLoad load = loadAppSettings(f.path());
+    QCOMPARE(load.failure, SettingsFailure::None);
+    const AppSettings& s = load.settings;
+    QCOMPARE(s.sections, (QStringList{"AÑO", "SKILLS", "STATS"}));
+    QVERIFY(s.keyList(QStringLiteral("AÑO"))->ok);
+    QCOMPARE(s.keyList(QStringLiteral("AÑO"))->keys, (QStringList{"[TODO]", "Dia"}));
+    QVERIFY(!s.keyList(QStringLiteral("SKILLS"))->ok);
+    QVERIFY(!s.keyList(QStringLiteral("STATS"))->ok);
+    QCOMPARE(s.keyList(QStringLiteral("STATS"))->keys, (QStringList{"GLD"}));
+}
+
+void TestAppSettings::quietPeriod_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("unset") << QByteArray() << qint64(2000);
+    QTest::newRow("none") << QByteArray("Reposo=0") << qint64(0);
+    QTest::newRow("point") << QByteArray("Reposo=1.5") << qint64(1500);
+    QTest::newRow("comma") << QByteArray("Reposo= 0,25 ") << qint64(250);
+    QTest::newRow("no number") << QByteArray("Reposo=dos") << qint64(2000);
+    QTest::newRow("negative") << QByteArray("Reposo=-1") << qint64(2000);
+    QTest::newRow("at most a minute") << QByteArray("Reposo=600") << qint64(60000);
+}
+
+void TestAppSettings::quietPeriod()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, ms);
+    QCOMPARE(quietPeriodMs(crlf({"[VELMORA_INIT]", value})), ms);
+}
+
+QTEST_GUILESS_MAIN(TestAppSettings)
+#include "test_appsettings.moc"
