@@ -6,6 +6,7 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "settings/APIFunctions.h"
+#include "settings/appsettings.h"
 #include "settings/listblocks.h"
 #include "settings/markedtext.h"
 
@@ -27,23 +28,6 @@ namespace {
 const QString kSettingsName = QStringLiteral("velmora.ini");
 const QString kInitSection = QStringLiteral("VELMORA_INIT");
 
-// How long after its last change a file may still be in the middle of a
-// save by the server, from Reposo: seconds, decimals allowed after a point
-// or a comma, 0 for no wait; 2 when unset or no such number. At most a
-// minute: the value editor waits it out a few times without yielding.
-qint64 quietPeriodMs(const QByteArray& settings)
-{
-    constexpr double kDefaultSeconds = 2;
-    constexpr double kMostSeconds = 60;
-    bool number = false;
-    const double seconds = GetVarIn(settings, kInitSection, QStringLiteral("Reposo"))
-                               .trimmed()
-                               .replace(QLatin1Char(','), QLatin1Char('.'))
-                               .toDouble(&number);
-    if (!number || !(seconds >= 0))
-        return qint64(kDefaultSeconds * 1000);
-    return qRound64(std::min(seconds, kMostSeconds) * 1000);
-}
 }  // namespace
 
 bool frmMain::Form_Load()

@@ -17,28 +17,17 @@ const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 const QString kColumns = QStringLiteral("Archivo\tAcción\tTamaño original\tModificado");
 const QString kResult = QStringLiteral("Resultado: ");
 
-// yyyymmdd-hhmmss with an optional -n: the names this class gives.
-const QRegularExpression& runName()
-{
-    static const QRegularExpression name(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d+))?$"));
-    return name;
-}
-
 // Oldest first: by time, then by the number of the same second.
 bool older(const QString& a, const QString& b)
 {
-    const auto ma = runName().match(a);
-    const auto mb = runName().match(b);
-    if (ma.captured(1) != mb.captured(1))
-        return ma.captured(1) < mb.captured(1);
-    return ma.captured(2).toInt() < mb.captured(2).toInt();
+    return RunFolder::runOrder(a) < RunFolder::runOrder(b);
 }
 
 // The folders whose run.txt is whole: only they count as runs.
 QStringList runFolders(const QString& root)
 {
     QStringList runs = fsys::foldersHolding(root, kRunFile);
-    runs.removeIf([](const QString& name) { return !runName().match(name).hasMatch(); });
+    runs.removeIf([](const QString& name) { return !RunFolder::runOrder(name); });
     std::sort(runs.begin(), runs.end(), older);
     return runs;
 }
@@ -103,6 +92,16 @@ RunFolder::~RunFolder()
 {
     if (!m_ended)
         end(End::Failed);
+}
+
+std::optional<std::pair<QString, int>> RunFolder::runOrder(const QString& name)
+{
+    // yyyymmdd-hhmmss with an optional -n: the names this class gives.
+    static const QRegularExpression runName(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d+))?$"));
+    const QRegularExpressionMatch match = runName.match(name);
+    if (!match.hasMatch())
+        return std::nullopt;
+    return std::make_pair(match.captured(1), match.captured(2).toInt());
 }
 
 int RunFolder::keepSetting(const QByteArray& settings)

@@ -26,6 +26,7 @@
 #include <QString>
 
 #include <optional>
+#include <utility>
 
 class RunFolder {
 public:
@@ -67,6 +68,11 @@ public:
 
     // The number of runs to keep, from Respaldos in the settings' text.
     static int keepSetting(const QByteArray& settings);
+
+    // The second a run started and its number within that second, from the
+    // name of its folder (yyyymmdd-hhmmss, -n for the n-th of a second):
+    // the order runs are numbered in. Nothing for a name that is no run's.
+    static std::optional<std::pair<QString, int>> runOrder(const QString& name);
 
     // The run folders of runs cut off before their end (killed, the machine
     // stopped): run.txt without an end and no run holding the folder. Each

@@ -1,12 +1,13 @@
 #include "files/runrecords.h"
 
+#include "files/runfolder.h"
+
 #include "platform/cp1252.h"
 #include "platform/folder.h"
 #include "platform/fsys.h"
 
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <optional>
@@ -20,17 +21,6 @@ const QString kRunFile = QStringLiteral("run.txt");
 bool isLink(const QFileInfo& info)
 {
     return info.isSymLink() || info.isJunction();
-}
-
-// The second a run started and its number within that second: the order
-// runs are numbered in, and nothing for a name that is no run's.
-std::optional<std::pair<QString, int>> runOrder(const QString& name)
-{
-    static const QRegularExpression runName(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d+))?$"));
-    const QRegularExpressionMatch match = runName.match(name);
-    if (!match.hasMatch())
-        return std::nullopt;
-    return std::make_pair(match.captured(1), match.captured(2).toInt());
 }
 
 // The header lines each give one field; after the column titles, every
@@ -109,7 +99,7 @@ RunList listRuns(const QString& appFolder)
     list.folder = RunList::Folder::Listed;
     std::vector<std::pair<std::pair<QString, int>, QString>> found;
     for (const QFileInfo& entry : dir.entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::NoSymLinks)) {
-        const std::optional<std::pair<QString, int>> order = runOrder(entry.fileName());
+        const std::optional<std::pair<QString, int>> order = RunFolder::runOrder(entry.fileName());
         // A run.txt that is a link, even one leading nowhere, is still named.
         const QFileInfo record(entry.filePath() + QLatin1Char('/') + kRunFile);
         if (order && !isLink(entry) && (record.exists() || isLink(record)))

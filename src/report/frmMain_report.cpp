@@ -4,14 +4,13 @@
 #include "app/messagebox.h"
 #include "app/namelists.h"
 #include "files/failuretext.h"
-#include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "report/charfile.h"
 #include "report/descriptions.h"
+#include "report/filereport.h"
 #include "report/keyboardopen.h"
 #include "report/reportitem.h"
 #include "settings/APIFunctions.h"
-#include "settings/markedtext.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -81,25 +80,16 @@ void frmMain::Reporter(const QString& sFileName)
     editorRow = nullptr;
     FileReport->clear();
 
-    QByteArray content;
-    if (!report::isPlainFileName(sFileName) || !markedtext::readFile(fsys::filePath(sCHRPath, sFileName), content)) {
+    std::optional<report::FileReport> built = report::fileReport(
+        sCHRPath, sFileName, report::descriptionFiles(settingsPath(), sDATPath, sDATExt), *descriptions);
+    if (!built) {
         MsgBox(this, kError);
         return;
     }
-
-    descriptions->newReport();
-    const report::DescriptionFiles files{settingsPath(), sDATPath + QStringLiteral("Hechizos.") + sDATExt,
-                                         sDATPath + QStringLiteral("OBJ.") + sDATExt};
-    const QString text = cp1252::decode(content);
-    std::vector<report::Row> rows = report::reportRows(
-        text, [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
-            return descriptions->values(files.of(source), queries);
-        });
-
     QList<QTreeWidgetItem*> items;
-    items.reserve(qsizetype(rows.size()));
-    for (report::Row& row : rows)
-        items.append(new ReportItem(text, std::move(row)));
+    items.reserve(qsizetype(built->rows.size()));
+    for (report::Row& row : built->rows)
+        items.append(new ReportItem(built->text, std::move(row)));
     FileReport->addTopLevelItems(items);
     // A new file is read from its top, wherever the last one was scrolled to.
     FileReport->scrollToTop();
