@@ -56,6 +56,18 @@ bool cutOffWrite(const Fixture& fx)
     return probe.waitForFinished(30000) && probe.exitCode() == 137 && records(fx.path()).size() == 1;
 }
 
+// charfile/a.chr as another account's, which this one may not give a new
+// file to: a write goes into the file itself, its record in the fixture.
+bool writtenIntoItself(const Fixture& fx)
+{
+    fx.write("charfile/a.chr", "[INIT]\r\nGLD=1\r\n");
+    if (!giveAway(fx.file("charfile/a.chr")))
+        return false;
+    fsys::setJournalFolder(fx.path());
+    fsys::faults::setOwnerChangeRefused(true);
+    return true;
+}
+
 }  // namespace
 
 class TestWriteJournal : public QObject {
@@ -170,11 +182,8 @@ void TestWriteJournal::failedFlushPutsTheOldBytesBack()
 {
     QFETCH(int, failures);
     Fixture fx;
-    fx.write("charfile/a.chr", "[INIT]\r\nGLD=1\r\n");
-    if (!giveAway(fx.file("charfile/a.chr")))
+    if (!writtenIntoItself(fx))
         QSKIP("only an administrator may give a file to another account");
-    fsys::setJournalFolder(fx.path());
-    fsys::faults::setOwnerChangeRefused(true);
     fsys::faults::setFlushFailures(failures);
     QVERIFY(!fsys::writeFileAtomic(fx.path() + "\\charfile\\a.chr", "[INIT]\r\nGLD=2\r\n"));
     QVERIFY(fsys::lastFailure() != fsys::Failure::None);
@@ -198,11 +207,8 @@ void TestWriteJournal::failedFlushPutsTheOldBytesBack()
 void TestWriteJournal::aSecondCopyLeavesAWriteGoingOn()
 {
     Fixture fx;
-    fx.write("charfile/a.chr", "[INIT]\r\nGLD=1\r\n");
-    if (!giveAway(fx.file("charfile/a.chr")))
+    if (!writtenIntoItself(fx))
         QSKIP("only an administrator may give a file to another account");
-    fsys::setJournalFolder(fx.path());
-    fsys::faults::setOwnerChangeRefused(true);
     fsys::Recovery during;
     QStringList recordsDuring;
     fsys::faults::setBeforeReplace([&](const QString&) {
