@@ -58,10 +58,13 @@ bool frmMain::Form_Load()
     }
     fsys::removeLeftTemporaries(sCHRPath);
     fsys::removeLeftTemporaries(m_appFolder);
-    if (const QStringList cutOff = RunFolder::markInterrupted(m_appFolder); !cutOff.isEmpty())
+    if (QStringList cutOff = RunFolder::markInterrupted(m_appFolder); !cutOff.isEmpty()) {
+        for (QString& folder : cutOff)
+            folder = fsys::nativePath(folder);
         MsgBox(this, QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada "
                                     "como interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n")
                          + cutOff.join(QLatin1Char('\n')));
+    }
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
     sDATPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));

@@ -25,6 +25,7 @@ class TestStartup : public QObject {
     Q_OBJECT
 private slots:
     void initialState();
+    void interruptedRunIsNamed();
     void startupOnFixture();
     void startupFailures_data();
     void startupFailures();
@@ -55,6 +56,27 @@ void TestStartup::initialState()
     QCOMPARE(w.FileReport->headerItem()->text(2), QStringLiteral("Descripción"));
     QCOMPARE(entries(w.cmbBusOpts), (QStringList{"Cambiar", "Eliminar"}));
     QCOMPARE(w.bStop, false);
+}
+
+// A run cut off before its end is marked so in its run.txt at the next
+// start, and the operator is told which folder holds what it kept.
+void TestStartup::interruptedRunIsNamed()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", "[INIT]\r\nNivel=1\r\n"}});
+    fx.write("respaldo/20261213-120000/run.txt",
+             "Velmora: respaldo de una corrida\r\nComando: Buscar y Cambiar\r\nInicio: 2026-12-13 12:00:00 UTC\r\n"
+             "Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n");
+    fx.write("respaldo/20261213-120000/a.chr", "[INIT]\r\nNivel=0\r\n");
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    const QString folder = QDir::toNativeSeparators(fx.file("respaldo/20261213-120000"));
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY2(messages.messages.front().endsWith("\n" + folder), qPrintable(messages.messages.front()));
+    const QByteArray record = fx.read("respaldo/20261213-120000/run.txt");
+    QVERIFY(record.contains("a.chr\t"));
+    QVERIFY(record.endsWith("Resultado: interrumpida\r\n"));
 }
 
 void TestStartup::startupOnFixture()
