@@ -16,7 +16,6 @@
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -40,17 +39,6 @@ bool sameFile(const FileStamp& a, const FileStamp& b)
         && (a.file == 0 || b.file == 0 || (a.device == b.device && a.file == b.file));
 }
 
-// A server that writes a file in pieces changes its time with each piece:
-// a file changed within the quiet period may be between two of them.
-bool tooRecent(const FileStamp& read)
-{
-    const qint64 quiet = quietMs;
-    if (quiet <= 0 || !read.exists)
-        return false;
-    const qint64 sinceMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - read.modifiedNs) / 1000000;
-    return sinceMs > -quiet && sinceMs < quiet;
-}
-
 }  // namespace
 
 void setQuietPeriod(qint64 ms)
@@ -61,6 +49,17 @@ void setQuietPeriod(qint64 ms)
 qint64 quietPeriod()
 {
     return quietMs;
+}
+
+// A server that writes a file in pieces changes its time with each piece:
+// a file changed within the quiet period may be between two of them.
+bool withinQuietPeriod(const FileStamp& stamp)
+{
+    const qint64 quiet = quietMs;
+    if (quiet <= 0 || !stamp.exists)
+        return false;
+    const qint64 sinceMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp.modifiedNs) / 1000000;
+    return sinceMs > -quiet && sinceMs < quiet;
 }
 
 #ifdef _WIN32
@@ -101,7 +100,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         return fail(Failure::ReadOnly);
     if (expected && !sameFile(*expected, stamp(path)))
         return fail(Failure::Changed);
-    if (expected && tooRecent(*expected))
+    if (expected && withinQuietPeriod(*expected))
         return fail(Failure::Busy);
     // The replace keeps the file's own settings by taking them over, which a
     // second name would share: a copy it is.
@@ -202,22 +201,6 @@ bool locate(const QString& path, Place& place)
         return fail(Failure::Outside);
     place.name = fileName(target);
     return true;
-}
-
-// Created with no access for others, as the file it takes the place of may
-// have none, and locked, so that no other copy of the program takes it for
-// one left behind by a kill.
-bool createTemporary(int folder, const QByteArray& name, QByteArray& made, Descriptor& file)
-{
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        made = detail::temporaryName(name);
-        file.fd = ::openat(folder, made.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (file.fd >= 0)
-            return ::flock(file.fd, LOCK_EX) == 0 || fail(failureOf(errno));
-        if (errno != EEXIST)
-            break;
-    }
-    return fail(failureOf(errno));
 }
 
 // The old file's extended attributes, its access list among them, and none
@@ -387,13 +370,10 @@ bool settle(int folder, const QByteArray& temp, const QByteArray& name, int keep
 {
     int oldFolder = folder;
     QByteArray oldName = temp;
-#ifdef __linux__
-    if (keepFolder >= 0
-        && ::renameat2(folder, temp.constData(), keepFolder, keptName.constData(), RENAME_NOREPLACE) == 0) {
+    if (keepFolder >= 0 && detail::renameNoReplace(folder, temp, keepFolder, keptName) == 0) {
         oldFolder = keepFolder;
         oldName = keptName;
     }
-#endif
     const auto putBack = [&](Failure failure) {
 #ifdef __linux__
         if (::renameat2(oldFolder, oldName.constData(), folder, name.constData(), RENAME_EXCHANGE) == 0
@@ -431,7 +411,7 @@ bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp
     const FileStamp held = detail::stampOf(st);
     if (expected && !sameFile(*expected, held))
         return fail(Failure::Changed);
-    if (expected && tooRecent(held))
+    if (expected && withinQuietPeriod(held))
         return fail(Failure::Busy);
     QByteArray old;
     if (::lseek(file.fd, 0, SEEK_SET) != 0 || !detail::readAll(file.fd, old))
@@ -496,7 +476,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         return fail(Failure::ReadOnly);
     if (expected && !sameFile(*expected, exists ? detail::stampOf(st) : FileStamp{}))
         return fail(Failure::Changed);
-    if (expected && tooRecent(*expected))
+    if (expected && withinQuietPeriod(*expected))
         return fail(Failure::Busy);
     Descriptor keepFolder{-1};
     if (!keepIn.isEmpty()) {
@@ -508,7 +488,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
 
     QByteArray temp;
     Descriptor file{-1};
-    if (!createTemporary(place.folder.fd, place.name, temp, file)) {
+    if (!detail::createTemporary(place.folder.fd, place.name, temp, file)) {
         // A folder closed to this account may hold files open to it.
         const bool closedFolder = lastFailure() == Failure::Denied || lastFailure() == Failure::ReadOnly;
         return exists && closedFolder && writeInPlace(place, content, expected, keepFolder.fd, path) && succeed();

@@ -88,6 +88,8 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
 // middle of a save; 0 (the default) for no wait.
 void setQuietPeriod(qint64 ms);
 qint64 quietPeriod();
+// The file was changed within the quiet period: a save may be going on.
+bool withinQuietPeriod(const FileStamp& stamp);
 
 // The folder for those copies; until it is set, a file's own folder.
 void setJournalFolder(const QString& folder);

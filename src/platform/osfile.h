@@ -69,6 +69,11 @@ QByteArray realPath(const QByteArray& path);
 // other name.
 QByteArray temporaryName(const QByteArray& name);
 bool isTemporaryName(const QByteArray& name);
+// A new file of that name beside `name` in the folder, open to write and
+// locked, so that no other copy of the program takes it for one left behind
+// by a kill; made with no access for others, as the file it stands in for
+// may have none. False with the failure set.
+bool createTemporary(int folder, const QByteArray& name, QByteArray& made, Descriptor& file);
 
 // The bytes of the open file `source`, from its start, kept in the folder
 // open as `folder` under `name`: written under a temporary name, flushed,

@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
@@ -131,6 +132,19 @@ int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const 
     return 0;
 }
 
+bool createTemporary(int folder, const QByteArray& name, QByteArray& made, Descriptor& file)
+{
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        made = temporaryName(name);
+        file.fd = ::openat(folder, made.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (file.fd >= 0)
+            return ::flock(file.fd, LOCK_EX) == 0 || fail(failureOf(errno));
+        if (errno != EEXIST)
+            break;
+    }
+    return fail(failureOf(errno));
+}
+
 bool syncFolder(int folder)
 {
     return ::fsync(folder) == 0 || errno == EINVAL || fail(failureOf(errno));
@@ -143,14 +157,8 @@ bool keepCopy(int source, int folder, const QByteArray& name, struct stat* made)
         return fail(failureOf(errno));
     QByteArray temp;
     Descriptor copy{-1};
-    for (int attempt = 0; attempt < 16 && copy.fd < 0; ++attempt) {
-        temp = temporaryName(name);
-        copy.fd = ::openat(folder, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (copy.fd < 0 && errno != EEXIST)
-            break;
-    }
-    if (copy.fd < 0)
-        return fail(failureOf(errno));
+    if (!createTemporary(folder, name, temp, copy))
+        return false;
     // The failure of the step that failed, or the one already set.
     const auto abandon = [&](int error = 0) {
         if (error)

@@ -337,21 +337,13 @@ RowFate change(const RowAction& action, RowFile& file)
     return {Fate::Busy, {}};
 }
 
-// Saved within the quiet period: the server may be in the middle of the save.
-bool beingSaved(const fsys::FileStamp& stamp)
-{
-    const qint64 quietNs = fsys::quietPeriod() * 1000000;
-    const qint64 sinceNs = QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp.modifiedNs;
-    return stamp.exists && quietNs > 0 && std::abs(sinceNs) < quietNs;
-}
-
 // Only the file tested is deleted: one saved since is tested again, a few
 // looks at most, as a change is.
 RowFate remove(const RowAction& action, RowFile& file)
 {
     for (int look = 0; look < kLooks; ++look) {
         const fsys::FileStamp testedStamp = file.stamp();
-        if (beingSaved(testedStamp))
+        if (fsys::withinQuietPeriod(testedStamp))
             return {Fate::Busy, {}};
         RunFolder::Removal removal = RunFolder::Removal::Refused;
         if (action.kept)
