@@ -3,8 +3,8 @@
 #include "bench.h"
 #include "generate.h"
 
-#include "app/frmMain.h"
-#include "app/namelists.h"
+#include "frmMain.h"
+#include "namelists.h"
 
 #include <QApplication>
 #include <QComboBox>

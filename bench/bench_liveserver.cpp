@@ -8,9 +8,9 @@
 #include "generate.h"
 #include "serversaver.h"
 
-#include "app/frmMain.h"
-#include "app/messagebox.h"
-#include "app/namelists.h"
+#include "frmMain.h"
+#include "messagebox.h"
+#include "namelists.h"
 
 #include <QComboBox>
 #include <QCoreApplication>

@@ -5,11 +5,11 @@
 #include "bench.h"
 #include "generate.h"
 
-#include "app/frmMain.h"
+#include "frmMain.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "report/charfile.h"
-#include "settings/APIFunctions.h"
+#include "profile/APIFunctions.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

@@ -3,9 +3,9 @@
 #include "bench.h"
 #include "generate.h"
 
-#include "app/frmMain.h"
-#include "app/messagebox.h"
-#include "app/namelists.h"
+#include "frmMain.h"
+#include "messagebox.h"
+#include "namelists.h"
 
 #include <QComboBox>
 #include <QFile>

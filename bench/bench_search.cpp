@@ -6,9 +6,9 @@
 #include "generate.h"
 #include "readfloor.h"
 
-#include "app/frmMain.h"
-#include "app/messagebox.h"
-#include "app/namelists.h"
+#include "frmMain.h"
+#include "messagebox.h"
+#include "namelists.h"
 #include "platform/fsys.h"
 
 #include <QComboBox>

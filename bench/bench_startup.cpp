@@ -3,8 +3,8 @@
 #include "bench.h"
 #include "generate.h"
 
-#include "app/frmMain.h"
-#include "settings/APIFunctions.h"
+#include "frmMain.h"
+#include "profile/APIFunctions.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // arbitrary text, names and values.
 // Input: four bytes (buffer size, section, key and value lengths), the three
 // names/values, then the file content.
-#include "settings/profile.h"
+#include "profile/profile.h"
 
 #include <algorithm>
 #include <cstddef>

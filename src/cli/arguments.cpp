@@ -1,6 +1,6 @@
-#include "cli/arguments.h"
+#include "arguments.h"
 
-#include "cli/clitexts.h"
+#include "clitexts.h"
 
 namespace cli {
 

@@ -1,4 +1,4 @@
-#include "cli/clitexts.h"
+#include "clitexts.h"
 
 #include <QDir>
 #include <QStringBuilder>

@@ -2,8 +2,8 @@
 // The commands of velmora-cli and what they share. Each takes the words of
 // its line as its usage names them (checked before it runs) and gives the
 // exit status.
-#include "cli/arguments.h"
-#include "cli/output.h"
+#include "arguments.h"
+#include "output.h"
 #include "settings/appsettings.h"
 
 #include <QString>

@@ -1,10 +1,10 @@
 // velmora-cli: the character folder's listing, reports and searches from a
 // terminal, for servers without a desktop and for scheduled jobs.
-#include "cli/arguments.h"
-#include "cli/clitexts.h"
-#include "cli/commands.h"
-#include "cli/output.h"
-#include "cli/setup.h"
+#include "arguments.h"
+#include "clitexts.h"
+#include "commands.h"
+#include "output.h"
+#include "setup.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
-#include "cli/output.h"
+#include "output.h"
 
-#include "cli/clitexts.h"
+#include "clitexts.h"
 #include "platform/terminal.h"
 
 #include <QJsonDocument>

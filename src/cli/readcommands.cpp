@@ -1,15 +1,15 @@
 // The commands that read the character folder: listar, ver, leer.
-#include "cli/commands.h"
+#include "commands.h"
 
-#include "cli/clitexts.h"
+#include "clitexts.h"
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "report/descriptions.h"
 #include "report/filereport.h"
-#include "settings/APIFunctions.h"
-#include "settings/markedtext.h"
-#include "settings/profile.h"
+#include "profile/APIFunctions.h"
+#include "profile/markedtext.h"
+#include "profile/profile.h"
 
 namespace cli {
 

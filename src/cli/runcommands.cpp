@@ -1,8 +1,8 @@
 // The run folders: respaldos.
-#include "cli/commands.h"
+#include "commands.h"
 
-#include "cli/clitexts.h"
-#include "files/runrecords.h"
+#include "clitexts.h"
+#include "runs/runrecords.h"
 
 namespace cli {
 namespace {

@@ -1,7 +1,7 @@
 // The searches: buscar on the files' values, buscar-nombre on their names.
-#include "cli/commands.h"
+#include "commands.h"
 
-#include "cli/clitexts.h"
+#include "clitexts.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
 #include "platform/fsys.h"

@@ -1,6 +1,6 @@
-#include "cli/setup.h"
+#include "setup.h"
 
-#include "cli/clitexts.h"
+#include "clitexts.h"
 #include "files/failuretext.h"
 #include "platform/fsys.h"
 

@@ -2,8 +2,8 @@
 // Where velmora-cli takes its settings from: the folder given with
 // --carpeta, else the current folder when it holds a velmora.ini, else the
 // program's own folder. The current folder is never changed.
-#include "cli/arguments.h"
-#include "cli/output.h"
+#include "arguments.h"
+#include "output.h"
 #include "settings/appsettings.h"
 
 #include <optional>

@@ -1,19 +1,11 @@
 #include "fixture.h"
 
-#include "app/frmMain.h"
-#include "app/messagebox.h"
-#include "app/namelists.h"
 #include "platform/faults.h"
 
-#include <QApplication>
-#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QItemSelectionModel>
-#include <QTreeWidget>
-#include <QTimer>
 
 #include <filesystem>
 
@@ -27,43 +19,6 @@ QByteArray crlf(std::initializer_list<QByteArray> lines)
     QByteArray out;
     for (const QByteArray& line : lines)
         out += line + "\r\n";
-    return out;
-}
-
-QStringList rows(const QTreeWidget* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out.append(list->topLevelItem(i)->text(0));
-    return out;
-}
-
-QStringList rows(const FileListView* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->name(i));
-    return out;
-}
-
-QStringList entries(const ResultListView* list)
-{
-    QStringList out;
-    for (int i = 0; i < list->count(); ++i)
-        out.append(list->name(i));
-    return out;
-}
-
-void selectRow(FileListView* list, int row)
-{
-    list->selectionModel()->select(list->model()->index(row, 0), QItemSelectionModel::Select);
-}
-
-QStringList entries(const QComboBox* box)
-{
-    QStringList out;
-    for (int i = 0; i < box->count(); ++i)
-        out.append(box->itemText(i));
     return out;
 }
 
@@ -161,62 +116,7 @@ void Fixture::standard(std::initializer_list<std::pair<QString, QByteArray>> cha
         write(QStringLiteral("charfile/") + name, content);
 }
 
-AtYields::AtYields(std::function<QString()> read, std::function<void(const QString&)> onNew)
-{
-    QObject::connect(&m_timer, &QTimer::timeout, &m_timer, [this, read = std::move(read), onNew = std::move(onNew)] {
-        const QString text = read();
-        if (!seen.isEmpty() && seen.last() == text)
-            return;
-        seen.append(text);
-        if (onNew)
-            onNew(text);
-    });
-    m_timer.start(0);
-}
-
-MessageCatcher::MessageCatcher() : m_saved(msgBoxHook())
-{
-    msgBoxHook() = [this](const QString& text) {
-        messages.append(text);
-        if (onMessage)
-            onMessage(text);
-    };
-}
-
-MessageCatcher::~MessageCatcher()
-{
-    msgBoxHook() = m_saved;
-}
-
 FaultsCleared::~FaultsCleared()
 {
     fsys::faults::clear();
-}
-
-TerminateCatcher::TerminateCatcher() : m_saved(frmMain::terminateHook())
-{
-    frmMain::terminateHook() = [this](int code) { codes.append(code); };
-}
-
-TerminateCatcher::~TerminateCatcher()
-{
-    frmMain::terminateHook() = m_saved;
-}
-
-bool whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& inside)
-{
-    bool appeared = false;
-    QTimer timer;   // dies with this call when no modal loop ran it
-    timer.setSingleShot(true);
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        if (QWidget* modal = QApplication::activeModalWidget()) {
-            appeared = true;
-            inside(modal);
-            if (QApplication::activeModalWidget() == modal)
-                modal->close();
-        }
-    });
-    timer.start(0);
-    open();
-    return appeared;
 }

@@ -1,15 +1,13 @@
 #pragma once
-// Small fixture folders and helpers shared by the tests.
+// Small fixture folders and helpers shared by the tests; no window here
+// (window.h has the window tests' helpers).
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QTimer>
 
 #include <functional>
 #include <initializer_list>
-
-class QWidget;
 
 // The program velmora_test_saver, a game server saving character files
 // (serversaver.h).
@@ -27,19 +25,6 @@ QByteArray standardSettings();
 // UTF-8 or in UTF-16LE.
 QByteArray utf8Marked(const QString& text);
 QByteArray utf16leMarked(const QString& text);
-
-class FileListView;
-class QComboBox;
-class QTreeWidget;
-class ResultListView;
-
-// The texts of a list's rows or entries, in order.
-QStringList rows(const QTreeWidget* list);
-QStringList rows(const FileListView* list);
-QStringList entries(const ResultListView* list);
-QStringList entries(const QComboBox* box);
-// Adds a row of the file list to its selection, as a ctrl-click does.
-void selectRow(FileListView* list, int row);
 
 // A temporary application folder, removed whole when the fixture goes. A
 // window's start-up makes its program folder the current one: the folder
@@ -70,31 +55,6 @@ private:
     QString m_currentBefore;
 };
 
-// Every new text a control shows at a run's yields (a zero timer may fire
-// more than once at one yield, so repeats are left out); each new text is
-// also handed to `onNew`.
-class AtYields {
-public:
-    explicit AtYields(std::function<QString()> read, std::function<void(const QString&)> onNew = {});
-    QStringList seen;
-
-private:
-    QTimer m_timer;
-};
-
-// Takes every message box for as long as it lives; `onMessage`, when set,
-// sees each one as it shows, while the window is as the message found it.
-class MessageCatcher {
-public:
-    MessageCatcher();
-    ~MessageCatcher();
-    QStringList messages;
-    std::function<void(const QString&)> onMessage;
-
-private:
-    std::function<void(const QString&)> m_saved;
-};
-
 // Sets every file-system fault back to none when it goes, also when a check
 // fails halfway through a test.
 class FaultsCleared {
@@ -104,19 +64,3 @@ public:
     FaultsCleared(const FaultsCleared&) = delete;
     FaultsCleared& operator=(const FaultsCleared&) = delete;
 };
-
-// Takes the program's termination for as long as it lives.
-class TerminateCatcher {
-public:
-    TerminateCatcher();
-    ~TerminateCatcher();
-    QList<int> codes;
-
-private:
-    std::function<void(int)> m_saved;
-};
-
-// Runs `open`, which is to show a modal window, and gives that window to
-// `inside` while its modal loop runs; closes it afterwards if still open.
-// False when no modal window appeared.
-bool whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& inside);

@@ -1,9 +1,0 @@
-#include "app/yieldpacer.h"
-
-#include <QCoreApplication>
-
-void YieldPacer::yield()
-{
-    QCoreApplication::processEvents();
-    m_clock.start();
-}

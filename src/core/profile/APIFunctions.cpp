@@ -1,0 +1,204 @@
+#include "profile/APIFunctions.h"
+
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+#include "profile/markedtext.h"
+#include "profile/profile.h"
+
+#include <QDateTime>
+#include <QThread>
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+
+namespace {
+constexpr int kGetVarBuffer = 5000;
+
+QString decoded(QByteArrayView value)
+{
+    return cp1252::decode(QByteArray::fromRawData(value.data(), value.size()));
+}
+}  // namespace
+
+QString GetVar(const QString& file, const QString& section, const QString& key)
+{
+    QByteArray content;
+    if (!markedtext::readFile(file, content))
+        return {};
+    return GetVarIn(content, section, key);
+}
+
+QString GetVarIn(const QByteArray& content, const QString& section, const QString& key)
+{
+    const QByteArray s = cp1252::encode(section);
+    return GetVarInSection(profile::firstSection(content, s), s, cp1252::encode(key));
+}
+
+QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
+{
+    return decoded(GetVarBytesInSection(sectionLines, section, key));
+}
+
+QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
+{
+    const auto found = profile::findValue(sectionLines, section, key);
+    if (!found)
+        return {};
+    return found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1));
+}
+
+void GetVarsBytes(const QByteArray& sectionLines, const profile::KeySet& keys, std::vector<QByteArrayView>& out)
+{
+    keys.values(sectionLines, kGetVarBuffer, out);
+}
+
+namespace {
+
+// A server may save the same file between the read and the replace: the
+// replace goes through only onto the file that was read, and otherwise the
+// change is made again on what the file now holds.
+constexpr int kAttempts = 5;
+
+enum class Attempt { Written, Refused, Changed, Busy };
+
+Attempt refuse(WriteFailure* why, WriteFailure failure)
+{
+    if (why)
+        *why = failure;
+    return Attempt::Refused;
+}
+
+// What one write of a value holds to.
+struct Request {
+    const QString& section;
+    const QString& key;
+    const QString& value;
+    bool keyMustBeThere = false;
+    const fsys::FileStamp* tested = nullptr;   // a run's: only onto the content it tested
+    QString keepIn;
+};
+
+// The file is read once per attempt: the key's presence, and for a key that
+// must be there its `line`, are judged on the bytes that the write then
+// changes, in the file's own encoding.
+Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere, qsizetype* line, bool* wrote,
+                  fsys::FileStamp& read, WriteFailure* why)
+{
+    QByteArray content;
+    read = {};   // none: no file to change, one is made
+    // A missing file fails the read when its key must be there, so that it
+    // is told apart from a missing key, and for a run, which never makes one.
+    const bool fileMustBeThere = request.keyMustBeThere || request.tested;
+    if (!fsys::readFile(file, content, &read) && (fileMustBeThere || fsys::lastFailure() != fsys::Failure::Missing))
+        return refuse(why, WriteFailure::File);
+    if (request.tested && read != *request.tested)
+        return Attempt::Changed;
+    std::optional<markedtext::Editable> text = markedtext::forWriting(std::move(content));
+    if (!text)
+        return refuse(why, WriteFailure::Text);
+
+    bool okSection = false;
+    bool okKey = false;
+    bool okValue = false;
+    const QByteArray s = markedtext::encode(text->mark, request.section, &okSection);
+    const QByteArray k = markedtext::encode(text->mark, request.key, &okKey);
+    const QByteArray v = markedtext::encode(text->mark, request.value, &okValue);
+    if (!okSection || !okKey || !okValue)
+        return refuse(why, WriteFailure::Text);
+    const std::optional<qsizetype> at = profile::keyLine(text->bytes, s, k);
+    if (!at && (request.keyMustBeThere || keyWasThere))
+        return refuse(why, WriteFailure::KeyMissing);
+    keyWasThere = at.has_value();
+    if (line && at)
+        *line = *at;
+    std::optional<QByteArray> updated = profile::write(text->bytes, s, k, v);
+    if (!updated)
+        return refuse(why, WriteFailure::Text);
+    if (*updated == text->bytes && read.exists)
+        return Attempt::Written;
+    if (fsys::writeFileAtomic(file, markedtext::fileBytes({text->mark, std::move(*updated)}), &read, request.keepIn)) {
+        if (wrote)
+            *wrote = true;
+        return Attempt::Written;
+    }
+    refuse(why, WriteFailure::File);
+    switch (fsys::lastFailure()) {
+    case fsys::Failure::Changed:
+        return Attempt::Changed;
+    case fsys::Failure::Busy:
+        return Attempt::Busy;
+    default:
+        return Attempt::Refused;
+    }
+}
+
+// Until the file read has been quiet for the whole quiet period.
+void waitForQuiet(const fsys::FileStamp& read)
+{
+    const qint64 quietMs = fsys::quietPeriod();
+    const qint64 sinceMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - read.modifiedNs) / 1000000;
+    QThread::msleep(quint64(std::clamp<qint64>(quietMs - sinceMs, 1, quietMs)));
+}
+
+// A key that was there when the change was first made must still be there
+// when it is made again: it is not added back to a file that lost it.
+bool writeValue(const QString& file, const Request& request, qsizetype* line, WriteFailure* why)
+{
+    if (why)
+        *why = WriteFailure::None;
+    bool keyWasThere = false;
+    fsys::FileStamp read;
+    for (int attempt = 0; attempt < kAttempts; ++attempt) {
+        switch (writeOnce(file, request, keyWasThere, line, nullptr, read, why)) {
+        case Attempt::Written:
+            if (why)
+                *why = WriteFailure::None;
+            return true;
+        case Attempt::Refused:
+            return false;
+        case Attempt::Busy:
+            waitForQuiet(read);
+            break;
+        case Attempt::Changed:
+            break;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
+              WriteFailure* why)
+{
+    return writeValue(file, {section, key, value, false, nullptr, {}}, nullptr, why);
+}
+
+bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
+                qsizetype* line, WriteFailure* why)
+{
+    return writeValue(file, {section, key, value, true, nullptr, {}}, line, why);
+}
+
+TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
+                             const QString& key, const QString& value, const QString& keepIn, WriteFailure* why)
+{
+    if (why)
+        *why = WriteFailure::None;
+    bool keyWasThere = false;
+    bool wrote = false;
+    fsys::FileStamp read;
+    switch (writeOnce(file, {section, key, value, false, &tested, keepIn}, keyWasThere, nullptr, &wrote, read, why)) {
+    case Attempt::Written:
+        return wrote ? TestedWrite::Written : TestedWrite::AlreadySet;
+    case Attempt::Changed:
+        return TestedWrite::Changed;
+    case Attempt::Busy:
+        return TestedWrite::Busy;
+    case Attempt::Refused:
+        break;
+    }
+    const bool gone = why && *why == WriteFailure::File && fsys::lastFailure() == fsys::Failure::Missing;
+    return gone ? TestedWrite::Gone : TestedWrite::Failed;
+}

@@ -1,0 +1,86 @@
+#include "settings/appsettings.h"
+
+#include "runs/runfolder.h"
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+#include "profile/APIFunctions.h"
+#include "settings/listblocks.h"
+#include "profile/markedtext.h"
+
+#include <QLatin1Char>
+
+#include <algorithm>
+
+namespace {
+const QString kSettingsName = QStringLiteral("velmora.ini");
+const QString kInitSection = QStringLiteral("VELMORA_INIT");
+
+QStringList decoded(const QList<QByteArray>& items)
+{
+    QStringList out;
+    out.reserve(items.size());
+    for (const QByteArray& item : items)
+        out.append(cp1252::decode(item));
+    return out;
+}
+}  // namespace
+
+QString AppSettings::settingsPath() const
+{
+    return fsys::filePath(folder, kSettingsName);
+}
+
+QString AppSettings::characterPattern() const
+{
+    return chrPath + QStringLiteral("*.") + chrExt;
+}
+
+const KeyList* AppSettings::keyList(const QString& section) const
+{
+    const qsizetype at = sections.indexOf(section);
+    return at < 0 ? nullptr : &keyLists[size_t(at)];
+}
+
+qint64 quietPeriodMs(const QByteArray& settings)
+{
+    constexpr double kDefaultSeconds = 2;
+    constexpr double kMostSeconds = 60;
+    bool number = false;
+    const double seconds = GetVarIn(settings, kInitSection, QStringLiteral("Reposo"))
+                               .trimmed()
+                               .replace(QLatin1Char(','), QLatin1Char('.'))
+                               .toDouble(&number);
+    if (!number || !(seconds >= 0))
+        return qint64(kDefaultSeconds * 1000);
+    return qRound64(std::min(seconds, kMostSeconds) * 1000);
+}
+
+SettingsLoad loadAppSettings(const QString& folder)
+{
+    SettingsLoad load;
+    AppSettings& s = load.settings;
+    s.folder = folder;
+    QByteArray text;
+    if (!markedtext::readFile(s.settingsPath(), text)) {
+        load.readFailure = fsys::lastFailure();
+        load.failure = load.readFailure == fsys::Failure::Missing ? SettingsFailure::Missing
+                                                                  : SettingsFailure::Unreadable;
+        return load;
+    }
+    s.chrPath = folder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    s.chrExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
+    s.datPath = folder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
+    s.datExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
+    s.keepRuns = RunFolder::keepSetting(text);
+    s.quietMs = quietPeriodMs(text);
+
+    const ListBlock sections = readSectionList(text);
+    s.sections = decoded(sections.items);
+    for (const QByteArray& section : sections.items) {
+        const ListBlock keys = readKeyList(text, section);
+        s.keyLists.push_back({decoded(keys.items), keys.ok});
+    }
+    if (!sections.ok)
+        load.failure = SettingsFailure::SectionList;
+    return load;
+}

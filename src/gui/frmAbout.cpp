@@ -1,0 +1,88 @@
+#include "frmAbout.h"
+
+#include "platform/instance.h"
+#include "logo.h"
+#include "controls.h"
+#include "fonts.h"
+#include "twips.h"
+#include "platform/process.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGroupBox>
+#include <QIcon>
+#include <QLabel>
+#include <QPushButton>
+
+frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Drevanth Online: CHR Analizer"));
+    setWindowIcon(QIcon(velmoraLogo()));
+    setModal(true);
+    setFont(tahomaFont());
+    setFixedSize(twips(4800), twips(4365));
+
+    picQavren = label(this, {}, twipsRect(60, 60, 735, 735));
+    picQavren->setPixmap(velmoraLogo());
+    picQavren->setAlignment(Qt::AlignCenter);
+
+    lvlName = label(this, QStringLiteral("Velmora"), twipsRect(840, 60, 2595, 735));
+    QFont name = tahomaFont(27.75);
+    name.setBold(true);
+    name.setItalic(true);
+    lvlName->setFont(name);
+
+    lblVer = label(this, QStringLiteral("vX.X"), twipsRect(3480, 360, 1095, 195));
+
+    lblDesc = label(this,
+                    QStringLiteral("Velmora es un pequeño programa interno Server Side creado con el objetivo de "
+                                   "poder concretar un mejor managment de los archivos .CHR manejados por "
+                                   "Drevanth Online."),
+                    twipsRect(120, 840, 4575, 675));
+    lblDesc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblDesc->setWordWrap(true);
+
+    shpLabCont = new QFrame(this);
+    shpLabCont->setGeometry(twipsRect(660, 1620, 3495, 855));
+    shpLabCont->setFrameShape(QFrame::Box);
+
+    lblAdv = label(this, QStringLiteral("Uso exclusivo de los administradores del servidor de Drevanth Online."),
+                   twipsRect(840, 1740, 3135, 615));
+    lblAdv->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+    lblAdv->setWordWrap(true);
+    lblAdv->setAutoFillBackground(true);
+    QPalette adv = lblAdv->palette();
+    adv.setColor(QPalette::Window, QColor(64, 64, 64));
+    adv.setColor(QPalette::WindowText, QColor(255, 255, 0));
+    lblAdv->setPalette(adv);
+
+    frmInfo = new QGroupBox(QStringLiteral("Información Inútil"), this);
+    frmInfo->setGeometry(twipsRect(60, 2580, 4635, 1335));
+    lblInfo = label(frmInfo, QStringLiteral("Label1"), twipsRect(120, 300, 4395, 915));
+    lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    Command1 = new QPushButton(QStringLiteral("Leesto"), this);
+    Command1->setGeometry(twipsRect(60, 4020, 4635, 255));
+    connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+}
+
+void frmAbout::Form_Load()
+{
+    lblVer->setText(QStringLiteral("v%1.%2 Build %3")
+                        .arg(VELMORA_VERSION_MAJOR)
+                        .arg(VELMORA_VERSION_MINOR)
+                        .arg(VELMORA_VERSION_REVISION));
+    const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    // A handle of 32 bits, as the number has always been shown.
+    const qint32 instance = qint32(quint32(process::imageBase()));
+    lblInfo->setText(QStringLiteral("EXEName: ") + exeName + QStringLiteral("\r\nhInstance: ") +
+                     QString::number(instance) + QStringLiteral("\r\nPrevInstance: ") +
+                     (PrevInstance() ? QStringLiteral("True") : QStringLiteral("False")) +
+                     QStringLiteral("\r\nThreadID: ") + QString::number(process::currentThreadId()));
+}
+
+void frmAbout::Command1_Click()
+{
+    accept();
+}

@@ -1,0 +1,201 @@
+#pragma once
+// The main window. Its controls and module-level state are public: the
+// handlers of every subsystem folder work on them, and tests drive them.
+#include "defaultbutton.h"
+#include "runs/runfolder.h"
+
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class EdgeLayout;
+class FileListView;
+class ResultListView;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QModelIndex;
+class QPushButton;
+class QTimer;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+class frmMain : public QWidget {
+public:
+    // appFolder: the folder of the program file (tests pass a fixture folder).
+    explicit frmMain(const QString& appFolder = QString(), QWidget* parent = nullptr);
+    ~frmMain() override;
+
+    // --- app/: start-up and shutdown
+    // Start-up; false when it failed and its message has been shown, after
+    // which the program ends.
+    bool Form_Load();
+    void Section_Click();
+    void Section_Change();
+    void btnQuit_Click();
+    void Command1_Click();
+    QString appFolder() const { return m_appFolder; }
+    QString settingsPath() const { return m_appFolder + QStringLiteral("\\velmora.ini"); }
+
+    // How the program ends at once (quit button, closing the window).
+    // Tests replace it; loops also see bQuit and stop.
+    static std::function<void(int)>& terminateHook();
+
+    // One command that writes, deletes or walks the file list at a time.
+    // While one lives, a second is refused, and the controls that define a
+    // run and every other such command are disabled; Stop and Quit stay
+    // usable. When it ends they are enabled as their own rules now say.
+    class CommandRun {
+    public:
+        explicit CommandRun(frmMain& window);
+        ~CommandRun();
+        CommandRun(const CommandRun&) = delete;
+        CommandRun& operator=(const CommandRun&) = delete;
+        bool started() const { return m_started; }
+        // A locked control's own rule changed its state: kept for the end.
+        // False for a control it does not lock.
+        bool keep(QWidget* control, bool enabled);
+
+    private:
+        frmMain& m_window;
+        bool m_started;
+        std::vector<std::pair<QWidget*, bool>> m_locked;   // with their states before
+        QPointer<QWidget> m_focus;                          // where the focus was, in a locked control
+        QPointer<QWidget> m_focusMovedTo;
+    };
+    bool runInProgress() const { return m_command != nullptr; }
+    // Enables or disables a command that runs lock, as its own rule says;
+    // while a command runs, that takes effect when it ends.
+    void setCommandEnabled(QWidget* control, bool enabled);
+
+    // The folder that keeps what a bulk run changes or deletes, made with
+    // the number of runs to keep as the settings say now, and in runFolder
+    // for as long as this lives: quitting meanwhile ends it as stopped.
+    class KeepingRun {
+    public:
+        KeepingRun(frmMain& window, RunFolder::Run run);
+        ~KeepingRun();
+        KeepingRun(const KeepingRun&) = delete;
+        KeepingRun& operator=(const KeepingRun&) = delete;
+        RunFolder& folder() { return *m_folder; }
+
+    private:
+        frmMain& m_window;
+        std::unique_ptr<RunFolder> m_folder;
+    };
+    RunFolder* runFolder = nullptr;
+    bool shouldStop() const { return bStop || bQuit; }
+
+    // --- report/: report, value editor, bookmarks
+    void wireReport();
+    void Reporter(const QString& sFileName);
+    void undefine(const QString& sKeyName);
+    void lvwFiles_ItemClick(const QModelIndex& row);
+    void ResFiles_Click();
+    void FileReport_ItemClick(QTreeWidgetItem* item);
+    void btnGuardar_Click();
+    void cmdBookmark_Click(int index);
+    class DescriptionCache* descriptions = nullptr;   // owned as a child object
+    QTreeWidgetItem* editorRow = nullptr;             // the row the value editor holds
+
+    // --- search/: content search
+    void wireSearch();
+    void searchText_Change();
+    void replaceText_Change();
+    void cmbBusOpts_Click();
+    // Tests the file of row X (1-based) against the condition, with the
+    // section, key and new value the controls hold now, and acts on a
+    // match: mode 1 writes replaceText as the key's value, mode 2 deletes
+    // the file. False when the condition is "!" alone, there is no such row,
+    // or the file could not be read, written or deleted, or may be in the
+    // middle of a save. Runs hold every file to what they took at their
+    // click instead.
+    [[nodiscard]] bool Searcher(const QString& sPutStr, int X, quint8 iMod);
+    void btnSearch_Click();
+    void btnSerRep_Click();
+
+    // --- files/: file-name operations
+    void wireFiles();
+    void cmdFileBus_Click();
+    void cmdBusDel_Click();
+    void cmdDelSel_Click();
+    void cmdAddToRes_Click();
+
+    // --- settings/ and about/: options window, about box, banner
+    void wireOptionsAndAbout();
+    void cmdOpcion_Click();
+    void btnAbout_Click();
+    void tmrBrellix_Timer();
+
+    // Module-level state
+    bool bStop = false;
+    bool bQuit = false;
+    QString sCHRPath;
+    QString sCHRExt;
+    QString sDATPath;
+    QString sDATExt;
+    DefaultButtonRule defaultButton;
+
+    // Controls
+    QLabel* lblFileName;
+    FileListView* lvwFiles;
+    QTreeWidget* FileReport;
+    std::array<QPushButton*, 10> cmdBookmark;
+    QLabel* lblRes;
+    ResultListView* ResFiles;
+    QPushButton* cmdFileBus;
+    QPushButton* cmdBusDel;
+    QPushButton* cmdDelSel;
+    QLineEdit* txtFileBus;
+    QLineEdit* txtApp;
+    QLineEdit* txtKey;
+    QLineEdit* txtVal;
+    QPushButton* btnGuardar;
+    QLineEdit* txtNewFile;
+    QPushButton* cmdAddToRes;
+    QGroupBox* Frame1;
+    QComboBox* Section;
+    QComboBox* Key;
+    QLabel* lblABus;
+    QLabel* lblARemp;
+    QLineEdit* searchText;
+    QLineEdit* replaceText;
+    QPushButton* btnSearch;
+    QPushButton* btnSerRep;
+    QComboBox* cmbBusOpts;
+    QPushButton* cmdOpcion;
+    QPushButton* btnAbout;
+    QPushButton* btnQuit;
+    QLabel* lblStatus;
+    QPushButton* Command1;
+    QLabel* lblBrellix;
+    QLabel* lblDO;
+    QLabel* picQavren;
+    QFrame* Shape1;
+    std::array<QFrame*, 4> Line;
+    QTimer* tmrBrellix;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildControls();
+    void buildSearchFrame();
+    void layOutForGrowth(QSize base);
+    void wireDefaultButtons();
+    void listCharacterFiles();
+    bool recoverInterruptedWrites();
+
+    QString m_appFolder;
+    CommandRun* m_command = nullptr;
+    std::unique_ptr<EdgeLayout> m_layout;
+};

@@ -1,0 +1,99 @@
+#include "frmOptions.h"
+
+#include "controls.h"
+#include "fonts.h"
+#include "messagebox.h"
+#include "twips.h"
+#include "platform/fsys.h"
+#include "settings/settingstext.h"
+
+#include <QCoreApplication>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTextDocument>
+
+frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
+    : QDialog(parent), m_settingsPath(settingsPath)
+{
+    setWindowTitle(QStringLiteral("Opciones"));
+    setModal(true);
+    setFont(msSansSerifFont());
+    setFixedSize(twips(4725), twips(3270));
+
+    Frame1 = new QGroupBox(QStringLiteral("velmora.ini"), this);
+    Frame1->setGeometry(twipsRect(60, 60, 4575, 2715));
+    txtVelmora = new QPlainTextEdit(Frame1);
+    txtVelmora->setGeometry(twipsRect(120, 300, 4335, 2295));
+    txtVelmora->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtVelmora->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    txtVelmora->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    fixed.setPointSizeF(8.25);
+    txtVelmora->setFont(fixed);
+    txtVelmora->installEventFilter(this);
+
+    cmdExitNoSave = button(this, QStringLiteral("Salir sin Guardar"), {}, twipsRect(1620, 2880, 1395, 315));
+    cmdExitSave = button(this, QStringLiteral("Salir y Guardar"), {}, twipsRect(3120, 2880, 1455, 315));
+    connect(cmdExitNoSave, &QPushButton::clicked, this, [this] { cmdExitNoSave_Click(); });
+    connect(cmdExitSave, &QPushButton::clicked, this, [this] { cmdExitSave_Click(); });
+}
+
+bool frmOptions::Form_Load()
+{
+    if (!fsys::readFile(m_settingsPath, m_loaded)) {
+        MsgBox(parentWidget(), QStringLiteral("No se pudo leer el archivo velmora.ini."));
+        return false;
+    }
+    setText(settingstext::load(m_loaded));
+    return true;
+}
+
+void frmOptions::cmdExitSave_Click()
+{
+    switch (settingstext::save(m_settingsPath, text(), m_loaded)) {
+    case settingstext::SaveResult::Saved:
+        accept();
+        return;
+    case settingstext::SaveResult::Unencodable:
+        MsgBox(this, QStringLiteral("El texto tiene caracteres que velmora.ini no puede guardar. "
+                                    "No se guardó el archivo."));
+        return;
+    case settingstext::SaveResult::WriteFailed:
+        MsgBox(this, QStringLiteral("No se pudo guardar el archivo velmora.ini."));
+        return;
+    }
+}
+
+void frmOptions::cmdExitNoSave_Click()
+{
+    reject();
+}
+
+QString frmOptions::text() const
+{
+    return settingstext::fromEditor(txtVelmora->document()->toRawText());
+}
+
+void frmOptions::setText(const QString& text)
+{
+    txtVelmora->setPlainText(settingstext::toEditor(text));
+}
+
+// Shift+Enter would put a line break inside the line, which is written as a
+// lone LF; every line end typed in the box is to be written as CR LF.
+bool frmOptions::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == txtVelmora && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) &&
+            (key->modifiers() & Qt::ShiftModifier)) {
+            QKeyEvent plain(QEvent::KeyPress, key->key(), key->modifiers() & ~Qt::ShiftModifier, key->text());
+            QCoreApplication::sendEvent(txtVelmora, &plain);
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}

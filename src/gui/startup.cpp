@@ -1,0 +1,221 @@
+// Start-up, the key list refill, and the two ways the program ends.
+#include "frmMain.h"
+
+#include "messagebox.h"
+#include "namelists.h"
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+#include "profile/APIFunctions.h"
+#include "settings/appsettings.h"
+#include "settings/listblocks.h"
+#include "profile/markedtext.h"
+
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QLabel>
+#include <QTreeWidget>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+const QString kSettingsName = QStringLiteral("velmora.ini");
+const QString kInitSection = QStringLiteral("VELMORA_INIT");
+
+}  // namespace
+
+bool frmMain::Form_Load()
+{
+    show();
+    lblStatus->setText(QStringLiteral("Inicializando ... "));
+    repaint();
+
+    const auto fail = [this] {
+        MsgBox(this, QStringLiteral("!Error al procesa directiva! ... Exiting"));
+        return false;
+    };
+    if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
+        return fail();
+    // One read serves the four paths and the list blocks. The file is named
+    // relative to the current folder, now the program's folder, as the
+    // settings name it; a file that cannot be read gives empty paths, and
+    // start-up fails only after the character files are listed.
+    QByteArray text;
+    bool readable = markedtext::readFile(kSettingsName, text);
+    sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    // Files the last run was writing into when it was cut off go back to
+    // their old bytes before anything reads them: the settings file too.
+    fsys::setJournalFolder(m_appFolder);
+    if (recoverInterruptedWrites() && markedtext::readFile(kSettingsName, text)) {
+        readable = true;
+        sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    }
+    fsys::removeLeftTemporaries(sCHRPath);
+    fsys::removeLeftTemporaries(m_appFolder);
+    if (QStringList cutOff = RunFolder::markInterrupted(m_appFolder); !cutOff.isEmpty()) {
+        for (QString& folder : cutOff)
+            folder = fsys::nativePath(folder);
+        MsgBox(this, QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada "
+                                    "como interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n")
+                         + cutOff.join(QLatin1Char('\n')));
+    }
+    sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
+    listCharacterFiles();
+    sDATPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
+    sDATExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
+    fsys::setQuietPeriod(quietPeriodMs(text));
+
+    if (!readable)
+        return fail();
+    const ListBlock sections = readSectionList(text);
+    if (!sections.ok)
+        return fail();
+    {
+        const QSignalBlocker block(Section);
+        for (const QByteArray& name : sections.items)
+            Section->addItem(cp1252::decode(name));
+        Section->setCurrentIndex(0);
+    }
+    Section_Click();
+
+    cmbBusOpts->setCurrentIndex(0);
+    cmbBusOpts_Click();
+
+    lblStatus->setText(QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+    return true;
+}
+
+// Only copies of character files and of the settings file are acted on;
+// true when the settings file was put back.
+bool frmMain::recoverInterruptedWrites()
+{
+    const fsys::Recovery recovery = fsys::recoverInterruptedWrites(m_appFolder, {sCHRPath}, {settingsPath()});
+    if (!recovery.restored.isEmpty())
+        MsgBox(this, QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n")
+                         + recovery.restored.join(QLatin1Char('\n')));
+    if (!recovery.leftAside.isEmpty())
+        MsgBox(this, QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó después: "
+                                    "quedaron como los guardó, y lo que tenían antes quedó en la carpeta del programa en:\n")
+                         + recovery.leftAside.join(QLatin1Char('\n')));
+    if (!recovery.ignored.isEmpty())
+        MsgBox(this, QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
+                                    "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
+                                    "Velmora:\n")
+                         + recovery.ignored.join(QLatin1Char('\n')));
+    const QString settings = QFileInfo(fsys::nativePath(settingsPath())).canonicalFilePath();
+    return std::any_of(recovery.restored.cbegin(), recovery.restored.cend(),
+                       [&](const QString& path) { return path == settings; });
+}
+
+void frmMain::listCharacterFiles()
+{
+    lvwFiles->setNames(fsys::listMatching(sCHRPath + QStringLiteral("*.") + sCHRExt));
+}
+
+void frmMain::Section_Click()
+{
+    Section_Change();
+}
+
+void frmMain::Section_Change()
+{
+    Key->clear();
+    QByteArray text;
+    ListBlock keys;
+    if (markedtext::readFile(kSettingsName, text))
+        keys = readKeyList(text, cp1252::encode(Section->currentText()));
+    for (const QByteArray& name : keys.items)
+        Key->addItem(cp1252::decode(name));
+    if (!keys.ok) {
+        MsgBox(this, QStringLiteral("Error al procesa directiva!"));
+        return;
+    }
+    Key->setCurrentIndex(0);
+}
+
+std::function<void(int)>& frmMain::terminateHook()
+{
+    static std::function<void(int)> hook = [](int code) {
+        std::fflush(nullptr);
+        std::_Exit(code);
+    };
+    return hook;
+}
+
+// The program ends at once; a run's folder is told so first, for run.txt
+// to say how its run ended.
+void frmMain::btnQuit_Click()
+{
+    bQuit = true;
+    if (runFolder)
+        runFolder->end(RunFolder::End::Stopped);
+    terminateHook()(0);
+}
+
+void frmMain::closeEvent(QCloseEvent* event)
+{
+    bQuit = true;
+    event->accept();
+    if (runFolder)
+        runFolder->end(RunFolder::End::Stopped);
+    terminateHook()(0);
+}
+
+void frmMain::Command1_Click()
+{
+    bStop = true;
+}
+
+frmMain::CommandRun::CommandRun(frmMain& window) : m_window(window), m_started(!window.m_command)
+{
+    if (!m_started)
+        return;
+    m_window.m_command = this;
+    // The search frame holds the section, key, texts, mode and both search
+    // commands: disabled as one, each keeps its own state for the end.
+    QWidget* const locked[] = {window.Frame1,    window.txtFileBus, window.cmdFileBus, window.cmdBusDel,
+                               window.cmdDelSel, window.cmdAddToRes, window.btnGuardar, window.cmdOpcion};
+    QWidget* const focus = window.focusWidget();
+    for (QWidget* control : locked) {
+        if (focus && (focus == control || control->isAncestorOf(focus)))
+            m_focus = focus;
+        m_locked.emplace_back(control, control->isEnabled());
+        control->setEnabled(false);
+    }
+    m_focusMovedTo = window.focusWidget();
+}
+
+frmMain::CommandRun::~CommandRun()
+{
+    if (!m_started)
+        return;
+    for (const auto& [control, enabled] : m_locked)
+        control->setEnabled(enabled);
+    m_window.m_command = nullptr;
+    // Back where the operator left it, unless they moved it meanwhile.
+    if (m_focus && m_focus->isEnabled() && m_window.focusWidget() == m_focusMovedTo)
+        m_focus->setFocus();
+}
+
+bool frmMain::CommandRun::keep(QWidget* control, bool enabled)
+{
+    for (auto& [locked, state] : m_locked) {
+        if (locked == control) {
+            state = enabled;
+            return true;
+        }
+    }
+    return false;
+}
+
+void frmMain::setCommandEnabled(QWidget* control, bool enabled)
+{
+    if (!m_command || !m_command->keep(control, enabled))
+        control->setEnabled(enabled);
+}

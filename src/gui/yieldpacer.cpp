@@ -1,0 +1,9 @@
+#include "yieldpacer.h"
+
+#include <QCoreApplication>
+
+void YieldPacer::yield()
+{
+    QCoreApplication::processEvents();
+    m_clock.start();
+}

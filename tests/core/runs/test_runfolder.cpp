@@ -1,0 +1,794 @@
+// A bulk run's folder of kept files: what it holds, when it is made, which
+// old run folders go, and what a run killed halfway leaves, on real folders.
+#include "files/failuretext.h"
+#include "runs/runfolder.h"
+#include "platform/faults.h"
+#include "platform/fsys.h"
+#include "platform/keptfiles.h"
+
+#include "fixture.h"
+#include "fulldisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStringDecoder>
+#include <QtTest>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const RunFolder::Run kChange{QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("ELV"),
+                             QStringLiteral("<5"), QStringLiteral("9")};
+const RunFolder::Run kDeleteSelected{QStringLiteral("Eliminar Sel")};
+const QString kOldRun = QStringLiteral("20000101-000001");
+
+QStringList runsIn(const QString& appFolder)
+{
+    return QDir(appFolder + "/respaldo").entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::System, QDir::Name);
+}
+
+QStringList runsIn(const Fixture& fx)
+{
+    return runsIn(fx.path());
+}
+
+// Every name in a folder, hidden ones too.
+QStringList entriesOf(const QString& folder)
+{
+    return QDir(fsys::nativePath(folder))
+        .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+QByteArray readAt(const QString& path)
+{
+    QFile f(fsys::nativePath(path));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+}
+
+void writeAt(const QString& path, const QByteArray& bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+        qFatal("cannot write %s", qPrintable(path));
+}
+
+// A save as a server makes it: a new file renamed over the old one.
+void serverSave(const QString& path, const QByteArray& bytes)
+{
+    writeAt(path + ".saving", bytes);
+    if (::rename(QFile::encodeName(path + ".saving").constData(), QFile::encodeName(path).constData()) != 0)
+        qFatal("cannot save %s", qPrintable(path));
+}
+
+QStringList runText(const QString& folder)
+{
+    return QString::fromUtf8(readAt(folder + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
+}
+
+QString utc(qint64 modifiedNs)
+{
+    return QDateTime::fromMSecsSinceEpoch(modifiedNs / 1000000, Qt::UTC).toString("yyyy-MM-dd hh:mm:ss") + " UTC";
+}
+
+// A program folder, and a character folder in it or on a file system of
+// its own.
+struct Folders {
+    explicit Folders(bool otherDisk) : chars(otherDisk ? disk.path() : fx.file("charfile")), ready(!otherDisk || disk.mounted())
+    {
+    }
+    Fixture fx;
+    FullDisk disk;
+    QString chars;
+    bool ready;   // false where this account may not mount (tests then skip)
+};
+
+const char* const kNoMount = "this account may not mount a file system";
+
+// The old run every retention test starts from: one file kept.
+void plantOldRun(const QString& appFolder, const QString& name = kOldRun)
+{
+    writeAt(appFolder + "/respaldo/" + name + "/run.txt",
+            "Velmora: respaldo de una corrida\r\nArchivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n"
+            "x.chr\teliminado\t1\t2000-01-01 00:00:00 UTC\r\nResultado: terminada\r\n");
+    writeAt(appFolder + "/respaldo/" + name + "/x.chr", "x");
+}
+
+struct TimeZone {
+    explicit TimeZone(const char* zone) : m_saved(qgetenv("TZ")), m_had(qEnvironmentVariableIsSet("TZ"))
+    {
+        qputenv("TZ", zone);
+        ::tzset();
+    }
+    ~TimeZone()
+    {
+        if (m_had)
+            qputenv("TZ", m_saved);
+        else
+            qunsetenv("TZ");
+        ::tzset();
+    }
+    QByteArray m_saved;
+    bool m_had;
+};
+
+}  // namespace
+
+class TestRunFolder : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { fsys::faults::clear(); }
+    void changeKeepsTheOldBytes();
+    void deletionMovesTheFile();
+    void refusedDeletionsAreNotKept();
+    void nothingKeptWithKeepZero();
+    void madeOnlyWhenAFileIsTouched();
+    void runsOfTheSameSecond();
+    void oldRunsGo();
+    void noFolderNoTouch();
+    void keepSetting_data();
+    void keepSetting();
+
+    void keptCopiesKeepWhatWasThere_data();
+    void keptCopiesKeepWhatWasThere();
+    void interruptedRunsAreMarked_data();
+    void interruptedRunsAreMarked();
+    void liveAndEndedRunsAreNotMarked();
+    void retentionStaysInItsFolders_data();
+    void retentionStaysInItsFolders();
+    void noRunFolderWithoutItsRecord_data();
+    void noRunFolderWithoutItsRecord();
+    void deletionRemovesOnlyTheTestedFile_data();
+    void deletionRemovesOnlyTheTestedFile();
+    void linkedFileKeepsTheBytesItLedTo();
+    void refusedByItsFolder_data();
+    void refusedByItsFolder();
+    void twoRunsAtOnce();
+    void namesAndTimesInUtc();
+    void unwrittenLineStopsTheRun_data();
+    void unwrittenLineStopsTheRun();
+    void runTextInUtf8();
+};
+
+void TestRunFolder::changeKeepsTheOldBytes()
+{
+    Fixture fx;
+    fx.write("charfile/a.chr", "old bytes");
+    const QString path = fx.path() + "\\charfile\\a.chr";
+    const qint64 modified = fsys::stamp(path).modifiedNs;
+    QString folder;
+    {
+        RunFolder run(fx.path(), kChange, 20);
+        const fsys::FileStamp before = fsys::stamp(path);
+        const std::optional<QString> keepIn = run.keepingFolder();
+        QVERIFY(keepIn && !keepIn->isEmpty());
+        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(run.changed("a.chr", before));
+        folder = run.folder();
+        run.end(RunFolder::End::Finished);
+    }
+    QCOMPARE(runsIn(fx).size(), 1);
+    QCOMPARE(QFileInfo(fsys::nativePath(folder)).fileName(), runsIn(fx).front());
+    QVERIFY(QRegularExpression("^\\d{8}-\\d{6}$").match(runsIn(fx).front()).hasMatch());
+    QFile kept(fsys::nativePath(folder) + "/a.chr");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("old bytes"));
+    const QStringList text = runText(folder);
+    QVERIFY(text.contains("Comando: Buscar y Cambiar"));
+    QVERIFY(text.contains(QString::fromUtf8("Secci\xc3\xb3n: STATS")));
+    QVERIFY(text.contains("Clave: ELV"));
+    QVERIFY(text.contains(QString::fromUtf8("Condici\xc3\xb3n: <5")));
+    QVERIFY(text.contains("Valor nuevo: 9"));
+    QVERIFY(text.contains("a.chr\tcambiado\t9\t" + utc(modified)));
+    QVERIFY(text.filter(QRegularExpression("^Inicio: ")).size() == 1);
+    QVERIFY(text.filter(QRegularExpression("^Fin: ")).size() == 1);
+    QCOMPARE(text.last(), "Resultado: terminada");
+    QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "run.txt"}));   // the lock goes with the run
+}
+
+void TestRunFolder::deletionMovesTheFile()
+{
+    Fixture fx;
+    fx.write("charfile/a.chr", "a's bytes");
+    QString folder;
+    {
+        RunFolder run(fx.path(), kDeleteSelected, 20);
+        QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+        folder = run.folder();
+    }   // never ended: a failed run
+    QVERIFY(!fx.exists("charfile/a.chr"));
+    QFile kept(fsys::nativePath(folder) + "/a.chr");
+    QVERIFY(kept.open(QIODevice::ReadOnly));
+    QCOMPARE(kept.readAll(), QByteArray("a's bytes"));
+    const QStringList text = runText(folder);
+    QVERIFY(text.filter(QRegularExpression("^a\\.chr\teliminado\t9\t")).size() == 1);
+    QVERIFY(!text.filter(QRegularExpression("^Secci")).size());
+    QCOMPARE(text.last(), QString::fromUtf8("Resultado: fall\xc3\xb3"));
+}
+
+// A file that is not there to delete, or read-only, makes no run folder.
+void TestRunFolder::refusedDeletionsAreNotKept()
+{
+    Fixture fx;
+    fx.write("charfile/ro.chr", "x");
+    QVERIFY(fx.makeReadOnly("charfile/ro.chr"));
+    RunFolder run(fx.path(), {QStringLiteral("y Eliminar")}, 20);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\ro.chr", "ro.chr"), RunFolder::Removal::Refused);
+    QCOMPARE(fsys::lastFailure(), fsys::Failure::ReadOnly);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\gone.chr", "gone.chr"), RunFolder::Removal::Refused);
+    QCOMPARE(fsys::lastFailure(), fsys::Failure::Missing);
+    QVERIFY(fx.exists("charfile/ro.chr"));
+    QCOMPARE(run.folder(), QString());
+    run.end(RunFolder::End::Stopped);
+    QVERIFY(!fx.exists("respaldo"));
+}
+
+void TestRunFolder::nothingKeptWithKeepZero()
+{
+    Fixture fx;
+    fx.write("charfile/a.chr", "a");
+    fx.write("charfile/b.chr", "b");
+    const QString a = fx.path() + "\\charfile\\a.chr";
+    const fsys::FileStamp tested = fsys::stamp(a);
+    RunFolder run(fx.path(), kChange, 0);
+    QCOMPARE(run.keepingFolder(), QString());
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), RunFolder::Removal::Removed);
+    // Kept or not, only the file tested is deleted: a save since stands.
+    fx.write("charfile/a.new", "a, saved again");
+    QVERIFY(QFile::remove(fx.file("charfile/a.chr")) && QFile::rename(fx.file("charfile/a.new"), fx.file("charfile/a.chr")));
+    QCOMPARE(run.remove(a, "a.chr", &tested), RunFolder::Removal::Changed);
+    run.end(RunFolder::End::Finished);
+    QVERIFY(!fx.exists("charfile/b.chr"));
+    QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a, saved again"));
+    QVERIFY(!fx.exists("respaldo"));
+}
+
+void TestRunFolder::madeOnlyWhenAFileIsTouched()
+{
+    Fixture fx;
+    {
+        RunFolder run(fx.path(), kChange, 20);
+        run.end(RunFolder::End::Finished);
+    }
+    QVERIFY(!fx.exists("respaldo"));
+}
+
+void TestRunFolder::runsOfTheSameSecond()
+{
+    Fixture fx;
+    fx.write("charfile/a.chr", "a");
+    RunFolder first(fx.path(), kChange, 20);
+    RunFolder second(fx.path(), kChange, 20);
+    RunFolder third(fx.path(), kChange, 20);
+    QVERIFY(first.keepingFolder() && second.keepingFolder() && third.keepingFolder());
+    const QString name = QFileInfo(fsys::nativePath(first.folder())).fileName();
+    QCOMPARE(QFileInfo(fsys::nativePath(second.folder())).fileName(), name + "-2");
+    QCOMPARE(QFileInfo(fsys::nativePath(third.folder())).fileName(), name + "-3");
+}
+
+void TestRunFolder::oldRunsGo()
+{
+    Fixture fx;
+    QStringList made;
+    for (int i = 0; i < 12; ++i) {
+        const QString name = QString("20250101-0000%1").arg(i, 2, 10, QLatin1Char('0'));
+        fx.write("respaldo/" + name + "/run.txt", "x");
+        made.append(name);
+    }
+    fx.write("respaldo/20250101-000000-10/run.txt", "x");   // after -2 of the same second
+    fx.write("respaldo/20250101-000000-2/run.txt", "x");
+    fx.write("respaldo/20240101-000000/notes.txt", "no run.txt: not a run folder");
+    fx.write("respaldo/mine/run.txt", "not a run folder's name");
+    fx.write("charfile/a.chr", "a");
+    RunFolder run(fx.path(), kChange, 5);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+    const QString latest = QFileInfo(fsys::nativePath(run.folder())).fileName();
+    QCOMPARE(runsIn(fx), (QStringList{"20240101-000000", "20250101-000008", "20250101-000009", "20250101-000010",
+                                      "20250101-000011", latest, "mine"}));
+}
+
+void TestRunFolder::noFolderNoTouch()
+{
+    Fixture fx;
+    fx.write("respaldo", "a file where the folder goes");
+    fx.write("charfile/a.chr", "a");
+    const QString path = fx.path() + "\\charfile\\a.chr";
+    RunFolder run(fx.path(), kChange, 20);
+    QVERIFY(!run.keepingFolder());
+    QCOMPARE(run.remove(path, "a.chr"), RunFolder::Removal::NotKept);
+    QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a"));
+}
+
+void TestRunFolder::keepSetting_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("keep");
+    QTest::newRow("missing") << QByteArray() << 20;
+    QTest::newRow("number") << QByteArray("5") << 5;
+    QTest::newRow("zero") << QByteArray("0") << 0;
+    QTest::newRow("blanks") << QByteArray(" 7 ") << 7;
+    QTest::newRow("not a number") << QByteArray("muchos") << 20;
+    QTest::newRow("negative") << QByteArray("-3") << 20;
+    QTest::newRow("huge") << QByteArray("99999999999999999999") << 1000;
+    QTest::newRow("large") << QByteArray("5000") << 1000;
+}
+
+void TestRunFolder::keepSetting()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, keep);
+    QByteArray settings = "[VELMORA_INIT]\r\nCHRPath=\\charfile\\\r\n";
+    if (!value.isNull())
+        settings += "Respaldos=" + value + "\r\n";
+    QCOMPARE(RunFolder::keepSetting(settings), keep);
+}
+
+// A restore from the run folder puts back the very file: bytes, mode, time,
+// owner and group, whether the file was moved, copied from another file
+// system or kept as a change run wrote it.
+void TestRunFolder::keptCopiesKeepWhatWasThere_data()
+{
+    QTest::addColumn<bool>("otherDisk");
+    QTest::addColumn<bool>("change");
+    QTest::newRow("deleted on the same file system") << false << false;
+    QTest::newRow("deleted from another file system") << true << false;
+    QTest::newRow("changed") << false << true;
+}
+
+void TestRunFolder::keptCopiesKeepWhatWasThere()
+{
+    QFETCH(bool, otherDisk);
+    QFETCH(bool, change);
+    const Folders at(otherDisk);
+    if (!at.ready)
+        QSKIP(kNoMount);
+    const Fixture& fx = at.fx;
+    const QString path = at.chars + "/a.chr";
+    writeAt(path, "old bytes");
+    QVERIFY(::chown(QFile::encodeName(path).constData(), 1234, 5678) == 0);
+    QVERIFY(::chmod(QFile::encodeName(path).constData(), 0640) == 0);
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        QVERIFY(f.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 789), Qt::UTC), QFileDevice::FileModificationTime));
+    }
+    const fsys::FileStamp before = fsys::stamp(path);
+    RunFolder run(fx.path(), kChange, 20);
+    if (change) {
+        const std::optional<QString> keepIn = run.keepingFolder();
+        QVERIFY(keepIn);
+        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(run.changed("a.chr", before));
+    } else {
+        QCOMPARE(run.remove(path, "a.chr", &before), RunFolder::Removal::Removed);
+        QVERIFY(!QFileInfo::exists(path));
+    }
+    const QString kept = fsys::nativePath(run.folder()) + "/a.chr";
+    QCOMPARE(readAt(kept), QByteArray("old bytes"));
+    struct stat st {};
+    QVERIFY(::stat(QFile::encodeName(kept).constData(), &st) == 0);
+    QCOMPARE(uint(st.st_uid), 1234u);
+    QCOMPARE(uint(st.st_gid), 5678u);
+    QCOMPARE(uint(st.st_mode & 07777), 0640u);
+    QCOMPARE(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, before.modifiedNs);
+    run.end(RunFolder::End::Finished);
+    QCOMPARE(entriesOf(run.folder()), (QStringList{"a.chr", "run.txt"}));   // nothing half made
+}
+
+// The next start finds a run folder whose run never ended: it says so, and
+// lists the file kept without a line; a copy cut off halfway is not kept.
+void TestRunFolder::interruptedRunsAreMarked_data()
+{
+    QTest::addColumn<QString>("mode");
+    QTest::newRow("killed once a file was moved, before its line") << "moved";
+    QTest::newRow("killed halfway through a copy") << "copying";
+}
+
+void TestRunFolder::interruptedRunsAreMarked()
+{
+    QFETCH(QString, mode);
+    const bool copying = mode == "copying";
+    const Folders at(copying);
+    if (!at.ready)
+        QSKIP(kNoMount);
+    const Fixture& fx = at.fx;
+    const QString& chars = at.chars;
+    const QByteArray big(300000, 'c');
+    writeAt(chars + "/a.chr", "a");
+    writeAt(chars + "/b.chr", "bb");
+    writeAt(chars + "/c.chr", big);
+    QProcess probe;
+    probe.start(RUN_PROBE, {fx.path(), chars, mode});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 137);
+    QCOMPARE(runsIn(fx).size(), 1);
+    const QString folder = fx.path() + "/respaldo/" + runsIn(fx).front();
+    QVERIFY(runText(folder).filter("Resultado").isEmpty());
+
+    const QStringList marked = RunFolder::markInterrupted(fx.path());
+    QCOMPARE(marked, QStringList{fx.path() + "\\respaldo\\" + runsIn(fx).front()});
+    const QStringList text = runText(folder);
+    QCOMPARE(text.last(), "Resultado: interrumpida");
+    QCOMPARE(text.filter(QRegularExpression("^[ab]\\.chr\teliminado\t")).size(), 2);
+    if (copying) {
+        QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "run.txt"}));
+        QCOMPARE(readAt(chars + "/c.chr"), big);
+        QVERIFY(text.filter("c.chr").isEmpty());
+    } else {
+        QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "c.chr", "run.txt"}));
+        QCOMPARE(readAt(folder + "/c.chr"), big);
+        QVERIFY(text.contains("c.chr\tguardado sin anotar\t300000\t" + utc(fsys::stamp(folder + "/c.chr").modifiedNs)));
+    }
+    QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList());   // once
+}
+
+void TestRunFolder::liveAndEndedRunsAreNotMarked()
+{
+    Fixture fx;
+    plantOldRun(fx.path(), "20000101-000000");
+    fx.write("respaldo/20000101-000000/run.txt", "Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n");
+    fx.write("charfile/a.chr", "a");
+    fx.write("charfile/b.chr", "b");
+    RunFolder live(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(live.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+    {
+        RunFolder ended(fx.path(), kDeleteSelected, 20);
+        QCOMPARE(ended.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), RunFolder::Removal::Removed);
+        ended.end(RunFolder::End::Finished);
+    }
+    QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList{fx.path() + "\\respaldo\\20000101-000000"});
+    QCOMPARE(runText(fx.file("respaldo/20000101-000000")).mid(1),
+             (QStringList{"x.chr\tguardado sin anotar\t1\t" + utc(fsys::stamp(fx.file("respaldo/20000101-000000/x.chr")).modifiedNs),
+                          "Resultado: interrumpida"}));
+    QVERIFY(runText(live.folder()).filter("Resultado").isEmpty());
+    live.end(RunFolder::End::Finished);
+    QCOMPARE(runText(live.folder()).filter("Resultado").size(), 1);
+    QCOMPARE(runText(live.folder()).filter("guardado sin anotar").size(), 0);
+}
+
+// With one run to keep, the old run goes; what was planted in respaldo
+// stays whole, and nothing outside it is touched.
+void TestRunFolder::retentionStaysInItsFolders_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("a link to a folder") << "link";
+    QTest::newRow("a folder holding a folder") << "subfolder";
+    QTest::newRow("a run.txt that is a link") << "linked run.txt";
+    QTest::newRow("a link in a run folder") << "link inside";
+}
+
+void TestRunFolder::retentionStaysInItsFolders()
+{
+    QFETCH(QString, planted);
+    Fixture fx;
+    const QStringList outside{"outside/run.txt", "outside/a.chr", "outside/sub/b.chr"};
+    for (const QString& name : outside)
+        fx.write(name, name.toUtf8());
+    const QString oldest = fx.file("respaldo/20000101-000000");
+    QStringList inside;
+    if (planted == "link") {
+        QDir().mkpath(fx.file("respaldo"));
+        QVERIFY(QFile::link(fx.file("outside"), oldest));
+    } else {
+        inside = {"respaldo/20000101-000000/a.chr"};
+        if (planted == "subfolder")
+            inside += {"respaldo/20000101-000000/run.txt", "respaldo/20000101-000000/sub/b.chr"};
+        if (planted == "link inside")
+            inside.append("respaldo/20000101-000000/run.txt");
+        for (const QString& name : inside)
+            fx.write(name, name.toUtf8());
+        if (planted == "linked run.txt")
+            QVERIFY(QFile::link(fx.file("outside/run.txt"), oldest + "/run.txt"));
+        if (planted == "link inside")
+            QVERIFY(QFile::link(fx.file("outside"), oldest + "/l"));
+    }
+    plantOldRun(fx.path());
+    fx.write("charfile/a.chr", "a");
+    RunFolder run(fx.path(), kDeleteSelected, 1);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+    run.end(RunFolder::End::Finished);
+
+    QCOMPARE(runsIn(fx), (QStringList{"20000101-000000", QFileInfo(fsys::nativePath(run.folder())).fileName()}));
+    for (const QString& name : outside + inside)
+        QCOMPARE(fx.read(name), name.toUtf8());
+    QVERIFY(QFileInfo(oldest).isSymLink() == (planted == "link"));
+}
+
+// A run that could not write its run.txt has no run folder, and pushes no
+// older run out.
+void TestRunFolder::noRunFolderWithoutItsRecord_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("deletion") << false;
+    QTest::newRow("change") << true;
+}
+
+void TestRunFolder::noRunFolderWithoutItsRecord()
+{
+    QFETCH(bool, change);
+    FullDisk disk;
+    if (!disk.mounted())
+        QSKIP(kNoMount);
+    plantOldRun(disk.path());
+    writeAt(disk.path() + "/charfile/a.chr", "a");
+    disk.fill();
+    const QString path = disk.path() + "/charfile/a.chr";
+    {
+        RunFolder run(disk.path(), kChange, 1);
+        if (change)
+            QVERIFY(!run.keepingFolder());
+        else
+            QCOMPARE(run.remove(path, "a.chr"), RunFolder::Removal::NotKept);
+        QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+        QCOMPARE(files::notKeptReason(), QString::fromUtf8("no se pudo guardar su copia en respaldo (el disco est\xc3\xa1 lleno)"));
+        QCOMPARE(run.folder(), QString());
+    }
+    QCOMPARE(runsIn(disk.path()), QStringList{kOldRun});
+    QCOMPARE(entriesOf(disk.path() + "/respaldo/" + kOldRun), (QStringList{"run.txt", "x.chr"}));
+    QCOMPARE(readAt(path), QByteArray("a"));
+}
+
+// A save that lands between a file's test and its deletion is never
+// deleted: it stays at the path, and a file kept is the file tested.
+void TestRunFolder::deletionRemovesOnlyTheTestedFile_data()
+{
+    QTest::addColumn<bool>("otherDisk");
+    QTest::addColumn<bool>("savedBefore");   // between the test and the deletion
+    QTest::addColumn<bool>("savedWithin");   // as the deletion goes
+    QTest::addColumn<int>("removal");
+    QTest::addColumn<QByteArray>("atPath");
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QByteArray>("displaced");
+    const int removed = int(RunFolder::Removal::Removed);
+    const int changed = int(RunFolder::Removal::Changed);
+    QTest::newRow("one disk, no save") << false << false << false << removed << QByteArray() << QByteArray("tested")
+                                       << QByteArray();
+    QTest::newRow("one disk, a save before") << false << true << false << changed << QByteArray("save 1") << QByteArray()
+                                             << QByteArray();
+    QTest::newRow("one disk, a save once it left") << false << false << true << removed << QByteArray("save 2")
+                                                   << QByteArray("tested") << QByteArray();
+    QTest::newRow("one disk, a save before and another within")
+        << false << true << true << changed << QByteArray("save 2") << QByteArray() << QByteArray("save 1");
+    QTest::newRow("other disk, no save") << true << false << false << removed << QByteArray() << QByteArray("tested")
+                                         << QByteArray();
+    QTest::newRow("other disk, a save before") << true << true << false << changed << QByteArray("save 1")
+                                               << QByteArray() << QByteArray();
+    QTest::newRow("other disk, a save right before the delete")
+        << true << false << true << changed << QByteArray("save 2") << QByteArray() << QByteArray();
+}
+
+void TestRunFolder::deletionRemovesOnlyTheTestedFile()
+{
+    QFETCH(bool, otherDisk);
+    QFETCH(bool, savedBefore);
+    QFETCH(bool, savedWithin);
+    QFETCH(int, removal);
+    QFETCH(QByteArray, atPath);
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, displaced);
+    const Folders at(otherDisk);
+    if (!at.ready)
+        QSKIP(kNoMount);
+    const Fixture& fx = at.fx;
+    const QString path = at.chars + "/a.chr";
+    writeAt(path, "tested");
+    const fsys::FileStamp tested = fsys::stamp(path);
+    if (savedBefore)
+        serverSave(path, "save 1");
+    FaultsCleared faults;
+    bool saved = false;
+    const auto saveOnce = [&](const QString& at) {
+        if (savedWithin && !saved && at.endsWith("a.chr")) {
+            saved = true;
+            serverSave(path, "save 2");
+        }
+    };
+    fsys::faults::setBeforeReplace([&](const QString& at) {
+        if (otherDisk)
+            saveOnce(at);
+    });
+    fsys::faults::setAfterExchange(saveOnce);
+
+    RunFolder run(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(int(run.remove(path, "a.chr", &tested)), removal);
+    QCOMPARE(saved, savedWithin);
+    QCOMPARE(readAt(path), atPath.isNull() ? QByteArray("<none>") : atPath);
+    run.end(RunFolder::End::Finished);
+    if (kept.isNull() && displaced.isNull()) {
+        QCOMPARE(runsIn(fx), QStringList());   // kept nothing: no run folder
+        return;
+    }
+    const QStringList text = runText(run.folder());
+    QCOMPARE(readAt(run.folder() + "/a.chr"), kept.isNull() ? QByteArray("<none>") : kept);
+    QCOMPARE(text.filter(QRegularExpression("^a\\.chr\teliminado\t")).size(), kept.isNull() ? 0 : 1);
+    QCOMPARE(readAt(run.folder() + "/a.chr.reemplazado"), displaced.isNull() ? QByteArray("<none>") : displaced);
+    QCOMPARE(text.filter(QString::fromUtf8("a.chr.reemplazado\treemplazado por un guardado m\xc3\xa1s nuevo\t6\t")).size(),
+             displaced.isNull() ? 0 : 1);
+}
+
+// Deleting a character file that is a link removes the link; the run folder
+// keeps a copy of the file it led to, which stays.
+void TestRunFolder::linkedFileKeepsTheBytesItLedTo()
+{
+    Fixture fx;
+    fx.write("elsewhere/real.chr", "real bytes");
+    QDir().mkpath(fx.file("charfile"));
+    QVERIFY(::symlink("../elsewhere/real.chr", QFile::encodeName(fx.file("charfile/a.chr")).constData()) == 0);
+    const QString path = fx.path() + "\\charfile\\a.chr";
+    const fsys::FileStamp tested = fsys::stamp(path);
+    RunFolder run(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(run.remove(path, "a.chr", &tested), RunFolder::Removal::Removed);
+    QVERIFY(!QFileInfo(fx.file("charfile/a.chr")).isSymLink());
+    QVERIFY(!fx.exists("charfile/a.chr"));
+    QCOMPARE(fx.read("elsewhere/real.chr"), QByteArray("real bytes"));
+    const QFileInfo kept(fsys::nativePath(run.folder()) + "/a.chr");
+    QVERIFY(kept.isFile() && !kept.isSymLink());
+    QCOMPARE(readAt(kept.filePath()), QByteArray("real bytes"));
+    QVERIFY(runText(run.folder()).contains("a.chr\teliminado\t10\t" + utc(tested.modifiedNs)));
+}
+
+// A folder that refuses the deletion: the file stays, the reason is the
+// deletion's, and no copy is left for it.
+void TestRunFolder::refusedByItsFolder_data()
+{
+    QTest::addColumn<bool>("readOnlyDisk");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("immutable folder") << false << "no hay permiso para eliminarlo";
+    QTest::newRow("read-only file system") << true << "es de solo lectura";
+}
+
+void TestRunFolder::refusedByItsFolder()
+{
+    QFETCH(bool, readOnlyDisk);
+    QFETCH(QString, reason);
+    const Folders at(readOnlyDisk);
+    if (!at.ready)
+        QSKIP(kNoMount);
+    const Fixture& fx = at.fx;
+    const QString& chars = at.chars;
+    writeAt(chars + "/a.chr", "a");
+    std::optional<ImmutableFolder> immutable;
+    if (readOnlyDisk)
+        QVERIFY(at.disk.makeReadOnly());
+    else if (!immutable.emplace(chars).set())
+        QSKIP("this file system takes no immutable folders");
+    const fsys::FileStamp tested = fsys::stamp(chars + "/a.chr");
+    {
+        RunFolder run(fx.path(), kDeleteSelected, 20);
+        QCOMPARE(run.remove(chars + "/a.chr", "a.chr", &tested), RunFolder::Removal::Refused);
+        QCOMPARE(files::failureReason(fsys::lastFailure(), files::Action::Delete), reason);
+        if (!run.folder().isEmpty())
+            QCOMPARE(entriesOf(run.folder()), (QStringList{".velmora-lock", "run.txt"}));
+    }
+    QCOMPARE(readAt(chars + "/a.chr"), QByteArray("a"));
+    QCOMPARE(runsIn(fx), QStringList());
+}
+
+// Each run holds its folder: with one run to keep, two at once keep both.
+void TestRunFolder::twoRunsAtOnce()
+{
+    Fixture fx;
+    plantOldRun(fx.path());
+    for (const char* name : {"a.chr", "b.chr", "c.chr"})
+        fx.write(QString("charfile/") + name, name);
+    const auto path = [&](const QString& name) { return fx.path() + "\\charfile\\" + name; };
+    RunFolder first(fx.path(), kDeleteSelected, 1);
+    RunFolder second(fx.path(), kDeleteSelected, 1);
+    QCOMPARE(first.remove(path("a.chr"), "a.chr"), RunFolder::Removal::Removed);
+    QCOMPARE(second.remove(path("b.chr"), "b.chr"), RunFolder::Removal::Removed);
+    QCOMPARE(first.remove(path("c.chr"), "c.chr"), RunFolder::Removal::Removed);
+    second.end(RunFolder::End::Finished);
+    first.end(RunFolder::End::Finished);
+    const QString firstName = QFileInfo(fsys::nativePath(first.folder())).fileName();
+    const QString secondName = QFileInfo(fsys::nativePath(second.folder())).fileName();
+    QCOMPARE(runsIn(fx), (QStringList{firstName, secondName}));
+    QCOMPARE(entriesOf(first.folder()), (QStringList{"a.chr", "c.chr", "run.txt"}));
+    QCOMPARE(entriesOf(second.folder()), (QStringList{"b.chr", "run.txt"}));
+}
+
+// Folder names and run.txt's times are in UTC, whatever the local zone.
+void TestRunFolder::namesAndTimesInUtc()
+{
+    const TimeZone zone("<-05>5");   // five hours behind UTC, no summer time
+    Fixture fx;
+    fx.write("charfile/a.chr", "a");
+    const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1000);
+    RunFolder run(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+    run.end(RunFolder::End::Finished);
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    const QDateTime named = QDateTime::fromString(QFileInfo(fsys::nativePath(run.folder())).fileName(), "yyyyMMdd-hhmmss");
+    QVERIFY(named.isValid());
+    QDateTime namedUtc = named;
+    namedUtc.setTimeSpec(Qt::UTC);
+    QVERIFY2(namedUtc >= before && namedUtc <= after, qPrintable(named.toString()));
+    const QStringList text = runText(run.folder());
+    for (const QString& heading : {QStringLiteral("Inicio: "), QStringLiteral("Fin: ")}) {
+        const QStringList lines = text.filter(QRegularExpression("^" + heading));
+        QCOMPARE(lines.size(), 1);
+        QVERIFY(lines.front().endsWith(" UTC"));
+        QDateTime said = QDateTime::fromString(lines.front().mid(heading.size()).chopped(4), "yyyy-MM-dd hh:mm:ss");
+        said.setTimeSpec(Qt::UTC);
+        QVERIFY2(said >= before && said <= after, qPrintable(lines.front()));
+    }
+}
+
+// A line run.txt cannot take ends the run: nothing more is changed or
+// deleted, and run.txt holds no part of that line.
+void TestRunFolder::unwrittenLineStopsTheRun_data()
+{
+    noRunFolderWithoutItsRecord_data();
+}
+
+void TestRunFolder::unwrittenLineStopsTheRun()
+{
+    QFETCH(bool, change);
+    Fixture fx;
+    for (const char* name : {"a.chr", "b.chr", "c.chr"})
+        fx.write(QString("charfile/") + name, name);
+    const auto path = [&](const QString& name) { return fx.path() + "\\charfile\\" + name; };
+    FaultsCleared faults;
+    RunFolder run(fx.path(), change ? kChange : kDeleteSelected, 20);
+    QCOMPARE(run.remove(path("a.chr"), "a.chr"), RunFolder::Removal::Removed);
+    const QByteArray record = readAt(run.folder() + "/run.txt");
+    if (change) {
+        const fsys::FileStamp before = fsys::stamp(path("b.chr"));
+        QVERIFY(fsys::writeFileAtomic(path("b.chr"), "new", &before, *run.keepingFolder()));
+        fsys::faults::setWriteLimit(10);
+        QVERIFY(!run.changed("b.chr", before));
+        QVERIFY(!run.keepingFolder());
+    } else {
+        fsys::faults::setWriteLimit(10);
+        QCOMPARE(run.remove(path("b.chr"), "b.chr"), RunFolder::Removal::Removed);
+        QCOMPARE(run.remove(path("c.chr"), "c.chr"), RunFolder::Removal::NotKept);
+    }
+    QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+    QCOMPARE(fx.read("charfile/c.chr"), QByteArray("c.chr"));
+    fsys::faults::clear();
+    QCOMPARE(run.remove(path("c.chr"), "c.chr"), RunFolder::Removal::NotKept);   // for good
+    run.end(RunFolder::End::Finished);
+    QCOMPARE(readAt(run.folder() + "/run.txt"), record);
+    QCOMPARE(fx.read("charfile/c.chr"), QByteArray("c.chr"));
+}
+
+// run.txt is UTF-8 without a byte-order mark, with names as the window
+// shows them; the kept file keeps its name's own bytes.
+void TestRunFolder::runTextInUtf8()
+{
+    Fixture fx;
+    const QByteArray legacyName = "\xd1" "and\xfa.chr";   // Windows-1252
+    QDir().mkpath(fx.file("charfile"));
+    const QByteArray onDisk = QFile::encodeName(fx.file("charfile")) + "/" + legacyName;
+    const int fd = ::open(onDisk.constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    QVERIFY(fd >= 0 && ::write(fd, "n", 1) == 1);
+    ::close(fd);
+    const QString shown = QString::fromUtf8("\xc3\x91" "and\xc3\xba.chr");
+    QByteArray kept;   // a name no QString path gives: the fixture could not remove it
+    const auto removeKept = qScopeGuard([&] {
+        if (!kept.isEmpty())
+            ::unlink(kept.constData());
+    });
+    RunFolder run(fx.path(), {QStringLiteral("Buscar y Eliminar"), QString::fromUtf8("Secci\xc3\xb3n"), "ELV", "<5", {}}, 20);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\" + shown, shown), RunFolder::Removal::Removed);
+    run.end(RunFolder::End::Finished);
+    kept = QFile::encodeName(fsys::nativePath(run.folder())) + "/" + legacyName;
+    QVERIFY(::access(kept.constData(), F_OK) == 0);
+    const QByteArray text = readAt(run.folder() + "/run.txt");
+    QVERIFY(!text.startsWith("\xef\xbb\xbf"));
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8.decode(text);
+    QVERIFY(!utf8.hasError());
+    QVERIFY(decoded.contains(shown + "\teliminado\t1\t"));
+    QVERIFY(decoded.contains(QString::fromUtf8("Secci\xc3\xb3n: Secci\xc3\xb3n")));
+    QVERIFY(decoded.contains(QString::fromUtf8("Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n")));
+}
+
+QTEST_GUILESS_MAIN(TestRunFolder)
+#include "test_runfolder.moc"

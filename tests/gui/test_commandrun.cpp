@@ -1,0 +1,382 @@
+// A run keeps what it started with, and one command runs at a time: on a
+// real folder, each command is run as started and again with the window
+// used halfway through; what it leaves must be the same.
+#include "frmMain.h"
+#include "namelists.h"
+
+#include "window.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+#include <map>
+
+namespace {
+
+constexpr int kFiles = 30;
+
+QString fileName(int i)
+{
+    return QStringLiteral("c%1.chr").arg(i, 2, 10, QLatin1Char('0'));
+}
+
+QByteArray character(int i)
+{
+    return crlf({"[INIT]", "Genero=Hombre", "", "[STATS]", "ELV=" + QByteArray::number(i % 10),
+                 "GLD=" + QByteArray::number(i * 7 % 13), "EXP=0", "", "[FLAGS]", "Muerto=" + QByteArray::number(i % 2)});
+}
+
+enum Command { Listing, ChangeRun, DeletionRun, FindByName, FindAndDelete, Options, DeleteSelected, Save, AddToResults };
+
+const char* const kCommandNames[] = {"Buscar",     "Buscar y Cambiar", "Buscar y Eliminar", "Buscar por nombre",
+                                     "y Eliminar", "Opciones",         "Eliminar Sel",      "Guardar",
+                                     "Add"};
+
+// What a run leaves behind, to compare two runs.
+struct Left {
+    QStringList results;
+    std::map<QString, QByteArray> files;   // every character file there
+    QString status;
+    QStringList messages;
+    QStringList kept;   // each run folder's files and run.txt, times left out
+};
+
+// A started window on kFiles character files, every command ready to run:
+// STATS / ELV "<5" with the new value 9, names with "c1", the editor on the
+// GLD row of c00.chr with a new value typed, five rows selected, a name
+// typed for the results.
+struct Loaded {
+    Loaded()
+    {
+        fx.standard();
+        for (int i = 0; i < kFiles; ++i)
+            fx.write("charfile/" + fileName(i), character(i));
+        loaded = w.Form_Load();
+        w.Section->setCurrentIndex(w.Section->findText("STATS"));
+        w.Section_Click();
+        w.Key->setCurrentIndex(w.Key->findText("ELV"));
+        w.searchText->setText("<5");
+        w.replaceText->setText("9");
+        w.txtFileBus->setText("c1");
+        w.txtNewFile->setText("zz");
+        w.Reporter(fileName(0));
+        w.FileReport_ItemClick(w.FileReport->findItems("GLD", Qt::MatchExactly).value(0));
+        w.txtVal->setText("12345");
+        for (int row = 25; row < kFiles; ++row)
+            selectRow(w.lvwFiles, row);
+    }
+
+    void chooseMode(int position)
+    {
+        w.cmbBusOpts->setCurrentIndex(position);
+        w.cmbBusOpts_Click();
+    }
+
+    // Runs a command that yields; `meanwhile` is called once, at its first
+    // yield (inside the options window for that one).
+    void run(Command command, const std::function<void()>& meanwhile = {})
+    {
+        if (command == Options) {
+            opened = whileModal([&] { w.cmdOpcion->click(); }, [&](QWidget*) {
+                if (meanwhile)
+                    meanwhile();
+            });
+            return;
+        }
+        if (meanwhile)
+            QTimer::singleShot(0, meanwhile);
+        switch (command) {
+        case Listing:
+            w.btnSearch->click();
+            break;
+        case ChangeRun:
+        case DeletionRun:
+            chooseMode(command == ChangeRun ? 0 : 1);
+            w.btnSerRep->click();
+            break;
+        case FindByName:
+            w.cmdFileBus->click();
+            break;
+        case FindAndDelete:
+            w.cmdBusDel->click();
+            break;
+        default:
+            QFAIL("not a command that runs");
+        }
+    }
+
+    QPushButton* button(Command command) const
+    {
+        switch (command) {
+        case Listing:
+            return w.btnSearch;
+        case ChangeRun:
+        case DeletionRun:
+            return w.btnSerRep;
+        case FindByName:
+            return w.cmdFileBus;
+        case FindAndDelete:
+            return w.cmdBusDel;
+        case Options:
+            return w.cmdOpcion;
+        case DeleteSelected:
+            return w.cmdDelSel;
+        case Save:
+            return w.btnGuardar;
+        case AddToResults:
+            return w.cmdAddToRes;
+        }
+        return nullptr;
+    }
+
+    // The command's handler itself, as if its disabled button were pressed.
+    // True when a window of its own opened.
+    bool call(Command command)
+    {
+        switch (command) {
+        case Listing:
+            w.btnSearch_Click();
+            break;
+        case ChangeRun:
+        case DeletionRun:
+            w.btnSerRep_Click();
+            break;
+        case FindByName:
+            w.cmdFileBus_Click();
+            break;
+        case FindAndDelete:
+            w.cmdBusDel_Click();
+            break;
+        case Options:
+            return whileModal([&] { w.cmdOpcion_Click(); }, [](QWidget*) {});
+        case DeleteSelected:
+            w.cmdDelSel_Click();
+            break;
+        case Save:
+            w.btnGuardar_Click();
+            break;
+        case AddToResults:
+            w.cmdAddToRes_Click();
+            break;
+        }
+        return false;
+    }
+
+    Left left() const
+    {
+        Left out{entries(w.ResFiles), {}, w.lblStatus->text(), messages.messages, {}};
+        const QDir characters(fx.file("charfile"));
+        for (const QString& name : characters.entryList(QDir::Files, QDir::Name))
+            out.files[name] = fx.read("charfile/" + name);
+        const QDir runs(fx.file("respaldo"));
+        for (const QString& run : runs.entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name)) {
+            const QString folder = "respaldo/" + run + "/";
+            out.kept += QDir(fx.file(folder)).entryList(QDir::Files, QDir::Name);
+            for (const QString& line : QString::fromLatin1(fx.read(folder + "run.txt")).split("\r\n")) {
+                if (!line.startsWith("Inicio: ") && !line.startsWith("Fin: "))
+                    out.kept.append(line.section('\t', 0, 2));   // the file's time differs between fixtures
+            }
+        }
+        return out;
+    }
+
+    Fixture fx;
+    MessageCatcher messages;
+    frmMain w{fx.path()};
+    bool loaded = false;
+    bool opened = false;
+};
+
+void compareLeft(const Left& actual, const Left& expected)
+{
+    QCOMPARE(actual.results, expected.results);
+    QCOMPARE(actual.files.size(), expected.files.size());
+    for (const auto& [name, bytes] : expected.files) {
+        QVERIFY2(actual.files.count(name), qPrintable(name + " is gone"));
+        QVERIFY2(actual.files.at(name) == bytes, qPrintable(name + " changed"));
+    }
+    QCOMPARE(actual.status, expected.status);
+    QCOMPARE(actual.messages, expected.messages);
+    QCOMPARE(actual.kept, expected.kept);
+}
+
+// Every control a run may lock, and whether it is enabled.
+std::map<QString, bool> enabledStates(const frmMain& w)
+{
+    const std::pair<const char*, QWidget*> controls[] = {
+        {"Section", w.Section},       {"Key", w.Key},           {"searchText", w.searchText},
+        {"replaceText", w.replaceText}, {"cmbBusOpts", w.cmbBusOpts}, {"btnSearch", w.btnSearch},
+        {"btnSerRep", w.btnSerRep},   {"txtFileBus", w.txtFileBus}, {"cmdFileBus", w.cmdFileBus},
+        {"cmdBusDel", w.cmdBusDel},   {"cmdDelSel", w.cmdDelSel}, {"cmdAddToRes", w.cmdAddToRes},
+        {"btnGuardar", w.btnGuardar}, {"cmdOpcion", w.cmdOpcion}, {"Command1", w.Command1},
+        {"btnQuit", w.btnQuit}};
+    std::map<QString, bool> states;
+    for (const auto& [name, control] : controls)
+        states[QString::fromLatin1(name)] = control->isEnabled();
+    return states;
+}
+
+enum Control { Mode, KeyChosen, SectionChosen, NewValue, SearchText };
+
+}  // namespace
+
+class TestCommandRun : public QObject {
+    Q_OBJECT
+private slots:
+    void runKeepsWhatItStartedWith_data();
+    void runKeepsWhatItStartedWith();
+    void oneCommandAtATime_data();
+    void oneCommandAtATime();
+    void controlsLockedWhileRunning_data();
+    void controlsLockedWhileRunning();
+    void editorLoadedDuringARun();
+};
+
+void TestCommandRun::runKeepsWhatItStartedWith_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<int>("control");
+    const std::pair<Control, const char*> controls[] = {
+        {Mode, "mode"}, {KeyChosen, "key"}, {SectionChosen, "section"}, {NewValue, "value"}, {SearchText, "search text"}};
+    for (Command command : {Listing, ChangeRun, DeletionRun, FindByName, FindAndDelete})
+        for (const auto& [control, name] : controls)
+            QTest::addRow("%s, %s changed", kCommandNames[command], name) << int(command) << int(control);
+}
+
+// Whatever the controls are made to show once a run has begun, the run
+// does what it would have done as started, and run.txt tells that.
+void TestCommandRun::runKeepsWhatItStartedWith()
+{
+    QFETCH(int, command);
+    QFETCH(int, control);
+    Loaded asStarted;
+    QVERIFY(asStarted.loaded);
+    asStarted.run(Command(command));
+
+    Loaded changed;
+    QVERIFY(changed.loaded);
+    frmMain& w = changed.w;
+    bool done = false;
+    changed.run(Command(command), [&] {
+        switch (Control(control)) {
+        case Mode:
+            changed.chooseMode(1 - w.cmbBusOpts->currentIndex());
+            break;
+        case KeyChosen:
+            w.Key->setCurrentIndex(w.Key->findText("GLD"));
+            break;
+        case SectionChosen:
+            w.Section->setCurrentIndex(w.Section->findText("FLAGS"));
+            w.Section_Click();
+            break;
+        case NewValue:
+            w.replaceText->setText("7");   // also chooses "Cambiar"
+            break;
+        case SearchText:
+            w.searchText->setText(">5");
+            w.txtFileBus->setText("c2");
+            break;
+        }
+        done = true;
+    });
+    QVERIFY(done);
+    compareLeft(changed.left(), asStarted.left());
+}
+
+void TestCommandRun::oneCommandAtATime_data()
+{
+    QTest::addColumn<int>("running");
+    QTest::addColumn<int>("second");
+    for (Command running : {Listing, ChangeRun, DeletionRun, FindByName, FindAndDelete, Options})
+        for (Command second :
+             {Listing, ChangeRun, FindByName, FindAndDelete, DeleteSelected, Save, Options, AddToResults})
+            QTest::addRow("%s, then %s", kCommandNames[running], kCommandNames[second]) << int(running) << int(second);
+}
+
+// While a command runs, every other command that writes, deletes or walks
+// the file list is disabled, and refused even when its handler is called:
+// the run leaves what it leaves alone, and nothing more changes.
+void TestCommandRun::oneCommandAtATime()
+{
+    QFETCH(int, running);
+    QFETCH(int, second);
+    Loaded alone;
+    QVERIFY(alone.loaded);
+    alone.run(Command(running));
+
+    Loaded both;
+    QVERIFY(both.loaded);
+    bool tried = false;
+    bool secondEnabled = true;
+    bool secondOpened = false;
+    both.run(Command(running), [&] {
+        secondEnabled = both.button(Command(second))->isEnabled();
+        secondOpened = both.call(Command(second));
+        tried = true;
+    });
+    QVERIFY(tried);
+    compareLeft(both.left(), alone.left());
+    QVERIFY(!secondOpened);
+    QCOMPARE(both.opened, alone.opened);
+    QVERIFY(!secondEnabled);
+}
+
+void TestCommandRun::controlsLockedWhileRunning_data()
+{
+    QTest::addColumn<int>("command");
+    for (Command command : {Listing, ChangeRun, DeletionRun, FindByName, FindAndDelete, Options})
+        QTest::addRow("%s", kCommandNames[command]) << int(command);
+}
+
+// Stop and Quit stay usable; everything else that defines or starts a run
+// is disabled while one goes, and as it was once it ends.
+void TestCommandRun::controlsLockedWhileRunning()
+{
+    QFETCH(int, command);
+    Loaded t;
+    QVERIFY(t.loaded);
+    if (command == DeletionRun)
+        t.chooseMode(1);
+    const std::map<QString, bool> before = enabledStates(t.w);
+    std::map<QString, bool> during;
+    bool running = false;
+    t.run(Command(command), [&] {
+        during = enabledStates(t.w);
+        running = t.w.runInProgress();
+    });
+    QVERIFY(running);
+    QVERIFY(!t.w.runInProgress());
+    for (const auto& [name, enabled] : during)
+        QVERIFY2(enabled == (name == "Command1" || name == "btnQuit"), qPrintable(name));
+    QVERIFY(before == enabledStates(t.w));
+}
+
+// The value editor's save follows its own rule once the run is over: a row
+// loaded during a run can be saved after it, an editor emptied cannot.
+void TestCommandRun::editorLoadedDuringARun()
+{
+    Loaded t;
+    QVERIFY(t.loaded);
+    t.w.undefine("singmod");
+    bool lockedWhenLoaded = false;
+    t.run(Listing, [&] {
+        t.w.FileReport_ItemClick(t.w.FileReport->findItems("ELV", Qt::MatchExactly).value(0));
+        lockedWhenLoaded = !t.w.btnGuardar->isEnabled();
+    });
+    QVERIFY(lockedWhenLoaded);
+    QVERIFY(t.w.btnGuardar->isEnabled());
+
+    t.run(FindByName, [&] { t.w.FileReport_ItemClick(t.w.FileReport->topLevelItem(0)); });   // a section header
+    QVERIFY(!t.w.btnGuardar->isEnabled());
+}
+
+QTEST_MAIN(TestCommandRun)
+#include "test_commandrun.moc"

@@ -1,0 +1,462 @@
+#include "frmMain.h"
+#include "namelists.h"
+#include "files/namerules.h"
+
+#include "window.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QThread>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+const QString kFound = QStringLiteral("Busqueda terminada ... Esperando laburo...");
+const QString kSelectedGone = QStringLiteral("Los archivos han sido eliminados ... Esperando laburo...");
+
+QString deletedText(int count)
+{
+    return QStringLiteral("Se han eliminado %1 archivo(s) ... Esperando laburo...").arg(count);
+}
+
+// A started window on a standard fixture folder holding empty character files.
+struct Window {
+    explicit Window(const QStringList& names)
+    {
+        std::initializer_list<std::pair<QString, QByteArray>> none;
+        fx.standard(none);
+        for (const QString& name : names)
+            fx.write("charfile/" + name, "[INIT]\r\n");
+        w = std::make_unique<frmMain>(fx.path());
+        if (!w->Form_Load())
+            qFatal("start-up failed");
+    }
+    bool exists(const QString& name) const { return fx.exists("charfile/" + name); }
+
+    Fixture fx;
+    MessageCatcher messages;
+    std::unique_ptr<frmMain> w;
+};
+
+QString oneNotDeleted(const QString& name)
+{
+    return "No se pudo eliminar 1 archivo:\n" + name;
+}
+
+// The status line at the moment the results are cleared, just after a run
+// has written its opening text.
+class StatusWhenCleared {
+public:
+    explicit StatusWhenCleared(frmMain& w)
+    {
+        w.ResFiles->addItem("old.chr");
+        QObject::connect(w.ResFiles->model(), &QAbstractItemModel::modelReset, &m_context,
+                         [this, &w] { seen.append(w.lblStatus->text()); });
+    }
+    QStringList seen;
+
+private:
+    QObject m_context;   // ends the connection with this object
+};
+
+}  // namespace
+
+class TestFiles : public QObject {
+    Q_OBJECT
+private slots:
+    void nameMatch_data();
+    void nameMatch();
+    void handEntry_data();
+    void handEntry();
+    void handEntryAppends();
+    void findListsMatchesWithProgress();
+    void enterRunsThePlainFind();
+    void stopDuringFind();
+    void findKeepsItsText();
+    void resultsShowDuringTheFind();
+    void findAndDelete();
+    void findAndDeleteNeedsAText();
+    void findAndDeleteKeepsItsText();
+    void oneRunAtATime();
+    void deleteSelected();
+    void filesLeftAreNamed_data();
+    void filesLeftAreNamed();
+    void selectSeveralRowsWithTheMouse();
+    void emptyFileList();
+};
+
+void TestFiles::nameMatch_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("row");
+    QTest::addColumn<bool>("matches");
+    QTest::newRow("whole name") << "alfa.chr" << "alfa.chr" << true;
+    QTest::newRow("capitals in text") << "ALFA" << "alfa.chr" << true;
+    QTest::newRow("capitals in row") << "alfa" << "ALFA.CHR" << true;
+    QTest::newRow("middle") << "lf" << "Alfa.chr" << true;
+    QTest::newRow("across the dot") << "a.c" << "Alfa.chr" << true;
+    QTest::newRow("extension only") << ".chr" << "Beta.CHR" << true;
+    QTest::newRow("empty text") << "" << "Beta.chr" << true;
+    QTest::newRow("absent") << "gamma" << "Alfa.chr" << false;
+    QTest::newRow("longer than row") << "alfa.chrx" << "alfa.chr" << false;
+    QTest::newRow("no wildcards") << "a*a" << "alfa.chr" << false;
+    QTest::newRow("no trimming") << " alfa" << "alfa.chr" << false;
+    QTest::newRow("accented capitals") << QString::fromUtf8("ÑANDÚ") << QString::fromUtf8("ñandú.chr") << true;
+}
+
+void TestFiles::nameMatch()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, row);
+    QFETCH(bool, matches);
+    QCOMPARE(files::nameMatches(text, row), matches);
+}
+
+void TestFiles::handEntry_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("listed");
+    QTest::newRow("empty") << "" << ".chr";
+    QTest::newRow("bare name") << "x" << "x.chr";
+    QTest::newRow("with extension") << "x.chr" << "x.chr";
+    QTest::newRow("capital extension") << "x.CHR" << "x.CHR.chr";
+    QTest::newRow("extension alone") << ".chr" << ".chr";
+    QTest::newRow("shorter than suffix") << "chr" << "chr.chr";
+    QTest::newRow("trailing space") << "x.chr " << "x.chr .chr";
+    QTest::newRow("other extension") << "x.txt" << "x.txt.chr";
+}
+
+void TestFiles::handEntry()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, listed);
+    QCOMPARE(files::handEntryName(text), listed);
+}
+
+void TestFiles::handEntryAppends()
+{
+    Window win({"Alfa.chr"});
+    frmMain& w = *win.w;
+    w.ResFiles->addItem("before.chr");
+    w.txtNewFile->setText("Alfa");
+    QTest::keyClick(w.txtNewFile, Qt::Key_Return);   // Enter runs the hand entry
+    w.cmdAddToRes->click();                           // duplicates are kept
+    w.txtNewFile->setText("Nadie.CHR");
+    w.cmdAddToRes->click();
+    QCOMPARE(entries(w.ResFiles), (QStringList{"before.chr", "Alfa.chr", "Alfa.chr", "Nadie.CHR.chr"}));
+    QCOMPARE(w.txtNewFile->text(), QStringLiteral("Nadie.CHR"));
+    QVERIFY(!win.exists("Nadie.CHR.chr"));
+}
+
+void TestFiles::findListsMatchesWithProgress()
+{
+    Window win({"Alfa.chr", "beta.chr", "GAMA.chr", "Delta.chr", "eps.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("A");
+    const StatusWhenCleared opening(w);
+    const AtYields yields([&] { return w.lblStatus->text(); });
+    w.cmdFileBus->click();
+
+    QCOMPARE(entries(w.ResFiles), (QStringList{"Alfa.chr", "beta.chr", "Delta.chr", "GAMA.chr"}));
+    QCOMPARE(opening.seen, QStringList{"Buscando A en nombres de archivo... x/x"});
+    QStringList progress;
+    for (int i = 1; i <= 5; ++i)
+        progress.append(QStringLiteral("Buscando A en nombres de archivo... %1/5").arg(i));
+    QCOMPARE(yields.seen, progress);
+    QCOMPARE(w.lblStatus->text(), kFound);
+    QCOMPARE(rows(w.lvwFiles).size(), 5);
+    for (const QString& name : rows(w.lvwFiles))
+        QVERIFY(win.exists(name));
+
+    w.txtFileBus->clear();   // the empty text lists every row
+    w.cmdFileBus->click();
+    QCOMPARE(entries(w.ResFiles), rows(w.lvwFiles));
+}
+
+void TestFiles::enterRunsThePlainFind()
+{
+    Window win({"Alfa.chr", "Beta.chr"});
+    frmMain& w = *win.w;
+    QTest::keyClicks(w.txtFileBus, "alfa");
+    QTest::keyClick(w.txtFileBus, Qt::Key_Return);
+    QCOMPARE(entries(w.ResFiles), QStringList{"Alfa.chr"});
+    QCOMPARE(w.lblStatus->text(), kFound);
+    QVERIFY(win.exists("Alfa.chr"));
+}
+
+void TestFiles::stopDuringFind()
+{
+    Window win({"a1.chr", "a2.chr", "a3.chr", "a4.chr", "a5.chr", "b1.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("a");
+    {
+        const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
+            if (status.endsWith(" 3/6"))
+                QTest::mouseClick(w.Command1, Qt::LeftButton);
+        });
+        w.cmdFileBus->click();
+        // Clicked at the yield after the third row: that row is the last.
+        QCOMPARE(yields.seen.last(), QStringLiteral("Buscando a en nombres de archivo... 3/6"));
+    }
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QCOMPARE(w.lblStatus->text(), kFound);
+
+    // The next find clears the flag and runs to the end.
+    QVERIFY(w.bStop);
+    w.cmdFileBus->click();
+    QCOMPARE(w.ResFiles->count(), 5);
+}
+
+// A find looks for the text it started with: the box is locked while it
+// runs, and a text put there anyway changes nothing.
+void TestFiles::findKeepsItsText()
+{
+    Window win({"alfa.chr", "alfb.chr", "alfc.chr", "beta.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("alf");
+    bool locked = false;
+    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
+        if (status.endsWith(" 1/4")) {
+            locked = !w.txtFileBus->isEnabled();
+            w.txtFileBus->setText("BETA");
+        }
+    });
+    w.cmdFileBus->click();
+    QVERIFY(locked);
+    QVERIFY(w.txtFileBus->isEnabled());
+    QCOMPARE(entries(w.ResFiles), (QStringList{"alfa.chr", "alfb.chr", "alfc.chr"}));
+    QCOMPARE(yields.seen, (QStringList{"Buscando alf en nombres de archivo... 1/4",
+                                        "Buscando alf en nombres de archivo... 2/4",
+                                        "Buscando alf en nombres de archivo... 3/4",
+                                        "Buscando alf en nombres de archivo... 4/4"}));
+}
+
+void TestFiles::resultsShowDuringTheFind()
+{
+    Window win({"a1.chr", "a2.chr", "a3.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("a");
+    QStringList listedAtSecondRow;
+    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
+        if (status.endsWith(" 1/3"))
+            QThread::msleep(50);   // the window is due a repaint at the next row
+        if (status.endsWith(" 2/3"))
+            listedAtSecondRow = entries(w.ResFiles);
+    });
+    w.cmdFileBus->click();
+    QCOMPARE(listedAtSecondRow, (QStringList{"a1.chr", "a2.chr"}));
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+}
+
+void TestFiles::findAndDelete()
+{
+    Window win({"a1.chr", "A2.chr", "b1.chr", "gone_a.chr", "ro_a3.chr"});
+    frmMain& w = *win.w;
+    win.fx.makeReadOnly("charfile/ro_a3.chr");
+    QVERIFY(QFile::remove(win.fx.file("charfile/gone_a.chr")));
+    w.txtFileBus->setText("a");
+    const StatusWhenCleared opening(w);
+    const AtYields yields([&] { return w.lblStatus->text(); });
+    QString statusAtMessage;
+    win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
+    w.cmdBusDel->click();
+
+    // Every match is listed; only the files really deleted are counted, and
+    // the one left is named after the closing text; the one already gone is not.
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "A2.chr", "gone_a.chr", "ro_a3.chr"}));
+    QCOMPARE(w.lblStatus->text(), deletedText(2));
+    QCOMPARE(win.messages.messages, QStringList{oneNotDeleted("ro_a3.chr")});
+    QCOMPARE(statusAtMessage, deletedText(2));
+    QCOMPARE(opening.seen, QStringList{"Buscando y Eliminando a en nombres de archivo... x/x"});
+    QCOMPARE(yields.seen.last(), QStringLiteral("Buscando a en nombres de archivo... 5/5"));
+    QVERIFY(!win.exists("a1.chr"));
+    QVERIFY(!win.exists("A2.chr"));
+    QVERIFY(win.exists("b1.chr"));
+    QVERIFY(win.exists("ro_a3.chr"));
+    QCOMPARE(rows(w.lvwFiles), (QStringList{"a1.chr", "A2.chr", "b1.chr", "gone_a.chr", "ro_a3.chr"}));
+
+    // Rows of deleted files stay: a plain find still lists them.
+    w.cmdFileBus->click();
+    QCOMPARE(w.ResFiles->count(), 4);
+}
+
+void TestFiles::findAndDeleteNeedsAText()
+{
+    Window win({"a1.chr", "b1.chr"});
+    frmMain& w = *win.w;
+    w.ResFiles->addItem("kept.chr");
+    w.cmdBusDel->click();
+    QCOMPARE(win.messages.messages, QStringList{"Escribí un texto para buscar los archivos a eliminar."});
+    QVERIFY(win.exists("a1.chr") && win.exists("b1.chr"));
+    QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+}
+
+// The text box emptied halfway, which would match every row: the run
+// deletes what its own text matches, and no more.
+void TestFiles::findAndDeleteKeepsItsText()
+{
+    Window win({"a1.chr", "a2.chr", "a3.chr", "b1.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("a");
+    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
+        if (status.endsWith(" 1/4"))
+            w.txtFileBus->clear();
+    });
+    w.cmdBusDel->click();
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QVERIFY(!win.exists("a1.chr") && !win.exists("a2.chr") && !win.exists("a3.chr"));
+    QVERIFY(win.exists("b1.chr"));
+    QCOMPARE(w.lblStatus->text(), deletedText(3));
+}
+
+void TestFiles::oneRunAtATime()
+{
+    Window win({"a1.chr", "a2.chr", "a3.chr"});
+    frmMain& w = *win.w;
+    w.txtFileBus->setText("a");
+    w.searchText->setText("no such value");
+    QVERIFY(w.btnSearch->isEnabled());
+    bool runningInside = false;
+    {
+        const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
+            if (!status.endsWith(" 1/3"))
+                return;
+            runningInside = w.runInProgress();
+            w.cmdBusDel->click();
+            w.cmdFileBus->click();
+            w.btnSearch->click();   // would clear the results
+        });
+        w.cmdFileBus->click();
+    }
+    QVERIFY(runningInside);
+    QVERIFY(!w.runInProgress());
+    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QVERIFY(win.exists("a1.chr") && win.exists("a2.chr") && win.exists("a3.chr"));
+    QCOMPARE(w.lblStatus->text(), kFound);
+
+    // Nor does a find start while a content search runs: the search lists
+    // nothing here, a find would list every file, a deleting one delete them.
+    QTimer::singleShot(0, w.cmdFileBus, &QPushButton::click);
+    QTimer::singleShot(0, w.cmdBusDel, &QPushButton::click);
+    w.btnSearch->click();
+    QCOMPARE(w.ResFiles->count(), 0);
+    QVERIFY(win.exists("a1.chr") && win.exists("a2.chr") && win.exists("a3.chr"));
+}
+
+void TestFiles::deleteSelected()
+{
+    Window win({"a.chr", "b.chr", "c.chr", "d.chr", "e.chr"});
+    frmMain& w = *win.w;
+    win.fx.makeReadOnly("charfile/d.chr");
+    QVERIFY(QFile::remove(win.fx.file("charfile/c.chr")));
+    w.ResFiles->addItem("kept.chr");
+    for (int i : {0, 2, 3, 4})
+        selectRow(w.lvwFiles, i);
+    QString statusAtMessage;
+    win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
+    w.cmdDelSel->click();
+    QVERIFY(!win.exists("a.chr"));
+    QVERIFY(win.exists("b.chr"));
+    QVERIFY(win.exists("d.chr"));   // read-only: passed over, then named
+    QVERIFY(!win.exists("e.chr"));  // after the missing and the read-only one
+    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QCOMPARE(win.messages.messages, QStringList{oneNotDeleted("d.chr")});
+    QCOMPARE(statusAtMessage, kSelectedGone);
+    QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
+    QCOMPARE(rows(w.lvwFiles).size(), 5);
+
+    // Nothing selected: nothing deleted, the same closing text, no message.
+    w.lvwFiles->clearSelection();
+    w.lblStatus->clear();
+    w.cmdDelSel->click();
+    QVERIFY(win.exists("b.chr"));
+    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QCOMPARE(win.messages.messages.size(), 1);
+}
+
+void TestFiles::filesLeftAreNamed_data()
+{
+    QTest::addColumn<bool>("selected");   // else find and delete
+    QTest::addColumn<int>("readOnly");
+    QTest::newRow("delete selected, two left") << true << 2;
+    QTest::newRow("delete selected, more than twenty left") << true << 23;
+    QTest::newRow("find and delete, more than twenty left") << false << 21;
+}
+
+// Every read-only file stays and the message names the first twenty of them,
+// in the list's order, then tells how many more; the others are deleted.
+void TestFiles::filesLeftAreNamed()
+{
+    QFETCH(bool, selected);
+    QFETCH(int, readOnly);
+    // Three writable files: first, in the middle and last.
+    QStringList names;
+    QStringList left;
+    for (int i = 0; i < readOnly + 3; ++i) {
+        names.append(QStringLiteral("x%1.chr").arg(i, 2, 10, QLatin1Char('0')));
+        if (i != 0 && i != readOnly / 2 + 1 && i != readOnly + 2)
+            left.append(names.last());
+    }
+    Window win(names);
+    frmMain& w = *win.w;
+    for (const QString& name : left)
+        QVERIFY(win.fx.makeReadOnly("charfile/" + name));
+    if (selected) {
+        w.lvwFiles->selectAll();
+        w.cmdDelSel->click();
+        QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    } else {
+        w.txtFileBus->setText("x");
+        w.cmdBusDel->click();
+        QCOMPARE(w.lblStatus->text(), deletedText(names.size() - readOnly));
+    }
+
+    QString expected = QStringLiteral("No se pudieron eliminar %1 archivos:\n").arg(readOnly) + left.mid(0, 20).join('\n');
+    if (readOnly > 20)
+        expected += QStringLiteral("\ny %1 más.").arg(readOnly - 20);
+    QCOMPARE(win.messages.messages, QStringList{expected});
+    for (const QString& name : names)
+        QCOMPARE(win.exists(name), left.contains(name));
+}
+
+void TestFiles::selectSeveralRowsWithTheMouse()
+{
+    Window win({"a.chr", "b.chr", "c.chr", "d.chr"});
+    frmMain& w = *win.w;
+    QWidget* viewport = w.lvwFiles->viewport();
+    const auto centre = [&](int i) { return w.lvwFiles->visualRect(w.lvwFiles->model()->index(i, 0)).center(); };
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(2));
+    QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centre(3));
+    w.cmdDelSel->click();
+    QVERIFY(!win.exists("a.chr"));
+    QVERIFY(win.exists("b.chr"));
+    QVERIFY(!win.exists("c.chr"));
+    QVERIFY(!win.exists("d.chr"));
+}
+
+void TestFiles::emptyFileList()
+{
+    Window win({});
+    frmMain& w = *win.w;
+    w.ResFiles->addItem("old.chr");
+    w.txtFileBus->setText("a");
+    w.cmdFileBus->click();
+    QCOMPARE(w.lblStatus->text(), kFound);
+    QCOMPARE(w.ResFiles->count(), 0);
+    w.cmdBusDel->click();
+    QCOMPARE(w.lblStatus->text(), deletedText(0));
+    w.cmdDelSel->click();
+    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+}
+
+QTEST_MAIN(TestFiles)
+#include "test_files.moc"

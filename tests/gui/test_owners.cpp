@@ -1,0 +1,101 @@
+// Every write of the program leaves a file with the owner, group and mode
+// it had: a character or settings file of the server's account stays the
+// server's, whoever runs Velmora.
+#include "frmMain.h"
+#include "frmOptions.h"
+
+#include "window.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+constexpr uint kServer = 65534;   // an account and group the test is not
+
+#ifdef Q_OS_UNIX
+bool giveToServer(const QString& path)
+{
+    const QByteArray os = QFile::encodeName(path);
+    return ::geteuid() == 0 && ::chown(os.constData(), kServer, kServer) == 0 && ::chmod(os.constData(), 0640) == 0;
+}
+
+bool stillTheServers(const QString& path)
+{
+    struct stat st {};
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 && st.st_uid == kServer && st.st_gid == kServer
+        && (st.st_mode & 07777) == 0640;
+}
+#endif
+
+}  // namespace
+
+class TestOwners : public QObject {
+    Q_OBJECT
+private slots:
+    void everyWriteKeepsTheOwner_data();
+    void everyWriteKeepsTheOwner();
+};
+
+void TestOwners::everyWriteKeepsTheOwner_data()
+{
+    QTest::addColumn<QString>("write");
+    QTest::newRow("value editor") << "save";
+    QTest::newRow("change run") << "change";
+    QTest::newRow("options window") << "options";
+}
+
+void TestOwners::everyWriteKeepsTheOwner()
+{
+#ifdef Q_OS_UNIX
+    QFETCH(QString, write);
+    Fixture fx;
+    const QByteArray before = crlf({"[STATS]", "ELV=3", "GLD=10"});
+    fx.standard({{"a.chr", before}});
+    const QString target = write == "options" ? fx.file("velmora.ini") : fx.file("charfile/a.chr");
+    if (!giveToServer(target))
+        QSKIP("only an administrator may give a file to another account");
+    MessageCatcher messages;
+    if (write == "options") {
+        frmOptions options(fx.path() + "\\velmora.ini");
+        QVERIFY(options.Form_Load());
+        options.show();
+        options.setText(options.text() + "[NUEVA]\r\n");
+        options.cmdExitSave->click();
+        QVERIFY(fx.read("velmora.ini").endsWith("[NUEVA]\r\n"));
+    } else {
+        frmMain w(fx.path());
+        QVERIFY(w.Form_Load());
+        if (write == "save") {
+            w.Reporter("a.chr");
+            w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+            w.txtVal->setText("9");
+            w.btnGuardar_Click();
+        } else {
+            w.Section->setCurrentIndex(w.Section->findText("STATS"));
+            w.Section_Click();
+            w.Key->setCurrentIndex(w.Key->findText("ELV"));
+            w.searchText->setText("<5");
+            w.replaceText->setText("9");
+            w.btnSerRep->click();
+        }
+        QCOMPARE(fx.read("charfile/a.chr"), crlf({"[STATS]", "ELV=9", "GLD=10"}));
+    }
+    QCOMPARE(messages.messages, QStringList());
+    QVERIFY(stillTheServers(target));
+#else
+    QSKIP("the platform's replace keeps owners and settings here");
+#endif
+}
+
+QTEST_MAIN(TestOwners)
+#include "test_owners.moc"

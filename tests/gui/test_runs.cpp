@@ -1,0 +1,236 @@
+// What each bulk command keeps in its run folder, on a real folder: the
+// files it changed or deleted, and run.txt with how the run ended.
+#include "frmMain.h"
+#include "namelists.h"
+
+#include "window.h"
+#include "fulldisk.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+QByteArray character(const QByteArray& elv)
+{
+    return crlf({"[INIT]", "Genero=Hombre", "[STATS]", "ELV=" + elv, "GLD=0", "EXP=0"});
+}
+
+enum Command { ChangeRun, DeletionRun, FindAndDelete, DeleteSelected };
+
+struct Loaded {
+    // `initLines` go first into [VELMORA_INIT].
+    explicit Loaded(const QByteArray& initLines = {})
+    {
+        fx.standard({{"a.chr", character("1")}, {"b.chr", character("20")}, {"c.chr", character("2")}});
+        fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + initLines));
+        QVERIFY(w.Form_Load());
+        w.Section->setCurrentIndex(w.Section->findText("STATS"));
+        w.Section_Click();
+        w.Key->setCurrentIndex(w.Key->findText("ELV"));
+    }
+
+    // Acts on a.chr and c.chr, whichever the command.
+    void run(Command command)
+    {
+        switch (command) {
+        case ChangeRun:
+        case DeletionRun:
+            w.searchText->setText("<5");
+            w.replaceText->setText("9");
+            w.cmbBusOpts->setCurrentIndex(command == ChangeRun ? 0 : 1);
+            w.cmbBusOpts_Click();
+            w.btnSerRep->click();
+            break;
+        case FindAndDelete:
+            w.txtFileBus->setText("a.chr");
+            w.cmdBusDel->click();
+            w.txtFileBus->setText("c.chr");
+            w.cmdBusDel->click();
+            break;
+        case DeleteSelected:
+            selectRow(w.lvwFiles, 0);
+            selectRow(w.lvwFiles, 2);
+            w.cmdDelSel->click();
+            break;
+        }
+    }
+
+    QStringList runs() const
+    {
+        return QDir(fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+    }
+    QStringList runText(const QString& run) const
+    {
+        return QString::fromUtf8(fx.read("respaldo/" + run + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
+    }
+
+    Fixture fx;
+    MessageCatcher messages;
+    frmMain w{fx.path()};
+};
+
+const QString kOldRun = QStringLiteral("20000101-000000");
+
+}  // namespace
+
+class TestRuns : public QObject {
+    Q_OBJECT
+private slots:
+    void everyBulkCommandKeepsWhatItTouches_data();
+    void everyBulkCommandKeepsWhatItTouches();
+    void stoppedAndQuitRuns_data();
+    void stoppedAndQuitRuns();
+    void noneKeptWithRespaldosZero();
+    void noCopyNoChange_data();
+    void noCopyNoChange();
+    void deletingTwiceKeepsTheRunThatHoldsTheFile();
+    void refusedDeletionsPushNoRunOut_data();
+    void refusedDeletionsPushNoRunOut();
+};
+
+void TestRuns::everyBulkCommandKeepsWhatItTouches_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("done");
+    QTest::addColumn<QString>("heading");
+    QTest::addColumn<int>("runs");
+    QTest::newRow("change run") << int(ChangeRun) << "cambiado" << "Comando: Buscar y Cambiar" << 1;
+    QTest::newRow("deletion run") << int(DeletionRun) << "eliminado" << "Comando: Buscar y Eliminar" << 1;
+    QTest::newRow("find and delete") << int(FindAndDelete) << "eliminado"
+                                     << "Comando: y Eliminar (por nombre de archivo)" << 2;
+    QTest::newRow("delete selected") << int(DeleteSelected) << "eliminado" << "Comando: Eliminar Sel" << 1;
+}
+
+void TestRuns::everyBulkCommandKeepsWhatItTouches()
+{
+    QFETCH(int, command);
+    QFETCH(QString, done);
+    QFETCH(QString, heading);
+    QFETCH(int, runs);
+    Loaded t;
+    t.run(Command(command));
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(t.runs().size(), runs);
+    QStringList kept;
+    QStringList lines;
+    for (const QString& run : t.runs()) {
+        kept += QDir(t.fx.file("respaldo/" + run)).entryList(QDir::Files, QDir::Name);
+        const QStringList text = t.runText(run);
+        QCOMPARE(text.value(1), heading);
+        QCOMPARE(text.last(), "Resultado: terminada");
+        lines += text.filter(QRegularExpression("^[a-c]\\.chr\t"));
+    }
+    kept.removeAll("run.txt");
+    QCOMPARE(kept, (QStringList{"a.chr", "c.chr"}));
+    QCOMPARE(lines.size(), 2);
+    for (const QString& line : lines)
+        QCOMPARE(line.section('\t', 1, 2), done + "\t" + QString::number(character("1").size()));
+    const QString first = t.runs().front();
+    QCOMPARE(t.fx.read("respaldo/" + first + "/a.chr"), character("1"));
+    if (command == ChangeRun)
+        QCOMPARE(t.fx.read("charfile/a.chr"), character("9"));
+    else
+        QVERIFY(!t.fx.exists("charfile/a.chr"));
+    QCOMPARE(t.fx.read("charfile/b.chr"), character("20"));
+}
+
+void TestRuns::stoppedAndQuitRuns_data()
+{
+    QTest::addColumn<bool>("quit");
+    QTest::newRow("stopped") << false;
+    QTest::newRow("quit") << true;
+}
+
+void TestRuns::stoppedAndQuitRuns()
+{
+    QFETCH(bool, quit);
+    Loaded t;
+    TerminateCatcher ends;
+    QTimer::singleShot(0, [&] { (quit ? t.w.btnQuit : t.w.Command1)->click(); });
+    t.run(ChangeRun);
+    QCOMPARE(t.runs().size(), 1);
+    QCOMPARE(t.runText(t.runs().front()).last(), "Resultado: detenida");
+    QCOMPARE(t.runText(t.runs().front()).filter("Resultado").size(), 1);
+}
+
+void TestRuns::noneKeptWithRespaldosZero()
+{
+    Loaded t("Respaldos=0\r\n");
+    t.run(DeletionRun);
+    QVERIFY(!t.fx.exists("charfile/a.chr"));
+    QVERIFY(!t.fx.exists("respaldo"));
+}
+
+void TestRuns::noCopyNoChange_data()
+{
+    everyBulkCommandKeepsWhatItTouches_data();
+}
+
+void TestRuns::noCopyNoChange()
+{
+    QFETCH(int, command);
+    Loaded t;
+    t.fx.write("respaldo", "a file where the run folders go");
+    t.run(Command(command));
+    QVERIFY(!t.messages.messages.isEmpty());
+    QVERIFY(t.messages.messages.front().startsWith(
+        "Error al procesa directiva!\na.chr: no se pudo guardar su copia en respaldo"));
+    QCOMPARE(t.fx.read("charfile/a.chr"), character("1"));
+    QCOMPARE(t.fx.read("charfile/c.chr"), character("2"));
+}
+
+// The second press finds nothing to delete: it makes no run folder, and
+// with one run kept the run holding the file stays.
+void TestRuns::deletingTwiceKeepsTheRunThatHoldsTheFile()
+{
+    Loaded t("Respaldos=1\r\n");
+    selectRow(t.w.lvwFiles, 0);
+    t.w.cmdDelSel->click();
+    t.w.cmdDelSel->click();
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(t.runs().size(), 1);
+    QCOMPARE(t.fx.read("respaldo/" + t.runs().front() + "/a.chr"), character("1"));
+    QVERIFY(!t.fx.exists("charfile/a.chr"));
+}
+
+// A folder that takes no deletion: nothing is deleted, the operator is told
+// why, and no run folder is left to push the kept run out.
+void TestRuns::refusedDeletionsPushNoRunOut_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("deletion run") << int(DeletionRun)
+                                  << "Error al procesa directiva!\na.chr: no hay permiso para eliminarlo.";
+    QTest::newRow("find and delete") << int(FindAndDelete) << "No se pudo eliminar 1 archivo:\na.chr";
+    QTest::newRow("delete selected") << int(DeleteSelected) << "No se pudieron eliminar 2 archivos:\na.chr\nc.chr";
+}
+
+void TestRuns::refusedDeletionsPushNoRunOut()
+{
+    QFETCH(int, command);
+    QFETCH(QString, message);
+    Loaded t("Respaldos=1\r\n");
+    t.fx.write("respaldo/" + kOldRun + "/run.txt", "Velmora\r\nResultado: terminada\r\n");
+    t.fx.write("respaldo/" + kOldRun + "/z.chr", "z");
+    const ImmutableFolder immutable(t.fx.file("charfile"));
+    if (!immutable.set())
+        QSKIP("this file system takes no immutable folders");
+    t.run(Command(command));
+    QVERIFY(!t.messages.messages.isEmpty());
+    QCOMPARE(t.messages.messages.front(), message);
+    QCOMPARE(t.runs(), QStringList{kOldRun});
+    QCOMPARE(t.fx.read("respaldo/" + kOldRun + "/z.chr"), QByteArray("z"));
+    QCOMPARE(t.fx.read("charfile/a.chr"), character("1"));
+    QCOMPARE(t.fx.read("charfile/c.chr"), character("2"));
+}
+
+QTEST_MAIN(TestRuns)
+#include "test_runs.moc"

@@ -1,0 +1,870 @@
+#include "frmMain.h"
+#include "namelists.h"
+#include "platform/faults.h"
+
+#include "window.h"
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+const QString kError = QStringLiteral("Error al procesa directiva!");
+const QString kKeyNeeded = QStringLiteral("Elegí una sola clave para cambiar o eliminar.");
+const QString kTextNeeded = QStringLiteral("Escribí el texto a buscar antes de cambiar o eliminar.");
+const QString kLoaded = QStringLiteral("Inicialización terminada ... Esperando laburo...");
+const QString kSearchDone = QStringLiteral("Busqueda terminada ... Esperando laburo...");
+const QString kReplaceDone = QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo...");
+
+QByteArray withStats(const QByteArray& stats)
+{
+    return crlf({"[INIT]", "Genero=Hombre", "", "[STATS]"}) + stats + crlf({"", "[FLAGS]", "Muerto=0"});
+}
+
+// ELV, GLD and EXP as given; an empty text leaves the key out.
+QByteArray character(const QByteArray& elv, const QByteArray& gld = "0", const QByteArray& exp = "0")
+{
+    QByteArray stats;
+    if (!elv.isEmpty())
+        stats += "ELV=" + elv + "\r\n";
+    stats += "GLD=" + gld + "\r\nEXP=" + exp + "\r\n";
+    return withStats(stats);
+}
+
+// The standard settings with `line` first in [VELMORA_INIT].
+QByteArray withInit(const QByteArray& line)
+{
+    return standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + line + "\r\n");
+}
+
+QStringList results(const frmMain& w)
+{
+    return entries(w.ResFiles);
+}
+
+void choose(frmMain& w, const QString& section, const QString& key)
+{
+    w.Section->setCurrentIndex(w.Section->findText(section));
+    w.Section_Click();
+    w.Key->setCurrentIndex(w.Key->findText(key));
+}
+
+void chooseMode(frmMain& w, int position)
+{
+    w.cmbBusOpts->setCurrentIndex(position);
+    w.cmbBusOpts_Click();
+}
+
+// A change (mode 0) or deletion (mode 1) of ELV "<5", the new value 9.
+void readyToReplace(frmMain& w, int mode)
+{
+    w.searchText->setText("<5");
+    w.replaceText->setText("9");
+    chooseMode(w, mode);
+}
+
+// Calls `what` at the run's first yield, once.
+void atFirstYield(const std::function<void()>& what)
+{
+    QTimer::singleShot(0, what);
+}
+
+// Reads of the named character files fail, as with a file the server holds open.
+void unreadable(const QStringList& names)
+{
+    fsys::faults::setReadFailure([names](const QString& path) {
+        return names.contains(QString(path).replace('\\', '/').section('/', -1));
+    });
+}
+
+// Three files under \charfile\ and a loaded window on STATS / ELV;
+// `initLine` goes first into [VELMORA_INIT].
+struct Three {
+    Three(const QByteArray& a, const QByteArray& b, const QByteArray& c, const QByteArray& initLine = {})
+    {
+        fx.standard({{"a.chr", a}, {"b.chr", b}, {"c.chr", c}});
+        if (!initLine.isEmpty())
+            fx.write("velmora.ini", withInit(initLine));
+        QVERIFY(w.Form_Load());
+        choose(w, "STATS", "ELV");
+    }
+    QByteArray bytes(const QString& name) const { return fx.read("charfile/" + name); }
+    bool exists(const QString& name) const { return fx.exists("charfile/" + name); }
+
+    Fixture fx;
+    MessageCatcher messages;
+    frmMain w{fx.path()};
+};
+
+}  // namespace
+
+class TestSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void searchListsInListOrder();
+    void progressAtYields();
+    void searchWritesNothing();
+    void emptyFileList();
+    void allKeysListing();
+    void allKeysWithoutKeys();
+    void changeRun();
+    void deletionRun();
+    void searcherCalledAlone();
+    void stopDuringRun_data();
+    void stopDuringRun();
+    void stopBeforeRun();
+    void filesChangedAfterTheRunBegan_data();
+    void filesChangedAfterTheRunBegan();
+    void quitDuringRun();
+    void failedDeletion_data();
+    void failedDeletion();
+    void failedChange_data();
+    void failedChange();
+    void unreadableFilesAreNoMatch_data();
+    void unreadableFilesAreNoMatch();
+    void bangAlone();
+    void refusedRuns_data();
+    void refusedRuns();
+    void sectionChangedDuringDeletion();
+    void changedBetweenTestAndWrite_data();
+    void changedBetweenTestAndWrite();
+    void savedJustBeforeTheRun_data();
+    void savedJustBeforeTheRun();
+    void keepsBeingSaved_data();
+    void keepsBeingSaved();
+    void goneFilesAreSkipped();
+    void oneRunAtATime();
+    void enterRunsTheDefaultButton();
+};
+
+void TestSearch::searchListsInListOrder()
+{
+    Three t(character("1"), character("20"), character("30"));
+    t.w.searchText->setText(">10");
+    AtYields status([&] { return t.w.lblStatus->text(); });
+    t.w.btnSearch->click();
+    QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
+    // A run this short hands the window its events once, at its first row.
+    QCOMPARE(status.seen, QStringList{kLoaded});
+    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+    QVERIFY(t.messages.messages.isEmpty());
+}
+
+// A long listing hands the window its events every few milliseconds; the
+// status line then shows the rows done so far, as if written after each.
+void TestSearch::progressAtYields()
+{
+    Fixture fx;
+    fx.standard();
+    constexpr int kFiles = 600;
+    for (int i = 0; i < kFiles; ++i)
+        fx.write(QStringLiteral("charfile/c%1.chr").arg(i, 3, 10, QLatin1Char('0')), character(QByteArray::number(i % 10)));
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    choose(w, "STATS", "ELV");
+    // A slow disk: the run takes at least 600 x 0.2 ms over the reads in flight.
+    fsys::faults::setReadFailure([](const QString&) {
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        return false;
+    });
+    w.searchText->setText(">6");
+    AtYields status([&] { return w.lblStatus->text(); });
+    w.btnSearch->click();
+    fsys::faults::clear();
+    QCOMPARE(w.ResFiles->count(), kFiles * 3 / 10);
+    QCOMPARE(w.lblStatus->text(), kSearchDone);
+    QVERIFY2(status.seen.size() > 2, qPrintable(status.seen.join(" | ")));
+    QCOMPARE(status.seen.first(), kLoaded);
+    static const QRegularExpression progress(QStringLiteral("^Buscando (\\d+)/600 \\.\\.\\.$"));
+    int done = 0;
+    for (const QString& text : status.seen.mid(1)) {
+        const QRegularExpressionMatch match = progress.match(text);
+        QVERIFY2(match.hasMatch(), qPrintable(text));
+        QVERIFY2(match.captured(1).toInt() > done, qPrintable(status.seen.join(" | ")));
+        done = match.captured(1).toInt();
+    }
+    QVERIFY(done < kFiles);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestSearch::searchWritesNothing()
+{
+    Three t(character("1"), character(""), character("2,5 x"));
+    const QByteArray before[] = {t.bytes("a.chr"), t.bytes("b.chr"), t.bytes("c.chr")};
+    for (const char* condition : {"<5", "=0", "x", "!=1"}) {
+        t.w.searchText->setText(condition);
+        t.w.btnSearch->click();
+    }
+    QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));   // the last one: "!=1"
+    QCOMPARE(t.bytes("a.chr"), before[0]);
+    QCOMPARE(t.bytes("b.chr"), before[1]);
+    QCOMPARE(t.bytes("c.chr"), before[2]);
+    QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);
+}
+
+void TestSearch::emptyFileList()
+{
+    Fixture fx;
+    fx.standard();
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    choose(w, "STATS", "ELV");
+    w.ResFiles->addItem("earlier");
+    w.searchText->setText("<5");
+    w.btnSearch->click();
+    QCOMPARE(w.lblStatus->text(), kSearchDone);
+    QCOMPARE(w.ResFiles->count(), 0);
+
+    w.ResFiles->addItem("earlier");
+    chooseMode(w, 1);
+    w.btnSerRep->click();
+    QCOMPARE(w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(w.ResFiles->count(), 0);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestSearch::allKeysListing()
+{
+    Three t(character("5", "500", "200"), character("5", "6", "7"), character("5", "101", "0"));
+    choose(t.w, "STATS", "[TODO]");
+    t.w.searchText->setText(">100");
+    AtYields status([&] { return t.w.lblStatus->text(); });
+    t.w.btnSearch->click();
+    // A file is listed once for each matching key, in the key list's order.
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "a.chr", "c.chr"}));
+    QCOMPARE(t.w.Key->currentIndex(), 0);
+    QCOMPARE(status.seen, QStringList{kLoaded});
+    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+}
+
+void TestSearch::allKeysWithoutKeys()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", character("1")}, {"b.chr", character("2")}});
+    QByteArray ini = standardSettings();
+    ini.replace("[MUERTES]\r\n[TODO]\r\nDummy\r\n", "[MUERTES]\r\n[TODO]\r\n");
+    fx.write("velmora.ini", ini);
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    choose(w, "MUERTES", "[TODO]");
+    QCOMPARE(w.Key->count(), 1);
+    w.searchText->setText("=0");
+    w.btnSearch->click();
+    QCOMPARE(w.ResFiles->count(), 0);
+    QCOMPARE(w.lblStatus->text(), kSearchDone);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+void TestSearch::changeRun()
+{
+    Three t(character("1"), character("20"), character(""));
+    const QByteArray b = t.bytes("b.chr");
+    t.w.searchText->setText("<5");
+    t.w.replaceText->setText("99");
+    QVERIFY(t.w.btnSerRep->isEnabled());
+    AtYields status([&] { return t.w.lblStatus->text(); });
+    t.w.btnSerRep->click();
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
+    QCOMPARE(t.bytes("a.chr"), character("99"));
+    QCOMPARE(t.bytes("b.chr"), b);
+    // The missing key goes after the last line of its section.
+    QCOMPARE(t.bytes("c.chr"), withStats("GLD=0\r\nEXP=0\r\nELV=99\r\n"));
+    QCOMPARE(status.seen, (QStringList{kLoaded, "Buscando y Reemplazando 1/3", "Buscando y Reemplazando 2/3"}));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);   // no temporary file left
+
+    // An empty new value stores the key with nothing after "=".
+    t.w.searchText->setText("=99");
+    t.w.replaceText->setText("x");
+    t.w.replaceText->clear();
+    chooseMode(t.w, 0);
+    t.w.btnSerRep_Click();
+    QCOMPARE(t.bytes("a.chr"), withStats("ELV=\r\nGLD=0\r\nEXP=0\r\n"));
+}
+
+void TestSearch::deletionRun()
+{
+    Three t(character("1"), character("20"), character("2"));
+    const QByteArray b = t.bytes("b.chr");
+    t.w.searchText->setText("<5");
+    chooseMode(t.w, 1);
+    t.w.btnSerRep->click();
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(!t.exists("c.chr"));
+    QCOMPARE(t.bytes("b.chr"), b);
+    QCOMPARE(rows(t.w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QVERIFY(t.messages.messages.isEmpty());
+}
+
+void TestSearch::searcherCalledAlone()
+{
+    Three t(character("1"), character("20"), character("2"));
+    const QByteArray b = t.bytes("b.chr");
+    t.w.replaceText->setText("7");
+    QVERIFY(t.w.Searcher("<5", 1, 2));
+    QVERIFY(!t.exists("a.chr"));
+    QCOMPARE(results(t.w), QStringList{"a.chr"});
+    QCOMPARE(rows(t.w.lvwFiles).size(), 3);
+
+    // Modes above 2 only list.
+    QVERIFY(t.w.Searcher(">5", 2, 7));
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
+    QCOMPARE(t.bytes("b.chr"), b);
+
+    QVERIFY(t.w.Searcher("<5", 3, 1));
+    QCOMPARE(t.bytes("c.chr"), character("7"));
+
+    QVERIFY(!t.w.Searcher("<5", 0, 0));
+    QVERIFY(!t.w.Searcher("<5", 4, 0));
+    QVERIFY(!t.w.Searcher("!", 2, 0));
+    QCOMPARE(results(t.w).size(), 3);
+}
+
+void TestSearch::stopDuringRun_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<bool>("replace");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("search") << "ELV" << false << QStringList{"a.chr"} << kSearchDone;
+    QTest::newRow("all keys, the file in progress is finished")
+        << "[TODO]" << false << QStringList{"a.chr", "a.chr", "a.chr"} << kSearchDone;
+    QTest::newRow("change") << "ELV" << true << QStringList{"a.chr"} << kReplaceDone;
+}
+
+void TestSearch::stopDuringRun()
+{
+    QFETCH(QString, key);
+    QFETCH(bool, replace);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, closing);
+    Three t(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
+    const QByteArray b = t.bytes("b.chr");
+    choose(t.w, "STATS", key);
+    t.w.searchText->setText(">0");
+    t.w.replaceText->setText("9");
+    atFirstYield([&] { QTest::mouseClick(t.w.Command1, Qt::LeftButton); });
+    if (replace)
+        t.w.btnSerRep->click();
+    else
+        t.w.btnSearch->click();
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.w.lblStatus->text(), closing);
+    QCOMPARE(t.w.Key->currentText(), key);
+    QCOMPARE(t.bytes("a.chr") == character("1", "1", "1"), !replace);
+    QCOMPARE(t.bytes("b.chr"), b);
+}
+
+void TestSearch::filesChangedAfterTheRunBegan_data()
+{
+    QTest::addColumn<bool>("change");
+    QTest::newRow("listing") << false;
+    QTest::newRow("change run") << true;
+}
+
+// Files are read ahead of the row under test: one the server saves once the
+// run has begun is tested, and changed, as it is when its row comes up.
+void TestSearch::filesChangedAfterTheRunBegan()
+{
+    QFETCH(bool, change);
+    Three t(character("1"), character("20"), character("3"));
+    t.w.searchText->setText("<5");
+    t.w.replaceText->setText("9");
+    atFirstYield([&] {
+        t.fx.write("charfile/b.new", character("2"));
+        QFile::remove(t.fx.file("charfile/b.chr"));
+        QFile::rename(t.fx.file("charfile/b.new"), t.fx.file("charfile/b.chr"));
+        t.fx.write("charfile/c.chr", character("30"));
+    });
+    (change ? t.w.btnSerRep : t.w.btnSearch)->click();
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
+    QCOMPARE(t.bytes("b.chr"), character(change ? "9" : "2"));
+    QCOMPARE(t.bytes("c.chr"), character("30"));
+}
+
+void TestSearch::stopBeforeRun()
+{
+    Three t(character("1"), character("2"), character("3"));
+    t.w.Command1->click();
+    t.w.searchText->setText(">0");
+    t.w.btnSearch->click();
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+}
+
+void TestSearch::quitDuringRun()
+{
+    Three t(character("1"), character("2"), character("3"));
+    TerminateCatcher ends;
+    t.w.searchText->setText(">0");
+    chooseMode(t.w, 1);
+    atFirstYield([&] { QTest::mouseClick(t.w.btnQuit, Qt::LeftButton); });
+    t.w.btnSerRep->click();
+    QCOMPARE(ends.codes, QList<int>{0});
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(t.exists("b.chr"));
+    QVERIFY(t.exists("c.chr"));
+    QCOMPARE(t.w.lblStatus->text(), kLoaded);
+
+    // The all-keys search tests all keys of a file before its one yield, and
+    // no further file after the quit.
+    Three u(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
+    choose(u.w, "STATS", "[TODO]");
+    u.w.searchText->setText(">0");
+    atFirstYield([&] { u.w.btnQuit->click(); });
+    u.w.btnSearch->click();
+    QCOMPARE(results(u.w), (QStringList{"a.chr", "a.chr", "a.chr"}));
+    QCOMPARE(u.w.lblStatus->text(), kLoaded);
+}
+
+void TestSearch::failedDeletion_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("why");
+    // Listed before the deletion was tried.
+    QTest::newRow("read-only file") << "read-only" << QStringList{"a.chr", "b.chr"}
+                                    << QStringLiteral("b.chr: es de solo lectura.");
+    // Its values are unknown: it may hold a match, so the run ends there, unlisted.
+    QTest::newRow("file that cannot be read") << "unreadable" << QStringList{"a.chr"}
+                                              << QStringLiteral("b.chr: no hay permiso para leerlo.");
+}
+
+void TestSearch::failedDeletion()
+{
+    QFETCH(QString, damage);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, why);
+    const FaultsCleared faults;
+    Three t(character("1"), character("2"), character("3"));
+    if (damage == "read-only")
+        QVERIFY(t.fx.makeReadOnly("charfile/b.chr"));
+    else
+        unreadable({"b.chr"});
+    t.w.searchText->setText("<5");
+    chooseMode(t.w, 1);
+    QStringList resultsUnderMessage;
+    t.messages.onMessage = [&](const QString&) {
+        if (t.w.ResFiles->updatesEnabled() && t.w.lblStatus->updatesEnabled())
+            resultsUnderMessage = results(t.w);
+    };
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
+    QCOMPARE(resultsUnderMessage, listed);   // shown, and painted, while the message is up
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(t.exists("b.chr"));
+    QVERIFY(t.exists("c.chr"));
+    QCOMPARE(results(t.w), listed);   // no further file tested
+    QCOMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 1/3"));
+    QCOMPARE(rows(t.w.lvwFiles).size(), 3);
+}
+
+void TestSearch::failedChange_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QByteArray>("aAfter");
+    QTest::addColumn<QString>("why");
+    QTest::addColumn<QString>("status");
+    const QString firstDone = QStringLiteral("Buscando y Reemplazando 1/3");
+    QTest::newRow("read-only file") << "read-only" << "9" << QStringList{"a.chr", "b.chr"} << character("9")
+                                    << QStringLiteral("b.chr: es de solo lectura.") << firstDone;
+    // a.chr is written, and its line in run.txt cannot be: the run stops there.
+    QTest::newRow("disk full") << "disk full" << "9" << QStringList{"a.chr"} << character("9")
+                               << QStringLiteral("a.chr: no se pudo anotar en el run.txt de respaldo (el disco está lleno).")
+                               << kLoaded;
+    QTest::newRow("file that cannot be read") << "unreadable" << "9" << QStringList{"a.chr"} << character("9")
+                                              << QStringLiteral("b.chr: no hay permiso para leerlo.") << firstDone;
+    // Before the first file was done: the status line keeps its text from before the run.
+    QTest::newRow("value with no Windows-1252 form")
+        << "none" << QString::fromUtf8("\xE2\x82\xAC\xE4\xB8\xAD") << QStringList{"a.chr"} << character("1")
+        << QStringLiteral("a.chr: el valor no se puede guardar en el archivo.") << kLoaded;
+}
+
+void TestSearch::failedChange()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, value);
+    QFETCH(QStringList, listed);
+    QFETCH(QByteArray, aAfter);
+    QFETCH(QString, why);
+    QFETCH(QString, status);
+    const FaultsCleared faults;
+    Three t(character("1"), character("2"), character("3"));
+    if (damage == "read-only")
+        QVERIFY(t.fx.makeReadOnly("charfile/b.chr"));
+    else if (damage == "disk full")
+        fsys::faults::setBeforeReplace([](const QString& path) {   // the disk fills up as a.chr is written
+            if (path.endsWith("a.chr"))
+                fsys::faults::setWriteLimit(0);
+        });
+    else if (damage == "unreadable")
+        unreadable({"b.chr"});
+    t.w.searchText->setText("<5");
+    t.w.replaceText->setText(value);
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
+    QCOMPARE(t.bytes("a.chr"), aAfter);
+    QCOMPARE(t.bytes("b.chr"), character("2"));
+    QCOMPARE(t.bytes("c.chr"), character("3"));
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.w.lblStatus->text(), status);
+    QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);   // no temporary file left
+}
+
+void TestSearch::unreadableFilesAreNoMatch_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("cannotRead");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("message");
+    // "=0" holds for the empty values an unread file would give.
+    QTest::newRow("one key, one file") << "ELV" << QStringList{"b.chr"} << QStringList{"a.chr"}
+                                       << QString::fromUtf8("No se pudo leer 1 archivo; la búsqueda lo pasó por alto:\n"
+                                                            "b.chr");
+    QTest::newRow("all keys, two files")
+        << "[TODO]" << QStringList{"a.chr", "c.chr"} << QStringList{"b.chr", "b.chr"}
+        << QString::fromUtf8("No se pudieron leer 2 archivos; la búsqueda los pasó por alto:\na.chr\nc.chr");
+    QTest::newRow("every file readable") << "ELV" << QStringList{} << QStringList{"a.chr", "b.chr"} << QString();
+}
+
+void TestSearch::unreadableFilesAreNoMatch()
+{
+    QFETCH(QString, key);
+    QFETCH(QStringList, cannotRead);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, message);
+    const FaultsCleared faults;
+    Three t(character("0", "1", "1"), character("0", "0", "5"), character("7", "7", "7"));
+    const QByteArray before[] = {t.bytes("a.chr"), t.bytes("b.chr"), t.bytes("c.chr")};
+    choose(t.w, "STATS", key);
+    unreadable(cannotRead);
+    t.w.searchText->setText("=0");
+    QString statusAtMessage;
+    QStringList resultsAtMessage;
+    bool paintedUnderMessage = false;
+    t.messages.onMessage = [&](const QString&) {
+        statusAtMessage = t.w.lblStatus->text();
+        resultsAtMessage = results(t.w);
+        paintedUnderMessage = t.w.lblStatus->updatesEnabled() && t.w.ResFiles->updatesEnabled();
+    };
+    t.w.btnSearch->click();
+
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+    QCOMPARE(t.messages.messages, message.isEmpty() ? QStringList() : QStringList{message});
+    if (!message.isEmpty()) {   // shown after the closing text and the results, both painted
+        QCOMPARE(statusAtMessage, kSearchDone);
+        QCOMPARE(resultsAtMessage, listed);
+        QVERIFY(paintedUnderMessage);
+    }
+    QCOMPARE(t.bytes("a.chr"), before[0]);
+    QCOMPARE(t.bytes("b.chr"), before[1]);
+    QCOMPARE(t.bytes("c.chr"), before[2]);
+
+    // Called alone, the row's unreadable file is no match either; every other file is.
+    t.w.ResFiles->clear();
+    for (int row = 1; row <= 3; ++row)
+        QVERIFY(t.w.Searcher("<100", row, 0));
+    QCOMPARE(results(t.w).size(), 3 - cannotRead.size());
+}
+
+void TestSearch::bangAlone()
+{
+    Three t(character("1"), character("2"), character("3"));
+    choose(t.w, "STATS", "[TODO]");
+    t.w.ResFiles->addItem("earlier");
+    t.w.searchText->setText("!");
+    t.w.btnSearch->click();
+    QCOMPARE(t.messages.messages, QStringList{kError});
+    QCOMPARE(t.w.ResFiles->count(), 0);
+    QCOMPARE(t.w.lblStatus->text(), kLoaded);
+    QCOMPARE(t.w.Key->currentText(), QStringLiteral("ELV"));   // the key being tested
+
+    choose(t.w, "STATS", "ELV");
+    chooseMode(t.w, 1);
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, (QStringList{kError, kError}));
+    QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
+}
+
+void TestSearch::refusedRuns_data()
+{
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("search");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("all keys, deletion") << "[TODO]" << "<5" << 1 << kKeyNeeded;
+    QTest::newRow("all keys, change") << "[TODO]" << "<5" << 0 << kKeyNeeded;
+    QTest::newRow("no key, deletion") << "" << "<5" << 1 << kKeyNeeded;
+    QTest::newRow("no search text, deletion") << "ELV" << "" << 1 << kTextNeeded;
+    QTest::newRow("no search text, change") << "ELV" << "" << 0 << kTextNeeded;
+}
+
+void TestSearch::refusedRuns()
+{
+    QFETCH(QString, key);
+    QFETCH(QString, search);
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+    Three t(character("1"), character("2"), character(""));
+    choose(t.w, "STATS", key);
+    t.w.searchText->setText(search);
+    t.w.replaceText->setText("9");
+    chooseMode(t.w, mode);
+    t.w.ResFiles->addItem("earlier");
+    t.w.btnSerRep_Click();
+    QCOMPARE(t.messages.messages, QStringList{message});
+    QCOMPARE(results(t.w), QStringList{"earlier"});
+    QCOMPARE(t.bytes("a.chr"), character("1"));
+    QCOMPARE(t.bytes("b.chr"), character("2"));
+    QCOMPARE(t.bytes("c.chr"), character(""));
+    QCOMPARE(t.w.lblStatus->text(), kLoaded);
+}
+
+// The run keeps the section and key it took at its click: another section
+// chosen meanwhile, which shows "[TODO]" in the key list, changes nothing.
+void TestSearch::sectionChangedDuringDeletion()
+{
+    Three t(character("1"), character("2"), character("3"));
+    t.w.searchText->setText("<5");
+    chooseMode(t.w, 1);
+    atFirstYield([&] {
+        t.w.Section->setCurrentIndex(t.w.Section->findText("FLAGS"));
+        t.w.Section_Click();
+    });
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList());
+    QVERIFY(!t.exists("a.chr"));
+    QVERIFY(!t.exists("b.chr"));
+    QVERIFY(!t.exists("c.chr"));
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(t.w.Key->currentText(), QStringLiteral("[TODO]"));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+void TestSearch::changedBetweenTestAndWrite_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::addColumn<QByteArray>("respaldos");   // the setting, empty for none
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QByteArray>("bAfter");   // empty: no file
+    QTest::newRow("no longer a match: left as saved") << "no match" << QByteArray() << QStringList{"a.chr", "c.chr"}
+                                                      << character("20");
+    QTest::newRow("deleted: not made again") << "deleted" << QByteArray() << QStringList{"a.chr", "c.chr"}
+                                             << QByteArray();
+    // No run folder: the copy kept of the file as it was before the save is
+    // the atomic write's to take back.
+    QTest::newRow("still a match: changed on what was saved")
+        << "match" << QByteArray("0") << QStringList{"a.chr", "b.chr", "c.chr"} << character("9", "55");
+}
+
+// The server saves b.chr between its test and the write, at the last
+// moment a save can land: the run writes only onto what it tested, so it
+// tests the file again.
+void TestSearch::changedBetweenTestAndWrite()
+{
+    QFETCH(QString, meanwhile);
+    QFETCH(QByteArray, respaldos);
+    QFETCH(QStringList, listed);
+    QFETCH(QByteArray, bAfter);
+    const FaultsCleared faults;
+    Three t(character("1"), character("2"), character("3"), respaldos.isEmpty() ? QByteArray() : "Respaldos=" + respaldos);
+    bool saved = false;
+    fsys::faults::setBeforeReplace([&](const QString& path) {
+        if (saved || !path.endsWith("b.chr"))
+            return;
+        saved = true;
+        if (meanwhile == "deleted")
+            QFile::remove(t.fx.file("charfile/b.chr"));
+        else
+            t.fx.write("charfile/b.chr", meanwhile == "match" ? character("2", "55") : character("20"));
+    });
+    readyToReplace(t.w, 0);
+    t.w.btnSerRep->click();
+    QVERIFY(saved);
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.bytes("a.chr"), character("9"));
+    QCOMPARE(t.bytes("c.chr"), character("9"));
+    QCOMPARE(t.exists("b.chr"), !bAfter.isEmpty());
+    QCOMPARE(t.bytes("b.chr"), bAfter);
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+void TestSearch::savedJustBeforeTheRun_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("change") << 0;
+    QTest::newRow("deletion") << 1;
+}
+
+// A file saved a moment before its row comes up may be in the middle of a
+// save: the run comes back to it after the other rows, once the quiet
+// period has passed, and then changes or deletes it.
+void TestSearch::savedJustBeforeTheRun()
+{
+    QFETCH(int, mode);
+    Three t(character("1"), character("2"), character("3"), "Reposo=1");
+    readyToReplace(t.w, mode);
+    t.fx.write("charfile/b.chr", character("4"), Fixture::Saved::JustNow);
+    t.w.btnSerRep->click();
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr", "b.chr"}));
+    for (const QString& name : {"a.chr", "b.chr", "c.chr"}) {
+        QCOMPARE(t.exists(name), mode == 0);
+        if (mode == 0)
+            QCOMPARE(t.bytes(name), character("9"));
+    }
+    // Kept, and told in run.txt, in the order done.
+    const QStringList runs = QDir(t.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), 1);
+    const QStringList lines = QString::fromLatin1(t.fx.read("respaldo/" + runs.front() + "/run.txt")).split("\r\n");
+    QStringList done;
+    for (const QString& line : lines.filter(QRegularExpression("^[abc]\\.chr\t")))
+        done.append(line.section('\t', 0, 0));
+    QCOMPARE(done, (QStringList{"a.chr", "c.chr", "b.chr"}));
+    QCOMPARE(t.fx.read("respaldo/" + runs.front() + "/b.chr"), character("4"));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+void TestSearch::keepsBeingSaved_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("change") << 0
+                            << QString::fromUtf8("No se cambió 1 archivo porque el servidor lo estaba guardando:\nb.chr");
+    QTest::newRow("deletion") << 1
+                              << QString::fromUtf8("No se eliminó 1 archivo porque el servidor lo estaba guardando:\nb.chr");
+}
+
+// A file the server saves again and again is left as it is, and named
+// after the closing text; the others are done.
+void TestSearch::keepsBeingSaved()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, message);
+    Three t(character("1"), character("2"), character("3"), "Reposo=0.2");
+    readyToReplace(t.w, mode);
+    QString statusAtMessage;
+    t.messages.onMessage = [&](const QString&) { statusAtMessage = t.w.lblStatus->text(); };
+    QTimer server;   // saves b.chr at every yield of the run
+    QStringList statusSeen;
+    QObject::connect(&server, &QTimer::timeout, [&] {
+        QFile b(t.fx.file("charfile/b.chr"));
+        if (b.open(QIODevice::ReadWrite))
+            b.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
+        if (!statusSeen.contains(t.w.lblStatus->text()))
+            statusSeen.append(t.w.lblStatus->text());
+    });
+    server.start(0);
+    t.w.btnSerRep->click();
+    server.stop();
+    QCOMPARE(t.messages.messages, QStringList{message});
+    // While it waits for the server, the status line says so.
+    QVERIFY(statusSeen.contains("Esperando que el servidor termine de guardar 1 archivo(s) ..."));
+    QCOMPARE(statusAtMessage, kReplaceDone);
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
+    QCOMPARE(t.bytes("b.chr"), character("2"));
+    QCOMPARE(t.exists("a.chr"), mode == 0);
+    QCOMPARE(t.exists("c.chr"), mode == 0);
+}
+
+void TestSearch::goneFilesAreSkipped()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", character("1")}, {"b.chr", character("20")}, {"c.chr", character("2")},
+                 {"d.chr", character("3")}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QCOMPARE(rows(w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}));
+    // A listed file that has become a folder.
+    QFile::remove(fx.file("charfile/d.chr"));
+    QDir(fx.file("charfile")).mkdir("d.chr");
+    choose(w, "STATS", "ELV");
+    QFile::remove(fx.file("charfile/a.chr"));
+    QFile::remove(fx.file("charfile/c.chr"));
+    QVERIFY(w.Searcher("=0", 1, 0));
+    QCOMPARE(w.ResFiles->count(), 0);
+
+    w.searchText->setText("<5");
+    w.btnSearch->click();
+    QCOMPARE(w.ResFiles->count(), 0);
+
+    w.replaceText->setText("9");
+    w.btnSerRep->click();
+    QCOMPARE(w.ResFiles->count(), 0);
+    QCOMPARE(w.lblStatus->text(), kReplaceDone);
+    QVERIFY(!fx.exists("charfile/a.chr"));
+    QVERIFY(!fx.exists("charfile/c.chr"));
+
+    chooseMode(w, 1);
+    w.btnSerRep->click();
+    QCOMPARE(w.lblStatus->text(), kReplaceDone);
+    QVERIFY(messages.messages.isEmpty());
+    QCOMPARE(fx.read("charfile/b.chr"), character("20"));
+    QVERIFY(QFileInfo(fx.file("charfile/d.chr")).isDir());
+}
+
+void TestSearch::oneRunAtATime()
+{
+    Three t(character("1"), character("2"), character("3"));
+    t.w.searchText->setText(">0");
+    bool stopUsable = false;
+    atFirstYield([&] {
+        t.w.searchText->setText("=2");
+        t.w.btnSearch->click();
+        chooseMode(t.w, 1);
+        t.w.btnSerRep->click();
+        t.w.txtFileBus->setText("a");
+        t.w.cmdBusDel->click();
+        t.w.cmdFileBus->click();
+        t.w.Command1->click();
+        stopUsable = t.w.bStop;
+        t.w.bStop = false;
+    });
+    t.w.btnSearch->click();
+    QVERIFY(stopUsable);
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
+    QVERIFY(t.messages.messages.isEmpty());
+    QVERIFY(!t.w.runInProgress());
+}
+
+void TestSearch::enterRunsTheDefaultButton()
+{
+    Three t(character("1"), character("2"), character("3"));
+    t.w.searchText->setFocus();
+    QTest::keyClicks(t.w.searchText, ">1");
+    QTest::keyClick(t.w.searchText, Qt::Key_Return);
+    QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
+
+    QTest::keyClicks(t.w.replaceText, "7");
+    QCOMPARE(t.w.defaultButton.current(), t.w.btnSerRep);
+    QTest::keyClick(t.w.replaceText, Qt::Key_Return);
+    QCOMPARE(t.bytes("b.chr"), character("7"));
+    QCOMPARE(t.bytes("a.chr"), character("1"));
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+QTEST_MAIN(TestSearch)
+#include "test_search.moc"

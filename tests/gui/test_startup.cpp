@@ -1,0 +1,306 @@
+#include "frmMain.h"
+#include "namelists.h"
+#include "platform/fsys.h"
+
+#include "window.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTreeWidget>
+#include <QtTest>
+
+namespace {
+
+const QString kExiting = QStringLiteral("!Error al procesa directiva! ... Exiting");
+const QString kError = QStringLiteral("Error al procesa directiva!");
+
+}  // namespace
+
+class TestStartup : public QObject {
+    Q_OBJECT
+private slots:
+    void initialState();
+    void interruptedRunIsNamed();
+    void startupOnFixture();
+    void startupFailures_data();
+    void startupFailures();
+    void missingExtensionAndBareFolder();
+    void sectionChange();
+    void defaultButtonRule();
+    void searchEnablingRules();
+    void stopAndQuit();
+    void quietPeriodFromSettings_data();
+    void quietPeriodFromSettings();
+};
+
+void TestStartup::initialState()
+{
+    frmMain w(QDir::tempPath());
+    QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
+    for (QLineEdit* box : {w.txtApp, w.txtKey, w.txtVal})
+        QCOMPARE(box->text(), QStringLiteral("Indefinido"));
+    QVERIFY(w.txtApp->isReadOnly() && w.txtKey->isReadOnly() && !w.txtVal->isReadOnly());
+    for (QPushButton* b : {w.btnGuardar, w.btnSearch, w.btnSerRep})
+        QVERIFY(!b->isEnabled());
+    for (QPushButton* b : w.cmdBookmark)
+        QVERIFY(!b->isEnabled());
+    QVERIFY(w.Command1->isEnabled());
+    QCOMPARE(w.defaultButton.current(), w.btnSearch);
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Esperando laburo..."));
+    QCOMPARE(w.lblBrellix->text(), QStringLiteral("B"));
+    QCOMPARE(w.FileReport->headerItem()->text(2), QStringLiteral("Descripción"));
+    QCOMPARE(entries(w.cmbBusOpts), (QStringList{"Cambiar", "Eliminar"}));
+    QCOMPARE(w.bStop, false);
+}
+
+// A run cut off before its end is marked so in its run.txt at the next
+// start, and the operator is told which folder holds what it kept.
+void TestStartup::interruptedRunIsNamed()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", "[INIT]\r\nNivel=1\r\n"}});
+    fx.write("respaldo/20261213-120000/run.txt",
+             "Velmora: respaldo de una corrida\r\nComando: Buscar y Cambiar\r\nInicio: 2026-12-13 12:00:00 UTC\r\n"
+             "Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n");
+    fx.write("respaldo/20261213-120000/a.chr", "[INIT]\r\nNivel=0\r\n");
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    const QString folder = QDir::toNativeSeparators(fx.file("respaldo/20261213-120000"));
+    QCOMPARE(messages.messages.size(), 1);
+    QVERIFY2(messages.messages.front().endsWith("\n" + folder), qPrintable(messages.messages.front()));
+    const QByteArray record = fx.read("respaldo/20261213-120000/run.txt");
+    QVERIFY(record.contains("a.chr\t"));
+    QVERIFY(record.endsWith("Resultado: interrumpida\r\n"));
+}
+
+void TestStartup::startupOnFixture()
+{
+    Fixture fx;
+    fx.standard({{"beta.chr", "[INIT]\r\n"}, {"Alfa.chr", ""}, {"GAMMA.CHR", ""}, {"notes.txt", ""}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(w.sCHRPath, fx.path() + "\\charfile\\");
+    QCOMPARE(w.sCHRExt, QStringLiteral("chr"));
+    QCOMPARE(w.sDATPath, fx.path() + "\\dat\\");
+    QCOMPARE(w.sDATExt, QStringLiteral("dat"));
+    QCOMPARE(rows(w.lvwFiles), (QStringList{"Alfa.chr", "beta.chr", "GAMMA.CHR"}));
+    QCOMPARE(w.lvwFiles->model()->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("Alfa.chr"));
+    QCOMPARE(w.Section->count(), 10);
+    QCOMPARE(w.Section->currentText(), QStringLiteral("FLAGS"));
+    QCOMPARE(entries(w.Key), (QStringList{"[TODO]", "Dummy"}));
+    QCOMPARE(w.Key->currentIndex(), 0);
+    QCOMPARE(w.cmbBusOpts->currentIndex(), 0);
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+    QCOMPARE(QDir::currentPath(), QDir(fx.path()).absolutePath());
+}
+
+void TestStartup::startupFailures_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<bool>("writeSettings");
+    QTest::newRow("no settings file") << QByteArray() << false;
+    QTest::newRow("no section list block")
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto2]", "[A]", "k", "[END]"}) << true;
+    QTest::newRow("empty section list")
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "[END]"}) << true;
+    QTest::newRow("no end of section list")
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "A"}) << true;
+}
+
+void TestStartup::startupFailures()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(bool, writeSettings);
+    Fixture fx;
+    fx.write("charfile/A.chr", "");
+    if (writeSettings)
+        fx.write("velmora.ini", settings);
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(!w.Form_Load());
+    QCOMPARE(messages.messages, QStringList{kExiting});
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicializando ... "));
+    // The listing had been made before the list block failed.
+    if (writeSettings)
+        QCOMPARE(rows(w.lvwFiles), QStringList{"A.chr"});
+}
+
+void TestStartup::missingExtensionAndBareFolder()
+{
+    Fixture fx;
+    QByteArray ini = standardSettings();
+    ini.replace("CHRPath=\\charfile\\", "CHRPath=\\chars");
+    ini.replace("CHRExt=chr\r\n", "");
+    fx.write("velmora.ini", ini);
+    fx.write("chars/inside", "");
+    fx.write("charsBeside", "");
+    fx.write("charsWith.dot", "");
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QCOMPARE(w.sCHRExt, QString());
+    // The folder named like the mask is no character file.
+    QCOMPARE(rows(w.lvwFiles), QStringList{"charsBeside"});
+}
+
+void TestStartup::sectionChange()
+{
+    Fixture fx;
+    QByteArray ini = crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "STATS", "EMPTY",
+                           "MISSING", "TWICE", "[END]", "[CHRProto2]", "[STATS]", "[TODO]", "ELV", "[END]", "[EMPTY]",
+                           "[END]", "[TWICE]", "First", "[END]", "[TWICE]", "Second", "[END]"});
+    fx.write("velmora.ini", ini);
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QCOMPARE(entries(w.Key), (QStringList{"[TODO]", "ELV"}));
+
+    w.Section->setCurrentIndex(1);
+    w.Section_Click();
+    QCOMPARE(messages.messages, QStringList{kError});
+    QCOMPARE(w.Key->count(), 0);
+
+    w.Section->setCurrentIndex(2);
+    w.Section_Click();
+    QCOMPARE(messages.messages, (QStringList{kError, kError}));
+
+    w.Section->setCurrentIndex(3);
+    w.Section_Click();
+    QCOMPARE(entries(w.Key), QStringList{"First"});
+    QCOMPARE(messages.messages.size(), 2);
+
+    // The key list block is read anew at every choice.
+    fx.write("velmora.ini", QByteArray(ini).replace("First", "Changed"));
+    w.Section_Click();
+    QCOMPARE(entries(w.Key), QStringList{"Changed"});
+}
+
+void TestStartup::defaultButtonRule()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QSignalSpy fileBus(w.cmdFileBus, &QPushButton::clicked);
+    QSignalSpy busDel(w.cmdBusDel, &QPushButton::clicked);
+    QTest::keyClicks(w.txtFileBus, "alfa");
+    QCOMPARE(w.defaultButton.current(), w.cmdFileBus);
+    QVERIFY(w.cmdFileBus->isDefault());
+    QVERIFY(!w.btnSearch->isDefault());
+    QTest::keyClick(w.txtFileBus, Qt::Key_Return);
+    QCOMPARE(fileBus.count(), 1);
+    QCOMPARE(busDel.count(), 0);
+
+    QTest::keyClicks(w.txtNewFile, "x");
+    QCOMPARE(w.defaultButton.current(), w.cmdAddToRes);
+
+    // txtVal's button is disabled until a row is loaded: Enter presses nothing.
+    QSignalSpy guardar(w.btnGuardar, &QPushButton::clicked);
+    QTest::keyClicks(w.txtVal, "5");
+    QCOMPARE(w.defaultButton.current(), w.btnGuardar);
+    QTest::keyClick(w.txtVal, Qt::Key_Return);
+    QCOMPARE(guardar.count(), 0);
+}
+
+void TestStartup::searchEnablingRules()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+
+    // Typing into replaceText while searchText is empty changes nothing.
+    w.replaceText->setText("x");
+    QVERIFY(!w.btnSerRep->isEnabled());
+    w.replaceText->clear();
+
+    w.searchText->setText("5");
+    QVERIFY(w.btnSearch->isEnabled());
+    QCOMPARE(w.defaultButton.current(), w.btnSearch);
+    w.searchText->clear();
+    QVERIFY(!w.btnSearch->isEnabled());
+    QCOMPARE(w.defaultButton.current(), w.btnSearch);
+    w.searchText->setText("5");
+
+    w.replaceText->setText("7");
+    QVERIFY(w.btnSerRep->isEnabled());
+    QCOMPARE(w.defaultButton.current(), w.btnSerRep);
+    QCOMPARE(w.cmbBusOpts->currentIndex(), 0);
+    w.replaceText->clear();   // emptied under "Cambiar": disabled again
+    QVERIFY(!w.btnSerRep->isEnabled());
+
+    w.cmbBusOpts->setCurrentIndex(1);
+    w.cmbBusOpts_Click();
+    QVERIFY(w.btnSerRep->isEnabled());
+    QVERIFY(!w.replaceText->isEnabled());
+
+    w.cmbBusOpts->setCurrentIndex(0);
+    w.cmbBusOpts_Click();
+    QVERIFY(!w.btnSerRep->isEnabled());
+    QVERIFY(w.replaceText->isEnabled());
+
+    w.searchText->clear();   // editing searchText never changes btnSerRep
+    w.cmbBusOpts->setCurrentIndex(1);
+    w.cmbBusOpts_Click();
+    QVERIFY(w.btnSerRep->isEnabled());
+}
+
+void TestStartup::stopAndQuit()
+{
+    Fixture fx;
+    fx.standard();
+    TerminateCatcher ends;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QVERIFY(w.bStop);
+    QVERIFY(ends.codes.isEmpty());
+    QTest::mouseClick(w.btnQuit, Qt::LeftButton);
+    QCOMPARE(ends.codes, QList<int>{0});
+    QVERIFY(w.bQuit);
+    w.close();
+    QCOMPARE(ends.codes, (QList<int>{0, 0}));
+}
+
+void TestStartup::quietPeriodFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("line");   // in [VELMORA_INIT]; empty for none
+    QTest::addColumn<qint64>("ms");
+    QTest::newRow("unset") << QByteArray() << qint64(2000);
+    QTest::newRow("whole seconds") << QByteArray("Reposo=1") << qint64(1000);
+    QTest::newRow("decimal point") << QByteArray("Reposo=0.25") << qint64(250);
+    QTest::newRow("decimal comma, blanks") << QByteArray("Reposo= 1,5 ") << qint64(1500);
+    QTest::newRow("off") << QByteArray("Reposo=0") << qint64(0);
+    QTest::newRow("negative") << QByteArray("Reposo=-3") << qint64(2000);
+    QTest::newRow("no number") << QByteArray("Reposo=dos") << qint64(2000);
+    QTest::newRow("empty") << QByteArray("Reposo=") << qint64(2000);
+    QTest::newRow("past a minute") << QByteArray("Reposo=600") << qint64(60000);
+}
+
+// How long a file saved moments ago is left alone, as the settings say at start-up.
+void TestStartup::quietPeriodFromSettings()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(qint64, ms);
+    const qint64 before = fsys::quietPeriod();
+    Fixture fx;
+    fx.standard();
+    fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + line + "\r\n"));
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    const qint64 set = fsys::quietPeriod();
+    fsys::setQuietPeriod(before);
+    QCOMPARE(set, ms);
+    QVERIFY(messages.messages.isEmpty());
+}
+
+QTEST_MAIN(TestStartup)
+#include "test_startup.moc"

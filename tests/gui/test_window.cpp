@@ -1,0 +1,120 @@
+// The main window at its first size and grown: the lists take the room,
+// everything else keeps its place from the edge it sits at.
+#include "frmMain.h"
+#include "namelists.h"
+#include "twips.h"
+
+#include "window.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QtTest>
+
+#include <algorithm>
+
+namespace {
+
+struct Distances {
+    int left;
+    int top;
+    int right;
+    int bottom;
+};
+
+Distances fromEdges(const QWidget* w)
+{
+    const QRect g = w->geometry();
+    const QSize window = w->window()->size();
+    return {g.left(), g.top(), window.width() - g.right(), window.height() - g.bottom()};
+}
+
+}  // namespace
+
+class TestWindow : public QObject {
+    Q_OBJECT
+private slots:
+    void startsAtItsFirstSize();
+    void listsTakeTheRoom_data();
+    void listsTakeTheRoom();
+};
+
+void TestWindow::startsAtItsFirstSize()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QCOMPARE(w.size(), QSize(twips(9420), twips(5700)));
+    QCOMPARE(w.minimumSize(), w.size());
+    QVERIFY(w.maximumSize().width() > w.width());
+    QCOMPARE(w.lvwFiles->geometry(), twipsRect(60, 120, 2475, 3495));
+    QCOMPARE(w.ResFiles->geometry(), twipsRect(7620, 420, 1695, 3765));
+    QCOMPARE(w.btnQuit->geometry(), twipsRect(7680, 5280, 1635, 315));
+}
+
+void TestWindow::listsTakeTheRoom_data()
+{
+    QTest::addColumn<QSize>("gain");
+    QTest::newRow("wider and taller") << QSize(400, 300);
+    QTest::newRow("taller only") << QSize(0, 500);
+    QTest::newRow("a large screen") << QSize(1300, 700);
+}
+
+void TestWindow::listsTakeTheRoom()
+{
+    QFETCH(QSize, gain);
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.show();
+    const QRect files = w.lvwFiles->geometry();
+    const QRect report = w.FileReport->geometry();
+    const QRect results = w.ResFiles->geometry();
+    const Distances quit = fromEdges(w.btnQuit);
+    const Distances frame = fromEdges(w.Frame1);
+    const Distances add = fromEdges(w.cmdAddToRes);
+    const Distances firstMark = fromEdges(w.cmdBookmark[0]);
+    const QSize status = w.lblStatus->size();
+    const int nameColumn = w.lvwFiles->columnWidth(0);
+    const int reportColumns[] = {w.FileReport->columnWidth(0), w.FileReport->columnWidth(1), w.FileReport->columnWidth(2)};
+
+    w.resize(w.size() + gain);
+    QCOMPARE(w.lvwFiles->height(), files.height() + gain.height());
+    QCOMPARE(w.FileReport->height(), report.height() + gain.height());
+    QCOMPARE(w.ResFiles->height(), results.height() + gain.height());
+    QCOMPARE(w.lvwFiles->width() + w.FileReport->width() + w.ResFiles->width(),
+             files.width() + report.width() + results.width() + gain.width());
+    QVERIFY(w.FileReport->width() >= w.lvwFiles->width() - files.width() + report.width());
+    // Side by side as before: no list runs into the next.
+    QVERIFY(w.lvwFiles->geometry().right() < w.FileReport->geometry().left());
+    QVERIFY(w.FileReport->geometry().right() < w.cmdBookmark[0]->geometry().left());
+    QVERIFY(w.cmdBookmark[0]->geometry().right() < w.ResFiles->geometry().left());
+    // Below the lists: the same distance from the bottom; at the right: from the right.
+    QCOMPARE(fromEdges(w.btnQuit).bottom, quit.bottom);
+    QCOMPARE(fromEdges(w.btnQuit).right, quit.right);
+    QCOMPARE(fromEdges(w.Frame1).bottom, frame.bottom);
+    QCOMPARE(fromEdges(w.Frame1).left, frame.left);
+    QCOMPARE(fromEdges(w.cmdAddToRes).right, add.right);
+    QCOMPARE(fromEdges(w.cmdBookmark[0]).top, firstMark.top);
+    QCOMPARE(w.lblStatus->size(), status);
+    // The last column takes the width a list gains beyond its columns.
+    QCOMPARE(w.lvwFiles->columnWidth(0), std::max(nameColumn, w.lvwFiles->viewport()->width()));
+    QCOMPARE(w.FileReport->columnWidth(0), reportColumns[0]);
+    QCOMPARE(w.FileReport->columnWidth(1), reportColumns[1]);
+    QCOMPARE(w.FileReport->columnWidth(2),
+             std::max(reportColumns[2], w.FileReport->viewport()->width() - reportColumns[0] - reportColumns[1]));
+
+    w.resize(w.minimumSize());
+    QCOMPARE(w.lvwFiles->geometry(), files);
+    QCOMPARE(w.FileReport->geometry(), report);
+    QCOMPARE(w.ResFiles->geometry(), results);
+    QCOMPARE(w.lvwFiles->columnWidth(0), nameColumn);
+    QCOMPARE(w.FileReport->columnWidth(2), reportColumns[2]);
+}
+
+QTEST_MAIN(TestWindow)
+#include "test_window.moc"

@@ -1,0 +1,64 @@
+#pragma once
+// Helpers for the tests that build a window.
+#include "fixture.h"
+
+#include <QStringList>
+#include <QTimer>
+
+#include <functional>
+
+class QWidget;
+
+class FileListView;
+class QComboBox;
+class QTreeWidget;
+class ResultListView;
+
+// The texts of a list's rows or entries, in order.
+QStringList rows(const QTreeWidget* list);
+QStringList rows(const FileListView* list);
+QStringList entries(const ResultListView* list);
+QStringList entries(const QComboBox* box);
+// Adds a row of the file list to its selection, as a ctrl-click does.
+void selectRow(FileListView* list, int row);
+
+// Every new text a control shows at a run's yields (a zero timer may fire
+// more than once at one yield, so repeats are left out); each new text is
+// also handed to `onNew`.
+class AtYields {
+public:
+    explicit AtYields(std::function<QString()> read, std::function<void(const QString&)> onNew = {});
+    QStringList seen;
+
+private:
+    QTimer m_timer;
+};
+
+// Takes every message box for as long as it lives; `onMessage`, when set,
+// sees each one as it shows, while the window is as the message found it.
+class MessageCatcher {
+public:
+    MessageCatcher();
+    ~MessageCatcher();
+    QStringList messages;
+    std::function<void(const QString&)> onMessage;
+
+private:
+    std::function<void(const QString&)> m_saved;
+};
+
+// Takes the program's termination for as long as it lives.
+class TerminateCatcher {
+public:
+    TerminateCatcher();
+    ~TerminateCatcher();
+    QList<int> codes;
+
+private:
+    std::function<void(int)> m_saved;
+};
+
+// Runs `open`, which is to show a modal window, and gives that window to
+// `inside` while its modal loop runs; closes it afterwards if still open.
+// False when no modal window appeared.
+bool whileModal(const std::function<void()>& open, const std::function<void(QWidget*)>& inside);
