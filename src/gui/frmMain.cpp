@@ -103,7 +103,8 @@ void frmMain::buildControls()
         Line[i]->setFrameShape(QFrame::Box);
     }
 
-    cmdFileBus = button(this, windowtexts::findNamesCaption(), windowtexts::findNamesTip(), twipsRect(60, 3660, 675, 315));
+    cmdFileBus = button(this, windowtexts::findNamesCaption(), windowtexts::findNamesTip(),
+                        twipsRect(60, 3660, 675, 315));
     cmdBusDel = button(this, windowtexts::findAndDeleteNamesCaption(), windowtexts::findAndDeleteNamesTip(),
                        twipsRect(720, 3660, 795, 315));
     cmdDelSel = button(this, windowtexts::deleteSelectedCaption(), windowtexts::deleteSelectedTip(),

@@ -62,7 +62,7 @@ bool frmMain::Form_Load()
     if (QStringList cutOff = RunFolder::markInterrupted(m_appFolder); !cutOff.isEmpty()) {
         for (QString& folder : cutOff)
             folder = fsys::nativePath(folder);
-        MsgBox(this, windowtexts::runsInterrupted(cutOff));
+        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::RunsInterrupted, cutOff));
     }
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
@@ -96,11 +96,11 @@ bool frmMain::recoverInterruptedWrites()
 {
     const fsys::Recovery recovery = fsys::recoverInterruptedWrites(m_appFolder, {sCHRPath}, {settingsPath()});
     if (!recovery.restored.isEmpty())
-        MsgBox(this, windowtexts::writesRestored(recovery.restored));
+        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesRestored, recovery.restored));
     if (!recovery.leftAside.isEmpty())
-        MsgBox(this, windowtexts::writesLeftAside(recovery.leftAside));
+        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesLeftAside, recovery.leftAside));
     if (!recovery.ignored.isEmpty())
-        MsgBox(this, windowtexts::writeRecordsIgnored(recovery.ignored));
+        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WriteRecordsIgnored, recovery.ignored));
     const QString settings = QFileInfo(fsys::nativePath(settingsPath())).canonicalFilePath();
     return std::any_of(recovery.restored.cbegin(), recovery.restored.cend(),
                        [&](const QString& path) { return path == settings; });

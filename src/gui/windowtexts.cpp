@@ -11,9 +11,23 @@ QString counted(QStringView opening, int done, const QString& total, QStringView
     return opening % QString::number(done) % u'/' % total % closing;
 }
 
-QString withNamesBelow(const QString& text, const QStringList& names)
+QString startUpHeading(StartUpNotice notice)
 {
-    return text + names.join(QLatin1Char('\n'));
+    switch (notice) {
+    case StartUpNotice::RunsInterrupted:
+        return QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada como "
+                              "interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n");
+    case StartUpNotice::WritesRestored:
+        return QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n");
+    case StartUpNotice::WritesLeftAside:
+        return QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó después: "
+                              "quedaron como los guardó, y lo que tenían antes quedó en la carpeta del programa en:\n");
+    case StartUpNotice::WriteRecordsIgnored:
+        return QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
+                              "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
+                              "Velmora:\n");
+    }
+    return {};
 }
 
 }  // namespace
@@ -109,32 +123,9 @@ QString waitingForServerSaves(std::size_t files)
 // Messages.
 
 QString startUpError() { return QStringLiteral("!Error al procesa directiva! ... Exiting"); }
-QString runsInterrupted(const QStringList& folders)
+QString startUpNotice(StartUpNotice notice, const QStringList& names)
 {
-    return withNamesBelow(QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó "
-                                         "marcada como interrumpida y guarda los archivos que llegó a cambiar o "
-                                         "eliminar:\n"),
-                          folders);
-}
-QString writesRestored(const QStringList& files)
-{
-    return withNamesBelow(QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban "
-                                         "antes:\n"),
-                          files);
-}
-QString writesLeftAside(const QStringList& files)
-{
-    return withNamesBelow(QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó "
-                                         "después: quedaron como los guardó, y lo que tenían antes quedó en la carpeta "
-                                         "del programa en:\n"),
-                          files);
-}
-QString writeRecordsIgnored(const QStringList& records)
-{
-    return withNamesBelow(QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de "
-                                         "esta cuenta, otros pueden cambiarlos o nombran un archivo fuera de las "
-                                         "carpetas de Velmora:\n"),
-                          records);
+    return startUpHeading(notice) + names.join(QLatin1Char('\n'));
 }
 QString textNeededToDelete() { return QStringLiteral("Escribí un texto para buscar los archivos a eliminar."); }
 QString oneKeyNeeded() { return QStringLiteral("Elegí una sola clave para cambiar o eliminar."); }

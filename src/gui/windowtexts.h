@@ -78,10 +78,10 @@ QString waitingForServerSaves(std::size_t files);
 
 // Messages.
 QString startUpError();
-QString runsInterrupted(const QStringList& folders);
-QString writesRestored(const QStringList& files);
-QString writesLeftAside(const QStringList& files);
-QString writeRecordsIgnored(const QStringList& records);
+// What start-up found left by runs or writes that were cut off, then the
+// run folders, files or records concerned, one a line.
+enum class StartUpNotice { RunsInterrupted, WritesRestored, WritesLeftAside, WriteRecordsIgnored };
+QString startUpNotice(StartUpNotice notice, const QStringList& names);
 QString textNeededToDelete();
 QString oneKeyNeeded();
 QString searchTextNeeded();
