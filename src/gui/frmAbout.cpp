@@ -5,6 +5,7 @@
 #include "controls.h"
 #include "fonts.h"
 #include "twips.h"
+#include "windowtexts.h"
 #include "platform/process.h"
 
 #include <QCoreApplication>
@@ -17,7 +18,7 @@
 
 frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("Drevanth Online: CHR Analizer"));
+    setWindowTitle(windowtexts::aboutTitle());
     setWindowIcon(QIcon(velmoraLogo()));
     setModal(true);
     setFont(tahomaFont());
@@ -27,19 +28,15 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     picQavren->setPixmap(velmoraLogo());
     picQavren->setAlignment(Qt::AlignCenter);
 
-    lvlName = label(this, QStringLiteral("Velmora"), twipsRect(840, 60, 2595, 735));
+    lvlName = label(this, windowtexts::programName(), twipsRect(840, 60, 2595, 735));
     QFont name = tahomaFont(27.75);
     name.setBold(true);
     name.setItalic(true);
     lvlName->setFont(name);
 
-    lblVer = label(this, QStringLiteral("vX.X"), twipsRect(3480, 360, 1095, 195));
+    lblVer = label(this, windowtexts::versionPlaceholder(), twipsRect(3480, 360, 1095, 195));
 
-    lblDesc = label(this,
-                    QStringLiteral("Velmora es un pequeño programa interno Server Side creado con el objetivo de "
-                                   "poder concretar un mejor managment de los archivos .CHR manejados por "
-                                   "Drevanth Online."),
-                    twipsRect(120, 840, 4575, 675));
+    lblDesc = label(this, windowtexts::aboutDescription(), twipsRect(120, 840, 4575, 675));
     lblDesc->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblDesc->setWordWrap(true);
 
@@ -47,8 +44,7 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     shpLabCont->setGeometry(twipsRect(660, 1620, 3495, 855));
     shpLabCont->setFrameShape(QFrame::Box);
 
-    lblAdv = label(this, QStringLiteral("Uso exclusivo de los administradores del servidor de Drevanth Online."),
-                   twipsRect(840, 1740, 3135, 615));
+    lblAdv = label(this, windowtexts::aboutWarning(), twipsRect(840, 1740, 3135, 615));
     lblAdv->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     lblAdv->setWordWrap(true);
     lblAdv->setAutoFillBackground(true);
@@ -57,29 +53,23 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     adv.setColor(QPalette::WindowText, QColor(255, 255, 0));
     lblAdv->setPalette(adv);
 
-    frmInfo = new QGroupBox(QStringLiteral("Información Inútil"), this);
+    frmInfo = new QGroupBox(windowtexts::aboutInfoTitle(), this);
     frmInfo->setGeometry(twipsRect(60, 2580, 4635, 1335));
-    lblInfo = label(frmInfo, QStringLiteral("Label1"), twipsRect(120, 300, 4395, 915));
+    lblInfo = label(frmInfo, windowtexts::aboutInfoPlaceholder(), twipsRect(120, 300, 4395, 915));
     lblInfo->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
-    Command1 = new QPushButton(QStringLiteral("Leesto"), this);
+    Command1 = new QPushButton(windowtexts::aboutClose(), this);
     Command1->setGeometry(twipsRect(60, 4020, 4635, 255));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
 void frmAbout::Form_Load()
 {
-    lblVer->setText(QStringLiteral("v%1.%2 Build %3")
-                        .arg(VELMORA_VERSION_MAJOR)
-                        .arg(VELMORA_VERSION_MINOR)
-                        .arg(VELMORA_VERSION_REVISION));
+    lblVer->setText(windowtexts::version(VELMORA_VERSION_MAJOR, VELMORA_VERSION_MINOR, VELMORA_VERSION_REVISION));
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     // A handle of 32 bits, as the number has always been shown.
     const qint32 instance = qint32(quint32(process::imageBase()));
-    lblInfo->setText(QStringLiteral("EXEName: ") + exeName + QStringLiteral("\r\nhInstance: ") +
-                     QString::number(instance) + QStringLiteral("\r\nPrevInstance: ") +
-                     (PrevInstance() ? QStringLiteral("True") : QStringLiteral("False")) +
-                     QStringLiteral("\r\nThreadID: ") + QString::number(process::currentThreadId()));
+    lblInfo->setText(windowtexts::aboutInfo(exeName, instance, PrevInstance(), process::currentThreadId()));
 }
 
 void frmAbout::Command1_Click()

@@ -7,6 +7,7 @@
 #include "lastcolumnfill.h"
 #include "namelists.h"
 #include "twips.h"
+#include "windowtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -40,7 +41,7 @@ QTreeWidget* reportList(QWidget* parent, const QStringList& columns, const QList
 QLineEdit* readOnlyBox(QWidget* parent, const QRect& geometry)
 {
     auto* e = place<QLineEdit>(parent, geometry);
-    e->setText(QStringLiteral("Indefinido"));
+    e->setText(windowtexts::undefined());
     e->setReadOnly(true);
     QPalette pal = e->palette();
     pal.setColor(QPalette::Base, pal.color(QPalette::Button));
@@ -54,7 +55,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     : QWidget(parent),
       m_appFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder)
 {
-    setWindowTitle(QStringLiteral("Analizador de CHRs v1.6 - Drevanth Online - Quenlor Brellix"));
+    setWindowTitle(windowtexts::mainTitle());
     setWindowIcon(QIcon(velmoraLogo()));
     setFont(tahomaFont());
     // Today's size is the smallest; the window may grow and be maximised.
@@ -77,25 +78,23 @@ frmMain::~frmMain() = default;
 
 void frmMain::buildControls()
 {
-    lblFileName = label(this, QStringLiteral("Nada que mostrar"), twipsRect(2580, 120, 4995, 255));
+    lblFileName = label(this, windowtexts::nothingToShow(), twipsRect(2580, 120, 4995, 255));
     lvwFiles = place<FileListView>(this, twipsRect(60, 120, 2475, 3495));
     lvwFiles->setColumnWidth(0, twips(4057));
     new LastColumnFill(lvwFiles);
-    FileReport = reportList(this, {QStringLiteral("Variable"), QStringLiteral("Valor"), QStringLiteral("Descripción")},
-                            {2540, 1942, 2540}, twipsRect(2580, 360, 4275, 3675));
+    FileReport = reportList(this, windowtexts::reportColumns(), {2540, 1942, 2540}, twipsRect(2580, 360, 4275, 3675));
     new LastColumnFill(FileReport);
 
-    const QStringList marks = {"Flags", "Atributos", "Skills", "Contacto", "Init",
-                               "Stats", "Muertes", "Inventory", "Rep", "Hechizos"};
+    const QStringList marks = windowtexts::bookmarkSections();
     for (int i = 0; i < 10; ++i) {
         cmdBookmark[i] = button(this, marks[i], {}, twipsRect(6900, 420 + 360 * i, 675, 315));
         cmdBookmark[i]->setFont(smallFont(6.75));
         cmdBookmark[i]->setEnabled(false);
     }
 
-    lblRes = label(this, QStringLiteral("Ventana Resultados"), twipsRect(7620, 180, 1695, 195));
+    lblRes = label(this, windowtexts::resultsCaption(), twipsRect(7620, 180, 1695, 195));
     ResFiles = place<ResultListView>(this, twipsRect(7620, 420, 1695, 3765));
-    ResFiles->setToolTip(QStringLiteral("Lista resultados de archivo"));
+    ResFiles->setToolTip(windowtexts::resultsTip());
     // Decoration at the top right corner of the results list.
     const QRect lineRects[4] = {twipsRect(7560, 360, 180, 15), twipsRect(7560, 360, 15, 180),
                                 twipsRect(9240, 360, 135, 15), twipsRect(9360, 360, 15, 180)};
@@ -104,44 +103,45 @@ void frmMain::buildControls()
         Line[i]->setFrameShape(QFrame::Box);
     }
 
-    cmdFileBus = button(this, QStringLiteral("Buscar"), QStringLiteral("Busca archivos"), twipsRect(60, 3660, 675, 315));
-    cmdBusDel = button(this, QStringLiteral("y Eliminar"), QStringLiteral("Busca y elimina archivos"),
+    cmdFileBus = button(this, windowtexts::findNamesCaption(), windowtexts::findNamesTip(),
+                        twipsRect(60, 3660, 675, 315));
+    cmdBusDel = button(this, windowtexts::findAndDeleteNamesCaption(), windowtexts::findAndDeleteNamesTip(),
                        twipsRect(720, 3660, 795, 315));
-    cmdDelSel = button(this, QStringLiteral("Eliminar Sel"), QStringLiteral("Elimina los archivos seleccionados en la lista."),
+    cmdDelSel = button(this, windowtexts::deleteSelectedCaption(), windowtexts::deleteSelectedTip(),
                        twipsRect(1500, 3660, 1035, 315));
     txtFileBus = place<QLineEdit>(this, twipsRect(60, 3960, 2475, 315));
 
     txtApp = readOnlyBox(this, twipsRect(2580, 4080, 1095, 285));
     txtKey = readOnlyBox(this, twipsRect(3660, 4080, 1035, 285));
     txtVal = place<QLineEdit>(this, twipsRect(4680, 4080, 1095, 285));
-    txtVal->setText(QStringLiteral("Indefinido"));
-    btnGuardar = button(this, QStringLiteral("&Guardar"), {}, twipsRect(5820, 4080, 915, 315));
+    txtVal->setText(windowtexts::undefined());
+    btnGuardar = button(this, windowtexts::saveCaption(), {}, twipsRect(5820, 4080, 915, 315));
     btnGuardar->setEnabled(false);
 
     txtNewFile = place<QLineEdit>(this, twipsRect(7620, 4200, 1155, 285));
-    cmdAddToRes = button(this, QStringLiteral("Add"), QStringLiteral("Agrega un nombre de archivo a la Ventana Resultados"),
+    cmdAddToRes = button(this, windowtexts::addToResultsCaption(), windowtexts::addToResultsTip(),
                          twipsRect(8760, 4200, 555, 315));
 
     buildSearchFrame();
 
     Shape1 = place<QFrame>(this, twipsRect(6780, 4080, 795, 1560));
     Shape1->setFrameShape(QFrame::Box);
-    cmdOpcion = button(this, QStringLiteral("&Opciones"), {}, twipsRect(7680, 4560, 1635, 315));
+    cmdOpcion = button(this, windowtexts::optionsCaption(), {}, twipsRect(7680, 4560, 1635, 315));
     cmdOpcion->setFont(msSansSerifFont());
-    btnAbout = button(this, QStringLiteral("A&cerca de"), {}, twipsRect(7680, 4920, 1635, 315));
+    btnAbout = button(this, windowtexts::aboutCaption(), {}, twipsRect(7680, 4920, 1635, 315));
     btnAbout->setFont(msSansSerifFont());
-    btnQuit = button(this, QStringLiteral("&Salir"), QStringLiteral("Cierra el programa"), twipsRect(7680, 5280, 1635, 315));
-    lblStatus = label(this, QStringLiteral("Esperando laburo..."), twipsRect(60, 5400, 5715, 255));
+    btnQuit = button(this, windowtexts::quitCaption(), windowtexts::quitTip(), twipsRect(7680, 5280, 1635, 315));
+    lblStatus = label(this, windowtexts::waitingForWork(), twipsRect(60, 5400, 5715, 255));
     // A fixed size keeps each new text from asking the window for a layout
     // pass: long runs set it at every file, and that pass costs far more
     // than the file itself on a large list.
     lblStatus->setFixedSize(lblStatus->size());
-    Command1 = button(this, QStringLiteral("Detener"), {}, twipsRect(5820, 5400, 915, 255));
+    Command1 = button(this, windowtexts::stopCaption(), {}, twipsRect(5820, 5400, 915, 255));
 
     picQavren = label(this, {}, twipsRect(6820, 4380, 705, 685));
     picQavren->setPixmap(velmoraLogo());
     picQavren->setAlignment(Qt::AlignCenter);
-    picQavren->setToolTip(QStringLiteral("¡Los Mejores!"));
+    picQavren->setToolTip(windowtexts::logoTip());
 
     lblBrellix = label(this, QStringLiteral("B"), twipsRect(6840, 5100, 675, 135));
     lblBrellix->setAlignment(Qt::AlignCenter);
@@ -149,7 +149,7 @@ void frmMain::buildControls()
     lblBrellix->setAutoFillBackground(true);
     lblBrellix->setStyleSheet(QStringLiteral("background-color: rgb(192,192,192);"));
 
-    lblDO = label(this, QStringLiteral("DREVANTH ONLINE"), twipsRect(6840, 5280, 675, 255));
+    lblDO = label(this, windowtexts::serverCaption(), twipsRect(6840, 5280, 675, 255));
     lblDO->setAlignment(Qt::AlignCenter);
     lblDO->setWordWrap(true);
     lblDO->setFont(smallFont(6));
@@ -216,24 +216,24 @@ void frmMain::resizeEvent(QResizeEvent* event)
 void frmMain::buildSearchFrame()
 {
     Frame1 = place<QGroupBox>(this, twipsRect(60, 4320, 6675, 1035));
-    Frame1->setTitle(QStringLiteral("Busqueda y Reemplazo"));
+    Frame1->setTitle(windowtexts::searchFrameTitle());
     Section = place<QComboBox>(Frame1, twipsRect(120, 240, 1455, 315));
     Key = place<QComboBox>(Frame1, twipsRect(120, 600, 1455, 315));
-    lblABus = label(Frame1, QStringLiteral("A buscar:"), twipsRect(1620, 300, 795, 255));
-    lblARemp = label(Frame1, QStringLiteral("A cambiar:"), twipsRect(1620, 660, 795, 255));
+    lblABus = label(Frame1, windowtexts::searchLabel(), twipsRect(1620, 300, 795, 255));
+    lblARemp = label(Frame1, windowtexts::replaceLabel(), twipsRect(1620, 660, 795, 255));
     searchText = place<QLineEdit>(Frame1, twipsRect(2400, 240, 2355, 285));
-    searchText->setToolTip(QStringLiteral("Texto a buscar"));
+    searchText->setToolTip(windowtexts::searchTextTip());
     replaceText = place<QLineEdit>(Frame1, twipsRect(2400, 600, 2355, 285));
-    replaceText->setToolTip(QStringLiteral("Texto para reemplazar"));
-    btnSearch = button(Frame1, QStringLiteral("&Buscar"), QStringLiteral("Busca lo seleccionado"),
+    replaceText->setToolTip(windowtexts::replaceTextTip());
+    btnSearch = button(Frame1, windowtexts::searchCaption(), windowtexts::searchTip(),
                        twipsRect(4800, 240, 1755, 315));
     btnSearch->setEnabled(false);
     defaultButton.setDefault(btnSearch);
-    btnSerRep = button(Frame1, QStringLiteral("Buscar y"), QStringLiteral("Busca lo seleccionado y lo modifica por el texto escrito"),
+    btnSerRep = button(Frame1, windowtexts::searchAndCaption(), windowtexts::searchAndTip(),
                        twipsRect(4800, 600, 795, 315));
     btnSerRep->setEnabled(false);
     cmbBusOpts = place<QComboBox>(Frame1, twipsRect(5640, 600, 915, 315));
-    cmbBusOpts->addItems({QStringLiteral("Cambiar"), QStringLiteral("Eliminar")});
+    cmbBusOpts->addItems(windowtexts::searchAndModes());
 }
 
 void frmMain::wireDefaultButtons()

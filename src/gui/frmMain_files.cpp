@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "namelists.h"
 #include "paintpacer.h"
+#include "windowtexts.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
 #include "runs/rundescription.h"
@@ -55,7 +56,7 @@ bool deleteRowFile(RunFolder& kept, const QString& folder, const QString& name, 
 void tellNotDeleted(frmMain& w, const Deletions& deletions, const QString& closing)
 {
     if (!deletions.stoppedOn.isEmpty()) {
-        MsgBox(&w, QStringLiteral("Error al procesa directiva!\n") + deletions.stoppedOn);
+        MsgBox(&w, windowtexts::processingError() + u'\n' + deletions.stoppedOn);
         return;
     }
     w.lblStatus->setText(closing);
@@ -63,20 +64,17 @@ void tellNotDeleted(frmMain& w, const Deletions& deletions, const QString& closi
         MsgBox(&w, files::notDeletedText(deletions.failed));
 }
 
-// Built in one allocation: it is made at every row.
-QString progress(QStringView opening, const QString& text, const QString& count)
-{
-    return opening % text % u" en nombres de archivo... " % count;
-}
+// A find by name's progress text in the status line.
+using NamesProgress = QString (*)(QStringView text, QStringView count);
 
 // The walk both finds share, looking for the text the run took at its
 // click. Names found go into the results when the window is painted: every
 // insertion lays the whole list out again, and an empty text finds every row.
 // Returns what a deleting walk deleted and what it had to leave.
-Deletions walkNames(frmMain& w, const RunDescription& run, const QString& opening, RunFolder* deleting)
+Deletions walkNames(frmMain& w, const RunDescription& run, NamesProgress opening, RunFolder* deleting)
 {
     const QString& text = run.condition;
-    w.lblStatus->setText(progress(opening, text, QStringLiteral("x/x")));
+    w.lblStatus->setText(opening(text, windowtexts::notYetCounted()));
     w.ResFiles->clear();
     const int total = w.lvwFiles->count();
     const QString totalText = QString::number(total);
@@ -94,7 +92,7 @@ Deletions walkNames(frmMain& w, const RunDescription& run, const QString& openin
             if (deleting && !deleteRowFile(*deleting, w.sCHRPath, name, deletions))
                 break;
         }
-        w.lblStatus->setText(progress(u"Buscando ", text, QString::number(position) % u'/' % totalText));
+        w.lblStatus->setText(windowtexts::searchingNames(text, QString(QString::number(position) % u'/' % totalText)));
         if (pacer.due()) {
             w.ResFiles->addItems(std::exchange(found, {}));
             pacer.paint();
@@ -111,8 +109,8 @@ Deletions walkNames(frmMain& w, const RunDescription& run, const QString& openin
 RunDescription nameFind(const frmMain& w, RunDescription::Mode mode)
 {
     RunDescription run;
-    run.command = mode == RunDescription::Mode::Delete ? QStringLiteral("y Eliminar (por nombre de archivo)")
-                                                       : QStringLiteral("Buscar (por nombre de archivo)");
+    run.command = mode == RunDescription::Mode::Delete ? windowtexts::findAndDeleteNamesRun()
+                                                       : windowtexts::findNamesRun();
     run.mode = mode;
     run.condition = w.txtFileBus->text();
     return run;
@@ -133,8 +131,8 @@ void frmMain::cmdFileBus_Click()
     const CommandRun command(*this);
     if (!command.started())
         return;
-    walkNames(*this, nameFind(*this, RunDescription::Mode::List), QStringLiteral("Buscando "), nullptr);
-    lblStatus->setText(QStringLiteral("Busqueda terminada ... Esperando laburo..."));
+    walkNames(*this, nameFind(*this, RunDescription::Mode::List), windowtexts::searchingNames, nullptr);
+    lblStatus->setText(windowtexts::searchFinished());
 }
 
 void frmMain::cmdBusDel_Click()
@@ -145,14 +143,12 @@ void frmMain::cmdBusDel_Click()
     const RunDescription run = nameFind(*this, RunDescription::Mode::Delete);
     // The empty text matches every row: deleting them all is never meant.
     if (run.condition.isEmpty()) {
-        MsgBox(this, QStringLiteral("Escribí un texto para buscar los archivos a eliminar."));
+        MsgBox(this, windowtexts::textNeededToDelete());
         return;
     }
     KeepingRun keeping(*this, run.record());
-    const Deletions deletions = walkNames(*this, run, QStringLiteral("Buscando y Eliminando "), &keeping.folder());
-    tellNotDeleted(*this, deletions,
-                   QStringLiteral("Se han eliminado ") + QString::number(deletions.done)
-                       + QStringLiteral(" archivo(s) ... Esperando laburo..."));
+    const Deletions deletions = walkNames(*this, run, windowtexts::searchingAndDeletingNames, &keeping.folder());
+    tellNotDeleted(*this, deletions, windowtexts::filesDeletedCount(deletions.done));
 }
 
 void frmMain::cmdDelSel_Click()
@@ -163,14 +159,14 @@ void frmMain::cmdDelSel_Click()
     // One step without a yield; a file that cannot be deleted is passed
     // over, and named once the closing text is shown.
     const int total = lvwFiles->count();
-    KeepingRun keeping(*this, {QStringLiteral("Eliminar Sel"), {}, {}, {}, {}});
+    KeepingRun keeping(*this, {windowtexts::deleteSelectedCaption(), {}, {}, {}, {}});
     Deletions deletions;
     for (int i = 0; i < total; ++i) {
         if (lvwFiles->isRowSelected(i) && !deleteRowFile(keeping.folder(), sCHRPath, lvwFiles->name(i), deletions))
             break;
     }
     keeping.folder().end(RunFolder::End::Finished);
-    tellNotDeleted(*this, deletions, QStringLiteral("Los archivos han sido eliminados ... Esperando laburo..."));
+    tellNotDeleted(*this, deletions, windowtexts::selectedFilesDeleted());
 }
 
 void frmMain::cmdAddToRes_Click()

@@ -10,6 +10,7 @@
 #include "report/filereport.h"
 #include "keyboardopen.h"
 #include "reportitem.h"
+#include "windowtexts.h"
 #include "profile/APIFunctions.h"
 
 #include <QGuiApplication>
@@ -25,14 +26,9 @@
 
 namespace {
 
-const QString kError = QStringLiteral("Error al procesa directiva!");
-const QString kUndefined = QStringLiteral("Indefinido");
-const QString kNotSaved = QStringLiteral("No se guardaron los valores ... Esperando laburo...");
 // Far above any real value; QLineEdit's own limit (32,767) would cut the
 // value that a save then writes.
 constexpr int kEditableCharacters = 1024 * 1024;
-const QString kTooLong = QStringLiteral("Este valor es demasiado largo para editarlo acá (más de un millón de "
-                                        "caracteres): no se guardó nada.");
 
 bool isHeader(const QTreeWidgetItem* row)
 {
@@ -83,7 +79,7 @@ void frmMain::Reporter(const QString& sFileName)
     std::optional<report::FileReport> built = report::fileReport(
         sCHRPath, sFileName, report::descriptionFiles(settingsPath(), sDATPath, sDATExt), *descriptions);
     if (!built) {
-        MsgBox(this, kError);
+        MsgBox(this, windowtexts::processingError());
         return;
     }
     QList<QTreeWidgetItem*> items;
@@ -99,9 +95,9 @@ void frmMain::undefine(const QString& sKeyName)
 {
     if (sKeyName == QLatin1String("singmod")) {
         editorRow = nullptr;
-        txtApp->setText(kUndefined);
-        txtKey->setText(kUndefined);
-        txtVal->setText(kUndefined);
+        txtApp->setText(windowtexts::undefined());
+        txtKey->setText(windowtexts::undefined());
+        txtVal->setText(windowtexts::undefined());
         txtVal->setReadOnly(false);
         setCommandEnabled(btnGuardar, false);
     } else if (sKeyName == QLatin1String("bmbuttson")) {
@@ -170,10 +166,10 @@ void frmMain::btnGuardar_Click()
         return;
     // A read-only value box holds only the start of a value too long to edit.
     if (txtVal->isReadOnly()) {
-        MsgBox(this, kTooLong);
+        MsgBox(this, windowtexts::valueTooLong());
         return;
     }
-    lblStatus->setText(QStringLiteral("Guardando valores..."));
+    lblStatus->setText(windowtexts::savingValues());
     // On screen while a file the server is saving is waited for.
     lblStatus->repaint();
     const QString section = txtApp->text();
@@ -183,19 +179,19 @@ void frmMain::btnGuardar_Click()
     const QString file = fsys::filePath(sCHRPath, name);
     // The status line never says a value is being saved once nothing is.
     const auto notSaved = [&](const QString& message) {
-        lblStatus->setText(kNotSaved);
+        lblStatus->setText(windowtexts::valuesNotSaved());
         MsgBox(this, message);
     };
     // The save only changes a key line already in the file: it never adds a
     // section or a key to a character file.
     if (!report::isPlainFileName(name)) {
-        notSaved(kError);
+        notSaved(windowtexts::processingError());
         return;
     }
     qsizetype written = -1;
     WriteFailure why = WriteFailure::None;
     if (!ReplaceVar(file, section, key, value, &written, &why)) {
-        notSaved(kError + u'\n' + files::failureLine(name, files::writeFailureReason(why)));
+        notSaved(windowtexts::processingError() + u'\n' + files::failureLine(name, files::writeFailureReason(why)));
         return;
     }
     // The line written is the key's first in the first section of that name,
@@ -209,12 +205,9 @@ void frmMain::btnGuardar_Click()
         writtenRow->setText(1, value);
     else
         Reporter(name);
-    lblStatus->setText(QStringLiteral("Valores guardados ... Esperando laburo..."));
+    lblStatus->setText(windowtexts::valuesSaved());
     if (inStep && writtenRow != editorRow)
-        MsgBox(this, QStringLiteral("Se guardó la línea %1: es la primera %2 de [%3], la que lee el juego. "
-                                    "La fila que elegiste quedó como estaba.")
-                         .arg(written + 1)
-                         .arg(key.trimmed(), section));
+        MsgBox(this, windowtexts::savedOtherLine(written + 1, key.trimmed(), section));
 }
 
 void frmMain::cmdBookmark_Click(int index)

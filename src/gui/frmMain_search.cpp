@@ -5,6 +5,7 @@
 #include "namelists.h"
 #include "paintpacer.h"
 #include "yieldpacer.h"
+#include "windowtexts.h"
 #include "files/failuretext.h"
 #include "runs/rundescription.h"
 #include "platform/fsys.h"
@@ -31,9 +32,6 @@
 #include <vector>
 
 namespace {
-
-const QString kAllKeys = QStringLiteral("[TODO]");
-const QString kKeyNeeded = QStringLiteral("Elegí una sola clave para cambiar o eliminar.");
 
 // One row's file as a run reads and tests it.
 class RowFile {
@@ -100,12 +98,6 @@ RowFile rowFile(const frmMain& w, int row)
     QString name = w.lvwFiles->name(row - 1);
     QString path = fsys::filePath(w.sCHRPath, name);
     return RowFile(row, std::move(name), std::move(path));
-}
-
-// Built in one piece: it is written after every file.
-QString counted(QStringView opening, int i, const QString& total, QStringView closing = {})
-{
-    return opening % QString::number(i) % u'/' % total % closing;
 }
 
 // Every row's file, for reading ahead.
@@ -189,7 +181,7 @@ private:
     {
         if (m_done == m_shown)
             return;
-        m_window.lblStatus->setText(counted(u"Buscando ", m_done, m_total, u" ..."));
+        m_window.lblStatus->setText(windowtexts::searchingFiles(m_done, m_total));
         m_shown = m_done;
     }
 
@@ -248,9 +240,9 @@ using Mode = RunDescription::Mode;
 RunDescription searchDescription(const frmMain& w, Mode mode)
 {
     RunDescription run;
-    run.command = mode == Mode::Change   ? QStringLiteral("Buscar y Cambiar")
-                : mode == Mode::Delete ? QStringLiteral("Buscar y Eliminar")
-                                       : QStringLiteral("Buscar");
+    run.command = mode == Mode::Change   ? windowtexts::searchAndChangeRun()
+                : mode == Mode::Delete ? windowtexts::searchAndDeleteRun()
+                                       : windowtexts::searchRun();
     run.mode = mode;
     run.section = w.Section->currentText();
     run.keys = QStringList{w.Key->currentText()};
@@ -478,7 +470,7 @@ RunOutcome searchRows(frmMain& w, const RunDescription& run)
         QCoreApplication::processEvents();
         if (w.bQuit)
             return {RunEnd::Quit, {}, {}};
-        w.lblStatus->setText(counted(u"Buscando ", i, total, u" ..."));
+        w.lblStatus->setText(windowtexts::searchingFiles(i, total));
         shown.tick();
     }
     return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, {}};
@@ -518,8 +510,7 @@ bool follow(SearchRun& shown, const RowFate& fate, const RowFile& file, std::vec
 bool waitOutQuiet(frmMain& w, SearchRun& shown, const std::vector<Deferred>& deferred)
 {
     // Said in the status line: the rows are all done, and the run is not.
-    w.lblStatus->setText(QStringLiteral("Esperando que el servidor termine de guardar %1 archivo(s) ...")
-                             .arg(deferred.size()));
+    w.lblStatus->setText(windowtexts::waitingForServerSaves(deferred.size()));
     qint64 latestNs = 0;
     for (const Deferred& file : deferred)
         latestNs = std::max(latestNs, file.savedNs);
@@ -571,7 +562,7 @@ RunOutcome replaceRows(frmMain& w, const RunDescription& run)
             return end(RunEnd::Quit, RunFolder::End::Stopped);
         if (w.bStop)
             return end(RunEnd::Done, RunFolder::End::Stopped);
-        w.lblStatus->setText(counted(u"Buscando y Reemplazando ", i, total));
+        w.lblStatus->setText(windowtexts::searchingAndReplacing(i, total));
         shown.tick();
     }
     for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
@@ -592,7 +583,7 @@ RunOutcome replaceRows(frmMain& w, const RunDescription& run)
 // told in a message after them.
 void endRun(frmMain& w, const RunOutcome& run, const QString& closing)
 {
-    const QString error = QStringLiteral("Error al procesa directiva!");
+    const QString error = windowtexts::processingError();
     switch (run.end) {
     case RunEnd::Done:
         w.lblStatus->setText(closing);
@@ -615,7 +606,7 @@ void frmMain::btnSearch_Click()
     if (!command.started())
         return;
     RunDescription run = searchDescription(*this, Mode::List);
-    if (run.keys.front() == kAllKeys) {
+    if (run.keys.front() == windowtexts::allKeys()) {
         run.allKeys = true;
         run.keys.clear();
         for (int j = 1; j < Key->count(); ++j)
@@ -623,7 +614,7 @@ void frmMain::btnSearch_Click()
     }
     ResFiles->clear();
     bStop = false;
-    endRun(*this, searchRows(*this, run), QStringLiteral("Busqueda terminada ... Esperando laburo..."));
+    endRun(*this, searchRows(*this, run), windowtexts::searchFinished());
 }
 
 void frmMain::btnSerRep_Click()
@@ -638,12 +629,12 @@ void frmMain::btnSerRep_Click()
     // that would act on the wrong key or on nearly every file never starts:
     // not on "[TODO]", which no file holds, nor on nothing when the key list
     // could not be read.
-    if (const QString& key = run.keys.front(); key.isEmpty() || key == kAllKeys) {
-        MsgBox(this, kKeyNeeded);
+    if (const QString& key = run.keys.front(); key.isEmpty() || key == windowtexts::allKeys()) {
+        MsgBox(this, windowtexts::oneKeyNeeded());
         return;
     }
     if (run.condition.isEmpty()) {
-        MsgBox(this, QStringLiteral("Escribí el texto a buscar antes de cambiar o eliminar."));
+        MsgBox(this, windowtexts::searchTextNeeded());
         return;
     }
     ResFiles->clear();
@@ -651,5 +642,5 @@ void frmMain::btnSerRep_Click()
     const RunOutcome outcome = replaceRows(*this, run);
     if (outcome.end == RunEnd::Done && run.mode == Mode::Delete)
         lvwFiles->viewport()->update();   // the deleted files' rows stay listed
-    endRun(*this, outcome, QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."));
+    endRun(*this, outcome, windowtexts::searchAndReplaceFinished());
 }

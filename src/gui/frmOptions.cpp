@@ -4,6 +4,7 @@
 #include "fonts.h"
 #include "messagebox.h"
 #include "twips.h"
+#include "windowtexts.h"
 #include "platform/fsys.h"
 #include "settings/settingstext.h"
 
@@ -18,7 +19,7 @@
 frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
     : QDialog(parent), m_settingsPath(settingsPath)
 {
-    setWindowTitle(QStringLiteral("Opciones"));
+    setWindowTitle(windowtexts::optionsTitle());
     setModal(true);
     setFont(msSansSerifFont());
     setFixedSize(twips(4725), twips(3270));
@@ -35,8 +36,8 @@ frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
     txtVelmora->setFont(fixed);
     txtVelmora->installEventFilter(this);
 
-    cmdExitNoSave = button(this, QStringLiteral("Salir sin Guardar"), {}, twipsRect(1620, 2880, 1395, 315));
-    cmdExitSave = button(this, QStringLiteral("Salir y Guardar"), {}, twipsRect(3120, 2880, 1455, 315));
+    cmdExitNoSave = button(this, windowtexts::exitWithoutSavingCaption(), {}, twipsRect(1620, 2880, 1395, 315));
+    cmdExitSave = button(this, windowtexts::exitAndSaveCaption(), {}, twipsRect(3120, 2880, 1455, 315));
     connect(cmdExitNoSave, &QPushButton::clicked, this, [this] { cmdExitNoSave_Click(); });
     connect(cmdExitSave, &QPushButton::clicked, this, [this] { cmdExitSave_Click(); });
 }
@@ -44,7 +45,7 @@ frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
 bool frmOptions::Form_Load()
 {
     if (!fsys::readFile(m_settingsPath, m_loaded)) {
-        MsgBox(parentWidget(), QStringLiteral("No se pudo leer el archivo velmora.ini."));
+        MsgBox(parentWidget(), windowtexts::settingsNotRead());
         return false;
     }
     setText(settingstext::load(m_loaded));
@@ -58,11 +59,10 @@ void frmOptions::cmdExitSave_Click()
         accept();
         return;
     case settingstext::SaveResult::Unencodable:
-        MsgBox(this, QStringLiteral("El texto tiene caracteres que velmora.ini no puede guardar. "
-                                    "No se guardó el archivo."));
+        MsgBox(this, windowtexts::settingsUnencodable());
         return;
     case settingstext::SaveResult::WriteFailed:
-        MsgBox(this, QStringLiteral("No se pudo guardar el archivo velmora.ini."));
+        MsgBox(this, windowtexts::settingsNotSaved());
         return;
     }
 }

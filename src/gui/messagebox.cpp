@@ -1,5 +1,7 @@
 #include "messagebox.h"
 
+#include "windowtexts.h"
+
 #include <QMessageBox>
 
 std::function<void(const QString&)>& msgBoxHook()
@@ -14,6 +16,6 @@ void MsgBox(QWidget* parent, const QString& text)
         msgBoxHook()(text);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, QStringLiteral("Velmora"), text, QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, windowtexts::programName(), text, QMessageBox::Ok, parent);
     box.exec();
 }

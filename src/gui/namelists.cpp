@@ -1,9 +1,11 @@
 #include "namelists.h"
 
+#include "windowtexts.h"
+
 #include <QHeaderView>
 #include <QItemSelectionModel>
 
-FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_names(QStringLiteral("Lista de Chars"))
+FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_names(windowtexts::fileListHeader())
 {
     setModel(&m_names);
     setRootIsDecorated(false);

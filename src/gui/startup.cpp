@@ -3,6 +3,7 @@
 
 #include "messagebox.h"
 #include "namelists.h"
+#include "windowtexts.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "profile/APIFunctions.h"
@@ -33,11 +34,11 @@ const QString kInitSection = QStringLiteral("VELMORA_INIT");
 bool frmMain::Form_Load()
 {
     show();
-    lblStatus->setText(QStringLiteral("Inicializando ... "));
+    lblStatus->setText(windowtexts::initializing());
     repaint();
 
     const auto fail = [this] {
-        MsgBox(this, QStringLiteral("!Error al procesa directiva! ... Exiting"));
+        MsgBox(this, windowtexts::startUpError());
         return false;
     };
     if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
@@ -61,9 +62,7 @@ bool frmMain::Form_Load()
     if (QStringList cutOff = RunFolder::markInterrupted(m_appFolder); !cutOff.isEmpty()) {
         for (QString& folder : cutOff)
             folder = fsys::nativePath(folder);
-        MsgBox(this, QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada "
-                                    "como interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n")
-                         + cutOff.join(QLatin1Char('\n')));
+        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::RunsInterrupted, cutOff));
     }
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
@@ -87,7 +86,7 @@ bool frmMain::Form_Load()
     cmbBusOpts->setCurrentIndex(0);
     cmbBusOpts_Click();
 
-    lblStatus->setText(QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+    lblStatus->setText(windowtexts::initialized());
     return true;
 }
 
@@ -97,17 +96,11 @@ bool frmMain::recoverInterruptedWrites()
 {
     const fsys::Recovery recovery = fsys::recoverInterruptedWrites(m_appFolder, {sCHRPath}, {settingsPath()});
     if (!recovery.restored.isEmpty())
-        MsgBox(this, QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n")
-                         + recovery.restored.join(QLatin1Char('\n')));
+        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesRestored, recovery.restored));
     if (!recovery.leftAside.isEmpty())
-        MsgBox(this, QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó después: "
-                                    "quedaron como los guardó, y lo que tenían antes quedó en la carpeta del programa en:\n")
-                         + recovery.leftAside.join(QLatin1Char('\n')));
+        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesLeftAside, recovery.leftAside));
     if (!recovery.ignored.isEmpty())
-        MsgBox(this, QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
-                                    "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
-                                    "Velmora:\n")
-                         + recovery.ignored.join(QLatin1Char('\n')));
+        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WriteRecordsIgnored, recovery.ignored));
     const QString settings = QFileInfo(fsys::nativePath(settingsPath())).canonicalFilePath();
     return std::any_of(recovery.restored.cbegin(), recovery.restored.cend(),
                        [&](const QString& path) { return path == settings; });
@@ -133,7 +126,7 @@ void frmMain::Section_Change()
     for (const QByteArray& name : keys.items)
         Key->addItem(cp1252::decode(name));
     if (!keys.ok) {
-        MsgBox(this, QStringLiteral("Error al procesa directiva!"));
+        MsgBox(this, windowtexts::processingError());
         return;
     }
     Key->setCurrentIndex(0);

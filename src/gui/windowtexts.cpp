@@ -1,0 +1,193 @@
+#include "windowtexts.h"
+
+#include <QStringBuilder>
+
+namespace windowtexts {
+
+namespace {
+
+QString counted(QStringView opening, int done, const QString& total, QStringView closing = {})
+{
+    return opening % QString::number(done) % u'/' % total % closing;
+}
+
+QString startUpHeading(StartUpNotice notice)
+{
+    switch (notice) {
+    case StartUpNotice::RunsInterrupted:
+        return QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada como "
+                              "interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n");
+    case StartUpNotice::WritesRestored:
+        return QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n");
+    case StartUpNotice::WritesLeftAside:
+        return QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó después: "
+                              "quedaron como los guardó, y lo que tenían antes quedó en la carpeta del programa en:\n");
+    case StartUpNotice::WriteRecordsIgnored:
+        return QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
+                              "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
+                              "Velmora:\n");
+    }
+    return {};
+}
+
+}  // namespace
+
+// Shared by several parts of the main window.
+
+QString processingError() { return QStringLiteral("Error al procesa directiva!"); }
+QString undefined() { return QStringLiteral("Indefinido"); }
+QString programName() { return QStringLiteral("Velmora"); }
+
+// The main window's controls.
+
+QString mainTitle() { return QStringLiteral("Analizador de CHRs v1.6 - Drevanth Online - Quenlor Brellix"); }
+QString nothingToShow() { return QStringLiteral("Nada que mostrar"); }
+QString fileListHeader() { return QStringLiteral("Lista de Chars"); }
+QStringList reportColumns()
+{
+    return {QStringLiteral("Variable"), QStringLiteral("Valor"), QStringLiteral("Descripción")};
+}
+QStringList bookmarkSections()
+{
+    return {"Flags", "Atributos", "Skills", "Contacto", "Init", "Stats", "Muertes", "Inventory", "Rep", "Hechizos"};
+}
+QString resultsCaption() { return QStringLiteral("Ventana Resultados"); }
+QString resultsTip() { return QStringLiteral("Lista resultados de archivo"); }
+QString findNamesCaption() { return QStringLiteral("Buscar"); }
+QString findNamesTip() { return QStringLiteral("Busca archivos"); }
+QString findAndDeleteNamesCaption() { return QStringLiteral("y Eliminar"); }
+QString findAndDeleteNamesTip() { return QStringLiteral("Busca y elimina archivos"); }
+QString deleteSelectedCaption() { return QStringLiteral("Eliminar Sel"); }
+QString deleteSelectedTip() { return QStringLiteral("Elimina los archivos seleccionados en la lista."); }
+QString saveCaption() { return QStringLiteral("&Guardar"); }
+QString addToResultsCaption() { return QStringLiteral("Add"); }
+QString addToResultsTip() { return QStringLiteral("Agrega un nombre de archivo a la Ventana Resultados"); }
+QString optionsCaption() { return QStringLiteral("&Opciones"); }
+QString aboutCaption() { return QStringLiteral("A&cerca de"); }
+QString quitCaption() { return QStringLiteral("&Salir"); }
+QString quitTip() { return QStringLiteral("Cierra el programa"); }
+QString stopCaption() { return QStringLiteral("Detener"); }
+QString logoTip() { return QStringLiteral("¡Los Mejores!"); }
+QString serverCaption() { return QStringLiteral("DREVANTH ONLINE"); }
+
+// The search frame.
+
+QString searchFrameTitle() { return QStringLiteral("Busqueda y Reemplazo"); }
+QString searchLabel() { return QStringLiteral("A buscar:"); }
+QString replaceLabel() { return QStringLiteral("A cambiar:"); }
+QString searchTextTip() { return QStringLiteral("Texto a buscar"); }
+QString replaceTextTip() { return QStringLiteral("Texto para reemplazar"); }
+QString searchCaption() { return QStringLiteral("&Buscar"); }
+QString searchTip() { return QStringLiteral("Busca lo seleccionado"); }
+QString searchAndCaption() { return QStringLiteral("Buscar y"); }
+QString searchAndTip() { return QStringLiteral("Busca lo seleccionado y lo modifica por el texto escrito"); }
+QStringList searchAndModes() { return {QStringLiteral("Cambiar"), QStringLiteral("Eliminar")}; }
+QString allKeys() { return QStringLiteral("[TODO]"); }
+
+// The status line.
+
+QString waitingForWork() { return QStringLiteral("Esperando laburo..."); }
+QString initializing() { return QStringLiteral("Inicializando ... "); }
+QString initialized() { return QStringLiteral("Inicialización terminada ... Esperando laburo..."); }
+QString searchFinished() { return QStringLiteral("Busqueda terminada ... Esperando laburo..."); }
+QString searchAndReplaceFinished() { return QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."); }
+QString savingValues() { return QStringLiteral("Guardando valores..."); }
+QString valuesSaved() { return QStringLiteral("Valores guardados ... Esperando laburo..."); }
+QString valuesNotSaved() { return QStringLiteral("No se guardaron los valores ... Esperando laburo..."); }
+QString filesDeletedCount(int deleted)
+{
+    return QStringLiteral("Se han eliminado ") + QString::number(deleted)
+        + QStringLiteral(" archivo(s) ... Esperando laburo...");
+}
+QString selectedFilesDeleted() { return QStringLiteral("Los archivos han sido eliminados ... Esperando laburo..."); }
+
+QString notYetCounted() { return QStringLiteral("x/x"); }
+QString searchingNames(QStringView text, QStringView count)
+{
+    return u"Buscando " % text % u" en nombres de archivo... " % count;
+}
+QString searchingAndDeletingNames(QStringView text, QStringView count)
+{
+    return u"Buscando y Eliminando " % text % u" en nombres de archivo... " % count;
+}
+QString searchingFiles(int done, const QString& total) { return counted(u"Buscando ", done, total, u" ..."); }
+QString searchingAndReplacing(int done, const QString& total)
+{
+    return counted(u"Buscando y Reemplazando ", done, total);
+}
+QString waitingForServerSaves(std::size_t files)
+{
+    return QStringLiteral("Esperando que el servidor termine de guardar %1 archivo(s) ...").arg(files);
+}
+
+// Messages.
+
+QString startUpError() { return QStringLiteral("!Error al procesa directiva! ... Exiting"); }
+QString startUpNotice(StartUpNotice notice, const QStringList& names)
+{
+    return startUpHeading(notice) + names.join(QLatin1Char('\n'));
+}
+QString textNeededToDelete() { return QStringLiteral("Escribí un texto para buscar los archivos a eliminar."); }
+QString oneKeyNeeded() { return QStringLiteral("Elegí una sola clave para cambiar o eliminar."); }
+QString searchTextNeeded() { return QStringLiteral("Escribí el texto a buscar antes de cambiar o eliminar."); }
+QString valueTooLong()
+{
+    return QStringLiteral("Este valor es demasiado largo para editarlo acá (más de un millón de caracteres): no se "
+                          "guardó nada.");
+}
+QString savedOtherLine(qsizetype line, const QString& key, const QString& section)
+{
+    return QStringLiteral("Se guardó la línea %1: es la primera %2 de [%3], la que lee el juego. "
+                          "La fila que elegiste quedó como estaba.")
+        .arg(line)
+        .arg(key, section);
+}
+
+// The names a run folder's run.txt gives the commands.
+
+QString findNamesRun() { return QStringLiteral("Buscar (por nombre de archivo)"); }
+QString findAndDeleteNamesRun() { return QStringLiteral("y Eliminar (por nombre de archivo)"); }
+QString searchRun() { return QStringLiteral("Buscar"); }
+QString searchAndChangeRun() { return QStringLiteral("Buscar y Cambiar"); }
+QString searchAndDeleteRun() { return QStringLiteral("Buscar y Eliminar"); }
+
+// The options window.
+
+QString optionsTitle() { return QStringLiteral("Opciones"); }
+QString exitWithoutSavingCaption() { return QStringLiteral("Salir sin Guardar"); }
+QString exitAndSaveCaption() { return QStringLiteral("Salir y Guardar"); }
+QString settingsNotRead() { return QStringLiteral("No se pudo leer el archivo velmora.ini."); }
+QString settingsUnencodable()
+{
+    return QStringLiteral("El texto tiene caracteres que velmora.ini no puede guardar. No se guardó el archivo.");
+}
+QString settingsNotSaved() { return QStringLiteral("No se pudo guardar el archivo velmora.ini."); }
+
+// The about box.
+
+QString aboutTitle() { return QStringLiteral("Drevanth Online: CHR Analizer"); }
+QString versionPlaceholder() { return QStringLiteral("vX.X"); }
+QString aboutDescription()
+{
+    return QStringLiteral("Velmora es un pequeño programa interno Server Side creado con el objetivo de poder "
+                          "concretar un mejor managment de los archivos .CHR manejados por Drevanth Online.");
+}
+QString aboutWarning()
+{
+    return QStringLiteral("Uso exclusivo de los administradores del servidor de Drevanth Online.");
+}
+QString aboutInfoTitle() { return QStringLiteral("Información Inútil"); }
+QString aboutInfoPlaceholder() { return QStringLiteral("Label1"); }
+QString aboutClose() { return QStringLiteral("Leesto"); }
+QString version(int major, int minor, int revision)
+{
+    return QStringLiteral("v%1.%2 Build %3").arg(major).arg(minor).arg(revision);
+}
+QString aboutInfo(const QString& exeName, qint32 instance, bool prevInstance, quint64 threadId)
+{
+    return QStringLiteral("EXEName: ") + exeName + QStringLiteral("\r\nhInstance: ") + QString::number(instance)
+        + QStringLiteral("\r\nPrevInstance: ") + (prevInstance ? QStringLiteral("True") : QStringLiteral("False"))
+        + QStringLiteral("\r\nThreadID: ") + QString::number(threadId);
+}
+
+}  // namespace windowtexts

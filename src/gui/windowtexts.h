@@ -1,0 +1,117 @@
+#pragma once
+// Every text the window program shows, in one place. Failure reasons, and the
+// messages that name files a command passed over, are shared with the
+// command line: they live in files/failuretext.h.
+#include <QString>
+#include <QStringList>
+#include <QStringView>
+
+#include <cstddef>
+
+namespace windowtexts {
+
+// Shared by several parts of the main window.
+QString processingError();
+QString undefined();
+QString programName();
+
+// The main window's controls.
+QString mainTitle();
+QString nothingToShow();
+QString fileListHeader();
+QStringList reportColumns();
+// Each is also the name of the section its button scrolls to.
+QStringList bookmarkSections();
+QString resultsCaption();
+QString resultsTip();
+QString findNamesCaption();
+QString findNamesTip();
+QString findAndDeleteNamesCaption();
+QString findAndDeleteNamesTip();
+// Also the name its run folder gives that command.
+QString deleteSelectedCaption();
+QString deleteSelectedTip();
+QString saveCaption();
+QString addToResultsCaption();
+QString addToResultsTip();
+QString optionsCaption();
+QString aboutCaption();
+QString quitCaption();
+QString quitTip();
+QString stopCaption();
+QString logoTip();
+QString serverCaption();
+
+// The search frame.
+QString searchFrameTitle();
+QString searchLabel();
+QString replaceLabel();
+QString searchTextTip();
+QString replaceTextTip();
+QString searchCaption();
+QString searchTip();
+QString searchAndCaption();
+QString searchAndTip();
+QStringList searchAndModes();
+// Listed first in every key list of the settings: it stands for all of the
+// section's keys, and is compared as such.
+QString allKeys();
+
+// The status line.
+QString waitingForWork();
+QString initializing();
+QString initialized();
+QString searchFinished();
+QString searchAndReplaceFinished();
+QString savingValues();
+QString valuesSaved();
+QString valuesNotSaved();
+QString filesDeletedCount(int deleted);
+QString selectedFilesDeleted();
+// Progress texts, built in one allocation: they are made at every row.
+QString notYetCounted();   // the count before the first row
+QString searchingNames(QStringView text, QStringView count);
+QString searchingAndDeletingNames(QStringView text, QStringView count);
+QString searchingFiles(int done, const QString& total);
+QString searchingAndReplacing(int done, const QString& total);
+QString waitingForServerSaves(std::size_t files);
+
+// Messages.
+QString startUpError();
+// What start-up found left by runs or writes that were cut off, then the
+// run folders, files or records concerned, one a line.
+enum class StartUpNotice { RunsInterrupted, WritesRestored, WritesLeftAside, WriteRecordsIgnored };
+QString startUpNotice(StartUpNotice notice, const QStringList& names);
+QString textNeededToDelete();
+QString oneKeyNeeded();
+QString searchTextNeeded();
+QString valueTooLong();
+QString savedOtherLine(qsizetype line, const QString& key, const QString& section);
+
+// The names a run folder's run.txt gives the commands.
+QString findNamesRun();
+QString findAndDeleteNamesRun();
+QString searchRun();
+QString searchAndChangeRun();
+QString searchAndDeleteRun();
+
+// The options window.
+QString optionsTitle();
+QString exitWithoutSavingCaption();
+QString exitAndSaveCaption();
+QString settingsNotRead();
+QString settingsUnencodable();
+QString settingsNotSaved();
+
+// The about box.
+QString aboutTitle();
+QString versionPlaceholder();
+QString aboutDescription();
+QString aboutWarning();
+QString aboutInfoTitle();
+QString aboutInfoPlaceholder();
+QString aboutClose();
+QString version(int major, int minor, int revision);
+QString aboutInfo(const QString& exeName, qint32 instance, bool prevInstance, quint64 threadId);
+
+}  // namespace windowtexts
