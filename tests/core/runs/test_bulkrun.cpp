@@ -67,6 +67,19 @@ void writeFour(const Fixture& f)
 
 const QStringList kFour{"a.chr", "b.chr", "c.chr", "d.chr"};
 
+// The run on ">1000" (a change writes 7) over those four, kept in a run
+// folder whose path it gives in `folder`.
+runs::RunResult runOnFour(const Fixture& f, Mode mode, Recording& sink, QString* folder = nullptr)
+{
+    const RunDescription description = described(mode, ">1000", "7");
+    RunFolder kept(f.path(), description.record(), 20);
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
+    const runs::RunResult result = run.exec();
+    if (folder)
+        *folder = fsys::nativePath(kept.folder());
+    return result;
+}
+
 QStringList runText(const QString& folder)
 {
     QFile f(fsys::nativePath(folder) + "/run.txt");
@@ -129,13 +142,11 @@ void TestBulkRun::actsOnMatches()
     QFETCH(QStringList, events);
     Fixture f;
     writeFour(f);
-    const RunDescription description = described(Mode(mode), ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
     QList<int> rows;
     sink.onRow = [&](const runs::RunProgress& p) { rows << p.done; };
-    runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
-    const runs::RunResult result = run.exec();
+    QString folder;
+    const runs::RunResult result = runOnFour(f, Mode(mode), sink, &folder);
 
     QCOMPARE(sink.events, events);
     QCOMPARE(result.end, RunFolder::End::Finished);
@@ -146,16 +157,15 @@ void TestBulkRun::actsOnMatches()
     QCOMPARE(f.read("charfile/a.chr"), character("10"));
     QCOMPARE(f.read("charfile/c.chr"), character("20"));
     if (Mode(mode) == Mode::List) {
-        QCOMPARE(kept.folder(), QString());
+        QCOMPARE(folder, QString());
         QVERIFY(!QDir(f.file("respaldo")).exists());
         QCOMPARE(f.read("charfile/b.chr"), character("5000"));
         return;
     }
     const QString action = Mode(mode) == Mode::Change ? "cambiado" : "eliminado";
-    QCOMPARE(keptLines(kept.folder()), (QStringList{"b.chr\t" + action, "d.chr\t" + action}));
-    QCOMPARE(lastLine(kept.folder()), QStringLiteral("Resultado: terminada"));
+    QCOMPARE(keptLines(folder), (QStringList{"b.chr\t" + action, "d.chr\t" + action}));
+    QCOMPARE(lastLine(folder), QStringLiteral("Resultado: terminada"));
     // The run folder holds the old bytes.
-    const QString folder = fsys::nativePath(kept.folder());
     QCOMPARE(QFile(folder + "/b.chr").size(), character("5000").size());
     QFile old(folder + "/d.chr");
     QVERIFY(old.open(QIODevice::ReadOnly));
@@ -215,11 +225,8 @@ void TestBulkRun::passesOverAFileThatVanished()
         if (path.endsWith("b.chr"))
             QFile::remove(f.file("charfile/b.chr"));
     });
-    const RunDescription description = described(Mode::Change, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
-    runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
-    const runs::RunResult result = run.exec();
+    const runs::RunResult result = runOnFour(f, Mode::Change, sink);
     QCOMPARE(result.end, RunFolder::End::Finished);
     QCOMPARE(sink.events, QStringList{"changed d.chr"});
     // Never made again.
@@ -234,11 +241,8 @@ void TestBulkRun::comesBackToAFileBeingSaved()
     writeFour(f);
     f.write("charfile/b.chr", character("5000"), Fixture::Saved::JustNow);
     const QuietPeriod quiet(300);
-    const RunDescription description = described(Mode::Change, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
-    runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
-    const runs::RunResult result = run.exec();
+    const runs::RunResult result = runOnFour(f, Mode::Change, sink);
     QCOMPARE(result.end, RunFolder::End::Finished);
     QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
     QVERIFY(result.stillSaving.isEmpty());
@@ -252,12 +256,9 @@ void TestBulkRun::namesAFileKeptBeingSaved()
     writeFour(f);
     f.write("charfile/b.chr", character("5000"), Fixture::Saved::JustNow);
     const QuietPeriod quiet(100);
-    const RunDescription description = described(Mode::Delete, ">1000");
-    RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
     sink.onYield = [&] { f.write("charfile/b.chr", character("5001"), Fixture::Saved::JustNow); };
-    runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
-    const runs::RunResult result = run.exec();
+    const runs::RunResult result = runOnFour(f, Mode::Delete, sink);
     QCOMPARE(result.end, RunFolder::End::Finished);
     QCOMPARE(result.stillSaving, QStringList{"b.chr"});
     QCOMPARE(sink.events.count("deferred b.chr"), 4);
