@@ -20,6 +20,7 @@ struct Invocation {
     QStringList commandOptions;
     bool all = false;                // --todas
     bool values = false;             // --valores
+    bool trial = false;              // --prueba: tells what would change, touches nothing
 };
 
 struct ParsedLine {

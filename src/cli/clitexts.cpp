@@ -15,6 +15,21 @@ struct CommandText {
     QString help;      // what it does, its options and examples
 };
 
+const QString kRunNotes = QStringLiteral(
+    "Recorre los archivos en el orden de listar, con las mismas reglas que la ventana: antes de cambiar o\n"
+    "eliminar un archivo guarda una copia en respaldo/AAAAMMDD-HHMMSS/ junto a velmora.ini (Respaldos=N),\n"
+    "con su run.txt; escribe un archivo solo como lo probó (si el servidor lo guardó en el medio, lo prueba\n"
+    "de nuevo) y deja para el final los que el servidor está guardando (Reposo).\n"
+    "Cada archivo cambiado o eliminado va en una línea; con --json: {\"archivo\", \"seccion\", \"clave\",\n"
+    "\"valor\", \"accion\"}. Al final, un resumen en la salida de errores.\n"
+    "\n"
+    "Opciones:\n"
+    "  --prueba   solo dice qué archivos cambiaría o eliminaría: no toca nada, ni crea respaldo/\n"
+    "\n"
+    "Sale con 0 si cambió o eliminó algo, con 1 si nada cumple, con 2 si algún archivo no se pudo\n"
+    "cambiar, eliminar o leer, o la línea está mal, y con 3 si se detuvo con Ctrl-C (termina el\n"
+    "archivo en curso; el run.txt dice \"detenida\").\n");
+
 const std::vector<CommandText>& commandTexts()
 {
     static const std::vector<CommandText> texts = {
@@ -84,6 +99,34 @@ const std::vector<CommandText>& commandTexts()
                         "Ejemplos:\n"
                         "  velmora-cli respaldos\n"
                         "  velmora-cli respaldos --json\n")},
+        {QStringLiteral("cambiar"), QStringLiteral("[--prueba] SECCION CLAVE CONDICION VALOR"),
+         QStringLiteral("escribe VALOR en CLAVE de los archivos que cumplen la condición"),
+         QStringLiteral("Escribe VALOR como valor de CLAVE en [SECCION] de cada archivo en el que esa clave cumple la\n"
+                        "CONDICION (como en buscar; no puede estar vacía). Solo cambia esa línea del archivo.\n")
+             % kRunNotes
+             % QStringLiteral("\n"
+                              "Ejemplos:\n"
+                              "  velmora-cli cambiar STATS GLD '>10000000' 10000000 --prueba\n"
+                              "  velmora-cli cambiar STATS GLD '>10000000' 10000000\n"
+                              "  velmora-cli cambiar FLAGS Muerto '=1' 0 --json --carpeta /srv/drevanth\n")},
+        {QStringLiteral("eliminar"), QStringLiteral("[--prueba] SECCION CLAVE CONDICION"),
+         QStringLiteral("elimina los archivos que cumplen la condición"),
+         QStringLiteral("Elimina cada archivo en el que CLAVE en [SECCION] cumple la CONDICION (como en buscar; no\n"
+                        "puede estar vacía).\n")
+             % kRunNotes
+             % QStringLiteral("\n"
+                              "Ejemplos:\n"
+                              "  velmora-cli eliminar STATS ELV '<2' --prueba\n"
+                              "  velmora-cli eliminar STATS ELV '<2'\n")},
+        {QStringLiteral("eliminar-nombre"), QStringLiteral("[--prueba] TEXTO"),
+         QStringLiteral("elimina los archivos con TEXTO en el nombre"),
+         QStringLiteral("Elimina los archivos con TEXTO en el nombre (como buscar-nombre; no puede estar vacío), como\n"
+                        "\"y Eliminar\" de la ventana. Un archivo que no se puede eliminar se nombra y se sigue.\n")
+             % kRunNotes
+             % QStringLiteral("\n"
+                              "Ejemplos:\n"
+                              "  velmora-cli eliminar-nombre prueba_ --prueba\n"
+                              "  velmora-cli eliminar-nombre prueba_\n")},
     };
     return texts;
 }
@@ -139,7 +182,7 @@ QString programHelp()
         % QStringLiteral("\n"
                          "Cada resultado va en una línea de la salida estándar, en UTF-8; los mensajes, a la salida\n"
                          "de errores. Estado de salida: 0 hecho (en las búsquedas: algo cumple), 1 nada cumple,\n"
-                         "2 un error.\n"
+                         "2 un error, 3 una corrida detenida (Ctrl-C).\n"
                          "\n"
                          "Ejemplos:\n"
                          "  velmora-cli listar\n"
@@ -305,6 +348,84 @@ QString comparisonWithoutNumber(const QString& condition, const QString& compari
 {
     return u"a la condición " % quoted(condition) % u" le falta el número: escribí por ejemplo '" % comparison
         % QStringLiteral("100'.");
+}
+
+QString oneKeyToChange(const QString& command)
+{
+    return command % QStringLiteral(" va sobre una sola clave: nombrá la CLAVE (--todas es solo para buscar).");
+}
+
+QString emptyCondition()
+{
+    return QStringLiteral("la condición está vacía: la cumpliría cada archivo con algún valor en la clave. "
+                          "Escribí qué buscar.");
+}
+
+QString emptyNameText()
+{
+    return QStringLiteral("el texto está vacío: está en el nombre de todos los archivos. "
+                          "Escribí parte del nombre de los archivos a eliminar.");
+}
+
+QString valueWithLineBreak()
+{
+    return QStringLiteral("el VALOR no puede tener saltos de línea: partiría la línea de la clave.");
+}
+
+QString valueNotWindows1252()
+{
+    return QStringLiteral("el VALOR tiene caracteres que los archivos de personajes no pueden guardar "
+                          "(se escriben en Windows-1252).");
+}
+
+QString changedAction()
+{
+    return QStringLiteral("cambiado");
+}
+
+QString alreadySetAction()
+{
+    return QStringLiteral("ya tenía el valor");
+}
+
+QString deletedAction()
+{
+    return QStringLiteral("eliminado");
+}
+
+QString wouldAction(bool change)
+{
+    return change ? QStringLiteral("se cambiaría") : QStringLiteral("se eliminaría");
+}
+
+QString waitingForSaves(int files)
+{
+    return files == 1 ? QStringLiteral("esperando que el servidor termine de guardar 1 archivo...")
+                      : QStringLiteral("esperando que el servidor termine de guardar %1 archivos...").arg(files);
+}
+
+QString runSummary(bool change, bool trial, int acted, int total)
+{
+    const QString of = QStringLiteral("%1 de %2 archivos").arg(acted).arg(total);
+    if (trial)
+        return (change ? QStringLiteral("prueba: se cambiarían ") : QStringLiteral("prueba: se eliminarían ")) % of
+            % QStringLiteral("; no se tocó nada.");
+    return (change ? QStringLiteral("se cambiaron ") : QStringLiteral("se eliminaron ")) % of % u'.';
+}
+
+QString stoppedAfter(int done, int total)
+{
+    return QStringLiteral("Detenida a pedido después de %1 de %2 archivos.").arg(done).arg(total);
+}
+
+QString endedOn(const QString& failureLine)
+{
+    return u"Se detuvo en un error: " % failureLine;
+}
+
+QString keptIn(const QString& folder)
+{
+    return u"Respaldo de la corrida: " % folder;
 }
 
 QString runsFolderLink(const QString& folder)

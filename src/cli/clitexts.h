@@ -45,6 +45,26 @@ QString noAllKeys(const QString& section);
 QString bareNotEqual();
 QString comparisonWithoutNumber(const QString& condition, const QString& comparison);
 
+// The commands that change or delete files.
+QString oneKeyToChange(const QString& command);
+QString emptyCondition();
+QString emptyNameText();
+QString valueWithLineBreak();
+QString valueNotWindows1252();
+// What was done to a file, for --json: changed, already holding the value, deleted, or on trial what would be.
+QString changedAction();
+QString alreadySetAction();
+QString deletedAction();
+QString wouldAction(bool change);
+QString waitingForSaves(int files);
+// The line that closes a run: how many files it changed or deleted (on
+// trial, would), then whether it was stopped or ended on a file, and where
+// its run folder is.
+QString runSummary(bool change, bool trial, int acted, int total);
+QString stoppedAfter(int done, int total);
+QString endedOn(const QString& failureLine);
+QString keptIn(const QString& folder);
+
 // The run folders.
 QString runsFolderLink(const QString& folder);
 QString runsFolderUnreadable(const QString& folder);

@@ -6,11 +6,16 @@
 #include "output.h"
 #include "settings/appsettings.h"
 
+#include "search/condition.h"
+
 #include <QString>
+#include <QStringList>
+
+#include <optional>
 
 namespace cli {
 
-enum Exit { Done = 0, NothingMatched = 1, Failed = 2 };
+enum Exit { Done = 0, NothingMatched = 1, Failed = 2, Stopped = 3 };
 
 struct Context {
     const Invocation& invocation;
@@ -32,5 +37,16 @@ int readValue(const Context& c);     // leer
 int searchContent(const Context& c); // buscar
 int searchNames(const Context& c);   // buscar-nombre
 int listBackups(const Context& c);   // respaldos
+int changeValues(const Context& c);  // cambiar
+int deleteByValue(const Context& c); // eliminar
+int deleteByName(const Context& c);  // eliminar-nombre
+
+// The window's condition, less the comparisons it makes with a 0 nobody
+// typed: "!" alone, and an operator with nothing after it but blanks.
+// Nothing after a message.
+std::optional<search::Condition> lineCondition(const Context& c, const QString& text);
+// The keys of the section a command tests, as the window's Key list gives
+// them (every key of the list with --todas); nothing after a message.
+std::optional<QStringList> testedKeys(const Context& c, const QString& section, const QString& key);
 
 }  // namespace cli

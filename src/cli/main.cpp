@@ -20,6 +20,7 @@ struct Command {
     QStringList options;     // its own, beside those of every command
     bool readsCharacters;    // needs the character folder
     int (*run)(const Context&);
+    bool changesFiles = false;   // writes or deletes: on one key only
 };
 
 const std::vector<Command>& commands()
@@ -35,6 +36,12 @@ const std::vector<Command>& commands()
          {QStringLiteral("--todas"), QStringLiteral("--valores")}, true, searchContent},
         {QStringLiteral("buscar-nombre"), {QStringLiteral("TEXTO")}, {}, true, searchNames},
         {QStringLiteral("respaldos"), {}, {}, false, listBackups},
+        {QStringLiteral("cambiar"), {section, key, QStringLiteral("CONDICION"), QStringLiteral("VALOR")},
+         {QStringLiteral("--prueba"), QStringLiteral("--todas")}, true, changeValues, true},
+        {QStringLiteral("eliminar"), {section, key, QStringLiteral("CONDICION")},
+         {QStringLiteral("--prueba"), QStringLiteral("--todas")}, true, deleteByValue, true},
+        {QStringLiteral("eliminar-nombre"), {QStringLiteral("TEXTO")}, {QStringLiteral("--prueba")}, true,
+         deleteByName, true},
     };
     return list;
 }
@@ -53,6 +60,8 @@ QString lineError(const Command& command, const Invocation& in)
     for (const QString& option : in.commandOptions)
         if (!command.options.contains(option))
             return clitexts::optionNotOfCommand(option, command.name);
+    if (in.all && command.changesFiles)
+        return clitexts::oneKeyToChange(command.name);
     QStringList names = command.arguments;
     if (in.all)   // every key of the section's list stands for CLAVE
         names.removeAll(QStringLiteral("CLAVE"));

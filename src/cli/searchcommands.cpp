@@ -17,8 +17,8 @@ namespace {
 
 const QString kAllKeys = QStringLiteral("[TODO]");
 
-// The window's condition, less the comparisons it makes with a 0 nobody
-// typed: "!" alone, and an operator with nothing after it but blanks.
+}  // namespace
+
 std::optional<search::Condition> lineCondition(const Context& c, const QString& text)
 {
     if (text == QLatin1String("!")) {
@@ -37,8 +37,6 @@ std::optional<search::Condition> lineCondition(const Context& c, const QString& 
     return condition;
 }
 
-// The keys of the section the search tests, as the window's Key list gives
-// them; nothing after a message.
 std::optional<QStringList> testedKeys(const Context& c, const QString& section, const QString& key)
 {
     const KeyList* list = c.settings.keyList(section);
@@ -70,6 +68,8 @@ std::optional<QStringList> testedKeys(const Context& c, const QString& section, 
     }
     return QStringList{key};
 }
+
+namespace {
 
 // One line for each match the window lists: the name once for every key
 // that meets the condition.

@@ -7,6 +7,7 @@
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
+#include "runs/bulkrun.h"
 #include "runs/rundescription.h"
 #include "platform/fsys.h"
 
@@ -28,28 +29,24 @@ struct Deletions {
     QString stoppedOn;   // the failure line
 };
 
-// Deletes one row's file, keeping it in the run's folder. One still there
-// afterwards (read-only, in use, no permission) is named to the operator at
-// the end; one already gone, or a folder in its place, is no file to delete.
-// False when the file could not be kept: the command stops there.
-bool deleteRowFile(RunFolder& kept, const QString& folder, const QString& name, Deletions& deletions)
-{
-    switch (kept.remove(folder + name, name)) {
-    case RunFolder::Removal::Removed:
-        ++deletions.done;
-        return true;
-    case RunFolder::Removal::Refused:
-    case RunFolder::Removal::Changed:   // written or replaced meanwhile: left for the operator to look at
-        if (const fsys::Failure why = fsys::lastFailure(); why != fsys::Failure::Missing && why != fsys::Failure::NotAFile)
-            deletions.failed.append(name);
-        return true;
-    case RunFolder::Removal::NotKept:
-        break;
+// What a run by name tells the window. A deleting run passes over a file
+// it cannot delete (read-only, in use, no permission), named to the
+// operator at the end, and stops at a file it cannot keep.
+class NameSink : public runs::RunSink {
+public:
+    // Names found go into the results when the window is painted: every
+    // insertion lays the whole list out again, and an empty text finds every row.
+    QStringList found;
+    QStringList notDeleted;
+
+    void matched(const QString& name, int) override { found.append(name); }
+    void failed(const QString& name, const QString&) override { notDeleted.append(name); }
+
+    Deletions deletions(const runs::RunResult& result) const
+    {
+        return {result.progress.matches, notDeleted, result.failure};
     }
-    deletions.stoppedOn = files::failureLine(name, files::notKeptReason());
-    kept.end(RunFolder::End::Failed);
-    return false;
-}
+};
 
 // After the closing text: a deletion that left files behind must not read
 // as done. A command stopped on a file it could not keep has no closing text.
@@ -68,41 +65,44 @@ void tellNotDeleted(frmMain& w, const Deletions& deletions, const QString& closi
 using NamesProgress = QString (*)(QStringView text, QStringView count);
 
 // The walk both finds share, looking for the text the run took at its
-// click. Names found go into the results when the window is painted: every
-// insertion lays the whole list out again, and an empty text finds every row.
-// Returns what a deleting walk deleted and what it had to leave.
+// click. Returns what a deleting walk deleted and what it had to leave.
 Deletions walkNames(frmMain& w, const RunDescription& run, NamesProgress opening, RunFolder* deleting)
 {
     const QString& text = run.condition;
     w.lblStatus->setText(opening(text, windowtexts::notYetCounted()));
     w.ResFiles->clear();
-    const int total = w.lvwFiles->count();
-    const QString totalText = QString::number(total);
+    const QString totalText = QString::number(w.lvwFiles->count());
     w.bStop = false;
-    Deletions deletions;
     // Painting the status line and the results at every row would cost far
     // more than comparing the names.
     PaintPacer pacer({w.lblStatus, w.ResFiles});
     pacer.paint();   // the opening text and the emptied results at once
-    QStringList found;
-    for (int position = 1; position <= total && !w.shouldStop(); ++position) {
-        const QString name = w.lvwFiles->name(position - 1);
-        if (files::nameMatches(text, name)) {
-            found.append(name);
-            if (deleting && !deleteRowFile(*deleting, w.sCHRPath, name, deletions))
-                break;
+
+    struct Walk : NameSink {
+        frmMain& w;
+        const QString& text;
+        const QString& totalText;
+        PaintPacer& pacer;
+        runs::BulkRun* run = nullptr;
+        Walk(frmMain& window, const QString& t, const QString& total, PaintPacer& p)
+            : w(window), text(t), totalText(total), pacer(p) {}
+        void rowDone(const runs::RunProgress& done) override
+        {
+            w.lblStatus->setText(windowtexts::searchingNames(text, QString(QString::number(done.done) % u'/' % totalText)));
+            if (pacer.due()) {
+                w.ResFiles->addItems(std::exchange(found, {}));
+                pacer.paint();
+            }
+            QCoreApplication::processEvents();
+            if (w.shouldStop())
+                run->stop();
         }
-        w.lblStatus->setText(windowtexts::searchingNames(text, QString(QString::number(position) % u'/' % totalText)));
-        if (pacer.due()) {
-            w.ResFiles->addItems(std::exchange(found, {}));
-            pacer.paint();
-        }
-        QCoreApplication::processEvents();
-    }
-    w.ResFiles->addItems(found);
-    if (deleting)
-        deleting->end(w.shouldStop() ? RunFolder::End::Stopped : RunFolder::End::Finished);
-    return deletions;
+    } walk(w, text, totalText, pacer);
+    runs::BulkRun names(runs::BulkRun::Over::Names, run, {w.sCHRPath, w.lvwFiles->names()}, walk, deleting);
+    walk.run = &names;
+    const runs::RunResult result = names.exec();
+    w.ResFiles->addItems(walk.found);
+    return walk.deletions(result);
 }
 
 // What a find by name does, as the text box holds it at the click.
@@ -148,7 +148,8 @@ void frmMain::cmdBusDel_Click()
     }
     KeepingRun keeping(*this, run.record());
     const Deletions deletions = walkNames(*this, run, windowtexts::searchingAndDeletingNames, &keeping.folder());
-    tellNotDeleted(*this, deletions, windowtexts::filesDeletedCount(deletions.done));
+    tellNotDeleted(*this, deletions,
+                   windowtexts::filesDeletedCount(deletions.done));
 }
 
 void frmMain::cmdDelSel_Click()
@@ -158,15 +159,18 @@ void frmMain::cmdDelSel_Click()
         return;
     // One step without a yield; a file that cannot be deleted is passed
     // over, and named once the closing text is shown.
-    const int total = lvwFiles->count();
-    KeepingRun keeping(*this, {windowtexts::deleteSelectedCaption(), {}, {}, {}, {}});
-    Deletions deletions;
-    for (int i = 0; i < total; ++i) {
-        if (lvwFiles->isRowSelected(i) && !deleteRowFile(keeping.folder(), sCHRPath, lvwFiles->name(i), deletions))
-            break;
-    }
-    keeping.folder().end(RunFolder::End::Finished);
-    tellNotDeleted(*this, deletions, windowtexts::selectedFilesDeleted());
+    QStringList selected;
+    for (int i = 0, total = lvwFiles->count(); i < total; ++i)
+        if (lvwFiles->isRowSelected(i))
+            selected.append(lvwFiles->name(i));
+    RunDescription run;
+    run.command = windowtexts::deleteSelectedCaption();
+    run.mode = RunDescription::Mode::Delete;   // the empty text: every name given
+    KeepingRun keeping(*this, run.record());
+    NameSink sink;
+    runs::BulkRun deleting(runs::BulkRun::Over::Names, run, {sCHRPath, selected}, sink, &keeping.folder());
+    tellNotDeleted(*this, sink.deletions(deleting.exec()),
+                   windowtexts::selectedFilesDeleted());
 }
 
 void frmMain::cmdAddToRes_Click()

@@ -7,98 +7,33 @@
 #include "yieldpacer.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
+#include "runs/bulkrun.h"
+#include "runs/rowfate.h"
 #include "runs/rundescription.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
-#include "search/pipeline.h"
-#include "profile/APIFunctions.h"
-#include "profile/markedtext.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
-#include <QDateTime>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringBuilder>
-#include <QThread>
 #include <QTreeWidget>
 
-#include <algorithm>
-#include <chrono>
-#include <cstdlib>
 #include <optional>
 #include <utility>
-#include <vector>
 
 namespace {
 
-// One row's file as a run reads and tests it.
-class RowFile {
-public:
-    RowFile() = default;
-    RowFile(int row, QString name, QString path) : m_row(row), m_name(std::move(name)), m_path(std::move(path)) {}
-    // The file as a worker read it ahead (and read again if it changed since).
-    RowFile(int row, QString path, search::FileResult read)
-        : m_row(row), m_name(std::move(read.name)), m_path(std::move(path)), m_loaded(true),
-          m_unreadable(read.exists && !read.readable), m_readFailure(read.failure), m_stamp(read.stamp)
-    {
-        if (read.readable)
-            m_content.emplace(std::move(read.text));
-    }
-    int row() const { return m_row; }
-    const QString& name() const { return m_name; }
-    const QString& path() const { return m_path; }
 
-    // Null when the file cannot be tested: no file is there any more
-    // (deleted earlier), or it is there but cannot be read (unreadable()).
-    // Such a row is never a match: its values are unknown, not empty.
-    const QByteArray* content()
-    {
-        if (!m_loaded) {
-            m_loaded = true;
-            QByteArray bytes;
-            if (fsys::readFile(m_path, bytes, &m_stamp)) {
-                m_content.emplace(markedtext::forReading(std::move(bytes)));
-            } else {
-                m_readFailure = fsys::lastFailure();
-                m_unreadable = fsys::fileExists(m_path);
-            }
-        }
-        return m_content ? &*m_content : nullptr;
-    }
-    bool unreadable() const { return m_unreadable; }
-    // The file whose content() was tested.
-    const fsys::FileStamp& stamp() const { return m_stamp; }
-    // A few words on why, for an unreadable file.
-    QString whyUnreadable() const { return files::failureReason(m_readFailure, files::Action::Read); }
-
-    // The bytes read are no longer the file's: after a write or a deletion,
-    // or a save seen since. The next content() reads it again.
-    void forget()
-    {
-        m_loaded = false;
-        m_unreadable = false;
-        m_content.reset();
-    }
-
-private:
-    int m_row = 0;
-    QString m_name;
-    QString m_path;
-    bool m_loaded = false;
-    bool m_unreadable = false;
-    fsys::Failure m_readFailure = fsys::Failure::None;
-    fsys::FileStamp m_stamp;
-    std::optional<QByteArray> m_content;
-};
-
-RowFile rowFile(const frmMain& w, int row)
+runs::RowFile rowFile(const frmMain& w, int row)
 {
     QString name = w.lvwFiles->name(row - 1);
     QString path = fsys::filePath(w.sCHRPath, name);
-    return RowFile(row, std::move(name), std::move(path));
+    return runs::RowFile(row, std::move(name), std::move(path));
 }
+
 
 // Every row's file, for reading ahead.
 search::FileList rowFiles(const frmMain& w)
@@ -107,49 +42,72 @@ search::FileList rowFiles(const frmMain& w)
 }
 
 
-// What a command keeps while it walks the rows: the file of the row under
-// test; the matches not yet shown; the pacer of the controls that change at
-// every file; and what the run tells at its end: the files it could not
-// read, or the file that ended it. Every insertion into the results list
-// lays the whole list out again, so matches go in by batches, one at each
-// paint, as the finds by name do.
-class SearchRun {
+// What a command keeps while the core run walks the rows, as the run's
+// sink: the matches not yet shown; the pacer of the controls that change at
+// every file; and the files a listing could not read. Every insertion into
+// the results list lays the whole list out again, so matches go in by
+// batches, one at each paint, as the finds by name do. Between rows the
+// window gets its events, and Stop or Quit end the run after the file.
+class SearchRun : public runs::RunSink {
 public:
-    explicit SearchRun(frmMain& w) : m_window(w), m_pacer({w.lblStatus, w.Key, w.ResFiles})
+    SearchRun(frmMain& w, const RunDescription& run) : m_window(w), m_run(run), m_pacer({w.lblStatus, w.Key, w.ResFiles})
     {
         m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
     }
 
-    ~SearchRun() { flush(); }
+    ~SearchRun() override { flush(); }
 
     SearchRun(const SearchRun&) = delete;
     SearchRun& operator=(const SearchRun&) = delete;
 
-    // Files from here on are read ahead on worker threads, for rows taken
-    // one after the other from the first.
-    void readAhead(const search::FileTest& test)
+    // The run whose stop the window's Stop and Quit ask for.
+    runs::RunResult exec(runs::BulkRun& bulk)
     {
-        m_ahead.emplace(rowFiles(m_window), test);
+        m_bulk = &bulk;
+        return bulk.exec();
     }
 
-    RowFile& file(int row)
-    {
-        if (m_file.row() != row)
-            m_file = m_ahead && row > m_aheadTaken ? takeAhead(row) : rowFile(m_window, row);
-        return m_file;
-    }
-
-    void list(const QString& name) { m_matches.append(name); }
-
-    // A listing goes on past a file it cannot read and names it at the end.
-    void passOver(const QString& unreadable) { m_unreadable.append(unreadable); }
     const QStringList& unreadable() const { return m_unreadable; }
 
-    // The file that ended the run and why, in one line.
-    void endOn(QString failure) { m_failure = std::move(failure); }
-    const QString& failure() const { return m_failure; }
+    void matched(const QString& name, int count) override
+    {
+        for (int m = 0; m < count; ++m)
+            m_matches.append(name);
+    }
+    void changed(const QString& name, bool) override { m_matches.append(name); }
+    void deleted(const QString& name) override { m_matches.append(name); }
+    void failed(const QString& name, const QString&) override { m_matches.append(name); }
+    // A listing goes on past a file it cannot read and names it at the end.
+    void unreadable(const QString& name, const QString&) override
+    {
+        if (listing())
+            m_unreadable.append(name);
+    }
 
-    bool due() const { return m_pacer.due(); }
+    void rowDone(const runs::RunProgress& progress) override
+    {
+        if (listing())
+            listed(progress.done);
+        else
+            replaced(progress.done);
+    }
+
+    void waitingForSaves(int files) override
+    {
+        // Said in the status line: the rows are all done, and the run is not.
+        m_window.lblStatus->setText(windowtexts::waitingForServerSaves(std::size_t(files)));
+    }
+
+    // The window stays alive while a slow disk has not given the row yet.
+    void yield() override
+    {
+        if (listing())
+            showYield();
+        else
+            QCoreApplication::processEvents();
+        tick();
+        stopIfAsked();
+    }
 
     // After every file: now and then the window catches up.
     void tick()
@@ -161,17 +119,53 @@ public:
         m_pacer.paint();
     }
 
-    // A listing's rows done, put in the status line only where it can be
-    // seen: at a yield or a paint, as it would be after every row.
-    void progress(int done) { m_done = done; }
-    bool yieldDue() const { return m_yields.due(); }
-    void yield()
+private:
+    bool listing() const { return m_run.mode == RunDescription::Mode::List; }
+
+    void stopIfAsked()
+    {
+        if (m_window.shouldStop())
+            m_bulk->stop();
+    }
+
+    // A listing's rows done are put in the status line only where it can
+    // be seen: at a yield or a paint, as it would be after every row.
+    void listed(int row)
+    {
+        frmMain& w = m_window;
+        // The key list steps through the keys tested, where it can be seen.
+        if (m_pacer.due() && m_run.allKeys && !m_run.keys.isEmpty()) {
+            w.Key->setCurrentIndex(1 + row % int(m_run.keys.size()));
+            tick();
+            w.Key->setCurrentIndex(0);
+        }
+        if (m_yields.due()) {
+            showYield();
+            stopIfAsked();
+            if (w.bQuit)
+                return;
+        }
+        m_done = row;
+        tick();
+    }
+
+    void replaced(int row)
+    {
+        QCoreApplication::processEvents();
+        if (m_window.shouldStop()) {
+            m_bulk->stop();
+            return;
+        }
+        m_window.lblStatus->setText(windowtexts::searchingAndReplacing(row, m_total));
+        tick();
+    }
+
+    void showYield()
     {
         showProgress();
         m_yields.yield();
     }
 
-private:
     void flush()
     {
         m_window.ResFiles->addItems(std::exchange(m_matches, {}));
@@ -185,39 +179,16 @@ private:
         m_shown = m_done;
     }
 
-    // The window stays alive while a slow disk has not given the row yet.
-    RowFile takeAhead(int row)
-    {
-        for (;;) {
-            std::optional<search::FileResult> read = m_ahead->next(std::chrono::milliseconds(20));
-            if (read) {
-                m_aheadTaken = read->row + 1;
-                if (m_aheadTaken < row)   // a row passed over
-                    continue;
-                // A change or a deletion follows from this test.
-                m_ahead->freshenLooking(*read);
-                QString path = fsys::filePath(m_window.sCHRPath, read->name);
-                return RowFile(row, std::move(path), std::move(*read));
-            }
-            if (m_ahead->atEnd())
-                return rowFile(m_window, row);
-            QCoreApplication::processEvents();
-            tick();
-        }
-    }
-
     frmMain& m_window;
+    const RunDescription& m_run;
+    runs::BulkRun* m_bulk = nullptr;
     PaintPacer m_pacer;
     YieldPacer m_yields;
     const QString m_total = QString::number(m_window.lvwFiles->count());
     int m_done = 0;
     int m_shown = 0;
-    RowFile m_file;
-    std::optional<search::Pipeline> m_ahead;
-    int m_aheadTaken = 0;   // the last row it gave, from 1
     QStringList m_matches;
     QStringList m_unreadable;
-    QString m_failure;
 };
 
 }  // namespace
@@ -252,130 +223,6 @@ RunDescription searchDescription(const frmMain& w, Mode mode)
     return run;
 }
 
-// What became of a row's file.
-enum class Fate {
-    NoMatch,      // no match; no file, or none once tested again: not listed
-    Listed,       // a match, and done with: listed, changed or deleted
-    Busy,         // a match the server may be saving right now: the run comes back to it
-    Failed,       // a match that could not be changed or deleted: listed, and the run ends
-    Unreadable,   // it may hold a match: the run ends there, the file unlisted
-};
-
-struct RowFate {
-    Fate fate = Fate::NoMatch;
-    QString failure;   // the failure line, for Failed and Unreadable
-};
-
-RowFate failedOn(const RowFile& file, const QString& reason, Fate fate = Fate::Failed)
-{
-    return {fate, files::failureLine(file.name(), reason)};
-}
-
-// What a row's test and action hold to: the run as described at its click,
-// its test, and the folder that keeps what it touches (none outside a run).
-struct RowAction {
-    const RunDescription& run;
-    const search::FileTest& test;
-    RunFolder* kept;
-};
-
-// The file as it is now, tested: Listed for a match. A change or a deletion
-// ends at a file it cannot read, which may hold a match; a missing file, or
-// a folder in its place, is no match.
-RowFate tested(const RowAction& action, RowFile& file)
-{
-    const QByteArray* content = file.content();
-    if (!content && file.unreadable() && action.run.mode != Mode::List)
-        return failedOn(file, file.whyUnreadable(), Fate::Unreadable);
-    if (!content)
-        return {};
-    return {search::matchCount(*content, action.test) > 0 ? Fate::Listed : Fate::NoMatch, {}};
-}
-
-// A write goes only onto the content tested: a file saved since is read and
-// tested again, and written if it still matches. A few looks at most; a
-// file that changes at each is treated as one being saved.
-constexpr int kLooks = 3;
-
-RowFate change(const RowAction& action, RowFile& file)
-{
-    const std::optional<QString> keepIn = action.kept ? action.kept->keepingFolder() : QString();
-    if (!keepIn)
-        return failedOn(file, files::notKeptReason());
-    for (int look = 0; look < kLooks; ++look) {
-        const fsys::FileStamp testedStamp = file.stamp();
-        WriteFailure why = WriteFailure::None;
-        switch (ReplaceTestedVar(file.path(), testedStamp, action.run.section, action.run.keys.value(0),
-                                 action.run.newValue, *keepIn, &why)) {
-        case TestedWrite::Written:
-            if (action.kept && !action.kept->changed(file.name(), testedStamp))
-                return failedOn(file, files::notNotedReason());
-            return {Fate::Listed, {}};
-        case TestedWrite::AlreadySet:
-            return {Fate::Listed, {}};
-        case TestedWrite::Gone:   // never made again: as a file missing at its row
-            return {};
-        case TestedWrite::Busy:
-            return {Fate::Busy, {}};
-        case TestedWrite::Failed:
-            return failedOn(file, files::writeFailureReason(why));
-        case TestedWrite::Changed:
-            break;
-        }
-        file.forget();
-        if (const RowFate again = tested(action, file); again.fate != Fate::Listed)
-            return again;
-    }
-    return {Fate::Busy, {}};
-}
-
-// Only the file tested is deleted: one saved since is tested again, a few
-// looks at most, as a change is.
-RowFate remove(const RowAction& action, RowFile& file)
-{
-    for (int look = 0; look < kLooks; ++look) {
-        const fsys::FileStamp testedStamp = file.stamp();
-        if (fsys::withinQuietPeriod(testedStamp))
-            return {Fate::Busy, {}};
-        RunFolder::Removal removal = RunFolder::Removal::Refused;
-        if (action.kept)
-            removal = action.kept->remove(file.path(), file.name(), &testedStamp);
-        else if (fsys::deleteFile(file.path(), &testedStamp))
-            removal = RunFolder::Removal::Removed;
-        else if (fsys::lastFailure() == fsys::Failure::Changed)
-            removal = RunFolder::Removal::Changed;
-        switch (removal) {
-        case RunFolder::Removal::Removed:
-            return {Fate::Listed, {}};
-        case RunFolder::Removal::NotKept:
-            return failedOn(file, files::notKeptReason());
-        case RunFolder::Removal::Refused: {
-            const fsys::Failure why = fsys::lastFailure();
-            if (why == fsys::Failure::Missing || why == fsys::Failure::NotAFile)
-                return {};   // gone meanwhile: as a file missing at its row
-            return failedOn(file, files::failureReason(why, files::Action::Delete));
-        }
-        case RunFolder::Removal::Changed:
-            break;
-        }
-        file.forget();
-        if (const RowFate again = tested(action, file); again.fate != Fate::Listed)
-            return again;
-    }
-    return {Fate::Busy, {}};
-}
-
-// Tests the row's file and acts on a match as the run says.
-RowFate actOn(const RowAction& action, RowFile& file)
-{
-    const RowFate fate = tested(action, file);
-    if (fate.fate != Fate::Listed || action.run.mode == Mode::List)
-        return fate;
-    const RowFate done = action.run.mode == Mode::Change ? change(action, file) : remove(action, file);
-    file.forget();   // the bytes read are no longer the file's
-    return done;
-}
-
 }  // namespace
 
 bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
@@ -386,11 +233,11 @@ bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
     RunDescription run = searchDescription(*this, iMod == 1 ? Mode::Change : iMod == 2 ? Mode::Delete : Mode::List);
     run.condition = sPutStr;
     const search::FileTest test = search::fileTest(run.section, run.keys, *condition);
-    RowFile file = rowFile(*this, X);
-    const RowFate fate = actOn({run, test, nullptr}, file);
-    if (fate.fate == Fate::Listed || fate.fate == Fate::Failed)
+    runs::RowFile file = rowFile(*this, X);
+    const runs::RowFate fate = runs::actOn({run, test, nullptr}, file);
+    if (fate.fate == runs::Fate::Done || fate.fate == runs::Fate::Failed)
         ResFiles->addItem(file.name());
-    if (fate.fate != Fate::Listed && fate.fate != Fate::NoMatch)
+    if (fate.fate != runs::Fate::Done && fate.fate != runs::Fate::NoMatch)
         return false;
     QCoreApplication::processEvents();
     return true;
@@ -408,54 +255,17 @@ struct RunOutcome {
     QString lateNote;   // the files a run passed over, told after its closing text
 };
 
-// The listing with its files read and tested ahead on worker threads, all
-// held to the test the run took at its click. Each row is taken in order and
-// finished here as the one-thread walk finishes it: a file changed since it
-// was read ahead is read and tested again.
-RunEnd listAhead(frmMain& w, SearchRun& shown, const RunDescription& run, const search::FileTest& test)
-{
-    const int n = w.lvwFiles->count();
-    search::Pipeline ahead(rowFiles(w), test);
-    for (int i = 1; i <= n && !w.shouldStop();) {
-        std::optional<search::FileResult> result = ahead.next(std::chrono::milliseconds(20));
-        if (!result) {   // a slow disk: the window stays alive and painted meanwhile
-            shown.yield();
-            shown.tick();
-            continue;
-        }
-        ahead.freshen(*result);
-        const QString& name = w.lvwFiles->name(i - 1);
-        if (result->exists && !result->readable) {
-            shown.passOver(name);
-        } else if (result->exists) {
-            for (int m = 0; m < result->matches; ++m)
-                shown.list(name);
-        }
-        // The key list steps through the keys tested, where it can be seen.
-        if (shown.due() && run.allKeys && !run.keys.isEmpty()) {
-            w.Key->setCurrentIndex(1 + i % int(run.keys.size()));
-            shown.tick();
-            w.Key->setCurrentIndex(0);
-        }
-        if (shown.yieldDue()) {
-            shown.yield();
-            if (w.bQuit)
-                return RunEnd::Quit;
-        }
-        shown.progress(i);
-        shown.tick();
-        ++i;
-    }
-    return w.bQuit ? RunEnd::Quit : RunEnd::Done;
-}
-
+// The listing reads and tests its files ahead on worker threads, all held
+// to the test the run took at its click; a file changed since it was read
+// ahead is read and tested again when its row comes up.
 RunOutcome searchRows(frmMain& w, const RunDescription& run)
 {
-    SearchRun shown(w);
-    if (const std::optional<search::Condition> condition = search::parseCondition(run.condition)) {
-        const RunEnd end = listAhead(w, shown, run, search::fileTest(run.section, run.keys, *condition));
+    SearchRun shown(w, run);
+    if (search::parseCondition(run.condition)) {
+        runs::BulkRun listing(runs::BulkRun::Over::Values, run, rowFiles(w), shown);
+        shown.exec(listing);
         const QStringList& unread = shown.unreadable();
-        return {end, {}, unread.isEmpty() ? QString() : files::notReadText(unread)};
+        return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, unread.isEmpty() ? QString() : files::notReadText(unread)};
     }
     // "!" alone fails at the first key tested; every key of a list without
     // keys is none, and each row is counted.
@@ -476,107 +286,18 @@ RunOutcome searchRows(frmMain& w, const RunDescription& run)
     return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, {}};
 }
 
-// A matching file the server may be saving: its row, and the time of the
-// save seen.
-struct Deferred {
-    int row;
-    qint64 savedNs;
-};
-
-// Lists a row's file, keeps it for later, or ends the run with it.
-bool follow(SearchRun& shown, const RowFate& fate, const RowFile& file, std::vector<Deferred>& deferred)
-{
-    switch (fate.fate) {
-    case Fate::NoMatch:
-        return true;
-    case Fate::Listed:
-        shown.list(file.name());
-        return true;
-    case Fate::Busy:
-        deferred.push_back({file.row(), file.stamp().modifiedNs});
-        return true;
-    case Fate::Failed:
-        shown.list(file.name());
-        break;
-    case Fate::Unreadable:
-        break;
-    }
-    shown.endOn(fate.failure);
-    return false;
-}
-
-// Until the quiet period has passed since the latest of those saves, the
-// window keeping its events. False when the run is to end.
-bool waitOutQuiet(frmMain& w, SearchRun& shown, const std::vector<Deferred>& deferred)
-{
-    // Said in the status line: the rows are all done, and the run is not.
-    w.lblStatus->setText(windowtexts::waitingForServerSaves(deferred.size()));
-    qint64 latestNs = 0;
-    for (const Deferred& file : deferred)
-        latestNs = std::max(latestNs, file.savedNs);
-    // A millisecond more: the save's time is finer than the clock read here.
-    const qint64 untilMs = latestNs / 1000000 + fsys::quietPeriod() + 1;
-    for (qint64 left = untilMs - QDateTime::currentMSecsSinceEpoch(); left > 0 && !w.shouldStop();
-         left = untilMs - QDateTime::currentMSecsSinceEpoch()) {
-        QCoreApplication::processEvents();
-        shown.tick();
-        QThread::msleep(quint64(std::min<qint64>(left, 10)));
-    }
-    return !w.shouldStop();
-}
-
-// A file the server was saving at its row is come back to after the other
-// rows, once its save has had the quiet period to end, a few times at most.
-constexpr int kComebacks = 3;
-
 // Changes or deletes every matching file, held to what the run took at its
 // click whatever the controls show meanwhile.
 RunOutcome replaceRows(frmMain& w, const RunDescription& run)
 {
-    const int n = w.lvwFiles->count();
-    const QString total = QString::number(n);
-    SearchRun shown(w);
+    SearchRun shown(w, run);
     frmMain::KeepingRun keeping(w, run.record());
-    std::vector<Deferred> deferred;
-    const auto end = [&](RunEnd how, RunFolder::End kept) {
-        keeping.folder().end(kept);
-        QStringList left;
-        for (const Deferred& file : deferred)
-            left.append(w.lvwFiles->name(file.row - 1));
-        const bool told = how == RunEnd::Done && !left.isEmpty();
-        const files::Action action = run.mode == Mode::Delete ? files::Action::Delete : files::Action::Write;
-        return RunOutcome{how, shown.failure(), told ? files::beingSavedText(left, action) : QString()};
-    };
-    const std::optional<search::Condition> condition = search::parseCondition(run.condition);
-    if (!condition)   // "!" alone fails at the first file
-        return n == 0 ? end(RunEnd::Done, RunFolder::End::Finished) : end(RunEnd::Failed, RunFolder::End::Failed);
-    const search::FileTest test = search::fileTest(run.section, run.keys, *condition);
-    shown.readAhead(test);
-    const RowAction action{run, test, &keeping.folder()};
-    for (int i = 1; i <= n; ++i) {
-        RowFile& file = shown.file(i);
-        if (!follow(shown, actOn(action, file), file, deferred))
-            return end(RunEnd::Failed, RunFolder::End::Failed);
-        QCoreApplication::processEvents();
-        if (w.bQuit)
-            return end(RunEnd::Quit, RunFolder::End::Stopped);
-        if (w.bStop)
-            return end(RunEnd::Done, RunFolder::End::Stopped);
-        w.lblStatus->setText(windowtexts::searchingAndReplacing(i, total));
-        shown.tick();
-    }
-    for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
-        if (!waitOutQuiet(w, shown, deferred))
-            return w.bQuit ? end(RunEnd::Quit, RunFolder::End::Stopped) : end(RunEnd::Done, RunFolder::End::Stopped);
-        std::vector<Deferred> again;
-        for (const Deferred& later : deferred) {
-            RowFile file = rowFile(w, later.row);
-            if (!follow(shown, actOn(action, file), file, again))
-                return end(RunEnd::Failed, RunFolder::End::Failed);
-        }
-        deferred = std::move(again);
-    }
-    return end(RunEnd::Done, RunFolder::End::Finished);
+    runs::BulkRun replacing(runs::BulkRun::Over::Values, run, rowFiles(w), shown, &keeping.folder());
+    const runs::RunResult result = shown.exec(replacing);
+    const RunEnd how = result.end == RunFolder::End::Failed ? RunEnd::Failed : w.bQuit ? RunEnd::Quit : RunEnd::Done;
+    const bool told = how == RunEnd::Done && !result.stillSaving.isEmpty();
+    const files::Action action = run.mode == Mode::Delete ? files::Action::Delete : files::Action::Write;
+    return {how, result.failure, told ? files::beingSavedText(result.stillSaving, action) : QString()};
 }
 
 // The status line keeps its texts; what went wrong with single files is

@@ -1,10 +1,10 @@
 // velmora-cli as an operator runs it: the built program as a process on
 // fixture folders, its output, messages and exit status.
+#include "clirun.h"
 #include "fixture.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 #include <QtTest>
@@ -13,42 +13,6 @@
 #include <fstream>
 
 namespace {
-
-struct CliRun {
-    int exit = -1;
-    QByteArray out;
-    QByteArray err;
-    QStringList lines() const
-    {
-        QStringList found = QString::fromUtf8(out).split(QLatin1Char('\n'));
-        if (!found.isEmpty() && found.last().isEmpty())
-            found.removeLast();
-        return found;
-    }
-    QList<QJsonObject> objects() const
-    {
-        QList<QJsonObject> found;
-        for (const QString& line : lines())
-            found.append(QJsonDocument::fromJson(line.toUtf8()).object());
-        return found;
-    }
-};
-
-CliRun runCli(const QStringList& arguments, const QString& workingFolder = QString(),
-              const QString& program = QStringLiteral(VELMORA_CLI))
-{
-    QProcess process;
-    if (!workingFolder.isEmpty())
-        process.setWorkingDirectory(workingFolder);
-    process.start(program, arguments);
-    CliRun run;
-    if (!process.waitForStarted(30000) || !process.waitForFinished(60000))
-        return run;
-    run.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = process.readAllStandardError();
-    return run;
-}
 
 // The character files of most cases. Peñalolén is written in Windows-1252.
 QByteArray character(const QByteArray& gold, const QByteArray& level, const QByteArray& description)

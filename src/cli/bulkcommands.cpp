@@ -1,0 +1,172 @@
+// The commands that change or delete character files: cambiar, eliminar,
+// eliminar-nombre. Each is the window's run, with its run folder.
+#include "commands.h"
+
+#include "clitexts.h"
+#include "files/failuretext.h"
+#include "platform/cp1252.h"
+#include "platform/fsys.h"
+#include "platform/interrupt.h"
+#include "runs/bulkrun.h"
+
+#include <optional>
+
+namespace cli {
+namespace {
+
+using Mode = RunDescription::Mode;
+using Over = runs::BulkRun::Over;
+
+// Tells the run as it goes: a line for each file changed or deleted (on
+// trial, for each that would be), a message for each file it could not
+// handle, and the progress line on a terminal.
+class LineSink : public runs::RunSink {
+public:
+    LineSink(const Context& c, const RunDescription& run, Over over, int total)
+        : m_c(c), m_run(run), m_over(over), m_progress(c.out, total)
+    {
+    }
+
+    bool anyFailed() const { return m_anyFailed; }
+
+    void matched(const QString& name, int) override
+    {
+        if (m_c.invocation.trial)
+            tell(name, clitexts::wouldAction(m_run.mode == Mode::Change));
+    }
+    void changed(const QString& name, bool written) override
+    {
+        tell(name, written ? clitexts::changedAction() : clitexts::alreadySetAction());
+    }
+    void deleted(const QString& name) override { tell(name, clitexts::deletedAction()); }
+    void failed(const QString& name, const QString& reason) override { complain(name, reason); }
+    void unreadable(const QString& name, const QString& reason) override { complain(name, reason); }
+    void waitingForSaves(int files) override { m_c.out.message(clitexts::waitingForSaves(files)); }
+    void rowDone(const runs::RunProgress& progress) override { m_progress.update(progress.done, progress.matches); }
+
+private:
+    void tell(const QString& name, const QString& action)
+    {
+        const Field::Kind byValue = m_over == Over::Values ? Field::Text : Field::Absent;
+        const Field::Kind newValue = m_run.mode == Mode::Change ? Field::Text : Field::Absent;
+        m_c.out.record({{QStringLiteral("archivo"), name},
+                        {QStringLiteral("seccion"), m_run.section, false, byValue},
+                        {QStringLiteral("clave"), m_run.keys.value(0), false, byValue},
+                        {QStringLiteral("valor"), m_run.newValue, false, newValue},
+                        {QStringLiteral("accion"), action, false}});
+    }
+
+    void complain(const QString& name, const QString& reason)
+    {
+        m_anyFailed = true;
+        m_c.out.message(files::failureLine(name, reason));
+    }
+
+    const Context& m_c;
+    const RunDescription& m_run;
+    const Over m_over;
+    Progress m_progress;
+    bool m_anyFailed = false;
+};
+
+// Runs it over the character folder in list order: for real with its run
+// folder, or on trial as a listing that touches nothing. Ctrl-C ends it
+// after the file it is on.
+int runOver(const Context& c, Over over, RunDescription run)
+{
+    const AppSettings& s = c.settings;
+    const bool trial = c.invocation.trial;
+    const QStringList names = fsys::listMatching(s.characterPattern());
+    std::optional<RunFolder> kept;
+    if (!trial) {
+        // As the window writes: undo records in the program's folder, and
+        // files saved moments ago left for later in the run.
+        fsys::setJournalFolder(s.folder);
+        fsys::setQuietPeriod(s.quietMs);
+        kept.emplace(s.folder, run.record(), s.keepRuns);
+    }
+    LineSink sink(c, run, over, int(names.size()));
+    RunDescription carried = run;
+    if (trial)
+        carried.mode = Mode::List;
+    runs::BulkRun bulk(over, carried, {s.chrPath, names}, sink, kept ? &*kept : nullptr);
+    runs::RunResult result;
+    {
+        const interrupt::StopOnInterrupt ctrlC(bulk.stopFlag());
+        result = bulk.exec();
+    }
+    const files::Action action = run.mode == Mode::Delete ? files::Action::Delete : files::Action::Write;
+    if (!result.stillSaving.isEmpty())
+        c.out.message(files::beingSavedText(result.stillSaving, action));
+    const runs::RunProgress& progress = result.progress;
+    QString summary = clitexts::runSummary(run.mode == Mode::Change, trial, progress.matches, progress.total);
+    if (result.end == RunFolder::End::Stopped)
+        summary += u' ' + clitexts::stoppedAfter(progress.done, progress.total);
+    if (result.end == RunFolder::End::Failed)
+        summary += u' ' + clitexts::endedOn(result.failure);
+    if (const QString folder = kept ? kept->folder() : QString(); !folder.isEmpty())
+        summary += u' ' + clitexts::keptIn(fsys::nativePath(folder));
+    c.out.message(summary);
+    if (result.end == RunFolder::End::Stopped)
+        return Stopped;
+    if (result.end == RunFolder::End::Failed || sink.anyFailed() || !result.stillSaving.isEmpty())
+        return Failed;
+    return progress.matches > 0 ? Done : NothingMatched;
+}
+
+// The run on one key of the line, after the checks the window's controls
+// make, and those of a line typed without a look at what it matches.
+int runOnValues(const Context& c, Mode mode)
+{
+    const QString& section = c.argument(0);
+    const QString& key = c.argument(1);
+    const QString& conditionText = c.argument(2);
+    if (conditionText.isEmpty())
+        return c.fail(clitexts::emptyCondition());
+    if (!lineCondition(c, conditionText) || !testedKeys(c, section, key))
+        return Failed;
+    RunDescription run;
+    run.mode = mode;
+    run.section = section;
+    run.keys = QStringList{key};
+    run.condition = conditionText;
+    if (mode == Mode::Change) {
+        run.command = QStringLiteral("velmora-cli cambiar");
+        run.newValue = c.argument(3);
+        if (run.newValue.contains(QLatin1Char('\n')) || run.newValue.contains(QLatin1Char('\r')))
+            return c.fail(clitexts::valueWithLineBreak());
+        bool fits = true;
+        cp1252::encode(run.newValue, &fits);
+        if (!fits)
+            return c.fail(clitexts::valueNotWindows1252());
+    } else {
+        run.command = QStringLiteral("velmora-cli eliminar");
+    }
+    return runOver(c, Over::Values, run);
+}
+
+}  // namespace
+
+int changeValues(const Context& c)
+{
+    return runOnValues(c, Mode::Change);
+}
+
+int deleteByValue(const Context& c)
+{
+    return runOnValues(c, Mode::Delete);
+}
+
+int deleteByName(const Context& c)
+{
+    RunDescription run;
+    run.command = QStringLiteral("velmora-cli eliminar-nombre");
+    run.mode = Mode::Delete;
+    run.condition = c.argument(0);
+    // The empty text is in every name: deleting them all is never meant.
+    if (run.condition.isEmpty())
+        return c.fail(clitexts::emptyNameText());
+    return runOver(c, Over::Names, run);
+}
+
+}  // namespace cli

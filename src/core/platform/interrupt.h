@@ -1,0 +1,23 @@
+#pragma once
+// Ctrl-C and a request to end (SIGINT, SIGTERM; on Windows the console's
+// Ctrl-C, Ctrl-Break and close) set a stop flag instead of ending the
+// program, so that a run ends after the file it is on, with its run folder
+// whole. Only the flag is touched in the handler.
+#include <atomic>
+
+namespace interrupt {
+
+// While one lives, those requests set `flag`; the handlers before are
+// restored when it goes. One at a time.
+class StopOnInterrupt {
+public:
+    explicit StopOnInterrupt(std::atomic<bool>& flag);
+    ~StopOnInterrupt();
+    StopOnInterrupt(const StopOnInterrupt&) = delete;
+    StopOnInterrupt& operator=(const StopOnInterrupt&) = delete;
+
+    // A request came while it lived.
+    bool interrupted() const;
+};
+
+}  // namespace interrupt

@@ -1,0 +1,236 @@
+#include "runs/bulkrun.h"
+
+#include "files/failuretext.h"
+#include "files/namerules.h"
+#include "runs/rowfate.h"
+#include "search/condition.h"
+#include "search/pipeline.h"
+
+#include <QDateTime>
+#include <QThread>
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <utility>
+#include <vector>
+
+namespace runs {
+
+void RunSink::matched(const QString&, int) {}
+void RunSink::changed(const QString&, bool) {}
+void RunSink::deleted(const QString&) {}
+void RunSink::failed(const QString&, const QString&) {}
+void RunSink::unreadable(const QString&, const QString&) {}
+void RunSink::deferred(const QString&) {}
+void RunSink::rowDone(const RunProgress&) {}
+void RunSink::waitingForSaves(int) {}
+void RunSink::yield() {}
+
+namespace {
+
+using Mode = RunDescription::Mode;
+
+// How long a wait goes without the sink's yield.
+constexpr std::chrono::milliseconds kYieldEvery{20};
+
+// A file the server was saving at its row is come back to after the other
+// rows, once its save has had the quiet period to end, a few times at most.
+constexpr int kComebacks = 3;
+
+// A matching file the server may be saving: its row, and the time of the save seen.
+struct Deferred {
+    int row;
+    qint64 savedNs;
+};
+
+}  // namespace
+
+BulkRun::BulkRun(Over over, RunDescription run, search::FileList files, RunSink& sink, RunFolder* kept)
+    : m_over(over), m_run(std::move(run)), m_files(std::move(files)), m_sink(sink), m_kept(kept)
+{
+    m_result.progress.total = m_files.size();
+}
+
+RunResult BulkRun::exec()
+{
+    if (m_over == Over::Names)
+        return overNames();
+    const std::optional<search::Condition> condition = search::parseCondition(m_run.condition);
+    if (!condition)   // "!" alone fails at the first file
+        return finish(m_files.size() == 0 ? RunFolder::End::Finished : RunFolder::End::Failed);
+    const search::FileTest test = search::fileTest(m_run.section, m_run.keys, *condition);
+    return m_run.mode == Mode::List ? listValues(test) : actOnValues(test);
+}
+
+RunResult BulkRun::finish(RunFolder::End how)
+{
+    if (m_kept)
+        m_kept->end(how);
+    m_result.end = how;
+    return m_result;
+}
+
+void BulkRun::endOn(const QString& name, const QString& reason)
+{
+    m_result.failedFile = name;
+    m_result.failure = files::failureLine(name, reason);
+}
+
+// Files read and tested ahead on worker threads, each finished when its row
+// comes up: one changed since it was read is read and tested again.
+RunResult BulkRun::listValues(const search::FileTest& test)
+{
+    RunProgress& progress = m_result.progress;
+    search::Pipeline ahead(m_files, test);
+    while (progress.done < progress.total && !stopped()) {
+        std::optional<search::FileResult> result = ahead.next(kYieldEvery);
+        if (!result) {   // a slow disk
+            m_sink.yield();
+            continue;
+        }
+        ahead.freshen(*result);
+        if (result->readFailed()) {
+            m_sink.unreadable(result->name, files::failureReason(result->failure, files::Action::Read));
+        } else if (result->exists && result->matches > 0) {
+            progress.matches += result->matches;
+            m_sink.matched(result->name, result->matches);
+        }
+        ++progress.done;
+        m_sink.rowDone(progress);
+    }
+    return finish(stopped() ? RunFolder::End::Stopped : RunFolder::End::Finished);
+}
+
+// The row's file as a worker read it ahead, looked at again now that a
+// change or deletion may follow; read here once the workers are done.
+RowFile BulkRun::take(search::Pipeline& ahead, int row)
+{
+    for (;;) {
+        std::optional<search::FileResult> read = ahead.next(kYieldEvery);
+        if (read) {
+            if (read->row < row)   // a row passed over
+                continue;
+            ahead.freshenLooking(*read);
+            return RowFile(row, m_files.path(row), std::move(*read));
+        }
+        if (ahead.atEnd())
+            return RowFile(row, m_files.names.at(row), m_files.path(row));
+        m_sink.yield();
+    }
+}
+
+RunResult BulkRun::actOnValues(const search::FileTest& test)
+{
+    RunProgress& progress = m_result.progress;
+    const RowAction action{m_run, test, m_kept};
+    std::vector<Deferred> deferred;
+    // Tells what became of the file; false when the run ends with it.
+    const auto follow = [&](RowFile& file, std::vector<Deferred>& later) {
+        const RowFate fate = actOn(action, file);
+        switch (fate.fate) {
+        case Fate::NoMatch:
+            return true;
+        case Fate::Done:
+            ++progress.matches;
+            if (m_run.mode == Mode::Change)
+                m_sink.changed(file.name(), !fate.alreadySet);
+            else
+                m_sink.deleted(file.name());
+            return true;
+        case Fate::Busy:
+            later.push_back({file.row(), file.stamp().modifiedNs});
+            m_sink.deferred(file.name());
+            return true;
+        case Fate::Failed:
+            m_sink.failed(file.name(), fate.reason);
+            break;
+        case Fate::Unreadable:
+            m_sink.unreadable(file.name(), fate.reason);
+            break;
+        }
+        endOn(file.name(), fate.reason);
+        return false;
+    };
+    const auto leftAsSaved = [&] {
+        for (const Deferred& file : deferred)
+            m_result.stillSaving.append(m_files.names.at(file.row));
+    };
+
+    {
+        search::Pipeline ahead(m_files, test);
+        for (int row = 0; row < progress.total; ++row) {
+            RowFile file = take(ahead, row);
+            if (!follow(file, deferred))
+                return finish(RunFolder::End::Failed);
+            ++progress.done;
+            m_sink.rowDone(progress);
+            if (stopped()) {
+                leftAsSaved();
+                return finish(RunFolder::End::Stopped);
+            }
+        }
+    }
+    for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
+        // Until the quiet period has passed since the latest of those saves;
+        // a millisecond more, as the save's time is finer than the clock.
+        m_sink.waitingForSaves(int(deferred.size()));
+        qint64 latestNs = 0;
+        for (const Deferred& file : deferred)
+            latestNs = std::max(latestNs, file.savedNs);
+        const qint64 untilMs = latestNs / 1000000 + fsys::quietPeriod() + 1;
+        for (qint64 left = untilMs - QDateTime::currentMSecsSinceEpoch(); left > 0 && !stopped();
+             left = untilMs - QDateTime::currentMSecsSinceEpoch()) {
+            m_sink.yield();
+            QThread::msleep(quint64(std::min<qint64>(left, 10)));
+        }
+        if (stopped()) {
+            leftAsSaved();
+            return finish(RunFolder::End::Stopped);
+        }
+        std::vector<Deferred> again;
+        for (const Deferred& later : deferred) {
+            RowFile file(later.row, m_files.names.at(later.row), m_files.path(later.row));
+            if (!follow(file, again))
+                return finish(RunFolder::End::Failed);
+        }
+        deferred = std::move(again);
+    }
+    leftAsSaved();
+    return finish(RunFolder::End::Finished);
+}
+
+// A deletion by name needs the run's folder; a file it cannot delete is
+// passed over and told, one it cannot keep ends the run.
+RunResult BulkRun::overNames()
+{
+    RunProgress& progress = m_result.progress;
+    const bool deleting = m_run.mode == Mode::Delete && m_kept;
+    for (int row = 0; row < progress.total && !stopped(); ++row) {
+        const QString& name = m_files.names.at(row);
+        if (files::nameMatches(m_run.condition, name)) {
+            m_sink.matched(name, 1);
+            switch (deleting ? deleteNamed(*m_kept, m_files.path(row), name) : NameDeletion::Gone) {
+            case NameDeletion::Deleted:
+                ++progress.matches;
+                m_sink.deleted(name);
+                break;
+            case NameDeletion::Refused:
+                m_sink.failed(name, files::failureReason(fsys::lastFailure(), files::Action::Delete));
+                break;
+            case NameDeletion::NotKept:
+                endOn(name, files::notKeptReason());
+                return finish(RunFolder::End::Failed);
+            case NameDeletion::Gone:
+                if (!deleting)
+                    ++progress.matches;
+                break;
+            }
+        }
+        ++progress.done;
+        m_sink.rowDone(progress);
+    }
+    return finish(stopped() ? RunFolder::End::Stopped : RunFolder::End::Finished);
+}
+
+}  // namespace runs

@@ -1,0 +1,108 @@
+#pragma once
+// A bulk run over the character files, carried out by one object: the
+// content runs (list, change or delete the files whose value meets a
+// condition) and the runs by name (find, find-and-delete, delete a given
+// list). It is described once, at its start (RunDescription), holds every
+// file to that, and tells a sink what it does; the window and the command
+// line are two sinks. A stop asked for from anywhere (another thread, a
+// signal handler, the sink itself) ends it after the file it is on.
+//
+// A change or deletion run keeps every file it touches in its RunFolder
+// first, writes or deletes a file only as it tested it (one saved since is
+// tested again), comes back at the end to files the server was saving at
+// their row, and ends at the first file it cannot read, change or delete.
+#include "runs/rundescription.h"
+#include "runs/runfolder.h"
+#include "search/filelist.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+
+namespace search {
+struct FileTest;
+class Pipeline;
+}
+
+namespace runs {
+
+class RowFile;
+
+struct RunProgress {
+    int done = 0;      // rows done
+    int total = 0;
+    int matches = 0;   // matches listed, files changed or deleted
+};
+
+struct RunResult {
+    RunFolder::End end = RunFolder::End::Finished;
+    QString failedFile;        // the file a failed run ended on; empty when none did
+    QString failure;           // the line that tells it: "b.chr: es de solo lectura."
+    QStringList stillSaving;   // matches the server was saving each time the run came to them: left as they were
+    RunProgress progress;
+};
+
+// What a run tells as it goes. Every call comes from the thread running it.
+class RunSink {
+public:
+    virtual ~RunSink() = default;
+    // A match of a listing, `count` times for the all-keys listing; a name
+    // a find by name found (a deleting one also before its deletion).
+    virtual void matched(const QString& name, int count);
+    // A change run set the value; `written` false when it was there already.
+    virtual void changed(const QString& name, bool written);
+    virtual void deleted(const QString& name);
+    // A match the run could not change or delete: a content run ends with
+    // it, a deletion by name goes on.
+    virtual void failed(const QString& name, const QString& reason);
+    // A file that could not be read: a listing passes over it, a change or
+    // deletion ends with it.
+    virtual void unreadable(const QString& name, const QString& reason);
+    // A match the server may be saving now: come back to after the other rows.
+    virtual void deferred(const QString& name);
+    // After each row; a stop asked for here ends the run before the next.
+    virtual void rowDone(const RunProgress& progress);
+    // The rows are done; the run waits for the quiet period after the
+    // saves of `files` it deferred.
+    virtual void waitingForSaves(int files);
+    // While the run waits for a file to be read or for a save's quiet
+    // period: the window handles its events here.
+    virtual void yield();
+};
+
+class BulkRun {
+public:
+    enum class Over { Values, Names };
+    // `kept`: the run's folder, for a change or deletion (none: nothing is
+    // kept; a deletion by name needs one). The run ends it.
+    BulkRun(Over over, RunDescription run, search::FileList files, RunSink& sink, RunFolder* kept = nullptr);
+    BulkRun(const BulkRun&) = delete;
+    BulkRun& operator=(const BulkRun&) = delete;
+
+    RunResult exec();
+
+    // Ends the run after the file it is on. Async-signal-safe, from any thread.
+    void stop() noexcept { m_stop.store(true, std::memory_order_relaxed); }
+    std::atomic<bool>& stopFlag() noexcept { return m_stop; }
+    bool stopped() const noexcept { return m_stop.load(std::memory_order_relaxed); }
+
+private:
+    RunResult listValues(const search::FileTest& test);
+    RunResult actOnValues(const search::FileTest& test);
+    RunResult overNames();
+    RowFile take(search::Pipeline& ahead, int row);
+    void endOn(const QString& name, const QString& reason);
+    RunResult finish(RunFolder::End how);
+
+    const Over m_over;
+    const RunDescription m_run;
+    const search::FileList m_files;
+    RunSink& m_sink;
+    RunFolder* const m_kept;
+    RunResult m_result;
+    std::atomic<bool> m_stop = false;
+    static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop flag");
+};
+
+}  // namespace runs

@@ -1,0 +1,129 @@
+#include "runs/rowfate.h"
+
+#include "files/failuretext.h"
+#include "profile/APIFunctions.h"
+
+#include <optional>
+
+namespace runs {
+
+namespace {
+
+using Mode = RunDescription::Mode;
+
+// A file saved since its test is looked at this many times at most.
+constexpr int kLooks = 3;
+
+bool gone(fsys::Failure why)
+{
+    return why == fsys::Failure::Missing || why == fsys::Failure::NotAFile;
+}
+
+RowFate failed(QString reason)
+{
+    return {Fate::Failed, std::move(reason)};
+}
+
+RowFate change(const RowAction& action, RowFile& file)
+{
+    const std::optional<QString> keepIn = action.kept ? action.kept->keepingFolder() : QString();
+    if (!keepIn)
+        return failed(files::notKeptReason());
+    for (int look = 0; look < kLooks; ++look) {
+        const fsys::FileStamp testedStamp = file.stamp();
+        WriteFailure why = WriteFailure::None;
+        switch (ReplaceTestedVar(file.path(), testedStamp, action.run.section, action.run.keys.value(0),
+                                 action.run.newValue, *keepIn, &why)) {
+        case TestedWrite::Written:
+            if (action.kept && !action.kept->changed(file.name(), testedStamp))
+                return failed(files::notNotedReason());
+            return {Fate::Done, {}};
+        case TestedWrite::AlreadySet:
+            return {Fate::Done, {}, true};
+        case TestedWrite::Gone:   // never made again: as a file missing at its row
+            return {};
+        case TestedWrite::Busy:
+            return {Fate::Busy, {}};
+        case TestedWrite::Failed:
+            return failed(files::writeFailureReason(why));
+        case TestedWrite::Changed:
+            break;
+        }
+        file.forget();
+        if (const RowFate again = tested(action, file); again.fate != Fate::Done)
+            return again;
+    }
+    return {Fate::Busy, {}};
+}
+
+RowFate remove(const RowAction& action, RowFile& file)
+{
+    for (int look = 0; look < kLooks; ++look) {
+        const fsys::FileStamp testedStamp = file.stamp();
+        if (fsys::withinQuietPeriod(testedStamp))
+            return {Fate::Busy, {}};
+        RunFolder::Removal removal = RunFolder::Removal::Refused;
+        if (action.kept)
+            removal = action.kept->remove(file.path(), file.name(), &testedStamp);
+        else if (fsys::deleteFile(file.path(), &testedStamp))
+            removal = RunFolder::Removal::Removed;
+        else if (fsys::lastFailure() == fsys::Failure::Changed)
+            removal = RunFolder::Removal::Changed;
+        switch (removal) {
+        case RunFolder::Removal::Removed:
+            return {Fate::Done, {}};
+        case RunFolder::Removal::NotKept:
+            return failed(files::notKeptReason());
+        case RunFolder::Removal::Refused: {
+            const fsys::Failure why = fsys::lastFailure();
+            if (gone(why))
+                return {};   // gone meanwhile: as a file missing at its row
+            return failed(files::failureReason(why, files::Action::Delete));
+        }
+        case RunFolder::Removal::Changed:
+            break;
+        }
+        file.forget();
+        if (const RowFate again = tested(action, file); again.fate != Fate::Done)
+            return again;
+    }
+    return {Fate::Busy, {}};
+}
+
+}  // namespace
+
+RowFate tested(const RowAction& action, RowFile& file)
+{
+    const QByteArray* content = file.content();
+    if (!content && file.unreadable() && action.run.mode != Mode::List)
+        return {Fate::Unreadable, file.whyUnreadable()};
+    if (!content)
+        return {};
+    return {search::matchCount(*content, action.test) > 0 ? Fate::Done : Fate::NoMatch, {}};
+}
+
+RowFate actOn(const RowAction& action, RowFile& file)
+{
+    const RowFate fate = tested(action, file);
+    if (fate.fate != Fate::Done || action.run.mode == Mode::List)
+        return fate;
+    const RowFate done = action.run.mode == Mode::Change ? change(action, file) : remove(action, file);
+    file.forget();   // the bytes read are no longer the file's
+    return done;
+}
+
+NameDeletion deleteNamed(RunFolder& kept, const QString& path, const QString& name)
+{
+    switch (kept.remove(path, name)) {
+    case RunFolder::Removal::Removed:
+        return NameDeletion::Deleted;
+    case RunFolder::Removal::Refused:
+    case RunFolder::Removal::Changed:   // written or replaced meanwhile: left for the operator to look at
+        return gone(fsys::lastFailure()) ? NameDeletion::Gone : NameDeletion::Refused;
+    case RunFolder::Removal::NotKept:
+        break;
+    }
+    return NameDeletion::NotKept;
+}
+
+}  // namespace runs

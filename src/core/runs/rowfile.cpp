@@ -1,0 +1,47 @@
+#include "runs/rowfile.h"
+
+#include "files/failuretext.h"
+#include "profile/markedtext.h"
+
+#include <utility>
+
+namespace runs {
+
+RowFile::RowFile(int row, QString name, QString path) : m_row(row), m_name(std::move(name)), m_path(std::move(path)) {}
+
+RowFile::RowFile(int row, QString path, search::FileResult read)
+    : m_row(row), m_name(std::move(read.name)), m_path(std::move(path)), m_loaded(true),
+      m_unreadable(read.exists && !read.readable), m_readFailure(read.failure), m_stamp(read.stamp)
+{
+    if (read.readable)
+        m_content.emplace(std::move(read.text));
+}
+
+const QByteArray* RowFile::content()
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        QByteArray bytes;
+        if (fsys::readFile(m_path, bytes, &m_stamp)) {
+            m_content.emplace(markedtext::forReading(std::move(bytes)));
+        } else {
+            m_readFailure = fsys::lastFailure();
+            m_unreadable = fsys::fileExists(m_path);
+        }
+    }
+    return m_content ? &*m_content : nullptr;
+}
+
+QString RowFile::whyUnreadable() const
+{
+    return files::failureReason(m_readFailure, files::Action::Read);
+}
+
+void RowFile::forget()
+{
+    m_loaded = false;
+    m_unreadable = false;
+    m_content.reset();
+}
+
+}  // namespace runs

@@ -1,0 +1,50 @@
+#pragma once
+// One file of a bulk run as the run reads and tests it: read when its row
+// comes up, or as a worker of the search pipeline read it ahead.
+#include "platform/fsys.h"
+#include "search/fileresult.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace runs {
+
+class RowFile {
+public:
+    RowFile() = default;
+    RowFile(int row, QString name, QString path);
+    // The file as a worker read it ahead (and read again if it changed since).
+    RowFile(int row, QString path, search::FileResult read);
+
+    int row() const { return m_row; }
+    const QString& name() const { return m_name; }
+    const QString& path() const { return m_path; }
+
+    // Null when the file cannot be tested: no file is there any more
+    // (deleted earlier), or it is there but cannot be read (unreadable()).
+    // Such a row is never a match: its values are unknown, not empty.
+    const QByteArray* content();
+    bool unreadable() const { return m_unreadable; }
+    // The file whose content() was tested.
+    const fsys::FileStamp& stamp() const { return m_stamp; }
+    // A few words on why, for an unreadable file.
+    QString whyUnreadable() const;
+
+    // The bytes read are no longer the file's: after a write or a deletion,
+    // or a save seen since. The next content() reads it again.
+    void forget();
+
+private:
+    int m_row = -1;
+    QString m_name;
+    QString m_path;
+    bool m_loaded = false;
+    bool m_unreadable = false;
+    fsys::Failure m_readFailure = fsys::Failure::None;
+    fsys::FileStamp m_stamp;
+    std::optional<QByteArray> m_content;
+};
+
+}  // namespace runs

@@ -1,0 +1,333 @@
+// velmora-cli's commands that change and delete files, run as a process on
+// fixture folders: what they write and say, their run folders, a trial that
+// touches nothing, the lines they refuse, and Ctrl-C in the middle of a run.
+#include "clirun.h"
+#include "fixture.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QtTest>
+
+#include <csignal>
+#include <map>
+#include <sys/stat.h>
+
+namespace {
+
+QByteArray character(const QByteArray& gold)
+{
+    return crlf({"[INIT]", "Desc=x", "", "[STATS]", "ELV=3", "GLD=" + gold});
+}
+
+// a and c are poor; b and d hold more than 1000 gold.
+void writeFour(const Fixture& f)
+{
+    f.standard({{"a.chr", character("10")}, {"b.chr", character("5000")}, {"c.chr", character("20")},
+                {"d.chr", character("9000")}});
+}
+
+QStringList with(QStringList arguments, const Fixture& f)
+{
+    return arguments << QStringLiteral("--carpeta") << f.path();
+}
+
+// Every entry under a folder, hidden ones too, with its bytes and times to
+// the nanosecond: two equal snapshots mean nothing was touched.
+std::map<QString, QByteArray> snapshot(const QString& folder)
+{
+    std::map<QString, QByteArray> entries;
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        struct stat st {};
+        ::lstat(QFile::encodeName(path).constData(), &st);
+        QByteArray seen = QByteArray::number(qint64(st.st_mtim.tv_sec)) + '.' + QByteArray::number(qint64(st.st_mtim.tv_nsec))
+            + ' ' + QByteArray::number(qint64(st.st_mode));
+        QFile file(path);
+        if (it.fileInfo().isFile() && file.open(QIODevice::ReadOnly))
+            seen += ' ' + QCryptographicHash::hash(file.readAll(), QCryptographicHash::Sha256).toHex();
+        entries[path.mid(folder.size())] = seen;
+    }
+    return entries;
+}
+
+// The one run folder under respaldo/.
+QString runFolder(const Fixture& f)
+{
+    const QStringList runs = QDir(f.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    return runs.size() == 1 ? f.file("respaldo/" + runs.first()) : QString();
+}
+
+QByteArray readAt(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
+}  // namespace
+
+class TestCliRuns : public QObject {
+    Q_OBJECT
+private slots:
+    void changesAndDeletes_data();
+    void changesAndDeletes();
+    void tellsEachFileAsJson();
+    void trialTouchesNothing_data();
+    void trialTouchesNothing();
+    void refusesBadInput_data();
+    void refusesBadInput();
+    void failsOnAFileItCannotChange();
+    void stopsOnInterrupt();
+    void helps_data();
+    void helps();
+};
+
+void TestCliRuns::changesAndDeletes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("change") << QStringList{"cambiar", "STATS", "GLD", ">1000", "7"} << 0
+                            << QStringList{"b.chr", "d.chr"} << "se cambiaron 2 de 4 archivos";
+    QTest::newRow("delete") << QStringList{"eliminar", "STATS", "GLD", ">1000"} << 0 << QStringList{"b.chr", "d.chr"}
+                            << "se eliminaron 2 de 4 archivos";
+    QTest::newRow("delete by name") << QStringList{"eliminar-nombre", "B"} << 0 << QStringList{"b.chr"}
+                                    << "se eliminaron 1 de 4 archivos";
+    QTest::newRow("nothing matched") << QStringList{"cambiar", "STATS", "GLD", ">99999", "7"} << 1 << QStringList{}
+                                     << "se cambiaron 0 de 4 archivos";
+    QTest::newRow("no name matched") << QStringList{"eliminar-nombre", "zz"} << 1 << QStringList{}
+                                     << "se eliminaron 0 de 4 archivos";
+}
+
+void TestCliRuns::changesAndDeletes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exit);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, summary);
+    Fixture f;
+    writeFour(f);
+    const QMap<QString, QByteArray> before{{"a.chr", character("10")}, {"b.chr", character("5000")},
+                                           {"c.chr", character("20")}, {"d.chr", character("9000")}};
+    const CliRun run = runCli(with(arguments, f));
+    QCOMPARE(run.exit, exit);
+    QCOMPARE(run.lines(), lines);
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains(summary), run.err.constData());
+    QVERIFY2(!err.contains('\r'), "a progress line off a terminal");
+    if (lines.isEmpty()) {   // a run that kept nothing leaves no folder
+        QVERIFY(!QDir(f.file("respaldo")).exists() || runFolder(f).isEmpty());
+        QVERIFY(!err.contains("Respaldo de la corrida"));
+        return;
+    }
+    const QString kept = runFolder(f);
+    QVERIFY(!kept.isEmpty());
+    QVERIFY2(err.contains("Respaldo de la corrida: " + kept), run.err.constData());
+    const bool change = arguments.first() == "cambiar";
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        const QString name = it.key();
+        const QString path = f.file("charfile/" + name);
+        if (!lines.contains(name)) {
+            QCOMPARE(readAt(path), it.value());
+            continue;
+        }
+        // The run folder holds the old bytes; the file its new ones, or none.
+        QCOMPARE(readAt(kept + "/" + name), it.value());
+        if (change)
+            QCOMPARE(readAt(path), character("7"));
+        else
+            QVERIFY(!QFileInfo::exists(path));
+    }
+    const QString record = QString::fromUtf8(readAt(kept + "/run.txt"));
+    QVERIFY(record.contains("Comando: velmora-cli " + arguments.first()));
+    QVERIFY(record.endsWith("Resultado: terminada\r\n"));
+}
+
+void TestCliRuns::tellsEachFileAsJson()
+{
+    Fixture f;
+    writeFour(f);
+    f.write("charfile/d.chr", character("7000"));
+    const CliRun changed = runCli(with({"cambiar", "STATS", "GLD", ">6000", "5000", "--json"}, f));
+    QCOMPARE(changed.exit, 0);
+    const QList<QJsonObject> files = changed.objects();
+    QCOMPARE(files.size(), 1);
+    QCOMPARE(files.at(0).value("archivo").toString(), QStringLiteral("d.chr"));
+    QCOMPARE(files.at(0).value("seccion").toString(), QStringLiteral("STATS"));
+    QCOMPARE(files.at(0).value("clave").toString(), QStringLiteral("GLD"));
+    QCOMPARE(files.at(0).value("valor").toString(), QStringLiteral("5000"));
+    QCOMPARE(files.at(0).value("accion").toString(), QStringLiteral("cambiado"));
+
+    // b already holds what is written: nothing written, and said so.
+    const CliRun already = runCli(with({"cambiar", "STATS", "GLD", ">1000", "5000", "--json"}, f));
+    QCOMPARE(already.exit, 0);
+    QCOMPARE(already.objects().size(), 2);
+    QCOMPARE(already.objects().at(0).value("accion").toString(), QStringLiteral("ya tenía el valor"));
+
+    const CliRun deleted = runCli(with({"eliminar-nombre", "a.", "--json"}, f));
+    QCOMPARE(deleted.exit, 0);
+    QCOMPARE(deleted.objects().size(), 1);
+    QCOMPARE(deleted.objects().at(0).value("accion").toString(), QStringLiteral("eliminado"));
+    QVERIFY(!deleted.objects().at(0).contains("clave"));
+}
+
+void TestCliRuns::trialTouchesNothing_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QStringList>("lines");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("change") << QStringList{"cambiar", "STATS", "GLD", ">1000", "7"} << QStringList{"b.chr", "d.chr"}
+                            << "se cambiaría";
+    QTest::newRow("delete") << QStringList{"eliminar", "STATS", "GLD", "<100"} << QStringList{"a.chr", "c.chr"}
+                            << "se eliminaría";
+    QTest::newRow("delete by name") << QStringList{"eliminar-nombre", ".CHR"} << QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}
+                                    << "se eliminaría";
+}
+
+void TestCliRuns::trialTouchesNothing()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, action);
+    Fixture f;
+    writeFour(f);
+    const auto before = snapshot(f.path());
+    const CliRun run = runCli(with(arguments + QStringList{"--prueba"}, f));
+    QCOMPARE(run.exit, 0);
+    QCOMPARE(run.lines(), lines);
+    QVERIFY2(QString::fromUtf8(run.err).contains("no se tocó nada"), run.err.constData());
+    QVERIFY(snapshot(f.path()) == before);
+    QVERIFY(!QFileInfo::exists(f.file("respaldo")));
+
+    const CliRun json = runCli(with(arguments + QStringList{"--prueba", "--json"}, f));
+    QCOMPARE(json.objects().first().value("accion").toString(), action);
+    QVERIFY(snapshot(f.path()) == before);
+}
+
+void TestCliRuns::refusesBadInput_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("empty condition") << QStringList{"cambiar", "STATS", "GLD", "", "7"} << "la condición está vacía";
+    QTest::newRow("empty condition, delete") << QStringList{"eliminar", "STATS", "GLD", ""} << "la condición está vacía";
+    QTest::newRow("bang alone") << QStringList{"eliminar", "STATS", "GLD", "!"} << "'!=0'";
+    QTest::newRow("greater alone") << QStringList{"cambiar", "STATS", "GLD", ">", "7"} << "le falta el número";
+    QTest::newRow("less and blanks") << QStringList{"eliminar", "STATS", "GLD", "< "} << "le falta el número";
+    QTest::newRow("equal alone") << QStringList{"cambiar", "STATS", "GLD", "=", "7"} << "le falta el número";
+    QTest::newRow("not equal alone") << QStringList{"eliminar", "STATS", "GLD", "!="} << "le falta el número";
+    QTest::newRow("line break") << QStringList{"cambiar", "STATS", "GLD", ">1", "7\nGLD=9"} << "saltos de línea";
+    QTest::newRow("carriage return") << QStringList{"cambiar", "STATS", "GLD", ">1", "7\r"} << "saltos de línea";
+    QTest::newRow("no Windows-1252 form") << QStringList{"cambiar", "STATS", "GLD", ">1", "Ωmega"} << "Windows-1252";
+    QTest::newRow("every key") << QStringList{"cambiar", "--todas", "STATS", "GLD", ">1", "7"}
+                               << "cambiar va sobre una sola clave";
+    QTest::newRow("every key, delete") << QStringList{"eliminar", "STATS", "GLD", ">1", "--todas"}
+                                       << "eliminar va sobre una sola clave";
+    QTest::newRow("[TODO] as a key") << QStringList{"eliminar", "STATS", "[TODO]", ">1"} << "usá --todas";
+    QTest::newRow("unlisted key") << QStringList{"cambiar", "STATS", "BANCO", ">1", "7"} << "la clave «BANCO»";
+    QTest::newRow("unknown option") << QStringList{"cambiar", "STATS", "GLD", ">1", "7", "--forzar"}
+                                    << "no hay una opción «--forzar»";
+    QTest::newRow("option of another command") << QStringList{"eliminar-nombre", "a", "--valores"}
+                                               << "no es del comando eliminar-nombre";
+    QTest::newRow("missing value") << QStringList{"cambiar", "STATS", "GLD", ">1"} << "falta el argumento VALOR";
+    QTest::newRow("missing text") << QStringList{"eliminar-nombre"} << "falta el argumento TEXTO";
+    QTest::newRow("empty name text") << QStringList{"eliminar-nombre", ""} << "el texto está vacío";
+}
+
+void TestCliRuns::refusesBadInput()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, message);
+    Fixture f;
+    writeFour(f);
+    const auto before = snapshot(f.path());
+    const CliRun run = runCli(QStringList{"--carpeta", f.path()} + arguments);
+    QCOMPARE(run.exit, 2);
+    QVERIFY(run.out.isEmpty());
+    QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
+    QVERIFY(snapshot(f.path()) == before);
+}
+
+// A file that cannot be changed ends the run: named with why, never on
+// standard output, and the run folder says the run failed.
+void TestCliRuns::failsOnAFileItCannotChange()
+{
+    Fixture f;
+    writeFour(f);
+    QVERIFY(f.makeReadOnly("charfile/d.chr"));
+    const CliRun run = runCli(with({"cambiar", "STATS", "GLD", ">1000", "7"}, f));
+    QCOMPARE(run.exit, 2);
+    QCOMPARE(run.lines(), QStringList{"b.chr"});
+    const QString err = QString::fromUtf8(run.err);
+    QVERIFY2(err.contains("d.chr: es de solo lectura."), run.err.constData());
+    QVERIFY2(err.contains("Se detuvo en un error"), run.err.constData());
+    QCOMPARE(f.read("charfile/d.chr"), character("9000"));
+    QVERIFY(QString::fromUtf8(readAt(runFolder(f) + "/run.txt")).endsWith("Resultado: falló\r\n"));
+}
+
+// SIGINT ends a change run after the file it is on: every file holds its
+// old bytes or its new ones, whole, and run.txt says the run was stopped.
+void TestCliRuns::stopsOnInterrupt()
+{
+    Fixture f;
+    f.standard();
+    constexpr int kFiles = 3000;
+    const QByteArray old = character("5000");
+    for (int i = 0; i < kFiles; ++i)
+        f.write(QStringLiteral("charfile/p%1.chr").arg(i, 5, 10, QLatin1Char('0')), old);
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_CLI), with({"cambiar", "STATS", "GLD", ">1000", "7"}, f));
+    QVERIFY(process.waitForStarted(30000));
+    // Standard output is a pipe: the first names come once its buffer fills.
+    while (process.bytesAvailable() == 0 && process.state() == QProcess::Running)
+        process.waitForReadyRead(100);
+    QVERIFY2(process.state() == QProcess::Running, "the run ended before it could be interrupted");
+    ::kill(pid_t(process.processId()), SIGINT);
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 3);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    const QStringList changed = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY2(err.contains(QStringLiteral("Detenida a pedido después de %1 de %2 archivos").arg(changed.size()).arg(kFiles)),
+             qPrintable(err));
+    QVERIFY(changed.size() < kFiles);
+    int changedOnDisk = 0;
+    for (int i = 0; i < kFiles; ++i) {
+        const QString name = QStringLiteral("p%1.chr").arg(i, 5, 10, QLatin1Char('0'));
+        const QByteArray now = f.read("charfile/" + name);
+        QVERIFY2(now == old || now == character("7"), qPrintable(name));
+        changedOnDisk += now != old;
+        QCOMPARE(now != old, changed.contains(name));
+    }
+    QCOMPARE(changedOnDisk, int(changed.size()));
+    QVERIFY(QString::fromUtf8(readAt(runFolder(f) + "/run.txt")).endsWith("Resultado: detenida\r\n"));
+}
+
+void TestCliRuns::helps_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("cambiar") << "cambiar";
+    QTest::newRow("eliminar") << "eliminar";
+    QTest::newRow("eliminar-nombre") << "eliminar-nombre";
+}
+
+void TestCliRuns::helps()
+{
+    QFETCH(QString, command);
+    Fixture empty;
+    const CliRun run = runCli({command, "--help"}, empty.path());
+    QCOMPARE(run.exit, 0);
+    const QString shown = QString::fromUtf8(run.out);
+    QVERIFY2(shown.contains("Uso: velmora-cli " + command + " [--prueba]"), qPrintable(shown));
+    QVERIFY(shown.contains("--prueba"));
+    QVERIFY(shown.contains("Ejemplos:\n  velmora-cli " + command));
+    QVERIFY(runCli({"--help"}, empty.path()).out.contains(("  " + command + " ").toUtf8()));
+}
+
+QTEST_GUILESS_MAIN(TestCliRuns)
+#include "test_cli_runs.moc"

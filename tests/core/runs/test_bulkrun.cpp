@@ -1,0 +1,359 @@
+// A bulk run as one object with its sink: what it changes, deletes and
+// lists, what it tells, and how it ends, on real files in temporary folders.
+#include "runs/bulkrun.h"
+#include "platform/faults.h"
+#include "platform/fsys.h"
+
+#include "fixture.h"
+#include "fulldisk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+using Mode = RunDescription::Mode;
+using Over = runs::BulkRun::Over;
+
+QByteArray character(const QByteArray& gold)
+{
+    return crlf({"[INIT]", "Desc=x", "", "[STATS]", "ELV=3", "GLD=" + gold});
+}
+
+// Everything the run tells, one line each, in order.
+struct Recording : runs::RunSink {
+    QStringList events;
+    std::function<void(const runs::RunProgress&)> onRow = [](const runs::RunProgress&) {};
+    std::function<void()> onYield = [] {};
+
+    void matched(const QString& name, int count) override { events << QStringLiteral("listed %1 %2").arg(name).arg(count); }
+    void changed(const QString& name, bool written) override
+    {
+        events << (written ? QStringLiteral("changed ") : QStringLiteral("already ")) + name;
+    }
+    void deleted(const QString& name) override { events << QStringLiteral("deleted ") + name; }
+    void failed(const QString& name, const QString& reason) override { events << "failed " + name + ": " + reason; }
+    void unreadable(const QString& name, const QString& reason) override
+    {
+        events << "unreadable " + name + ": " + reason;
+    }
+    void deferred(const QString& name) override { events << QStringLiteral("deferred ") + name; }
+    void waitingForSaves(int files) override { events << QStringLiteral("waiting %1").arg(files); }
+    void rowDone(const runs::RunProgress& progress) override { onRow(progress); }
+    void yield() override { onYield(); }
+};
+
+RunDescription described(Mode mode, const QString& condition, const QString& newValue = QString())
+{
+    RunDescription run;
+    run.command = QStringLiteral("prueba");
+    run.mode = mode;
+    run.section = QStringLiteral("STATS");
+    run.keys = QStringList{QStringLiteral("GLD")};
+    run.condition = condition;
+    run.newValue = newValue;
+    return run;
+}
+
+// The files a, b, c and d, of which b and d hold more than 1000 gold.
+void writeFour(const Fixture& f)
+{
+    f.standard({{"a.chr", character("10")}, {"b.chr", character("5000")}, {"c.chr", character("20")},
+                {"d.chr", character("9000")}});
+}
+
+const QStringList kFour{"a.chr", "b.chr", "c.chr", "d.chr"};
+
+// The run on ">1000" (a change writes 7) over those four, kept in a run
+// folder whose path it gives in `folder`.
+runs::RunResult runOnFour(const Fixture& f, Mode mode, Recording& sink, QString* folder = nullptr)
+{
+    const RunDescription description = described(mode, ">1000", "7");
+    RunFolder kept(f.path(), description.record(), 20);
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
+    const runs::RunResult result = run.exec();
+    if (folder)
+        *folder = fsys::nativePath(kept.folder());
+    return result;
+}
+
+QStringList runText(const QString& folder)
+{
+    QFile f(fsys::nativePath(folder) + "/run.txt");
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts)
+                                       : QStringList();
+}
+
+QString lastLine(const QString& folder)
+{
+    const QStringList lines = runText(folder);
+    return lines.value(lines.size() - 1);
+}
+
+// The run folder's file lines: name and action.
+QStringList keptLines(const QString& folder)
+{
+    QStringList lines;
+    for (const QString& line : runText(folder))
+        if (line.count(QLatin1Char('\t')) == 3 && !line.startsWith(QStringLiteral("Archivo")))
+            lines << line.section(QLatin1Char('\t'), 0, 1);
+    return lines;
+}
+
+// Restores the quiet period the test set.
+struct QuietPeriod {
+    explicit QuietPeriod(qint64 ms) { fsys::setQuietPeriod(ms); }
+    ~QuietPeriod() { fsys::setQuietPeriod(0); }
+};
+
+}  // namespace
+
+class TestBulkRun : public QObject {
+    Q_OBJECT
+private slots:
+    void actsOnMatches_data();
+    void actsOnMatches();
+    void retestsAFileSavedBeforeItsWrite_data();
+    void retestsAFileSavedBeforeItsWrite();
+    void passesOverAFileThatVanished();
+    void comesBackToAFileBeingSaved();
+    void namesAFileKeptBeingSaved();
+    void stopsAfterTheCurrentFile();
+    void endsAtAFailedWrite_data();
+    void endsAtAFailedWrite();
+    void deletesByName();
+};
+
+void TestBulkRun::actsOnMatches_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("events");
+    QTest::newRow("list") << int(Mode::List) << QStringList{"listed b.chr 1", "listed d.chr 1"};
+    QTest::newRow("change") << int(Mode::Change) << QStringList{"changed b.chr", "changed d.chr"};
+    QTest::newRow("delete") << int(Mode::Delete) << QStringList{"deleted b.chr", "deleted d.chr"};
+}
+
+void TestBulkRun::actsOnMatches()
+{
+    QFETCH(int, mode);
+    QFETCH(QStringList, events);
+    Fixture f;
+    writeFour(f);
+    Recording sink;
+    QList<int> rows;
+    sink.onRow = [&](const runs::RunProgress& p) { rows << p.done; };
+    QString folder;
+    const runs::RunResult result = runOnFour(f, Mode(mode), sink, &folder);
+
+    QCOMPARE(sink.events, events);
+    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.progress.done, 4);
+    QCOMPARE(result.progress.matches, 2);
+    QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
+    // Files that did not match are as they were.
+    QCOMPARE(f.read("charfile/a.chr"), character("10"));
+    QCOMPARE(f.read("charfile/c.chr"), character("20"));
+    if (Mode(mode) == Mode::List) {
+        QCOMPARE(folder, QString());
+        QVERIFY(!QDir(f.file("respaldo")).exists());
+        QCOMPARE(f.read("charfile/b.chr"), character("5000"));
+        return;
+    }
+    const QString action = Mode(mode) == Mode::Change ? "cambiado" : "eliminado";
+    QCOMPARE(keptLines(folder), (QStringList{"b.chr\t" + action, "d.chr\t" + action}));
+    QCOMPARE(lastLine(folder), QStringLiteral("Resultado: terminada"));
+    // The run folder holds the old bytes.
+    QCOMPARE(QFile(folder + "/b.chr").size(), character("5000").size());
+    QFile old(folder + "/d.chr");
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), character("9000"));
+    if (Mode(mode) == Mode::Change) {
+        QCOMPARE(f.read("charfile/b.chr"), character("7"));
+        QCOMPARE(f.read("charfile/d.chr"), character("7"));
+    } else {
+        QVERIFY(!f.exists("charfile/b.chr"));
+        QVERIFY(!f.exists("charfile/d.chr"));
+    }
+}
+
+// A save that lands between a file's test and its write: the file is read
+// and tested again, and written only if it still matches, on the saved bytes.
+void TestBulkRun::retestsAFileSavedBeforeItsWrite_data()
+{
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<QStringList>("events");
+    const QByteArray stillMatching = crlf({"[INIT]", "Desc=nuevo", "", "[STATS]", "ELV=4", "GLD=6000"});
+    QTest::newRow("still a match") << stillMatching
+                                   << crlf({"[INIT]", "Desc=nuevo", "", "[STATS]", "ELV=4", "GLD=7"})
+                                   << QStringList{"changed b.chr"};
+    QTest::newRow("no longer a match") << character("50") << character("50") << QStringList{};
+}
+
+void TestBulkRun::retestsAFileSavedBeforeItsWrite()
+{
+    QFETCH(QByteArray, saved);
+    QFETCH(QByteArray, after);
+    QFETCH(QStringList, events);
+    Fixture f;
+    f.standard({{"b.chr", character("5000")}});
+    const FaultsCleared cleared;
+    bool once = false;
+    fsys::faults::setBeforeReplace([&](const QString&) {
+        if (!std::exchange(once, true))
+            f.write("charfile/b.chr", saved);
+    });
+    const RunDescription description = described(Mode::Change, ">1000", "7");
+    RunFolder kept(f.path(), description.record(), 20);
+    Recording sink;
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), {"b.chr"}}, sink, &kept);
+    QCOMPARE(run.exec().end, RunFolder::End::Finished);
+    QVERIFY(once);
+    QCOMPARE(sink.events, events);
+    QCOMPARE(f.read("charfile/b.chr"), after);
+}
+
+void TestBulkRun::passesOverAFileThatVanished()
+{
+    Fixture f;
+    writeFour(f);
+    const FaultsCleared cleared;
+    fsys::faults::setBeforeReplace([&](const QString& path) {
+        if (path.endsWith("b.chr"))
+            QFile::remove(f.file("charfile/b.chr"));
+    });
+    Recording sink;
+    const runs::RunResult result = runOnFour(f, Mode::Change, sink);
+    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(sink.events, QStringList{"changed d.chr"});
+    // Never made again.
+    QVERIFY(!f.exists("charfile/b.chr"));
+}
+
+// A matching file saved moments ago is left for after the other rows, and
+// changed once its quiet period has passed.
+void TestBulkRun::comesBackToAFileBeingSaved()
+{
+    Fixture f;
+    writeFour(f);
+    f.write("charfile/b.chr", character("5000"), Fixture::Saved::JustNow);
+    const QuietPeriod quiet(300);
+    Recording sink;
+    const runs::RunResult result = runOnFour(f, Mode::Change, sink);
+    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
+    QVERIFY(result.stillSaving.isEmpty());
+    QCOMPARE(f.read("charfile/b.chr"), character("7"));
+}
+
+// One the server saves again each time the run comes back is left as saved and named.
+void TestBulkRun::namesAFileKeptBeingSaved()
+{
+    Fixture f;
+    writeFour(f);
+    f.write("charfile/b.chr", character("5000"), Fixture::Saved::JustNow);
+    const QuietPeriod quiet(100);
+    Recording sink;
+    sink.onYield = [&] { f.write("charfile/b.chr", character("5001"), Fixture::Saved::JustNow); };
+    const runs::RunResult result = runOnFour(f, Mode::Delete, sink);
+    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.stillSaving, QStringList{"b.chr"});
+    QCOMPARE(sink.events.count("deferred b.chr"), 4);
+    QVERIFY(!sink.events.contains("deleted b.chr"));
+    QCOMPARE(f.read("charfile/b.chr"), character("5001"));
+    QVERIFY(!f.exists("charfile/d.chr"));
+}
+
+// A stop asked for during a row ends the run after it; run.txt says so.
+void TestBulkRun::stopsAfterTheCurrentFile()
+{
+    Fixture f;
+    f.standard({{"a.chr", character("5000")}, {"b.chr", character("5000")}, {"c.chr", character("5000")}});
+    const RunDescription description = described(Mode::Change, ">1000", "7");
+    RunFolder kept(f.path(), description.record(), 20);
+    Recording sink;
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), {"a.chr", "b.chr", "c.chr"}}, sink, &kept);
+    sink.onRow = [&](const runs::RunProgress& p) {
+        if (p.done == 2)
+            run.stop();
+    };
+    const runs::RunResult result = run.exec();
+    QCOMPARE(result.end, RunFolder::End::Stopped);
+    QCOMPARE(result.progress.done, 2);
+    QCOMPARE(sink.events, (QStringList{"changed a.chr", "changed b.chr"}));
+    QCOMPARE(f.read("charfile/c.chr"), character("5000"));
+    QCOMPARE(lastLine(kept.folder()), QStringLiteral("Resultado: detenida"));
+}
+
+// A write that failed is told as failed, never as done, and ends the run.
+void TestBulkRun::endsAtAFailedWrite_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("kept") << 20 << "no se pudo guardar su copia en respaldo (el disco está lleno)";
+    QTest::newRow("nothing kept") << 0 << "el disco está lleno";
+}
+
+void TestBulkRun::endsAtAFailedWrite()
+{
+    QFETCH(int, keep);
+    QFETCH(QString, reason);
+    FullDisk disk;
+    if (!disk.mounted())
+        QSKIP("this account may not mount a file system");
+    {
+        QDir().mkpath(disk.path() + "/charfile");
+        QFile file(disk.path() + "/charfile/b.chr");
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(character("5000"));
+    }
+    disk.fill();
+    const RunDescription description = described(Mode::Change, ">1000", "7");
+    Recording sink;
+    runs::RunResult result;
+    {
+        RunFolder kept(disk.path(), description.record(), keep);
+        runs::BulkRun run(Over::Values, description, {disk.path() + "/charfile", {"b.chr"}}, sink, &kept);
+        result = run.exec();
+    }
+    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(sink.events, QStringList{"failed b.chr: " + reason});
+    QCOMPARE(result.failedFile, QStringLiteral("b.chr"));
+    QCOMPARE(result.failure, "b.chr: " + reason + ".");
+    QCOMPARE(result.progress.matches, 0);
+    QFile file(disk.path() + "/charfile/b.chr");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), character("5000"));
+}
+
+// Find-and-delete: every name with the text goes, kept; one that cannot be
+// deleted is named and the run goes on.
+void TestBulkRun::deletesByName()
+{
+    Fixture f;
+    f.standard({{"Ald1.chr", "1"}, {"bora.chr", "2"}, {"ALD2.chr", "3"}, {"ald3.chr", "4"}});
+    QVERIFY(f.makeReadOnly("charfile/ALD2.chr"));
+    RunDescription description;
+    description.command = QStringLiteral("y Eliminar");
+    description.mode = Mode::Delete;
+    description.condition = QStringLiteral("ald");
+    RunFolder kept(f.path(), description.record(), 20);
+    Recording sink;
+    runs::BulkRun run(Over::Names, description,
+                      {f.file("charfile"), {"Ald1.chr", "ALD2.chr", "ald3.chr", "bora.chr"}}, sink, &kept);
+    const runs::RunResult result = run.exec();
+    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(sink.events, (QStringList{"listed Ald1.chr 1", "deleted Ald1.chr", "listed ALD2.chr 1",
+                                       "failed ALD2.chr: es de solo lectura", "listed ald3.chr 1", "deleted ald3.chr"}));
+    QCOMPARE(result.progress.matches, 2);
+    QVERIFY(!f.exists("charfile/Ald1.chr"));
+    QVERIFY(f.exists("charfile/ALD2.chr"));
+    QVERIFY(f.exists("charfile/bora.chr"));
+    QCOMPARE(keptLines(kept.folder()), (QStringList{"Ald1.chr\teliminado", "ald3.chr\teliminado"}));
+}
+
+QTEST_GUILESS_MAIN(TestBulkRun)
+#include "test_bulkrun.moc"
