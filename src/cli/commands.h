@@ -32,5 +32,7 @@ int readValue(const Context& c);     // leer
 int searchContent(const Context& c); // buscar
 int searchNames(const Context& c);   // buscar-nombre
 int listBackups(const Context& c);   // respaldos
+int writeValue(const Context& c);    // escribir
+int restoreRun(const Context& c);    // restaurar
 
 }  // namespace cli

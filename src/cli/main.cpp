@@ -35,6 +35,9 @@ const std::vector<Command>& commands()
          {QStringLiteral("--todas"), QStringLiteral("--valores")}, true, searchContent},
         {QStringLiteral("buscar-nombre"), {QStringLiteral("TEXTO")}, {}, true, searchNames},
         {QStringLiteral("respaldos"), {}, {}, false, listBackups},
+        {QStringLiteral("escribir"), {file, section, key, QStringLiteral("VALOR")}, {}, true, writeValue},
+        {QStringLiteral("restaurar"), {QStringLiteral("RUN")},
+         {QStringLiteral("--forzar"), QStringLiteral("--prueba")}, true, restoreRun},
     };
     return list;
 }
@@ -96,8 +99,10 @@ int run(const QStringList& words)
         out.message(error);
         return Failed;
     }
-    const std::optional<AppSettings> settings = chosenSettings(in, out);
+    std::optional<AppSettings> settings = chosenSettings(in, out);
     if (!settings || (command->readsCharacters && !characterFolderExists(*settings, out)))
+        return Failed;
+    if (command->readsCharacters && !(settings = repairedAtStart(*settings, out)))
         return Failed;
     const int status = command->run(Context{in, *settings, out});
     return out.finish() ? status : Failed;
