@@ -40,9 +40,9 @@ ParsedLine parseArguments(const QStringList& words)
         } else if (word == QLatin1String("--todas") || word == QLatin1String("--valores")) {
             in.commandOptions.append(word);
             (word == QLatin1String("--todas") ? in.all : in.values) = true;
-        } else if (word == QLatin1String("--prueba")) {
+        } else if (word == QLatin1String("--forzar") || word == QLatin1String("--prueba")) {
             in.commandOptions.append(word);
-            in.trial = true;
+            (word == QLatin1String("--forzar") ? in.force : in.trial) = true;
         } else {
             parsed.error = clitexts::unknownOption(word);
         }

@@ -20,6 +20,7 @@ struct Invocation {
     QStringList commandOptions;
     bool all = false;                // --todas
     bool values = false;             // --valores
+    bool force = false;              // --forzar
     bool trial = false;              // --prueba: tells what would change, touches nothing
 };
 

@@ -127,6 +127,44 @@ const std::vector<CommandText>& commandTexts()
                               "Ejemplos:\n"
                               "  velmora-cli eliminar-nombre prueba_ --prueba\n"
                               "  velmora-cli eliminar-nombre prueba_\n")},
+        {QStringLiteral("escribir"), QStringLiteral("ARCHIVO SECCION CLAVE VALOR"),
+         QStringLiteral("cambia un valor de un archivo"),
+         QStringLiteral("Cambia un valor como el editor de la ventana: solo la primera línea de la clave en la primera\n"
+                        "sección de ese nombre; no agrega secciones, claves ni archivos. El archivo se reemplaza de\n"
+                        "una vez y conserva dueño, grupo y permisos; si el servidor lo guardó hace menos de Reposo\n"
+                        "segundos, espera. Si la clave no está, no escribe nada. ARCHIVO es un nombre de la carpeta\n"
+                        "de personajes, sin / ni \\. VALOR no puede tener saltos de línea ni caracteres fuera de\n"
+                        "Windows-1252. Escribe el archivo y el número de la línea cambiada.\n"
+                        "Con --json: {\"archivo\", \"seccion\", \"clave\", \"valor\", \"linea\"}.\n"
+                        "Sale con 0 si lo escribió, con 2 si no.\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli escribir Aldara.chr STATS GLD 5000\n"
+                        "  velmora-cli escribir Aldara.chr INIT Desc 'Vive en el puerto' --json\n"
+                        "  velmora-cli escribir Aldara.chr STATS EXP -- -1\n")},
+        {QStringLiteral("restaurar"), QStringLiteral("[--forzar] [--prueba] RUN"),
+         QStringLiteral("vuelve a poner los archivos de una corrida"),
+         QStringLiteral("Vuelve a poner los archivos de la corrida RUN (una carpeta de respaldo/, como las lista\n"
+                        "respaldos): un archivo cambiado vuelve a lo que tenía antes, uno eliminado vuelve a su lugar,\n"
+                        "con sus bytes, dueño, grupo, permisos y hora. Solo los archivos que nombra su run.txt, y solo\n"
+                        "si run.txt es de esta cuenta; nunca sigue un enlace.\n"
+                        "No toca un archivo guardado después de la corrida, un eliminado que volvió a aparecer, ni uno\n"
+                        "cuya línea de run.txt no dice qué escribió la corrida (corridas de antes); los nombra.\n"
+                        "Nunca pone una copia incompleta. Lo que reemplaza queda en una corrida nueva («restaurar»),\n"
+                        "así que una restauración también se puede deshacer.\n"
+                        "\n"
+                        "Opciones:\n"
+                        "  --forzar   pone también los archivos cambiados o vueltos a crear después de la corrida\n"
+                        "  --prueba   dice qué pondría, sin tocar nada\n"
+                        "Escribe una línea por archivo: el nombre y lo hecho. Con --json: {\"archivo\", \"accion\",\n"
+                        "\"forzado\"}. Sale con 0 si volvieron todos, con 2 si alguno no.\n"
+                        "Conviene detener el servidor antes, o puede volver a guardar esos personajes.\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli respaldos\n"
+                        "  velmora-cli restaurar 20261213-045001 --prueba\n"
+                        "  velmora-cli restaurar 20261213-045001\n"
+                        "  velmora-cli restaurar 20261213-045001 --forzar --json\n")},
     };
     return texts;
 }
@@ -451,6 +489,155 @@ QString runRecordUnreadable(const QString& run)
 QString runNotEnded()
 {
     return QStringLiteral("sin terminar");
+}
+
+QString writesUndone(const QStringList& files)
+{
+    return QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n")
+        + files.join(QLatin1Char('\n'));
+}
+
+QString writesSetAside(const QStringList& files)
+{
+    return QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó después: "
+                          "quedaron como los guardó, y lo que tenían antes quedó en la carpeta del programa en:\n")
+        + files.join(QLatin1Char('\n'));
+}
+
+QString writeRecordsIgnored(const QStringList& records)
+{
+    return QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
+                          "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
+                          "Velmora:\n")
+        + records.join(QLatin1Char('\n'));
+}
+
+QString runsInterrupted(const QStringList& folders)
+{
+    return QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada "
+                          "como interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n")
+        + folders.join(QLatin1Char('\n'));
+}
+
+namespace {
+
+QString writtenName(Written what)
+{
+    return what == Written::Section ? QStringLiteral("la sección")
+         : what == Written::Key     ? QStringLiteral("la clave")
+                                    : QStringLiteral("el valor");
+}
+
+}  // namespace
+
+QString lineBreakIn(Written what)
+{
+    return writtenName(what) % QStringLiteral(" tiene un salto de línea: partiría la línea del archivo. No se escribió nada.");
+}
+
+QString noWindows1252Form(Written what, char32_t character)
+{
+    return writtenName(what) % u" tiene " % quoted(QString::fromUcs4(&character, 1)) % u" (U+"
+        % QStringLiteral("%1").arg(uint(character), 4, 16, QLatin1Char('0')).toUpper()
+        % QStringLiteral("), que no existe en Windows-1252, la codificación de los archivos. No se escribió nada.");
+}
+
+QString notWritten(const QString& failureLine)
+{
+    return u"no se guardó el valor: " % failureLine;
+}
+
+QString notARun(const QString& run, NotARun why)
+{
+    QString reason;
+    switch (why) {
+    case NotARun::Name:
+        reason = QStringLiteral("no tiene nombre de corrida (aaaammdd-hhmmss, como las lista respaldos)");
+        break;
+    case NotARun::Folder:
+        reason = QStringLiteral("no hay una carpeta así en respaldo/ (un enlace no se sigue)");
+        break;
+    case NotARun::RecordMissing:
+        reason = QStringLiteral("no tiene un run.txt que sea un archivo");
+        break;
+    case NotARun::RecordNotOwn:
+        reason = QStringLiteral("su run.txt no lo escribió esta cuenta");
+        break;
+    case NotARun::RecordUnreadable:
+        reason = QStringLiteral("no se puede leer su run.txt");
+        break;
+    case NotARun::InUse:
+        reason = QStringLiteral("una corrida o una restauración la está usando");
+        break;
+    }
+    return quoted(run) % u" no es una corrida que se pueda restaurar: " % reason % u'.';
+}
+
+QString putBackAction(PutBack how, bool trial)
+{
+    switch (how) {
+    case PutBack::Rewritten:
+        return trial ? QStringLiteral("se reescribiría") : QStringLiteral("reescrito");
+    case PutBack::Recreated:
+        return trial ? QStringLiteral("se recrearía") : QStringLiteral("recreado");
+    case PutBack::AlreadyBack:
+        break;
+    }
+    return trial ? QStringLiteral("ya está") : QStringLiteral("ya estaba");
+}
+
+QString fileLeft(const QString& name, LeftAs why)
+{
+    QString reason;
+    switch (why) {
+    case LeftAs::ChangedSince:
+        reason = QStringLiteral("cambió (o se eliminó) después de la corrida; --forzar lo pone igual");
+        break;
+    case LeftAs::CannotTell:
+        reason = QStringLiteral("su línea de run.txt no dice qué escribió la corrida, así que no se sabe si cambió "
+                                "después; --forzar lo pone igual");
+        break;
+    case LeftAs::RecreatedSince:
+        reason = QStringLiteral("se eliminó en la corrida y hay otra vez un archivo con ese nombre; --forzar lo "
+                                "reemplaza");
+        break;
+    case LeftAs::Partial:
+        reason = QStringLiteral("su copia en la corrida está incompleta (no tiene el tamaño y la hora que anotó "
+                                "run.txt, o quedó con nombre temporal): nunca se pone");
+        break;
+    case LeftAs::NoCopy:
+        reason = QStringLiteral("la corrida no tiene una copia de él (o lo que hay no es un archivo)");
+        break;
+    case LeftAs::BadName:
+        reason = QStringLiteral("el nombre llevaría fuera de la carpeta de personajes");
+        break;
+    case LeftAs::NotKept:
+        reason = QStringLiteral("no se pudo guardar lo que tiene ahora en una corrida nueva");
+        break;
+    }
+    return quoted(name) % u" no se puso: " % reason % u'.';
+}
+
+QString fileNotPutBack(const QString& failureLine)
+{
+    return u"no se pudo poner " % failureLine;
+}
+
+QString ownersNotGiven(const QString& name)
+{
+    return quoted(name)
+        % QStringLiteral(" volvió, pero esta cuenta no puede darle su dueño y grupo de antes: quedó de esta cuenta.");
+}
+
+QString timeNotGiven(const QString& name)
+{
+    return quoted(name) % QStringLiteral(" volvió, pero sin su hora de antes.");
+}
+
+QString replacedKeptIn(const QString& folder, const QString& run)
+{
+    return u"lo reemplazado quedó en " % native(folder) % QStringLiteral(" (para deshacer: velmora-cli restaurar ")
+        % run % u").";
 }
 
 QString outputFailed()

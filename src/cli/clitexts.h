@@ -72,6 +72,33 @@ QString runRecordLink(const QString& run);
 QString runRecordUnreadable(const QString& run);
 QString runNotEnded();
 
+// The start-up repairs, as the window tells them.
+QString writesUndone(const QStringList& files);
+QString writesSetAside(const QStringList& files);
+QString writeRecordsIgnored(const QStringList& records);
+QString runsInterrupted(const QStringList& folders);
+
+// escribir: a text the file cannot hold, and a value that was not written
+// (`failureLine` as files::failureLine gives it).
+enum class Written { Section, Key, Value };
+QString lineBreakIn(Written what);
+QString noWindows1252Form(Written what, char32_t character);
+QString notWritten(const QString& failureLine);
+
+// restaurar.
+enum class NotARun { Name, Folder, RecordMissing, RecordNotOwn, RecordUnreadable, InUse };
+QString notARun(const QString& run, NotARun why);
+// What was done to a file, for its result line; `trial` for what would be.
+enum class PutBack { Rewritten, Recreated, AlreadyBack };
+QString putBackAction(PutBack how, bool trial);
+// Why a file was left as it is.
+enum class LeftAs { ChangedSince, CannotTell, RecreatedSince, Partial, NoCopy, BadName, NotKept };
+QString fileLeft(const QString& name, LeftAs why);
+QString fileNotPutBack(const QString& failureLine);
+QString ownersNotGiven(const QString& name);
+QString timeNotGiven(const QString& name);
+QString replacedKeptIn(const QString& folder, const QString& run);
+
 // Standard output could not take every result.
 QString outputFailed();
 

@@ -40,6 +40,8 @@ int listBackups(const Context& c);   // respaldos
 int changeValues(const Context& c);  // cambiar
 int deleteByValue(const Context& c); // eliminar
 int deleteByName(const Context& c);  // eliminar-nombre
+int writeValue(const Context& c);    // escribir
+int restoreRun(const Context& c);    // restaurar
 
 // The window's condition, less the comparisons it makes with a 0 nobody
 // typed: "!" alone, and an operator with nothing after it but blanks.

@@ -42,6 +42,9 @@ const std::vector<Command>& commands()
          {QStringLiteral("--prueba"), QStringLiteral("--todas")}, true, deleteByValue, true},
         {QStringLiteral("eliminar-nombre"), {QStringLiteral("TEXTO")}, {QStringLiteral("--prueba")}, true,
          deleteByName, true},
+        {QStringLiteral("escribir"), {file, section, key, QStringLiteral("VALOR")}, {}, true, writeValue},
+        {QStringLiteral("restaurar"), {QStringLiteral("RUN")},
+         {QStringLiteral("--forzar"), QStringLiteral("--prueba")}, true, restoreRun},
     };
     return list;
 }
@@ -105,8 +108,10 @@ int run(const QStringList& words)
         out.message(error);
         return Failed;
     }
-    const std::optional<AppSettings> settings = chosenSettings(in, out);
+    std::optional<AppSettings> settings = chosenSettings(in, out);
     if (!settings || (command->readsCharacters && !characterFolderExists(*settings, out)))
+        return Failed;
+    if (command->readsCharacters && !(settings = repairedAtStart(*settings, out)))
         return Failed;
     const int status = command->run(Context{in, *settings, out});
     return out.finish() ? status : Failed;

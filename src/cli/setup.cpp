@@ -3,6 +3,7 @@
 #include "clitexts.h"
 #include "files/failuretext.h"
 #include "platform/fsys.h"
+#include "runs/startuprepairs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -40,10 +41,16 @@ std::optional<AppSettings> chosenSettings(const Invocation& in, Output& out)
         return std::nullopt;
     }
 
+    return loadedSettings(folder, in.verbose ? std::optional(source) : std::nullopt, out);
+}
+
+std::optional<AppSettings> loadedSettings(const QString& folder, std::optional<clitexts::FolderSource> said,
+                                          Output& out)
+{
     SettingsLoad load = loadAppSettings(folder);
     const QString path = fsys::nativePath(load.settings.settingsPath());
-    if (in.verbose)
-        out.message(clitexts::usedSettings(path, source));
+    if (said)
+        out.message(clitexts::usedSettings(path, *said));
     switch (load.failure) {
     case SettingsFailure::None:
         return std::move(load.settings);
@@ -58,6 +65,26 @@ std::optional<AppSettings> chosenSettings(const Invocation& in, Output& out)
         break;
     }
     return std::nullopt;
+}
+
+std::optional<AppSettings> repairedAtStart(const AppSettings& settings, Output& out)
+{
+    const startup::WriteRepairs writes =
+        startup::recoverWrites(settings.folder, settings.chrPath, settings.settingsPath());
+    if (!writes.recovery.restored.isEmpty())
+        out.message(clitexts::writesUndone(writes.recovery.restored));
+    if (!writes.recovery.leftAside.isEmpty())
+        out.message(clitexts::writesSetAside(writes.recovery.leftAside));
+    if (!writes.recovery.ignored.isEmpty())
+        out.message(clitexts::writeRecordsIgnored(writes.recovery.ignored));
+    const std::optional<AppSettings> repaired =
+        writes.settingsRestored ? loadedSettings(settings.folder, std::nullopt, out) : settings;
+    if (!repaired)
+        return std::nullopt;
+    if (const QStringList cutOff = startup::tidyAfterCutOff(repaired->folder, repaired->chrPath); !cutOff.isEmpty())
+        out.message(clitexts::runsInterrupted(cutOff));
+    fsys::setQuietPeriod(repaired->quietMs);
+    return repaired;
 }
 
 bool characterFolderExists(const AppSettings& settings, Output& out)

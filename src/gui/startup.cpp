@@ -7,6 +7,7 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "profile/APIFunctions.h"
+#include "runs/startuprepairs.h"
 #include "settings/appsettings.h"
 #include "settings/listblocks.h"
 #include "profile/markedtext.h"
@@ -14,14 +15,12 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDir>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QLabel>
 #include <QTreeWidget>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -52,16 +51,11 @@ bool frmMain::Form_Load()
     sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     // Files the last run was writing into when it was cut off go back to
     // their old bytes before anything reads them: the settings file too.
-    fsys::setJournalFolder(m_appFolder);
     if (recoverInterruptedWrites() && markedtext::readFile(kSettingsName, text)) {
         readable = true;
         sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     }
-    fsys::removeLeftTemporaries(sCHRPath);
-    fsys::removeLeftTemporaries(m_appFolder);
-    if (QStringList cutOff = RunFolder::markInterrupted(m_appFolder); !cutOff.isEmpty()) {
-        for (QString& folder : cutOff)
-            folder = fsys::nativePath(folder);
+    if (const QStringList cutOff = startup::tidyAfterCutOff(m_appFolder, sCHRPath); !cutOff.isEmpty()) {
         MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::RunsInterrupted, cutOff));
     }
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
@@ -94,16 +88,15 @@ bool frmMain::Form_Load()
 // true when the settings file was put back.
 bool frmMain::recoverInterruptedWrites()
 {
-    const fsys::Recovery recovery = fsys::recoverInterruptedWrites(m_appFolder, {sCHRPath}, {settingsPath()});
+    const startup::WriteRepairs repairs = startup::recoverWrites(m_appFolder, sCHRPath, settingsPath());
+    const fsys::Recovery& recovery = repairs.recovery;
     if (!recovery.restored.isEmpty())
         MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesRestored, recovery.restored));
     if (!recovery.leftAside.isEmpty())
         MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesLeftAside, recovery.leftAside));
     if (!recovery.ignored.isEmpty())
         MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WriteRecordsIgnored, recovery.ignored));
-    const QString settings = QFileInfo(fsys::nativePath(settingsPath())).canonicalFilePath();
-    return std::any_of(recovery.restored.cbegin(), recovery.restored.cend(),
-                       [&](const QString& path) { return path == settings; });
+    return repairs.settingsRestored;
 }
 
 void frmMain::listCharacterFiles()

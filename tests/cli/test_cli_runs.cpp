@@ -230,8 +230,8 @@ void TestCliRuns::refusesBadInput_data()
                                        << "eliminar va sobre una sola clave";
     QTest::newRow("[TODO] as a key") << QStringList{"eliminar", "STATS", "[TODO]", ">1"} << "usá --todas";
     QTest::newRow("unlisted key") << QStringList{"cambiar", "STATS", "BANCO", ">1", "7"} << "la clave «BANCO»";
-    QTest::newRow("unknown option") << QStringList{"cambiar", "STATS", "GLD", ">1", "7", "--forzar"}
-                                    << "no hay una opción «--forzar»";
+    QTest::newRow("unknown option") << QStringList{"cambiar", "STATS", "GLD", ">1", "7", "--rapido"}
+                                    << "no hay una opción «--rapido»";
     QTest::newRow("option of another command") << QStringList{"eliminar-nombre", "a", "--valores"}
                                                << "no es del comando eliminar-nombre";
     QTest::newRow("missing value") << QStringList{"cambiar", "STATS", "GLD", ">1"} << "falta el argumento VALOR";

@@ -7,7 +7,6 @@
 #include "platform/osfile.h"
 
 #include <QDir>
-#include <QFile>
 
 #include <utility>
 
@@ -234,10 +233,70 @@ bool KeptFolder::append(const QString& name, const QByteArray& bytes)
     return ok ? succeed() : fail(m_broken = wrote < DWORD(bytes.size()) ? Failure::DiskFull : failureOf(int(error)));
 }
 
-bool KeptFolder::read(const QString& name, QByteArray& out) const
+bool KeptFolder::read(const QString& name, QByteArray& out, FileStamp* read) const
 {
     const DWORD attributes = GetFileAttributesW(inFolder(m_path, name).c_str());
-    return attributes != INVALID_FILE_ATTRIBUTES && isPlainFile(attributes) && readFile(filePath(m_path, name), out);
+    if (attributes == INVALID_FILE_ATTRIBUTES || !isPlainFile(attributes))
+        return fail(Failure::NotAFile);
+    return readFile(filePath(m_path, name), out, read);
+}
+
+KeptFolder::Held KeptFolder::look(const QString& name) const
+{
+    Held held;
+    WIN32_FILE_ATTRIBUTE_DATA data;
+    if (!GetFileAttributesExW(inFolder(m_path, name).c_str(), GetFileExInfoStandard, &data)) {
+        fail(failureOf(int(GetLastError())));
+        return held;
+    }
+    held.exists = true;
+    held.regular = isPlainFile(data.dwFileAttributes);
+    held.own = true;   // owners are not told apart here
+    held.stamp = stamp(filePath(m_path, name));
+    return held;
+}
+
+bool KeptFolder::holdsUnfinished(const QString& name) const
+{
+    const QString start = QLatin1Char('.') + name + QLatin1Char('.');
+    bool found = false;
+    eachEntry(m_path, [&](const QString& entry, const WIN32_FIND_DATAW& data) {
+        found = found || (isPlainFile(data.dwFileAttributes) && entry.startsWith(start) && isTemporary(entry));
+    });
+    return found;
+}
+
+bool KeptFolder::copyOut(const QString& name, const FileStamp& expected, const QString& folder, bool& ownersKept) const
+{
+    if (look(name).stamp != expected)
+        return fail(Failure::Other);
+    // Without overwriting: never over a file there. The copy keeps the time.
+    if (!CopyFileW(inFolder(m_path, name).c_str(), inFolder(folder, name).c_str(), TRUE)) {
+        const DWORD error = GetLastError();
+        return fail(error == ERROR_FILE_EXISTS || error == ERROR_ALREADY_EXISTS ? Failure::Changed
+                                                                                 : failureOf(int(error)));
+    }
+    ownersKept = true;
+    return succeed();
+}
+
+bool setModifiedIfHolding(const QString& path, const QByteArray& bytes, qint64 modifiedNs)
+{
+    const HANDLE file = CreateFileW(detail::osPath(path).c_str(), GENERIC_READ | FILE_WRITE_ATTRIBUTES, FILE_SHARE_READ,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (file == INVALID_HANDLE_VALUE)
+        return fail(failureOf(int(GetLastError())));
+    QByteArray held(bytes.size() + 1, '\0');
+    DWORD got = 0;
+    const bool same = ReadFile(file, held.data(), DWORD(held.size()), &got, nullptr) && got == DWORD(bytes.size())
+                   && held.first(got) == bytes;
+    constexpr qint64 k1601To1970 = 116444736000000000LL;
+    const quint64 ticks = quint64(modifiedNs / 100 + k1601To1970);
+    const FILETIME time{DWORD(ticks), DWORD(ticks >> 32)};
+    const bool set = same && SetFileTime(file, nullptr, nullptr, &time);
+    const DWORD error = GetLastError();
+    CloseHandle(file);
+    return set ? succeed() : fail(same ? failureOf(int(error)) : Failure::Changed);
 }
 
 QList<KeptFolder::Entry> KeptFolder::files() const
@@ -524,18 +583,94 @@ bool KeptFolder::append(const QString& name, const QByteArray& bytes)
     return succeed();
 }
 
-bool KeptFolder::read(const QString& name, QByteArray& out) const
+namespace {
+
+// A regular file of the folder open to read, never through a link and never
+// waiting on a pipe put in its place; `st` is what it is.
+bool openRegular(int folder, const QByteArray& name, Descriptor& file, struct stat& st)
 {
-    QFile file;
-    const int fd = ::openat(m_fd, name.toUtf8().constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        return fail(failureOf(error));
+    file.fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return fail(failureOf(errno));
+    return S_ISREG(st.st_mode) || fail(Failure::NotAFile);
+}
+
+}  // namespace
+
+bool KeptFolder::read(const QString& name, QByteArray& out, FileStamp* read) const
+{
+    Descriptor file{-1};
+    struct stat st;
+    struct stat after;
+    out.clear();
+    if (!openRegular(m_fd, name.toUtf8(), file, st) || !detail::readAll(file.fd, out))
+        return false;
+    // Bytes changed while they were read are no copy of anything.
+    if (::fstat(file.fd, &after) != 0 || detail::stampOf(after) != detail::stampOf(st))
+        return fail(Failure::Changed);
+    if (read)
+        *read = detail::stampOf(st);
+    return succeed();
+}
+
+KeptFolder::Held KeptFolder::look(const QString& name) const
+{
+    Held held;
+    struct stat st;
+    if (m_fd < 0 || ::fstatat(m_fd, name.toUtf8().constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(failureOf(errno));
+        return held;
     }
-    out = file.readAll();
-    return file.error() == QFileDevice::NoError ? succeed() : fail(Failure::Other);
+    held.exists = true;
+    held.regular = S_ISREG(st.st_mode);
+    held.own = st.st_uid == ::geteuid();
+    held.stamp = detail::stampOf(st);
+    return held;
+}
+
+bool KeptFolder::holdsUnfinished(const QString& name) const
+{
+    const QByteArray start = '.' + name.toUtf8() + '.';
+    bool found = false;
+    eachEntry(m_fd, [&](const QByteArray& entry, const struct stat& st) {
+        found = found || (S_ISREG(st.st_mode) && entry.startsWith(start) && detail::isTemporaryName(entry));
+    });
+    return found;
+}
+
+bool KeptFolder::copyOut(const QString& name, const FileStamp& expected, const QString& folder, bool& ownersKept) const
+{
+    Descriptor source{-1};
+    struct stat st;
+    if (!openRegular(m_fd, name.toUtf8(), source, st))
+        return false;
+    if (detail::stampOf(st) != expected)
+        return fail(Failure::Other);
+    const QByteArray target = detail::fileName(detail::osPath(filePath(folder, name)));
+    const Descriptor into{::open(detail::osPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (into.fd < 0)
+        return fail(failureOf(errno));
+    struct stat made;
+    if (!detail::keepCopy(source.fd, into.fd, target, &made)) {
+        struct stat there;
+        return ::fstatat(into.fd, target.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 ? fail(Failure::Changed) : false;
+    }
+    ownersKept = made.st_uid == st.st_uid && made.st_gid == st.st_gid;
+    return succeed();
+}
+
+bool setModifiedIfHolding(const QString& path, const QByteArray& bytes, qint64 modifiedNs)
+{
+    const QByteArray os = detail::osPath(path);
+    Descriptor file{-1};
+    struct stat st;
+    QByteArray held;
+    if (!openRegular(AT_FDCWD, os, file, st) || !detail::readAll(file.fd, held))
+        return false;
+    if (held != bytes)
+        return fail(Failure::Changed);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modifiedNs / 1000000000), long(modifiedNs % 1000000000)}};
+    return ::futimens(file.fd, times) == 0 ? succeed() : fail(failureOf(errno));
 }
 
 QList<KeptFolder::Entry> KeptFolder::files() const

@@ -38,6 +38,11 @@ struct Moved {
     QString displaced;
 };
 
+// Gives the file at `path` the modification time `modifiedNs`, only while
+// it holds `bytes` (read through the handle the time is set on, never
+// through a link): a save made since keeps its own time.
+bool setModifiedIfHolding(const QString& path, const QByteArray& bytes, qint64 modifiedNs);
+
 class KeptFolder;
 // Deletes a file, keeping it in the folder, with deleteFile's refusals. On
 // one file system the file is moved by a rename; elsewhere copied, flushed,
@@ -86,7 +91,25 @@ public:
     // False, with the failure of the append that failed, once one has: a
     // record with a hole in it must not go on.
     bool intact() const;
-    bool read(const QString& name, QByteArray& out) const;
+    // A regular file's bytes, never through a link; `read`, when given, is
+    // the stamp of the file read.
+    bool read(const QString& name, QByteArray& out, FileStamp* read = nullptr) const;
+
+    // What the folder holds under `name`, looked at, never through a link.
+    struct Held {
+        bool exists = false;
+        bool regular = false;   // a file: no link, folder or device
+        bool own = false;       // made by the account running this
+        FileStamp stamp;
+    };
+    Held look(const QString& name) const;
+    // A copy of `name` not finished: its temporary file is there.
+    bool holdsUnfinished(const QString& name) const;
+    // The kept file `name` as a new file of that name in `folder`, with its
+    // bytes, mode, time, owner and group, only while it is the regular file
+    // `expected`, and never over a file there (Failure::Changed then).
+    // `ownersKept` is false where the account could not give the owner or group.
+    bool copyOut(const QString& name, const FileStamp& expected, const QString& folder, bool& ownersKept) const;
 
     // The files it keeps: files (not links), without its lock and the
     // temporary files of copies not finished.

@@ -77,6 +77,7 @@ struct Request {
     bool keyMustBeThere = false;
     const fsys::FileStamp* tested = nullptr;   // a run's: only onto the content it tested
     QString keepIn;
+    QByteArray* written = nullptr;             // the file's new bytes, once written
 };
 
 // The file is read once per attempt: the key's presence, and for a key that
@@ -117,9 +118,12 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
         return refuse(why, WriteFailure::Text);
     if (*updated == text->bytes && read.exists)
         return Attempt::Written;
-    if (fsys::writeFileAtomic(file, markedtext::fileBytes({text->mark, std::move(*updated)}), &read, request.keepIn)) {
+    const QByteArray bytes = markedtext::fileBytes({text->mark, std::move(*updated)});
+    if (fsys::writeFileAtomic(file, bytes, &read, request.keepIn)) {
         if (wrote)
             *wrote = true;
+        if (request.written)
+            *request.written = bytes;
         return Attempt::Written;
     }
     refuse(why, WriteFailure::File);
@@ -182,14 +186,15 @@ bool ReplaceVar(const QString& file, const QString& section, const QString& key,
 }
 
 TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
-                             const QString& key, const QString& value, const QString& keepIn, WriteFailure* why)
+                             const QString& key, const QString& value, const QString& keepIn, WriteFailure* why,
+                             QByteArray* written)
 {
     if (why)
         *why = WriteFailure::None;
     bool keyWasThere = false;
     bool wrote = false;
     fsys::FileStamp read;
-    switch (writeOnce(file, {section, key, value, false, &tested, keepIn}, keyWasThere, nullptr, &wrote, read, why)) {
+    switch (writeOnce(file, {section, key, value, false, &tested, keepIn, written}, keyWasThere, nullptr, &wrote, read, why)) {
     case Attempt::Written:
         return wrote ? TestedWrite::Written : TestedWrite::AlreadySet;
     case Attempt::Changed:

@@ -58,7 +58,8 @@ bool ReplaceVar(const QString& file, const QString& section, const QString& key,
 // content the condition held on. The value is set as WriteVar sets it, but
 // no file is ever made, and nothing is written unless the file is still the
 // one tested. With `keepIn`, the old bytes are kept there as
-// fsys::writeFileAtomic keeps them.
+// fsys::writeFileAtomic keeps them. `written`, when given, gets the file's
+// new bytes once Written.
 enum class TestedWrite {
     Written,
     AlreadySet,   // the value was there: nothing written, nothing kept
@@ -69,4 +70,4 @@ enum class TestedWrite {
 };
 TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
                              const QString& key, const QString& value, const QString& keepIn,
-                             WriteFailure* why = nullptr);
+                             WriteFailure* why = nullptr, QByteArray* written = nullptr);

@@ -32,10 +32,11 @@ RowFate change(const RowAction& action, RowFile& file)
     for (int look = 0; look < kLooks; ++look) {
         const fsys::FileStamp testedStamp = file.stamp();
         WriteFailure why = WriteFailure::None;
+        QByteArray written;
         switch (ReplaceTestedVar(file.path(), testedStamp, action.run.section, action.run.keys.value(0),
-                                 action.run.newValue, *keepIn, &why)) {
+                                 action.run.newValue, *keepIn, &why, &written)) {
         case TestedWrite::Written:
-            if (action.kept && !action.kept->changed(file.name(), testedStamp))
+            if (action.kept && !action.kept->changed(file.name(), testedStamp, written))
                 return failed(files::notNotedReason());
             return {Fate::Done, {}};
         case TestedWrite::AlreadySet:

@@ -2,6 +2,7 @@
 
 #include "profile/APIFunctions.h"
 
+#include <QCryptographicHash>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -14,7 +15,12 @@ constexpr int kMostKept = 1000;
 constexpr int kMostOfASecond = 1000;
 const QString kRunFile = QStringLiteral("run.txt");
 const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-const QString kColumns = QStringLiteral("Archivo\tAcción\tTamaño original\tModificado");
+// A changed file's line also tells what the run wrote, for a restore to
+// tell the file as the run left it from one saved since.
+const QString kColumns = QStringLiteral("Archivo\tAcción\tTamaño original\tModificado\tTamaño escrito\tSHA-256 escrito");
+// The head of the file lines in any run.txt, also one written before the
+// columns of what was written.
+const QString kColumnsStart = QStringLiteral("Archivo\t");
 const QString kResult = QStringLiteral("Resultado: ");
 
 // Oldest first: by time, then by the number of the same second.
@@ -43,10 +49,14 @@ QString utc(const QDateTime& time)
     return time.toUTC().toString(kTimeFormat) + QStringLiteral(" UTC");
 }
 
-QString fileLine(const QString& name, const QString& what, const fsys::FileStamp& before)
+QString fileLine(const QString& name, const QString& what, const fsys::FileStamp& before,
+                 const QByteArray* written = nullptr)
 {
-    return line(name + QLatin1Char('\t') + what + QLatin1Char('\t') + QString::number(before.size) + QLatin1Char('\t')
-                + utc(QDateTime::fromMSecsSinceEpoch(before.modifiedNs / 1000000, Qt::UTC)));
+    QString text = name + QLatin1Char('\t') + what + QLatin1Char('\t') + QString::number(before.size)
+        + QLatin1Char('\t') + RunFolder::timeOf(before);
+    if (written)
+        text += QLatin1Char('\t') + QString::number(written->size()) + QLatin1Char('\t') + RunFolder::digest(*written);
+    return line(text);
 }
 
 bool hasEnded(const QString& text)
@@ -59,7 +69,8 @@ QSet<QString> listedIn(const QString& text)
 {
     QSet<QString> names;
     const QStringList lines = text.split(QStringLiteral("\r\n"));
-    for (qsizetype i = lines.indexOf(kColumns) + 1; i > 0 && i < lines.size(); ++i)
+    const auto head = std::find_if(lines.cbegin(), lines.cend(), [](const QString& l) { return l.startsWith(kColumnsStart); });
+    for (qsizetype i = head == lines.cend() ? 0 : head - lines.cbegin() + 1; i > 0 && i < lines.size(); ++i)
         if (const qsizetype tab = lines[i].indexOf(QLatin1Char('\t')); tab > 0)
             names.insert(lines[i].left(tab));
     return names;
@@ -153,9 +164,19 @@ bool RunFolder::open()
     return true;
 }
 
-bool RunFolder::note(const QString& name, const QString& what, const fsys::FileStamp& before)
+QString RunFolder::timeOf(const fsys::FileStamp& stamp)
 {
-    if (!m_kept.append(kRunFile, fileLine(name, what, before).toUtf8()))
+    return utc(QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC));
+}
+
+QString RunFolder::digest(const QByteArray& bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
+}
+
+bool RunFolder::note(const QString& name, const QString& what, const fsys::FileStamp& before, const QByteArray* written)
+{
+    if (!m_kept.append(kRunFile, fileLine(name, what, before, written).toUtf8()))
         return false;
     // Old runs make room only for one that holds a file.
     if (m_listed.isEmpty())
@@ -190,9 +211,9 @@ std::optional<QString> RunFolder::keepingFolder()
     return m_kept.path();
 }
 
-bool RunFolder::changed(const QString& name, const fsys::FileStamp& before)
+bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, const QByteArray& written)
 {
-    return !m_kept.isOpen() || note(name, QStringLiteral("cambiado"), before);
+    return !m_kept.isOpen() || note(name, QStringLiteral("cambiado"), before, &written);
 }
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)

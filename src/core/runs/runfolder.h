@@ -5,7 +5,7 @@
 // beside velmora.ini (the start in UTC, with -2, -3... for runs of the same
 // second), under the file's own name, and run.txt there tells what ran,
 // when, how it ended and what was done to each file with its original size
-// and time.
+// and time, and for a changed file the size and SHA-256 of what was written.
 // - The folder is made, never taken over from another run, when the first
 //   file is about to be kept, and counts as a run once its run.txt is there
 //   whole. Once a file is kept in it, the oldest run folders go so that
@@ -51,8 +51,10 @@ public:
     // must stop before it touches the file).
     std::optional<QString> keepingFolder();
     // After the write that kept the file; `before` is the stamp of the
-    // bytes kept. False when its line could not be written: the run stops.
-    [[nodiscard]] bool changed(const QString& name, const fsys::FileStamp& before);
+    // bytes kept, `written` the bytes that replaced them (their size and
+    // digest go on the line). False when its line could not be written: the
+    // run stops.
+    [[nodiscard]] bool changed(const QString& name, const fsys::FileStamp& before, const QByteArray& written);
     // Deletes the file, keeping it; with `tested`, only that very file.
     // Refused: the file's own refusal, as fsys::deleteFile gives it, or its
     // folder's. Changed: the path holds another file than the one tested
@@ -80,9 +82,15 @@ public:
     // copies cut off halfway go. For start-up; returns their paths.
     static QStringList markInterrupted(const QString& appFolder);
 
+    // A file's time as run.txt tells it: to the second, in UTC.
+    static QString timeOf(const fsys::FileStamp& stamp);
+    // The digest of written bytes as run.txt tells it: SHA-256 in hex.
+    static QString digest(const QByteArray& bytes);
+
 private:
     bool open();
-    bool note(const QString& name, const QString& what, const fsys::FileStamp& before);
+    bool note(const QString& name, const QString& what, const fsys::FileStamp& before,
+              const QByteArray* written = nullptr);
     void pruneOldRuns();
 
     QString m_root;

@@ -98,7 +98,7 @@ QStringList keptLines(const QString& folder)
 {
     QStringList lines;
     for (const QString& line : runText(folder))
-        if (line.count(QLatin1Char('\t')) == 3 && !line.startsWith(QStringLiteral("Archivo")))
+        if (line.count(QLatin1Char('\t')) >= 3 && !line.startsWith(QStringLiteral("Archivo")))
             lines << line.section(QLatin1Char('\t'), 0, 1);
     return lines;
 }

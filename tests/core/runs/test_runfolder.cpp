@@ -9,6 +9,7 @@
 #include "fixture.h"
 #include "fulldisk.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
@@ -170,7 +171,7 @@ void TestRunFolder::changeKeepsTheOldBytes()
         const std::optional<QString> keepIn = run.keepingFolder();
         QVERIFY(keepIn && !keepIn->isEmpty());
         QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
-        QVERIFY(run.changed("a.chr", before));
+        QVERIFY(run.changed("a.chr", before, "new bytes"));
         folder = run.folder();
         run.end(RunFolder::End::Finished);
     }
@@ -186,7 +187,9 @@ void TestRunFolder::changeKeepsTheOldBytes()
     QVERIFY(text.contains("Clave: ELV"));
     QVERIFY(text.contains(QString::fromUtf8("Condici\xc3\xb3n: <5")));
     QVERIFY(text.contains("Valor nuevo: 9"));
-    QVERIFY(text.contains("a.chr\tcambiado\t9\t" + utc(modified)));
+    // What was written: its size and SHA-256.
+    QVERIFY(text.contains("a.chr\tcambiado\t9\t" + utc(modified) + "\t9\t"
+                          + QCryptographicHash::hash("new bytes", QCryptographicHash::Sha256).toHex()));
     QVERIFY(text.filter(QRegularExpression("^Inicio: ")).size() == 1);
     QVERIFY(text.filter(QRegularExpression("^Fin: ")).size() == 1);
     QCOMPARE(text.last(), "Resultado: terminada");
@@ -365,7 +368,7 @@ void TestRunFolder::keptCopiesKeepWhatWasThere()
         const std::optional<QString> keepIn = run.keepingFolder();
         QVERIFY(keepIn);
         QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
-        QVERIFY(run.changed("a.chr", before));
+        QVERIFY(run.changed("a.chr", before, "new bytes"));
     } else {
         QCOMPARE(run.remove(path, "a.chr", &before), RunFolder::Removal::Removed);
         QVERIFY(!QFileInfo::exists(path));
@@ -742,7 +745,7 @@ void TestRunFolder::unwrittenLineStopsTheRun()
         const fsys::FileStamp before = fsys::stamp(path("b.chr"));
         QVERIFY(fsys::writeFileAtomic(path("b.chr"), "new", &before, *run.keepingFolder()));
         fsys::faults::setWriteLimit(10);
-        QVERIFY(!run.changed("b.chr", before));
+        QVERIFY(!run.changed("b.chr", before, "new"));
         QVERIFY(!run.keepingFolder());
     } else {
         fsys::faults::setWriteLimit(10);
@@ -787,7 +790,8 @@ void TestRunFolder::runTextInUtf8()
     QVERIFY(!utf8.hasError());
     QVERIFY(decoded.contains(shown + "\teliminado\t1\t"));
     QVERIFY(decoded.contains(QString::fromUtf8("Secci\xc3\xb3n: Secci\xc3\xb3n")));
-    QVERIFY(decoded.contains(QString::fromUtf8("Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n")));
+    QVERIFY(decoded.contains(QString::fromUtf8("Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\t"
+                                               "Tama\xc3\xb1o escrito\tSHA-256 escrito\r\n")));
 }
 
 QTEST_GUILESS_MAIN(TestRunFolder)

@@ -1,0 +1,103 @@
+// The command that puts a run's files back: restaurar.
+#include "commands.h"
+
+#include "clitexts.h"
+#include "files/failuretext.h"
+#include "runs/runrestore.h"
+
+#include <QFileInfo>
+
+namespace cli {
+namespace {
+
+clitexts::NotARun notARun(RunRestore::Start start)
+{
+    using clitexts::NotARun;
+    switch (start) {
+    case RunRestore::Start::NotARunName:
+        return NotARun::Name;
+    case RunRestore::Start::RecordMissing:
+        return NotARun::RecordMissing;
+    case RunRestore::Start::RecordNotOwn:
+        return NotARun::RecordNotOwn;
+    case RunRestore::Start::RecordUnreadable:
+        return NotARun::RecordUnreadable;
+    case RunRestore::Start::InUse:
+        return NotARun::InUse;
+    case RunRestore::Start::Ready:
+    case RunRestore::Start::NoFolder:
+        break;
+    }
+    return NotARun::Folder;
+}
+
+// A file left as it is: why, for the message.
+std::optional<clitexts::LeftAs> leftAs(RunRestore::File::Outcome outcome)
+{
+    using Outcome = RunRestore::File::Outcome;
+    using clitexts::LeftAs;
+    switch (outcome) {
+    case Outcome::ChangedSince:
+        return LeftAs::ChangedSince;
+    case Outcome::CannotTell:
+        return LeftAs::CannotTell;
+    case Outcome::RecreatedSince:
+        return LeftAs::RecreatedSince;
+    case Outcome::Partial:
+        return LeftAs::Partial;
+    case Outcome::NoCopy:
+        return LeftAs::NoCopy;
+    case Outcome::BadName:
+        return LeftAs::BadName;
+    case Outcome::NotKept:
+        return LeftAs::NotKept;
+    case Outcome::Rewritten:
+    case Outcome::Recreated:
+    case Outcome::AlreadyBack:
+    case Outcome::Failed:
+        break;
+    }
+    return std::nullopt;
+}
+
+clitexts::PutBack putBack(RunRestore::File::Outcome outcome)
+{
+    using Outcome = RunRestore::File::Outcome;
+    return outcome == Outcome::Rewritten   ? clitexts::PutBack::Rewritten
+         : outcome == Outcome::Recreated ? clitexts::PutBack::Recreated
+                                         : clitexts::PutBack::AlreadyBack;
+}
+
+}  // namespace
+
+int restoreRun(const Context& c)
+{
+    const QString& name = c.argument(0);
+    const Invocation& in = c.invocation;
+    RunRestore restore(c.settings.folder, c.settings.chrPath, name, c.settings.keepRuns, {in.force, in.trial});
+    if (const RunRestore::Start start = restore.open(); start != RunRestore::Start::Ready)
+        return c.fail(clitexts::notARun(name, notARun(start)));
+    const bool allBack = restore.run([&](const RunRestore::File& file) {
+        if (const std::optional<clitexts::LeftAs> why = leftAs(file.outcome)) {
+            c.out.message(clitexts::fileLeft(file.name, *why));
+            return;
+        }
+        if (file.outcome == RunRestore::File::Outcome::Failed) {
+            c.out.message(clitexts::fileNotPutBack(
+                files::failureLine(file.name, files::failureReason(file.failure, files::Action::Write))));
+            return;
+        }
+        c.out.record({{QStringLiteral("archivo"), file.name},
+                      {QStringLiteral("accion"), clitexts::putBackAction(putBack(file.outcome), file.trial)},
+                      {QStringLiteral("forzado"), file.forced ? QStringLiteral("sí") : QStringLiteral("no"), false}});
+        if (!file.ownersKept)
+            c.out.message(clitexts::ownersNotGiven(file.name));
+        if (!file.timeKept)
+            c.out.message(clitexts::timeNotGiven(file.name));
+    });
+    if (const QString kept = restore.keptIn(); !kept.isEmpty())
+        c.out.message(clitexts::replacedKeptIn(kept, QFileInfo(fsys::nativePath(kept)).fileName()));
+    return allBack ? Done : Failed;
+}
+
+}  // namespace cli

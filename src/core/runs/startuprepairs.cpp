@@ -1,0 +1,32 @@
+#include "runs/startuprepairs.h"
+
+#include "runs/runfolder.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+namespace startup {
+
+WriteRepairs recoverWrites(const QString& appFolder, const QString& chrPath, const QString& settingsPath)
+{
+    fsys::setJournalFolder(appFolder);
+    WriteRepairs repairs;
+    repairs.recovery = fsys::recoverInterruptedWrites(appFolder, {chrPath}, {settingsPath});
+    const QString settings = QFileInfo(fsys::nativePath(settingsPath)).canonicalFilePath();
+    repairs.settingsRestored = std::any_of(repairs.recovery.restored.cbegin(), repairs.recovery.restored.cend(),
+                                           [&](const QString& path) { return path == settings; });
+    return repairs;
+}
+
+QStringList tidyAfterCutOff(const QString& appFolder, const QString& chrPath)
+{
+    fsys::removeLeftTemporaries(chrPath);
+    fsys::removeLeftTemporaries(appFolder);
+    QStringList cutOff = RunFolder::markInterrupted(appFolder);
+    for (QString& folder : cutOff)
+        folder = fsys::nativePath(folder);
+    return cutOff;
+}
+
+}  // namespace startup

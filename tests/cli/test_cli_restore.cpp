@@ -1,0 +1,513 @@
+// velmora-cli's commands that write: escribir, restaurar, and the start-up
+// repairs before them, run as a process on fixture folders whose run
+// folders are made by the core's own run code.
+#include "fixture.h"
+
+#include "platform/fsys.h"
+#include "profile/APIFunctions.h"
+#include "runs/runfolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QtTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+struct CliRun {
+    int exit = -1;
+    QByteArray out;
+    QString err;
+    QStringList lines() const { return QString::fromUtf8(out).split(QLatin1Char('\n'), Qt::SkipEmptyParts); }
+};
+
+CliRun runCli(const Fixture& f, const QStringList& arguments)
+{
+    QProcess process;
+    // The folder first: an argument list may end the options with "--".
+    process.start(QStringLiteral(VELMORA_CLI), QStringList{QStringLiteral("--carpeta"), f.path()} + arguments);
+    CliRun run;
+    if (!process.waitForStarted(30000) || !process.waitForFinished(60000))
+        return run;
+    run.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.out = process.readAllStandardOutput();
+    run.err = QString::fromUtf8(process.readAllStandardError());
+    return run;
+}
+
+QByteArray character(const QByteArray& gold)
+{
+    return crlf({"[INIT]", "Desc=Guerrero", "", "[STATS]", "ELV=10", "GLD=" + gold, "EXP=1000"});
+}
+
+// The standard folder without a quiet period: files a run has just written
+// are put back at once.
+void standardFolder(const Fixture& f, std::initializer_list<std::pair<QString, QByteArray>> characters)
+{
+    f.standard(characters);
+    f.write(QStringLiteral("velmora.ini"),
+            standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nReposo=0\r\n"));
+}
+
+QString charPath(const Fixture& f, const QString& name)
+{
+    return f.path() + QStringLiteral("\\charfile\\") + name;
+}
+
+struct Owners {
+    uid_t uid;
+    gid_t gid;
+    mode_t mode;
+    qint64 modifiedNs;
+    bool operator==(const Owners&) const = default;
+};
+
+Owners ownersOf(const QString& path)
+{
+    struct stat st {};
+    if (::lstat(QFile::encodeName(fsys::nativePath(path)).constData(), &st) != 0)
+        return {};
+    return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777),
+            qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
+}
+
+void giveOwners(const QString& path, uid_t uid, gid_t gid, mode_t mode)
+{
+    const QByteArray os = QFile::encodeName(fsys::nativePath(path));
+    if (::chown(os.constData(), uid, gid) != 0 || ::chmod(os.constData(), mode) != 0)
+        qFatal("cannot give owners to %s", os.constData());
+}
+
+// A change run of the window's kind on `name`: its GLD set to `gold`.
+QString changeRun(const Fixture& f, const QString& name, const QByteArray& gold)
+{
+    RunFolder run(f.path(), {QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
+                             QStringLiteral(">0"), QString::fromLatin1(gold)},
+                  20);
+    const QString path = charPath(f, name);
+    const std::optional<QString> keepIn = run.keepingFolder();
+    const fsys::FileStamp tested = fsys::stamp(path);
+    QByteArray written;
+    WriteFailure why = WriteFailure::None;
+    if (!keepIn
+        || ReplaceTestedVar(path, tested, QStringLiteral("STATS"), QStringLiteral("GLD"), QString::fromLatin1(gold),
+                            *keepIn, &why, &written)
+               != TestedWrite::Written
+        || !run.changed(name, tested, written))
+        qFatal("change run failed");
+    run.end(RunFolder::End::Finished);
+    return QFileInfo(fsys::nativePath(run.folder())).fileName();
+}
+
+QString deletionRun(const Fixture& f, const QString& name)
+{
+    RunFolder run(f.path(), {QStringLiteral("Eliminar Sel")}, 20);
+    const QString path = charPath(f, name);
+    const fsys::FileStamp tested = fsys::stamp(path);
+    if (run.remove(path, name, &tested) != RunFolder::Removal::Removed)
+        qFatal("deletion run failed");
+    run.end(RunFolder::End::Finished);
+    return QFileInfo(fsys::nativePath(run.folder())).fileName();
+}
+
+// The run folders of respaldo/, oldest first by name.
+QStringList runsOf(const Fixture& f)
+{
+    return QDir(f.file(QStringLiteral("respaldo"))).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+// Written as a server saves: a new file renamed over the old one.
+void serverSave(const Fixture& f, const QString& relative, const QByteArray& bytes)
+{
+    f.write(relative + QStringLiteral(".saving"), bytes);
+    QVERIFY(QFile::rename(f.file(relative + QStringLiteral(".saving")), f.file(relative))
+            || (QFile::remove(f.file(relative)) && QFile::rename(f.file(relative + QStringLiteral(".saving")), f.file(relative))));
+}
+
+// A run.txt as an old Velmora or another account might have left it.
+QByteArray handRecord(const QByteArray& lines)
+{
+    return "Velmora: respaldo de una corrida\r\nComando: Eliminar Sel\r\nInicio: 2026-01-01 12:00:00 UTC\r\n"
+           "Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n"
+        + lines + "Fin: 2026-01-01 12:00:01 UTC\r\nResultado: terminada\r\n";
+}
+
+QByteArray handLine(const Fixture& f, const QString& kept, const QByteArray& name, const QByteArray& action)
+{
+    const fsys::FileStamp st = fsys::stamp(f.file(kept));
+    return name + '\t' + action + '\t' + QByteArray::number(st.size) + '\t' + RunFolder::timeOf(st).toUtf8() + "\r\n";
+}
+
+}  // namespace
+
+class TestCliRestore : public QObject {
+    Q_OBJECT
+private slots:
+    void putsBackChangedAndDeletedFiles();
+    void leavesAFileSavedSinceUnlessForced();
+    void leavesARecreatedFileUnlessForced();
+    void trialTouchesNothing();
+    void oldLinesCannotTell();
+    void neverPutsBackAPartialCopy_data();
+    void neverPutsBackAPartialCopy();
+    void actsOnNoPlantedEntry_data();
+    void actsOnNoPlantedEntry();
+    void refusesWhatIsNoRun_data();
+    void refusesWhatIsNoRun();
+    void repairsAtStart();
+    void writesOneValue();
+    void refusesWhatCannotBeWritten_data();
+    void refusesWhatCannotBeWritten();
+    void writeFailureLooksUnwritten();
+};
+
+void TestCliRestore::putsBackChangedAndDeletedFiles()
+{
+    Fixture f;
+    const QByteArray aBefore = character("500");
+    const QByteArray bBefore = character("12000000");
+    standardFolder(f, {{QStringLiteral("a.chr"), aBefore}, {QStringLiteral("b.chr"), bBefore}});
+    giveOwners(charPath(f, "a.chr"), 1234, 5678, 0640);
+    giveOwners(charPath(f, "b.chr"), 2345, 6789, 0604);
+    const Owners aOwners = ownersOf(charPath(f, "a.chr"));
+    const Owners bOwners = ownersOf(charPath(f, "b.chr"));
+    const QString changed = changeRun(f, QStringLiteral("a.chr"), "999");
+    const QString deleted = deletionRun(f, QStringLiteral("b.chr"));
+    QVERIFY(f.read("charfile/a.chr") != aBefore);
+    QVERIFY(!f.exists("charfile/b.chr"));
+
+    const CliRun put = runCli(f, {QStringLiteral("restaurar"), changed});
+    QCOMPARE(put.exit, 0);
+    QCOMPARE(put.lines(), QStringList{"a.chr\treescrito"});
+    QCOMPARE(f.read("charfile/a.chr"), aBefore);
+    QCOMPARE(ownersOf(charPath(f, "a.chr")), aOwners);
+
+    const CliRun back = runCli(f, {QStringLiteral("restaurar"), deleted, QStringLiteral("--json")});
+    QCOMPARE(back.exit, 0);
+    QCOMPARE(back.lines().size(), 1);
+    const QJsonObject line = QJsonDocument::fromJson(back.lines().front().toUtf8()).object();
+    QCOMPARE(line.value("archivo").toString(), "b.chr");
+    QCOMPARE(line.value("accion").toString(), "recreado");
+    QCOMPARE(line.value("forzado").toString(), "no");
+    QCOMPARE(f.read("charfile/b.chr"), bBefore);
+    QCOMPARE(ownersOf(charPath(f, "b.chr")), bOwners);
+
+    // The bytes the restore replaced are a run of their own.
+    const QStringList runs = runsOf(f);
+    QCOMPARE(runs.size(), 3);
+    const QString record = QString::fromUtf8(f.read("respaldo/" + runs.last() + "/run.txt"));
+    QVERIFY(record.contains("Comando: restaurar\r\n"));
+    QCOMPARE(f.read("respaldo/" + runs.last() + "/a.chr"), character("999"));
+    QVERIFY(put.err.contains(runs.last()));
+}
+
+void TestCliRestore::leavesAFileSavedSinceUnlessForced()
+{
+    Fixture f;
+    const QByteArray before = character("500");
+    standardFolder(f, {{QStringLiteral("a.chr"), before}});
+    giveOwners(charPath(f, "a.chr"), 1234, 5678, 0640);
+    const QString run = changeRun(f, QStringLiteral("a.chr"), "999");
+    const QByteArray saved = character("31337");
+    serverSave(f, "charfile/a.chr", saved);
+    giveOwners(charPath(f, "a.chr"), 1234, 5678, 0640);
+
+    const CliRun left = runCli(f, {QStringLiteral("restaurar"), run});
+    QCOMPARE(left.exit, 2);
+    QVERIFY(left.lines().isEmpty());
+    QVERIFY2(left.err.contains(QString::fromUtf8("«a.chr» no se puso")) && left.err.contains("--forzar"),
+             qPrintable(left.err));
+    QCOMPARE(f.read("charfile/a.chr"), saved);
+    QCOMPARE(runsOf(f).size(), 1);
+
+    const CliRun forced = runCli(f, {QStringLiteral("restaurar"), run, QStringLiteral("--forzar")});
+    QCOMPARE(forced.exit, 0);
+    QCOMPARE(forced.lines(), QStringList{"a.chr\treescrito"});
+    QCOMPARE(f.read("charfile/a.chr"), before);
+    QCOMPARE(ownersOf(charPath(f, "a.chr")).uid, uid_t(1234));
+    // The server's save is kept, and the restore can itself be put back.
+    const QString restoreRun = runsOf(f).last();
+    QCOMPARE(f.read("respaldo/" + restoreRun + "/a.chr"), saved);
+    const CliRun undone = runCli(f, {QStringLiteral("restaurar"), restoreRun});
+    QCOMPARE(undone.exit, 0);
+    QCOMPARE(f.read("charfile/a.chr"), saved);
+}
+
+void TestCliRestore::leavesARecreatedFileUnlessForced()
+{
+    Fixture f;
+    const QByteArray before = character("500");
+    standardFolder(f, {{QStringLiteral("b.chr"), before}});
+    const QString run = deletionRun(f, QStringLiteral("b.chr"));
+    const QByteArray made = character("1");
+    f.write("charfile/b.chr", made);
+
+    const CliRun left = runCli(f, {QStringLiteral("restaurar"), run});
+    QCOMPARE(left.exit, 2);
+    QVERIFY2(left.err.contains(QString::fromUtf8("«b.chr» no se puso")), qPrintable(left.err));
+    QCOMPARE(f.read("charfile/b.chr"), made);
+
+    const CliRun forced = runCli(f, {QStringLiteral("restaurar"), run, QStringLiteral("--forzar"), QStringLiteral("--json")});
+    QCOMPARE(forced.exit, 0);
+    QVERIFY(forced.out.contains("\"forzado\":\"s\xc3\xad\""));
+    QCOMPARE(f.read("charfile/b.chr"), before);
+    QCOMPARE(f.read("respaldo/" + runsOf(f).last() + "/b.chr"), made);
+}
+
+void TestCliRestore::trialTouchesNothing()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}, {QStringLiteral("b.chr"), character("7")}});
+    const QString changed = changeRun(f, QStringLiteral("a.chr"), "999");
+    const QString deleted = deletionRun(f, QStringLiteral("b.chr"));
+    serverSave(f, "charfile/a.chr", character("4"));
+    const QStringList entriesBefore = QDir(f.file("respaldo/" + changed)).entryList(QDir::AllEntries | QDir::Hidden);
+
+    const CliRun trial = runCli(f, {QStringLiteral("restaurar"), changed, QStringLiteral("--prueba"), QStringLiteral("--forzar")});
+    QCOMPARE(trial.exit, 0);
+    QCOMPARE(trial.lines(), QStringList{QString::fromUtf8("a.chr\tse reescribiría")});
+    const CliRun again = runCli(f, {QStringLiteral("restaurar"), deleted, QStringLiteral("--prueba")});
+    QCOMPARE(again.exit, 0);
+    QCOMPARE(again.lines(), QStringList{QString::fromUtf8("b.chr\tse recrearía")});
+    QCOMPARE(f.read("charfile/a.chr"), character("4"));
+    QVERIFY(!f.exists("charfile/b.chr"));
+    QCOMPARE(runsOf(f).size(), 2);
+    QCOMPARE(QDir(f.file("respaldo/" + changed)).entryList(QDir::AllEntries | QDir::Hidden), entriesBefore);
+}
+
+// A line written before run.txt told what a change wrote cannot tell a
+// file saved since: forced only.
+void TestCliRestore::oldLinesCannotTell()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("999")}});
+    f.write("respaldo/20260101-120000/a.chr", character("500"));
+    f.write("respaldo/20260101-120000/run.txt",
+            handRecord(handLine(f, "respaldo/20260101-120000/a.chr", "a.chr", "cambiado")));
+    const CliRun left = runCli(f, {QStringLiteral("restaurar"), QStringLiteral("20260101-120000")});
+    QCOMPARE(left.exit, 2);
+    QVERIFY2(left.err.contains(QString::fromUtf8("no dice qué escribió")), qPrintable(left.err));
+    QCOMPARE(f.read("charfile/a.chr"), character("999"));
+    const CliRun forced = runCli(f, {QStringLiteral("restaurar"), QStringLiteral("20260101-120000"), QStringLiteral("--forzar")});
+    QCOMPARE(forced.exit, 0);
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+}
+
+void TestCliRestore::neverPutsBackAPartialCopy_data()
+{
+    QTest::addColumn<bool>("deleted");
+    QTest::addColumn<bool>("temporary");
+    QTest::newRow("changed, cut short") << false << false;
+    QTest::newRow("deleted, cut short") << true << false;
+    QTest::newRow("changed, under a temporary name") << false << true;
+    QTest::newRow("deleted, under a temporary name") << true << true;
+}
+
+void TestCliRestore::neverPutsBackAPartialCopy()
+{
+    QFETCH(bool, deleted);
+    QFETCH(bool, temporary);
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}});
+    const QString run = deleted ? deletionRun(f, QStringLiteral("a.chr")) : changeRun(f, QStringLiteral("a.chr"), "999");
+    const QString kept = f.file("respaldo/" + run + "/a.chr");
+    if (temporary) {
+        QVERIFY(QFile::rename(kept, f.file("respaldo/" + run + "/.a.chr.velmora-1f2e3d")));
+    } else {
+        QFile copy(kept);
+        QVERIFY(copy.resize(copy.size() / 2));
+    }
+    const QByteArray now = deleted ? QByteArray() : f.read("charfile/a.chr");
+    const CliRun put = runCli(f, {QStringLiteral("restaurar"), run, QStringLiteral("--forzar")});
+    QCOMPARE(put.exit, 2);
+    QVERIFY2(put.err.contains(QString::fromUtf8("«a.chr» no se puso")), qPrintable(put.err));
+    QVERIFY(put.lines().isEmpty());
+    QCOMPARE(f.exists("charfile/a.chr"), !deleted);
+    if (!deleted)
+        QCOMPARE(f.read("charfile/a.chr"), now);
+}
+
+void TestCliRestore::actsOnNoPlantedEntry_data()
+{
+    QTest::addColumn<QString>("planted");
+    QTest::newRow("the run folder a link") << "folder link";
+    QTest::newRow("a kept file a link outside") << "file link";
+    QTest::newRow("run.txt of another account") << "record owner";
+    QTest::newRow("a line naming ../x") << "parent name";
+}
+
+void TestCliRestore::actsOnNoPlantedEntry()
+{
+    QFETCH(QString, planted);
+    Fixture f;
+    QTemporaryDir outside;
+    QVERIFY(outside.isValid());
+    standardFolder(f, {});
+    const QString run = QStringLiteral("20260101-120000");
+    const QString folder = "respaldo/" + run;
+    const QByteArray secret = "outside's bytes\r\n";
+    QFile::remove(outside.filePath("secret"));
+    {
+        QFile file(outside.filePath("secret"));
+        QVERIFY(file.open(QIODevice::WriteOnly) && file.write(secret) == secret.size());
+    }
+    if (planted == "folder link") {
+        // A whole run, kept elsewhere, reached by a link in respaldo.
+        f.write("elsewhere/a.chr", character("1"));
+        f.write("elsewhere/run.txt", handRecord(handLine(f, "elsewhere/a.chr", "a.chr", "eliminado")));
+        QVERIFY(QDir().mkpath(f.file("respaldo")));
+        QVERIFY(QFile::link(f.file("elsewhere"), f.file(folder)));
+    } else if (planted == "file link") {
+        QVERIFY(QDir().mkpath(f.file(folder)));
+        QVERIFY(QFile::link(outside.filePath("secret"), f.file(folder + "/a.chr")));
+        f.write(folder + "/run.txt", handRecord(handLine(f, folder + "/a.chr", "a.chr", "eliminado")));
+    } else if (planted == "record owner") {
+        f.write(folder + "/a.chr", character("1"));
+        f.write(folder + "/run.txt", handRecord(handLine(f, folder + "/a.chr", "a.chr", "eliminado")));
+        giveOwners(f.file(folder + "/run.txt"), 4321, 4321, 0644);
+    } else {
+        f.write("respaldo/x", character("1"));
+        f.write(folder + "/run.txt", handRecord(handLine(f, "respaldo/x", "../x", "eliminado")));
+    }
+    const QStringList charactersBefore = QDir(f.file("charfile")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    const CliRun put = runCli(f, {QStringLiteral("restaurar"), run, QStringLiteral("--forzar")});
+    QCOMPARE(put.exit, 2);
+    QVERIFY(put.lines().isEmpty());
+    QVERIFY(!put.err.isEmpty());
+    QCOMPARE(QDir(f.file("charfile")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), charactersBefore);
+    QVERIFY(!f.exists("x"));
+    QCOMPARE(QDir(outside.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{"secret"});
+    QFile secretFile(outside.filePath("secret"));
+    QVERIFY(secretFile.open(QIODevice::ReadOnly));
+    QCOMPARE(secretFile.readAll(), secret);
+}
+
+void TestCliRestore::refusesWhatIsNoRun_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("made");
+    QTest::newRow("no run's name") << "charfile" << "";
+    QTest::newRow("a path") << "../respaldo/20260101-120000" << "folder";
+    QTest::newRow("no such run") << "20260101-130000" << "";
+    QTest::newRow("a folder without run.txt") << "20260101-120000" << "folder";
+    QTest::newRow("a file with a run's name") << "20260101-120000" << "file";
+    QTest::newRow("run.txt a folder") << "20260101-120000" << "record folder";
+}
+
+void TestCliRestore::refusesWhatIsNoRun()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, made);
+    Fixture f;
+    standardFolder(f, {});
+    if (made == "folder")
+        QVERIFY(QDir().mkpath(f.file("respaldo/20260101-120000")));
+    else if (made == "file")
+        f.write("respaldo/20260101-120000", "not a folder");
+    else if (made == "record folder")
+        QVERIFY(QDir().mkpath(f.file("respaldo/20260101-120000/run.txt")));
+    const CliRun put = runCli(f, {QStringLiteral("restaurar"), name});
+    QCOMPARE(put.exit, 2);
+    QVERIFY(put.lines().isEmpty());
+    QVERIFY2(put.err.contains(QString::fromUtf8("no es una corrida que se pueda restaurar")), qPrintable(put.err));
+}
+
+// As the window's start: a run cut off is marked and named, a temporary
+// file left by a kill goes, before the command reads anything.
+void TestCliRestore::repairsAtStart()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}});
+    f.write("respaldo/20261213-120000/run.txt",
+            "Velmora: respaldo de una corrida\r\nComando: Buscar y Cambiar\r\nInicio: 2026-12-13 12:00:00 UTC\r\n"
+            "Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n");
+    f.write("respaldo/20261213-120000/a.chr", character("1"));
+    f.write("charfile/.a.chr.velmora-0123abcd", "half a write");
+    const CliRun listed = runCli(f, {QStringLiteral("listar")});
+    QCOMPARE(listed.exit, 0);
+    QCOMPARE(listed.lines(), QStringList{"a.chr"});
+    QVERIFY2(listed.err.contains(QString::fromUtf8("Velmora se cerró en medio de estas corridas"))
+                 && listed.err.contains(QDir::toNativeSeparators(f.file("respaldo/20261213-120000"))),
+             qPrintable(listed.err));
+    QVERIFY(f.read("respaldo/20261213-120000/run.txt").endsWith("Resultado: interrumpida\r\n"));
+    QVERIFY(!f.exists("charfile/.a.chr.velmora-0123abcd"));
+    // Once repaired, nothing more is said.
+    QVERIFY(runCli(f, {QStringLiteral("listar")}).err.isEmpty());
+}
+
+void TestCliRestore::writesOneValue()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}});
+    giveOwners(charPath(f, "a.chr"), 1234, 5678, 0640);
+    const CliRun wrote = runCli(f, {QStringLiteral("escribir"), QStringLiteral("a.chr"), QStringLiteral("STATS"),
+                                    QStringLiteral("GLD"), QString::fromUtf8("7 Peñas")});
+    QCOMPARE(wrote.exit, 0);
+    QCOMPARE(wrote.lines(), QStringList{"a.chr\t6"});
+    QVERIFY(wrote.err.isEmpty());
+    QCOMPARE(f.read("charfile/a.chr"), character("7 Pe\xF1\x61s"));
+    const Owners owners = ownersOf(charPath(f, "a.chr"));
+    QCOMPARE(owners.uid, uid_t(1234));
+    QCOMPARE(owners.gid, gid_t(5678));
+    QCOMPARE(owners.mode, mode_t(0640));
+    // Nothing is kept for a single value, as in the window.
+    QVERIFY(!f.exists("respaldo"));
+}
+
+void TestCliRestore::refusesWhatCannotBeWritten_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("missing key") << QStringList{"a.chr", "STATS", "NADA", "1"} << QString::fromUtf8("no tiene la clave «NADA»");
+    QTest::newRow("missing section") << QStringList{"a.chr", "NADA", "GLD", "1"} << QString::fromUtf8("no tiene la clave «GLD»");
+    QTest::newRow("missing file") << QStringList{"z.chr", "STATS", "GLD", "1"} << QString::fromUtf8("no hay un archivo «z.chr»");
+    QTest::newRow("a path") << QStringList{"../a.chr", "STATS", "GLD", "1"} << "no es un nombre de archivo";
+    QTest::newRow("a backslash") << QStringList{"charfile\\a.chr", "STATS", "GLD", "1"} << "no es un nombre de archivo";
+    QTest::newRow("dot dot") << QStringList{"..", "STATS", "GLD", "1"} << "no es un nombre de archivo";
+    QTest::newRow("a line feed") << QStringList{"a.chr", "STATS", "GLD", "1\nEXP=0"} << QString::fromUtf8("el valor tiene un salto de línea");
+    QTest::newRow("a carriage return") << QStringList{"a.chr", "STATS", "GLD", "1\r"} << QString::fromUtf8("el valor tiene un salto de línea");
+    QTest::newRow("no Windows-1252") << QStringList{"a.chr", "STATS", "GLD", QString::fromUtf8("1 ☃")} << QString::fromUtf8("el valor tiene «☃» (U+2603)");
+    QTest::newRow("outside the BMP") << QStringList{"a.chr", "STATS", "GLD", QString::fromUtf8("😀")} << "(U+1F600)";
+    QTest::newRow("a key without it") << QStringList{"a.chr", "STATS", QString::fromUtf8("GLĐ"), "1"} << QString::fromUtf8("la clave tiene «Đ»");
+}
+
+void TestCliRestore::refusesWhatCannotBeWritten()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}});
+    const Owners before = ownersOf(charPath(f, "a.chr"));
+    const CliRun wrote = runCli(f, QStringList{QStringLiteral("escribir"), QStringLiteral("--")} + arguments);
+    QCOMPARE(wrote.exit, 2);
+    QVERIFY(wrote.lines().isEmpty());
+    QVERIFY2(wrote.err.contains(said), qPrintable(wrote.err));
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+    QCOMPARE(ownersOf(charPath(f, "a.chr")), before);
+    QCOMPARE(QDir(f.file("charfile")).entryList(QDir::Files | QDir::Hidden), QStringList{"a.chr"});
+}
+
+void TestCliRestore::writeFailureLooksUnwritten()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}});
+    QVERIFY(f.makeReadOnly(QStringLiteral("charfile/a.chr")));
+    const Owners before = ownersOf(charPath(f, "a.chr"));
+    const CliRun wrote = runCli(f, {QStringLiteral("escribir"), QStringLiteral("a.chr"), QStringLiteral("STATS"),
+                                    QStringLiteral("GLD"), QStringLiteral("1")});
+    QCOMPARE(wrote.exit, 2);
+    QVERIFY(wrote.lines().isEmpty());
+    QVERIFY2(wrote.err.contains(QString::fromUtf8("no se guardó el valor: a.chr: ")), qPrintable(wrote.err));
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+    QCOMPARE(ownersOf(charPath(f, "a.chr")), before);
+}
+
+QTEST_GUILESS_MAIN(TestCliRestore)
+#include "test_cli_restore.moc"
