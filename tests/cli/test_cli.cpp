@@ -229,15 +229,17 @@ void TestCli::listsRunFolders()
 {
     Fixture f;
     writeCharacters(f);
+    // run.txt is UTF-8, whatever the character files are.
     const QByteArray changed = crlf({"Velmora: respaldo de una corrida", "Comando: Buscar y Cambiar",
-                                     "Secci\xF3n: STATS", "Clave: GLD", "Condici\xF3n: >100", "Valor nuevo: 5",
-                                     "Inicio: 2026-01-01 12:00:00",
-                                     "Archivo\tAcci\xF3n\tTama\xF1o original\tModificado",
+                                     "Secci\xC3\xB3n: STATS", "Clave: GLD", "Condici\xC3\xB3n: >100",
+                                     "Valor nuevo: Ni\xC3\xB1o", "Inicio: 2026-01-01 12:00:00",
+                                     "Archivo\tAcci\xC3\xB3n\tTama\xC3\xB1o original\tModificado",
                                      "Aldana.chr\tcambiado\t300\t2025-12-31 10:00:00",
                                      "brakus.chr\tcambiado\t310\t2025-12-31 10:00:01", "Fin: 2026-01-01 12:00:01",
                                      "Resultado: terminada"});
     const QByteArray cutOff = crlf({"Velmora: respaldo de una corrida", "Comando: Eliminar Sel",
-                                    "Inicio: 2026-01-01 12:00:30", "Archivo\tAcci\xF3n\tTama\xF1o original\tModificado",
+                                    "Inicio: 2026-01-01 12:00:30",
+                                    "Archivo\tAcci\xC3\xB3n\tTama\xC3\xB1o original\tModificado",
                                     "Ceren.CHR\teliminado\t200\t2025-12-31 10:00:02"});
     f.write(QStringLiteral("respaldo/20260101-120000/run.txt"), changed);
     f.write(QStringLiteral("respaldo/20260101-120000-2/run.txt"), cutOff);
@@ -255,7 +257,7 @@ void TestCli::listsRunFolders()
     QCOMPARE(run.exit, 0);
     QCOMPARE(run.lines(),
              (QStringList{"20260101-120000\t2026-01-01 12:00:00\t2026-01-01 12:00:01\tterminada\t2\tBuscar y Cambiar\t"
-                          "STATS\tGLD\t>100\t5",
+                          "STATS\tGLD\t>100\tNiño",
                           "20260101-120000-2\t2026-01-01 12:00:30\t\tsin terminar\t1\tEliminar Sel\t\t\t\t",
                           "20260101-140000\t\t\t\t\t\t\t\t\t"}));
     QVERIFY(QString::fromUtf8(run.err).contains(QStringLiteral("20260101-140000 es un enlace")));
@@ -264,7 +266,7 @@ void TestCli::listsRunFolders()
     const QJsonObject first = json.objects().at(0);
     QCOMPARE(first.value("seccion").toString(), QStringLiteral("STATS"));
     QCOMPARE(first.value("condicion").toString(), QStringLiteral(">100"));
-    QCOMPARE(first.value("valor_nuevo").toString(), QStringLiteral("5"));
+    QCOMPARE(first.value("valor_nuevo").toString(), QStringLiteral("Niño"));
     QCOMPARE(first.value("archivos").toInt(), 2);
     const QJsonObject second = json.objects().at(1);
     QVERIFY(second.value("fin").isNull());

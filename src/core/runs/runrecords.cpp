@@ -2,7 +2,6 @@
 
 #include "runs/runfolder.h"
 
-#include "platform/cp1252.h"
 #include "platform/folder.h"
 #include "platform/fsys.h"
 
@@ -74,7 +73,7 @@ RunRecord runRecord(const QString& root, const QString& name)
         return run;
     }
     run.record = RunRecord::Record::Read;
-    readRecord(cp1252::decode(bytes), run);
+    readRecord(QString::fromUtf8(bytes), run);   // run.txt is written in UTF-8
     return run;
 }
 
