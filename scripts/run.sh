@@ -9,7 +9,7 @@ if [[ -z "${DISPLAY:-}" && -z "${WAYLAND_DISPLAY:-}" ]]; then
 fi
 bash "$root/scripts/setup.sh" "${extra[@]}"
 bash "$root/scripts/build.sh"
-program="${VELMORA_BUILD:-$root/build}/src/velmora"
+program="${VELMORA_BUILD:-$root/build}/src/gui/velmora"
 if ((${#extra[@]})); then
   echo "No display found: running under a virtual X server (xvfb-run)."
   exec xvfb-run -a "$program"
