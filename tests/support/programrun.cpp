@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTemporaryDir>
 #include <QThread>
 
 QStringList ProgramRun::lines() const
@@ -40,7 +41,13 @@ bool windowStartsOn(const QString& program, const QStringList& arguments, const 
     if (!planted.open(QIODevice::WriteOnly) || planted.write("[INIT]\r\n") != 8)
         return false;
     planted.close();
+    // The window's instance locks go in a temporary folder of the test's: a
+    // killed window leaves them.
+    const QTemporaryDir locks;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("TMPDIR"), locks.path());
     QProcess window;
+    window.setProcessEnvironment(environment);
     window.setWorkingDirectory(workingFolder);
     window.start(program, arguments);
     bool gone = false;

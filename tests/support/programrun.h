@@ -17,6 +17,7 @@ ProgramRun runProgram(const QString& program, const QStringList& arguments, cons
 // Starts the window program with `arguments` in `workingFolder` and tells
 // whether its start-up took its settings from the folder meant: a temporary
 // file a cut-off write left in `characterFolder`, the one that folder's
-// velmora.ini names, goes at start-up. The program is ended afterwards.
+// velmora.ini names, goes at start-up. The program is ended afterwards (its
+// instance locks go in a temporary folder of its own).
 bool windowStartsOn(const QString& program, const QStringList& arguments, const QString& workingFolder,
                     const QString& characterFolder);
