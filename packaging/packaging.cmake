@@ -28,7 +28,7 @@ if(UNIX AND NOT APPLE)
   set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
   set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
       "archivos de personaje de un servidor de Drevanth Online: ventana y terminal")
-  set(CPACK_PACKAGE_DESCRIPTION
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
       "Velmora lista, muestra, busca, cambia y elimina los archivos de personaje de la carpeta de un servidor de "
       "Drevanth Online (velmora) y los lee desde la terminal (velmora-cli). Se usa con la carpeta del servidor: "
       "velmora --carpeta /srv/juego")

@@ -13,8 +13,8 @@ usage() {
 Uso: bash scripts/install.sh [opciones] CARPETA_DEL_SERVIDOR
 
 Copia velmora y velmora-cli en la carpeta del servidor de juego (la que tiene
-charfile/ y dat/). Si los programas no están compilados, o hay fuentes más
-nuevas, compila antes en build/ (scripts/build.sh). Como root, instala con apt
+charfile/ y dat/). Compila antes en build/ lo que haga falta (scripts/build.sh
+la primera vez). Como root, instala con apt
 los paquetes de Qt que los programas necesitan para andar y que falten.
 Si la carpeta no tiene velmora.ini, escribe uno inicial con comentarios; un
 velmora.ini que ya está no se toca.
@@ -144,17 +144,13 @@ if ((count == 0)) && ! $force; then
     "(CHRPath=$chr_path, CHRExt=$chr_ext). ¿Es la carpeta del servidor? Para instalar igual: --forzar."
 fi
 
-# Built when missing or older than a source file.
-built=true
-for p in "${programs[@]}"; do
-  if [[ ! -x "$(built_program "$p")" || -n "$(find "$root/src" -newer "$(built_program "$p")" -print -quit)" ]]; then
-    built=false
-  fi
-done
-if ! $built; then
+# Built when missing, brought up to date otherwise (the two programs alone).
+if [[ -f "$build/CMakeCache.txt" ]]; then
+  cmake --build "$build" --target "${programs[@]}" >/dev/null || refuse "no se pudo compilar en $build."
+else
   echo "Compilando en $build ..."
   if $use_apt; then bash "$root/scripts/setup.sh"; fi
-  bash "$root/scripts/build.sh"
+  bash "$root/scripts/build.sh" || refuse "no se pudo compilar en $build."
 fi
 
 # What the programs need to run: the packages of the libraries they load,
