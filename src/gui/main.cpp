@@ -1,5 +1,7 @@
 #include "platform/instance.h"
 #include "frmMain.h"
+#include "messagebox.h"
+#include "startfolder.h"
 
 #include <QApplication>
 
@@ -7,8 +9,13 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    claimInstance(QCoreApplication::applicationDirPath());
-    frmMain window;
+    const StartFolder start = chooseStartFolder(app.arguments().mid(1), QCoreApplication::applicationDirPath());
+    if (!start.error.isEmpty()) {
+        MsgBox(nullptr, start.error);
+        return 2;
+    }
+    claimInstance(start.folder);
+    frmMain window(start.folder);
     if (!window.Form_Load())
         return 1;
     return app.exec();

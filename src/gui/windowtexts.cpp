@@ -1,5 +1,6 @@
 #include "windowtexts.h"
 
+#include <QDir>
 #include <QStringBuilder>
 
 namespace windowtexts {
@@ -152,6 +153,27 @@ QString searchAndChangeRun() { return QStringLiteral("Buscar y Cambiar"); }
 QString searchAndDeleteRun() { return QStringLiteral("Buscar y Eliminar"); }
 
 // The options window.
+
+QString startFolderMissing(const QString& folder)
+{
+    return QStringLiteral("No existe la carpeta %1.\nVelmora se abre con: velmora --carpeta CARPETA_DEL_SERVIDOR")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+QString startFolderValueMissing(const QString& option)
+{
+    return QStringLiteral("Falta la carpeta después de %1.").arg(option);
+}
+
+QString startFolderSecondFolder(const QString& word)
+{
+    return QStringLiteral("Velmora abre una sola carpeta; sobra %1.").arg(word);
+}
+
+QString startFolderUnknownOption(const QString& word)
+{
+    return QStringLiteral("No hay una opción %1. Velmora se abre con: velmora --carpeta CARPETA_DEL_SERVIDOR").arg(word);
+}
 
 QString optionsTitle() { return QStringLiteral("Opciones"); }
 QString exitWithoutSavingCaption() { return QStringLiteral("Salir sin Guardar"); }

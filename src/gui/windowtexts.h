@@ -95,6 +95,12 @@ QString searchRun();
 QString searchAndChangeRun();
 QString searchAndDeleteRun();
 
+// The folder named on the window's command line.
+QString startFolderMissing(const QString& folder);
+QString startFolderValueMissing(const QString& option);
+QString startFolderSecondFolder(const QString& word);
+QString startFolderUnknownOption(const QString& word);
+
 // The options window.
 QString optionsTitle();
 QString exitWithoutSavingCaption();

@@ -1,0 +1,44 @@
+# Installing the two programs, and the Debian package of them
+# (`cmake --build build --target package`): the programs in /usr/bin, a
+# desktop entry, an icon, manual pages, and dependencies worked out from the
+# programs by dpkg-shlibdeps (package dpkg-dev).
+if(UNIX AND NOT APPLE)
+  include(GNUInstallDirs)
+  install(TARGETS velmora velmora-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/velmora.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/velmora.svg
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
+
+  # Manual pages go in compressed, as Debian keeps them.
+  set(manual_pages)
+  foreach(page velmora.1 velmora-cli.1)
+    set(compressed ${PROJECT_BINARY_DIR}/packaging/${page}.gz)
+    add_custom_command(OUTPUT ${compressed}
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+      COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" sh ${PROJECT_SOURCE_DIR}/packaging/${page} ${compressed}
+      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${page}
+      VERBATIM)
+    list(APPEND manual_pages ${compressed})
+  endforeach()
+  add_custom_target(velmora_manual_pages ALL DEPENDS ${manual_pages})
+  install(FILES ${manual_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGE_NAME velmora)
+  set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+  set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+      "archivos de personaje de un servidor de Drevanth Online: ventana y terminal")
+  string(CONCAT CPACK_PACKAGE_DESCRIPTION
+      "Velmora lista, muestra, busca, cambia y elimina los archivos de personaje de la carpeta de un servidor de "
+      "Drevanth Online (velmora) y los lee desde la terminal (velmora-cli). Se usa con la carpeta del servidor: "
+      "velmora --carpeta /srv/juego")
+  set(CPACK_PACKAGE_CONTACT "Velmora")
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_STRIP_FILES ON)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+  set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  # The window needs a platform plugin, which no program links.
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS qt6-qpa-plugins)
+  include(CPack)
+endif()

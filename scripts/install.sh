@@ -1,0 +1,250 @@
+#!/usr/bin/env bash
+# Puts velmora and velmora-cli into a game server's folder (the one holding
+# charfile/ and dat/), with a starting velmora.ini when it has none, after
+# checking that the folder is one Velmora can work in.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="${VELMORA_BUILD:-$root/build}"
+programs=(velmora velmora-cli)
+built_program() { echo "$build/src/$([[ $1 == velmora ]] && echo gui || echo cli)/$1"; }
+
+usage() {
+  cat <<'EOF'
+Uso: bash scripts/install.sh [opciones] CARPETA_DEL_SERVIDOR
+
+Copia velmora y velmora-cli en la carpeta del servidor de juego (la que tiene
+charfile/ y dat/). Compila antes en build/ lo que haga falta (scripts/build.sh
+la primera vez). Como root, instala con apt
+los paquetes de Qt que los programas necesitan para andar y que falten.
+Si la carpeta no tiene velmora.ini, escribe uno inicial con comentarios; un
+velmora.ini que ya está no se toca.
+
+No instala nada (y termina con error) si la carpeta no existe, si no se puede
+escribir en ella o si no hay ningún archivo de personaje donde dice el
+velmora.ini que se va a usar.
+
+Opciones:
+  --forzar          instala aunque no encuentre archivos de personaje
+  --usuario CUENTA  la cuenta que va a usar Velmora, para ver si puede escribir
+                    los archivos (si no se da: la que corre este script, o la
+                    que usó sudo)
+  --sin-apt         no instala paquetes con apt
+  -h, --help        esta ayuda
+EOF
+}
+
+refuse() {
+  echo "install.sh: $*" >&2
+  echo "No se instaló nada." >&2
+  exit 1
+}
+
+usage_error() {
+  echo "install.sh: $*" >&2
+  echo "Ayuda: bash scripts/install.sh --help" >&2
+  exit 2
+}
+
+force=false
+use_apt=true
+account="${SUDO_USER:-$(id -un)}"
+server=""
+while (($#)); do
+  case "$1" in
+    --forzar) force=true ;;
+    --sin-apt) use_apt=false ;;
+    --usuario)
+      (($# > 1)) || usage_error "falta la cuenta después de --usuario."
+      account="$2"
+      shift ;;
+    --usuario=*) account="${1#--usuario=}" ;;
+    -h|--help) usage; exit 0 ;;
+    --) shift; break ;;
+    -?*) usage_error "no hay una opción $1." ;;
+    *)
+      [[ -z "$server" ]] || usage_error "una sola carpeta del servidor; sobra $1."
+      server="$1" ;;
+  esac
+  shift
+done
+if (($#)); then
+  [[ -z "$server" && $# -eq 1 ]] || usage_error "una sola carpeta del servidor."
+  server="$1"
+fi
+[[ -n "$server" ]] || usage_error "falta la carpeta del servidor."
+id -u "$account" >/dev/null 2>&1 || usage_error "no existe la cuenta $account."
+
+[[ -d "$server" ]] || refuse "no existe la carpeta $server."
+server="$(cd "$server" && pwd -P)"
+[[ -w "$server" && -x "$server" ]] || refuse "no se puede escribir en la carpeta $server (cuenta $(id -un))."
+
+# The starting velmora.ini: a commented head, then the demo's settings (the
+# four folder keys with their usual values, the descriptions and the lists).
+# Windows-1252 with CR LF, as the program writes it; ";" starts a comment.
+starting_settings() {
+  iconv -f UTF-8 -t WINDOWS-1252 <<'EOF' | sed 's/$/\r/'
+; velmora.ini: la configuración de Velmora para este servidor.
+; Las líneas que empiezan con ";" son comentarios.
+;
+; [VELMORA_INIT]
+;   CHRPath    la carpeta de los archivos de personaje, relativa a esta carpeta
+;   CHRExt     la extensión de los archivos de personaje, sin el punto
+;   DATPath    la carpeta de los archivos de datos, relativa a esta carpeta
+;   DATExt     la extensión de los archivos de datos
+;   Reposo     (opcional) segundos sin cambios antes de escribir un archivo; 2 si falta
+;   Respaldos  (opcional) cuántas corridas guarda respaldo/; 20 si falta
+;
+; Las secciones de descripciones (VELMORA_AT, VELMORA_SK) dan el texto de cada
+; variable; las listas CHRProto1 y CHRProto2 dan las secciones y las claves
+; de la búsqueda. Se pueden editar desde Velmora (Opciones).
+;
+EOF
+  cat "$root/demo/velmora.ini"
+}
+
+# One key of [VELMORA_INIT], as the program reads it: the section and the key
+# in any case, blanks around them trimmed, comment lines skipped.
+init_value() {
+  tr -d '\r' | awk -v key="$1" '
+    { line = $0; sub(/^[ \t]+/, "", line); sub(/[ \t]+$/, "", line) }
+    line ~ /^;/ { next }
+    line ~ /^\[/ { inside = (toupper(line) ~ /^\[[ \t]*VELMORA_INIT[ \t]*\]/); next }
+    inside && index(line, "=") {
+      name = substr(line, 1, index(line, "=") - 1); sub(/[ \t]+$/, "", name)
+      if (toupper(name) == toupper(key)) {
+        value = substr(line, index(line, "=") + 1); sub(/^[ \t]+/, "", value)
+        print value; exit
+      }
+    }'
+}
+
+settings="$server/velmora.ini"
+if [[ -e "$settings" ]]; then
+  [[ -r "$settings" ]] || refuse "no se puede leer $settings."
+  settings_origin="el velmora.ini que ya está en la carpeta"
+  settings_text() { cat "$settings"; }
+else
+  settings_origin="el velmora.ini inicial que se va a escribir"
+  settings_text() { starting_settings; }
+fi
+chr_path="$(settings_text | init_value CHRPath)"
+chr_ext="$(settings_text | init_value CHRExt)"
+chr_folder="$server/${chr_path//\\//}"
+chr_folder="${chr_folder//\/\///}"
+
+character_files() {
+  find "$chr_folder" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) -iname "*.$chr_ext" -print0 2>/dev/null
+}
+count=0
+if [[ -d "$chr_folder" && -n "$chr_ext" ]]; then
+  count="$(character_files | tr -cd '\0' | wc -c)"
+fi
+if ((count == 0)) && ! $force; then
+  refuse "no hay archivos de personaje (*.$chr_ext) en $chr_folder, según $settings_origin" \
+    "(CHRPath=$chr_path, CHRExt=$chr_ext). ¿Es la carpeta del servidor? Para instalar igual: --forzar."
+fi
+
+# Built when missing, brought up to date otherwise (the two programs alone).
+if [[ -f "$build/CMakeCache.txt" ]]; then
+  cmake --build "$build" --target "${programs[@]}" >/dev/null || refuse "no se pudo compilar en $build."
+else
+  echo "Compilando en $build ..."
+  if $use_apt; then bash "$root/scripts/setup.sh"; fi
+  bash "$root/scripts/build.sh" || refuse "no se pudo compilar en $build."
+fi
+
+# What the programs need to run: the packages of the libraries they load,
+# and the window system plugins, which no program links directly.
+runtime_packages() {
+  local lib real
+  ldd "$(built_program velmora)" "$(built_program velmora-cli)" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }' | sort -u |
+    while read -r lib; do
+      real="$(readlink -f "$lib")"
+      dpkg -S "$real" 2>/dev/null || dpkg -S "${real#/usr}" 2>/dev/null || true
+    done | cut -d: -f1 | sort -u
+  echo qt6-qpa-plugins
+}
+if $use_apt && command -v apt-get >/dev/null && command -v dpkg-query >/dev/null; then
+  missing=()
+  for p in $(runtime_packages); do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+  done
+  if ((${#missing[@]})) && [[ $(id -u) -ne 0 ]]; then
+    echo "Faltan paquetes para que Velmora ande: ${missing[*]}"
+    echo "  No soy root: instálelos con  sudo apt-get install ${missing[*]}"
+  elif ((${#missing[@]})); then
+    echo "Instalando con apt: ${missing[*]}"
+    apt-get -o DPkg::Lock::Timeout=600 update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=600 install -y -qq \
+      --no-install-recommends "${missing[@]}"
+  fi
+fi
+
+# Each program goes in under another name, then takes the place of the old
+# one in one step, so that a copy still running keeps its own file.
+for p in "${programs[@]}"; do
+  staged="$(mktemp "$server/.instalando-$p.XXXXXX")"
+  if ! cp "$(built_program "$p")" "$staged" || ! chmod 0755 "$staged" || ! mv -f "$staged" "$server/$p"; then
+    rm -f "$staged"
+    refuse "no se pudo copiar $p en $server."
+  fi
+  echo "Copiado: $server/$p"
+done
+if [[ -e "$settings" ]]; then
+  echo "velmora.ini: ya estaba, no se tocó."
+else
+  staged="$(mktemp "$server/.instalando-velmora.ini.XXXXXX")"
+  starting_settings >"$staged"
+  chmod 0644 "$staged"
+  if [[ $(id -u) -eq 0 && "$account" != "$(id -un)" ]]; then
+    chown "$account:" "$staged"
+  fi
+  # Never over one that appeared meanwhile.
+  mv -n "$staged" "$settings"
+  rm -f "$staged"
+  echo "Escrito: $settings (inicial, con comentarios: revíselo)."
+fi
+
+# A command run as the account that will use Velmora; 2 when this account
+# cannot take its place.
+as_account() {
+  if [[ "$account" == "$(id -un)" ]]; then
+    "$@"
+  elif [[ $(id -u) -eq 0 ]]; then
+    setpriv --reuid="$account" --regid="$(id -g "$account")" --init-groups -- "$@"
+  else
+    return 2
+  fi
+}
+
+echo
+echo "Para revisar:"
+echo "  Carpeta de personajes: $chr_folder (CHRPath=$chr_path, CHRExt=$chr_ext)"
+if [[ ! -d "$chr_folder" ]]; then
+  echo "  ¡No existe la carpeta de personajes! Corrija CHRPath en $settings."
+else
+  echo "  Archivos de personaje (*.$chr_ext): $count"
+  if ((count > 0)); then
+    echo "  Dueños (cuenta:grupo, archivos):"
+    character_files | xargs -0 stat -c '%U:%G' | sort | uniq -c | sort -rn |
+      while read -r n owner; do echo "    $owner: $n"; done
+    checked=true
+    unwritable="$(as_account find "$chr_folder" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) \
+      -iname "*.$chr_ext" ! -writable -print0 2>/dev/null | tr -cd '\0' | wc -c)" || checked=false
+    if ! $checked; then
+      echo "  No se puede ver si la cuenta $account puede escribirlos: corra este script como root o como $account."
+    elif ((unwritable == 0)); then
+      echo "  La cuenta $account puede escribirlos todos."
+    else
+      echo "  ¡La cuenta $account no puede escribir $unwritable de ellos! Velmora no podrá cambiarlos ni eliminarlos."
+    fi
+  fi
+fi
+if as_account test -w "$server"; then
+  echo "  La cuenta $account puede escribir en $server (respaldo/ va ahí)."
+elif (($? == 1)); then
+  echo "  ¡La cuenta $account no puede escribir en $server! Velmora no podrá hacer respaldo/ ni guardar velmora.ini."
+fi
+echo
+echo "Para abrir la ventana:   $server/velmora"
+echo "Desde una terminal:      $server/velmora-cli listar"
