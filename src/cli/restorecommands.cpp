@@ -96,7 +96,7 @@ int restoreRun(const Context& c)
             c.out.message(clitexts::timeNotGiven(file.name));
     });
     if (const QString kept = restore.keptIn(); !kept.isEmpty())
-        c.out.message(clitexts::replacedKeptIn(kept, QFileInfo(fsys::nativePath(kept)).fileName()));
+        c.out.message(clitexts::replacedKeptIn(fsys::nativePath(kept), QFileInfo(fsys::nativePath(kept)).fileName()));
     return allBack ? Done : Failed;
 }
 

@@ -235,6 +235,9 @@ void TestCliRestore::leavesAFileSavedSinceUnlessForced()
     // The server's save is kept, and the restore can itself be put back.
     const QString restoreRun = runsOf(f).last();
     QCOMPARE(f.read("respaldo/" + restoreRun + "/a.chr"), saved);
+    // Named as the system names folders, so it can be pasted into a shell.
+    QVERIFY2(forced.err.contains(QDir::toNativeSeparators(f.file("respaldo/" + restoreRun))),
+             qPrintable(forced.err));
     const CliRun undone = runCli(f, {QStringLiteral("restaurar"), restoreRun});
     QCOMPARE(undone.exit, 0);
     QCOMPARE(f.read("charfile/a.chr"), saved);
