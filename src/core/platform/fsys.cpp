@@ -221,22 +221,13 @@ QStringList listMatching(const QString& pattern)
         const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size());
         return c != 0 ? c < 0 : sortsBefore(found[a.name], found[b.name]);
     });
-    // Put in their places where they are, one cycle of moves at a time: a
-    // second list would hold a million more entries.
-    for (quint32 start = 0; start < quint32(order.size()); ++start) {
-        if (order[start].name == start)
-            continue;
-        QString held = std::move(found[start]);
-        quint32 to = start;
-        for (quint32 from = order[to].name; from != start; from = order[to].name) {
-            found[to] = std::move(found[from]);
-            order[to].name = to;
-            to = from;
-        }
-        found[to] = std::move(held);
-        order[to].name = to;
-    }
-    return found;
+    // Taken in order into a new list: put in place within the old one, the
+    // moves jump about memory twice a name, and cost more than the list.
+    QStringList names;
+    names.reserve(found.size());
+    for (const SortHead& at : order)
+        names.append(std::move(found[at.name]));
+    return names;
 }
 
 }  // namespace fsys
