@@ -9,7 +9,7 @@
 
 struct BenchOptions {
     int files = 100000;     // size of generated character folders
-    QString workFolder;     // an empty temporary folder for this run
+    QString workFolder;     // an empty temporary folder for this run, or one kept from an earlier run (--work)
     bool cold = false;      // drop the system's file cache before measured runs, where a bench can
 };
 

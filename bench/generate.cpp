@@ -78,8 +78,13 @@ void generateCharacterFolder(const QString& folder, int count)
     const QDateTime longAgo = QDateTime::currentDateTimeUtc().addDays(-1);
     for (int i = 1; i <= count; ++i) {
         QFile f(folder + QStringLiteral("/Char%1.chr").arg(i, 6, 10, QLatin1Char('0')));
+        const QByteArray content = characterFile(i);
+        // A folder kept from an earlier run (--work) is only written where it differs.
+        if (f.open(QIODevice::ReadOnly) && f.readAll() == content)
+            continue;
+        f.close();
         // Saved long ago, as most of a server's files: none in the quiet period.
-        if (f.open(QIODevice::WriteOnly) && f.write(characterFile(i)) > 0 && f.flush())
+        if (f.open(QIODevice::WriteOnly) && f.write(content) > 0 && f.flush())
             f.setFileTime(longAgo, QFileDevice::FileModificationTime);
     }
 }

@@ -1,4 +1,4 @@
-// velmora_bench [--files N] [--only NAME] [--json] [--cold]
+// velmora_bench [--files N] [--only NAME] [--json] [--cold] [--work FOLDER]
 // (velmora_bench --simulate-server FOLDER and velmora_bench --server-saver
 // ARGUMENTS, the arguments of serversaver::run, are second processes of
 // benchmarks.)
@@ -61,6 +61,7 @@ int main(int argc, char* argv[])
     BenchOptions options;
     QString only;
     bool json = false;
+    QString kept;   // a folder kept between runs: a million files are written once
     const QStringList args = app.arguments();
     for (int i = 1; i < args.size(); ++i) {
         if (args[i] == QLatin1String("--files") && i + 1 < args.size())
@@ -71,6 +72,8 @@ int main(int argc, char* argv[])
             json = true;
         else if (args[i] == QLatin1String("--cold"))
             options.cold = true;
+        else if (args[i] == QLatin1String("--work") && i + 1 < args.size())
+            kept = args[++i];
     }
 
     Figures figures;
@@ -78,7 +81,8 @@ int main(int argc, char* argv[])
         if (!only.isEmpty() && name != only)
             continue;
         QTemporaryDir work;
-        options.workFolder = work.path();
+        options.workFolder = kept.isEmpty() ? work.path()
+                                            : QStringLiteral("%1/%2-%3").arg(kept, name).arg(options.files);
         std::fprintf(stderr, "running %s ...\n", qPrintable(name));
         function(options, figures);
     }

@@ -17,12 +17,23 @@ void write(std::FILE* stream, const QByteArray& bytes)
     std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
 }
 
+// Results to a file or a pipe go out in large writes, one a megabyte, not
+// one a few kilobytes: a listing writes a million lines. On a terminal they
+// stay line by line, as the reader expects.
+constexpr size_t kResultBuffer = size_t(1) << 20;
+
 constexpr qint64 kFirstDrawMs = 500;
 constexpr qint64 kDrawEveryMs = 250;
 
 }  // namespace
 
-Output::Output(bool json) : m_json(json), m_resultsOnTerminal(terminal::isTerminal(terminal::Stream::Output)) {}
+Output::Output(bool json)
+    : m_json(json), m_resultsOnTerminal(terminal::isTerminal(terminal::Stream::Output)),
+      m_utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless)
+{
+    if (!m_resultsOnTerminal)
+        std::setvbuf(stdout, nullptr, _IOFBF, kResultBuffer);
+}
 
 Output::~Output()
 {
@@ -62,7 +73,10 @@ void Output::record(std::initializer_list<Field> fields)
             continue;
         if (!std::exchange(first, false))
             m_line += '\t';
-        m_line += field.text.toUtf8();
+        // Encoded into the kept line: no text made and freed a field.
+        const qsizetype at = m_line.size();
+        m_line.resize(at + m_utf8.requiredSpace(field.text.size()));
+        m_line.truncate(m_utf8.appendToBuffer(m_line.data() + at, field.text) - m_line.constData());
     }
     m_line += '\n';
     write(stdout, m_line);

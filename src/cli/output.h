@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
+#include <QStringEncoder>
 
 #include <initializer_list>
 
@@ -49,6 +50,7 @@ private:
     bool m_resultsOnTerminal;
     qsizetype m_progressWidth = 0;
     QByteArray m_line;   // kept between records: a listing writes a million
+    QStringEncoder m_utf8;
 };
 
 // Draws a search's progress at most a few times a second, from half a

@@ -5,6 +5,8 @@
 #include <QDir>
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 #include <cerrno>
 #include <string>
 #include <vector>
@@ -138,20 +140,61 @@ bool maskMatches(const QString& mask, const QString& name)
     return false;
 }
 
-// Bytes that sort as the name's case-folded text sorts: the name's own
-// bytes, lower-cased, for the ASCII names nearly all are; UTF-8 otherwise,
-// whose byte order is the order of the characters.
+// Bytes that sort as the name's case-folded text sorts, as UTF-8, whose
+// byte order is the order of the characters.
 static std::string sortKey(const QString& name)
 {
-    std::string key(size_t(name.size()), '\0');
-    for (qsizetype i = 0; i < name.size(); ++i) {
-        const char16_t c = name[i].unicode();
-        if (c >= 0x80)
-            return name.toCaseFolded().toStdString();
-        key[size_t(i)] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
-    }
-    return key;
+    return name.toCaseFolded().toStdString();
 }
+
+// Case-blind name order, ties by the name itself. ASCII letters, nearly all
+// there are, fold to their lower case; from the first other character on,
+// the two names' folded texts are compared.
+static bool sortsBefore(const QString& a, const QString& b)
+{
+    const qsizetype common = std::min(a.size(), b.size());
+    for (qsizetype i = 0; i < common; ++i) {
+        const char16_t x = a[i].unicode();
+        const char16_t y = b[i].unicode();
+        if (x >= 0x80 || y >= 0x80) {
+            const int c = sortKey(a).compare(sortKey(b));
+            return c != 0 ? c < 0 : a < b;
+        }
+        const char16_t lx = x >= u'A' && x <= u'Z' ? x + (u'a' - u'A') : x;
+        const char16_t ly = y >= u'A' && y <= u'Z' ? y + (u'a' - u'A') : y;
+        if (lx != ly)
+            return lx < ly;
+    }
+    return a.size() != b.size() ? a.size() < b.size() : a < b;
+}
+
+namespace {
+
+// A name's place in the sort: the first bytes of its key, held beside the
+// others, and where the name is. A million names are compared some twenty
+// million times: the heads settle nearly every comparison without a look at
+// the names, and take 20 bytes a name where whole keys took 40.
+struct SortHead {
+    std::array<char, 16> head{};   // the key's first bytes; a shorter key ends in zeros, as no name holds one
+    quint32 name;
+
+    SortHead(const QString& text, quint32 at) : name(at)
+    {
+        const qsizetype n = std::min(text.size(), qsizetype(head.size()));
+        for (qsizetype i = 0; i < n; ++i) {
+            const char16_t c = text[i].unicode();
+            if (c >= 0x80) {
+                const std::string key = sortKey(text);
+                std::fill(head.begin(), head.end(), '\0');
+                std::copy_n(key.begin(), std::min(key.size(), head.size()), head.begin());
+                return;
+            }
+            head[size_t(i)] = char(c >= u'A' && c <= u'Z' ? c + (u'a' - u'A') : c);
+        }
+    }
+};
+
+}  // namespace
 
 QStringList listMatching(const QString& pattern)
 {
@@ -170,24 +213,20 @@ QStringList listMatching(const QString& pattern)
         return endOnly ? !name.endsWith(tail, Qt::CaseInsensitive) : !maskMatches(mask, name);
     });
 
-    // Sorted on keys made once a name and compared as bytes: a million names
-    // are compared some twenty million times.
-    struct Keyed {
-        std::string key;
-        qsizetype name;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(size_t(found.size()));
+    std::vector<SortHead> order;
+    order.reserve(size_t(found.size()));
     for (qsizetype i = 0; i < found.size(); ++i)
-        keyed.push_back({sortKey(found[i]), i});
-    std::sort(keyed.begin(), keyed.end(), [&](const Keyed& a, const Keyed& b) {
-        const int c = a.key.compare(b.key);
-        return c != 0 ? c < 0 : found[a.name] < found[b.name];
+        order.emplace_back(found[i], quint32(i));
+    std::sort(order.begin(), order.end(), [&](const SortHead& a, const SortHead& b) {
+        const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size());
+        return c != 0 ? c < 0 : sortsBefore(found[a.name], found[b.name]);
     });
+    // Taken in order into a new list: put in place within the old one, the
+    // moves jump about memory twice a name, and cost more than the list.
     QStringList names;
     names.reserve(found.size());
-    for (const Keyed& k : keyed)
-        names.append(std::move(found[k.name]));
+    for (const SortHead& at : order)
+        names.append(std::move(found[at.name]));
     return names;
 }
 

@@ -11,19 +11,18 @@ qint64 FileResult::heldBytes() const
     return bytes.size() + (text.constData() == bytes.constData() ? 0 : text.size());
 }
 
-FileResult readAndTest(int row, const fsys::Folder& folder, QString name, const FileTest& test)
+FileResult readAndTest(int row, const fsys::Folder& folder, const QString& name, const FileTest& test)
 {
     FileResult result;
     result.row = row;
-    result.name = std::move(name);
-    result.readable = folder.readFile(result.name, result.bytes, &result.stamp, &result.linked);
+    result.readable = folder.readFile(name, result.bytes, &result.stamp, &result.linked);
     if (result.readable) {
         result.exists = true;
         result.text = markedtext::forReading(result.bytes);
     } else {
         result.failure = fsys::lastFailure();
         result.bytes.clear();
-        result.stamp = folder.stamp(result.name);
+        result.stamp = folder.stamp(name);
         result.exists = result.stamp.exists && !result.stamp.isDir;
     }
     if (result.exists)
@@ -38,7 +37,9 @@ bool freshen(FileResult& result, const fsys::Folder& folder, const FileTest& tes
     // cut short.
     if (!result.readFailed() && folder.stamp(result.name) == result.stamp)
         return false;
-    result = readAndTest(result.row, folder, result.name, test);
+    QString name = std::move(result.name);
+    result = readAndTest(result.row, folder, name, test);
+    result.name = std::move(name);
     return true;
 }
 

@@ -14,7 +14,7 @@ namespace search {
 
 struct FileResult {
     int row = -1;                                   // in the list the run was given, from 0
-    QString name;                                   // in the run's folder
+    QString name;                                   // in the run's folder; set by the one who asked for the read
     bool exists = false;                            // a file, not a folder, is there
     bool readable = false;
     fsys::Failure failure = fsys::Failure::None;    // why it could not be read
@@ -33,8 +33,11 @@ struct FileResult {
     bool readFailed() const { return exists && !readable; }
 };
 
-// Reads the file as fsys::readFile does, with markedtext::forReading, and tests it.
-FileResult readAndTest(int row, const fsys::Folder& folder, QString name, const FileTest& test);
+// Reads the file as fsys::readFile does, with markedtext::forReading, and
+// tests it. The result's name is left to the caller: a worker that copied
+// it would share the name's count with the consumer's thread, a cache line
+// that goes back and forth between the cores a million times.
+FileResult readAndTest(int row, const fsys::Folder& folder, const QString& name, const FileTest& test);
 
 // When the row comes up: a file that is no longer the one read (saved by the
 // value editor or by the server since, made or removed, its permissions

@@ -143,6 +143,8 @@ std::optional<FileResult> Pipeline::next(std::chrono::milliseconds wait)
     lock.unlock();
     if (wake)
         m_roomAhead.notify_one();
+    // Named here, on the consumer's thread (readAndTest).
+    result->name = m_files.names.at(result->row);
     return result;
 }
 

@@ -94,13 +94,17 @@ void TestFsys::listingWithoutTrailingSeparator()
     QCOMPARE(fsys::listMatching(fx.path() + "\\chars*.chr"), QStringList{"charsBeside.chr"});
 }
 
-// Names that differ in case only, accented and punctuated names: in the
-// order of their case-blind comparison, ties in their own order.
+// Names that differ in case only, accented and punctuated names, and long
+// names alike in their first twenty characters: in the order of their
+// case-blind comparison, ties in their own order.
 void TestFsys::listingOrderIsCaseBlind()
 {
     Fixture fx;
-    QStringList names{"b.chr", "B.chr", "a.chr", "_x.chr", "Z.chr", "zz.chr", "10.chr", "9.chr", "[a].chr", "~.chr"};
-    for (const char* utf8 : {"Á.chr", "á.chr", "ñ.chr", "Ñandú.chr", "éa.chr", "Eb.chr"})
+    QStringList names{"b.chr", "B.chr", "a.chr", "_x.chr", "Z.chr", "zz.chr", "10.chr", "9.chr", "[a].chr", "~.chr",
+                      "GuardianDelAcantilado_b.chr", "guardiandelacantilado_B.chr", "GuardianDelAcantilado_A.chr",
+                      "GuardianDelAcantilado.chr", "guardiandelacantilado_.chr"};
+    for (const char* utf8 : {"Á.chr", "á.chr", "ñ.chr", "Ñandú.chr", "éa.chr", "Eb.chr", "GuardianDelAcantilado_Á.chr",
+                             "guardiandelacantilado_á.chr", "GuardianDelAcantiladó.chr", "Guardián.chr"})
         names.append(QString::fromUtf8(utf8));
     for (const QString& name : names)
         fx.write("charfile/" + name, "x");
