@@ -154,7 +154,7 @@ QByteArray largeCharacter()
             out += "Obj" + QByteArray::number(i) + "=" + QByteArray::number(1 + (section * 20 + i) % kObjects)
                    + "-1-0\r\n";
         for (int i = 0; i < 30; ++i)
-            out += "K" + QByteArray::number(i) + "=1\r\n";
+            out += "Apunte" + QByteArray::number(i) + "=sin novedad en el registro\r\n";
     }
     return out;
 }

@@ -3,6 +3,8 @@
 #include "windowtexts.h"
 
 #include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 
 ReportView::ReportView(QWidget* parent) : QTableView(parent), m_rows(windowtexts::reportColumns())
 {
@@ -13,7 +15,12 @@ ReportView::ReportView(QWidget* parent) : QTableView(parent), m_rows(windowtexts
     rowHeader->hide();
     rowHeader->setSectionResizeMode(QHeaderView::Fixed);
     rowHeader->setMinimumSectionSize(1);
-    rowHeader->setDefaultSectionSize(fontMetrics().height() + 4);
+    // As high as the style makes a line of text, as the other lists' rows.
+    QStyleOptionViewItem line;
+    initViewItemOption(&line);
+    line.features |= QStyleOptionViewItem::HasDisplay;
+    line.text = QStringLiteral("Xg");
+    rowHeader->setDefaultSectionSize(style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), this).height());
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);

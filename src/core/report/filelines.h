@@ -18,15 +18,26 @@ public:
     // last line without an end is still a line.
     explicit FileLines(QByteArray bytes);
 
-    qsizetype count() const { return m_starts.empty() ? 0 : qsizetype(m_starts.size()) - 1; }
+    qsizetype count() const { return m_count; }
     // Without its line end.
     QByteArrayView line(qsizetype index) const;
     QString text(qsizetype index) const;
 
 private:
+    template <typename Offset>
+    void findLines(std::vector<Offset>& starts);
+    qsizetype start(qsizetype index) const
+    {
+        return m_wideStarts.empty() ? qsizetype(m_starts[size_t(index)]) : m_wideStarts[size_t(index)];
+    }
+
     QByteArray m_bytes;
-    std::vector<qsizetype> m_starts;   // each line's first byte, then the end of the last line's end
-    bool m_lastOpen = false;           // the last line has no line end
+    // Each line's first byte, then the end of the last line's end: in 32
+    // bits for a file under 4 GiB, which halves what millions of lines cost.
+    std::vector<quint32> m_starts;
+    std::vector<qsizetype> m_wideStarts;
+    qsizetype m_count = 0;
+    bool m_lastOpen = false;   // the last line has no line end
 };
 
 // Windows-1252 bytes of a line, or a part of one, as text.
