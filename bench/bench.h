@@ -27,6 +27,8 @@ int registerBench(const char* name, BenchFunction function);
 // The peak resident memory of a process in MB, from its status file under
 // /proc (/proc/self/status for this one); negative where the system has none.
 double peakRssMb(const QString& statusFile);
+// The resident memory at this moment, the same way.
+double residentMb(const QString& statusFile);
 
 #define VELMORA_BENCH(name)                                              \
     static void name(const BenchOptions&, Figures&);                     \

@@ -6,6 +6,7 @@
 #include "generate.h"
 
 #include "frmMain.h"
+#include "reportview.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "report/charfile.h"
@@ -16,7 +17,6 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QTreeWidget>
 #include <QWindow>
 
 #include <algorithm>
@@ -29,6 +29,8 @@ constexpr int kObjects = 20000;
 constexpr int kSpells = 500;
 const QString kCharacter = QStringLiteral("Bench.chr");
 const QString kHugeCharacter = QStringLiteral("Huge.chr");
+const QString kLargeCharacter = QStringLiteral("Large.chr");
+constexpr qsizetype kLargeFileBytes = 50 * 1000 * 1000;
 constexpr qsizetype kHugeValueBytes = 5 * 1024 * 1024;
 
 void writeFile(const QString& path, const QByteArray& content, bool aged)
@@ -124,14 +126,67 @@ void hugeLine(const QString& app, Figures& f)
     });
     // As a click: the table selects the row, then the editor loads it.
     const double click = bestSeconds(3, [&] {
-        QTreeWidgetItem* row = w.FileReport->topLevelItem(1);
-        w.FileReport->setCurrentItem(row);
+        const QModelIndex row = w.FileReport->row(1);
+        w.FileReport->setCurrentIndex(row);
         w.FileReport_ItemClick(row);
         paint();
     });
     f.push_back({QStringLiteral("report_huge_line_open_ms"), open * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_huge_line_click_ms"), click * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_huge_line_ms"), std::max(open, click) * 1e3, QStringLiteral("ms")});
+}
+
+// A character file of kLargeFileBytes, about 3 million short lines: sections
+// of attributes, skills, spells, objects and plain keys over and over.
+QByteArray largeCharacter()
+{
+    QByteArray out;
+    out.reserve(kLargeFileBytes + 100);
+    for (int section = 0; out.size() < kLargeFileBytes; ++section) {
+        out += "[SECCION" + QByteArray::number(section) + "]\r\n";
+        for (int i = 1; i <= 5; ++i)
+            out += "AT" + QByteArray::number(i) + "=" + QByteArray::number(10 + i) + "\r\n";
+        for (int i = 1; i <= 22; ++i)
+            out += "SK" + QByteArray::number(i) + "=" + QByteArray::number(i * 3) + "\r\n";
+        for (int i = 1; i <= 20; ++i)
+            out += "H" + QByteArray::number(i) + "=" + QByteArray::number(1 + (section + i) % kSpells) + "\r\n";
+        for (int i = 1; i <= 20; ++i)
+            out += "Obj" + QByteArray::number(i) + "=" + QByteArray::number(1 + (section * 20 + i) % kObjects)
+                   + "-1-0\r\n";
+        for (int i = 0; i < 30; ++i)
+            out += "Apunte" + QByteArray::number(i) + "=sin novedad en el registro\r\n";
+    }
+    return out;
+}
+
+// Opening the large file until the table has painted its first screen, and
+// the memory the process holds then, beside what it held with the same
+// window showing no report.
+void largeFile(const QString& app, Figures& f)
+{
+    qsizetype size = 0;
+    {
+        const QByteArray content = largeCharacter();
+        size = content.size();
+        writeFile(app + QStringLiteral("/charfile/") + kLargeCharacter, content, false);
+    }
+    frmMain w(app);
+    w.Form_Load();
+    for (Stopwatch waited; !w.windowHandle()->isExposed() && waited.seconds() < 5;)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    const double empty = residentMb(QStringLiteral("/proc/self/status"));
+    const double open = bestSeconds(3, [&] {
+        w.Reporter(kLargeCharacter);
+        w.FileReport->viewport()->repaint();
+    });
+    const double resident = residentMb(QStringLiteral("/proc/self/status"));
+    std::fprintf(stderr, "bench_report: large file %lld bytes, %d rows\n", qlonglong(size),
+                 w.FileReport->model()->rowCount());
+    f.push_back({QStringLiteral("report_empty_rss_mb"), empty, QStringLiteral("MB")});
+    f.push_back({QStringLiteral("report_50mb_open_ms"), open * 1e3, QStringLiteral("ms")});
+    f.push_back({QStringLiteral("report_50mb_rss_mb"), resident, QStringLiteral("MB")});
+    f.push_back({QStringLiteral("report_50mb_rss_target_mb"), 2 * double(size) / (1024 * 1024) + empty,
+                 QStringLiteral("MB")});
 }
 
 }  // namespace
@@ -183,8 +238,8 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     w.Reporter(kCharacter);
     const double repeated = bestSeconds(51, [&] { w.Reporter(kCharacter); });
     int described = 0;
-    for (int i = 0; i < w.FileReport->topLevelItemCount(); ++i)
-        described += w.FileReport->topLevelItem(i)->text(2).isEmpty() ? 0 : 1;
+    for (int i = 0; i < w.FileReport->count(); ++i)
+        described += w.FileReport->model()->index(i, 2).data().toString().isEmpty() ? 0 : 1;
 
     // The same rows with every description read by GetVar from its file.
     const report::DescriptionFiles files{w.settingsPath(), w.sDATPath + QStringLiteral("Hechizos.") + w.sDATExt,
@@ -213,7 +268,7 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     const double repeatedRecent = bestSeconds(21, [&] { fresh.Reporter(kCharacter); });
 
     std::fprintf(stderr, "bench_report: %d rows, %d described (%d re-reading), object file %lld bytes\n",
-                 w.FileReport->topLevelItemCount(), described, describedRereading, qlonglong(objects.size()));
+                 w.FileReport->count(), described, describedRereading, qlonglong(objects.size()));
     f.push_back({QStringLiteral("report_plain_read_ms"), plainRead * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_first_ms"), firstReport * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_repeat_ms"), repeated * 1e3, QStringLiteral("ms")});
@@ -223,4 +278,5 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     f.push_back({QStringLiteral("report_repeat_speedup"), rereading / repeated, QStringLiteral("x")});
 
     hugeLine(app, f);
+    largeFile(app, f);
 }

@@ -23,17 +23,28 @@ std::vector<std::pair<QString, BenchFunction>>& benches()
     return list;
 }
 
-}  // namespace
-
-double peakRssMb(const QString& statusFile)
+// A figure of a /proc status file given in kB, in MB.
+double statusMb(const QString& statusFile, const QByteArray& field)
 {
     QFile status(statusFile);
     if (!status.open(QIODevice::ReadOnly))
         return -1;
     for (const QByteArray& line : status.readAll().split('\n'))
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     return -1;
+}
+
+}  // namespace
+
+double peakRssMb(const QString& statusFile)
+{
+    return statusMb(statusFile, "VmHWM:");
+}
+
+double residentMb(const QString& statusFile)
+{
+    return statusMb(statusFile, "VmRSS:");
 }
 
 int registerBench(const char* name, BenchFunction function)

@@ -6,6 +6,8 @@
 #include "fonts.h"
 #include "lastcolumnfill.h"
 #include "namelists.h"
+#include "reportpane.h"
+#include "reportview.h"
 #include "twips.h"
 #include "windowtexts.h"
 
@@ -20,23 +22,8 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTimer>
-#include <QTreeWidget>
 
 namespace {
-
-QTreeWidget* reportList(QWidget* parent, const QStringList& columns, const QList<int>& widths, const QRect& geometry)
-{
-    auto* t = place<QTreeWidget>(parent, geometry);
-    t->setColumnCount(int(columns.size()));
-    t->setHeaderLabels(columns);
-    for (int i = 0; i < widths.size(); ++i)
-        t->setColumnWidth(i, twips(widths[i]));
-    t->setRootIsDecorated(false);
-    t->setUniformRowHeights(true);
-    t->setAllColumnsShowFocus(true);
-    t->header()->setStretchLastSection(false);
-    return t;
-}
 
 QLineEdit* readOnlyBox(QWidget* parent, const QRect& geometry)
 {
@@ -64,7 +51,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     resize(base);
     buildControls();
     layOutForGrowth(base);
-    wireReport();
+    report = new ReportPane(*this);
     wireSearch();
     wireFiles();
     wireOptionsAndAbout();
@@ -81,9 +68,12 @@ void frmMain::buildControls()
     lblFileName = label(this, windowtexts::nothingToShow(), twipsRect(2580, 120, 4995, 255));
     lvwFiles = place<FileListView>(this, twipsRect(60, 120, 2475, 3495));
     lvwFiles->setColumnWidth(0, twips(4057));
-    new LastColumnFill(lvwFiles);
-    FileReport = reportList(this, windowtexts::reportColumns(), {2540, 1942, 2540}, twipsRect(2580, 360, 4275, 3675));
-    new LastColumnFill(FileReport);
+    new LastColumnFill(lvwFiles, lvwFiles->header());
+    FileReport = place<ReportView>(this, twipsRect(2580, 360, 4275, 3675));
+    const int reportWidths[] = {2540, 1942, 2540};
+    for (int i = 0; i < 3; ++i)
+        FileReport->setColumnWidth(i, twips(reportWidths[i]));
+    new LastColumnFill(FileReport, FileReport->horizontalHeader());
 
     const QStringList marks = windowtexts::bookmarkSections();
     for (int i = 0; i < 10; ++i) {

@@ -2,6 +2,7 @@
 // The main window. Its controls and module-level state are public: the
 // handlers of every subsystem folder work on them, and tests drive them.
 #include "defaultbutton.h"
+#include "reportpane.h"
 #include "runs/runfolder.h"
 
 #include <QPointer>
@@ -25,8 +26,7 @@ class QLineEdit;
 class QModelIndex;
 class QPushButton;
 class QTimer;
-class QTreeWidget;
-class QTreeWidgetItem;
+class ReportView;
 
 class frmMain : public QWidget {
 public:
@@ -94,17 +94,13 @@ public:
     RunFolder* runFolder = nullptr;
     bool shouldStop() const { return bStop || bQuit; }
 
-    // --- report/: report, value editor, bookmarks
-    void wireReport();
-    void Reporter(const QString& sFileName);
-    void undefine(const QString& sKeyName);
-    void lvwFiles_ItemClick(const QModelIndex& row);
-    void ResFiles_Click();
-    void FileReport_ItemClick(QTreeWidgetItem* item);
-    void btnGuardar_Click();
-    void cmdBookmark_Click(int index);
-    class DescriptionCache* descriptions = nullptr;   // owned as a child object
-    QTreeWidgetItem* editorRow = nullptr;             // the row the value editor holds
+    // --- the report, the value editor and the bookmarks (reportpane.h)
+    ReportPane* report = nullptr;   // owned as a child object
+    void Reporter(const QString& sFileName) { report->Reporter(sFileName); }
+    void undefine(const QString& sKeyName) { report->undefine(sKeyName); }
+    void lvwFiles_ItemClick(const QModelIndex& row) { report->lvwFiles_ItemClick(row); }
+    void FileReport_ItemClick(const QModelIndex& row) { report->FileReport_ItemClick(row); }
+    void btnGuardar_Click() { report->btnGuardar_Click(); }
 
     // --- search/: content search
     void wireSearch();
@@ -147,7 +143,7 @@ public:
     // Controls
     QLabel* lblFileName;
     FileListView* lvwFiles;
-    QTreeWidget* FileReport;
+    ReportView* FileReport;
     std::array<QPushButton*, 10> cmdBookmark;
     QLabel* lblRes;
     ResultListView* ResFiles;

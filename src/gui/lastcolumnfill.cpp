@@ -2,13 +2,13 @@
 
 #include <QEvent>
 #include <QHeaderView>
-#include <QTreeView>
+#include <QAbstractItemView>
 
 #include <algorithm>
 
-LastColumnFill::LastColumnFill(QTreeView* view)
-    : QObject(view), m_view(view), m_viewport(view->viewport()),
-      m_madeWidth(view->header()->sectionSize(view->header()->count() - 1))
+LastColumnFill::LastColumnFill(QAbstractItemView* view, QHeaderView* header)
+    : QObject(view), m_view(view), m_header(header), m_viewport(view->viewport()),
+      m_madeWidth(header->sectionSize(header->count() - 1))
 {
     m_viewport->installEventFilter(this);
 }
@@ -22,8 +22,7 @@ bool LastColumnFill::eventFilter(QObject* watched, QEvent* event)
 
 void LastColumnFill::fill()
 {
-    QHeaderView* header = m_view->header();
-    const int last = header->count() - 1;
-    const int others = header->length() - header->sectionSize(last);
-    header->resizeSection(last, std::max(m_madeWidth, m_view->viewport()->width() - others));
+    const int last = m_header->count() - 1;
+    const int others = m_header->length() - m_header->sectionSize(last);
+    m_header->resizeSection(last, std::max(m_madeWidth, m_view->viewport()->width() - others));
 }

@@ -4,13 +4,14 @@
 // window's first size the columns are as they have always been.
 #include <QObject>
 
-class QTreeView;
+class QAbstractItemView;
+class QHeaderView;
 class QWidget;
 
 class LastColumnFill : public QObject {
 public:
-    // Follows `view` for as long as it lives.
-    explicit LastColumnFill(QTreeView* view);
+    // Follows `view`, whose columns `header` holds, for as long as it lives.
+    LastColumnFill(QAbstractItemView* view, QHeaderView* header);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -18,7 +19,8 @@ protected:
 private:
     void fill();
 
-    QTreeView* m_view;
+    QAbstractItemView* m_view;
+    QHeaderView* m_header;
     QWidget* m_viewport;   // compared, never called: the view may be half gone when it goes
     int m_madeWidth;
 };

@@ -4,9 +4,11 @@
 #include "messagebox.h"
 #include "namelists.h"
 #include "windowtexts.h"
+#include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "profile/APIFunctions.h"
+#include "profile/profile.h"
 #include "runs/startuprepairs.h"
 #include "settings/appsettings.h"
 #include "settings/listblocks.h"
@@ -36,8 +38,10 @@ bool frmMain::Form_Load()
     lblStatus->setText(windowtexts::initializing());
     repaint();
 
-    const auto fail = [this] {
-        MsgBox(this, windowtexts::startUpError());
+    // `why`: what is wrong with the settings file, which the message names.
+    const auto fail = [this](const QString& why = QString()) {
+        MsgBox(this, why.isEmpty() ? windowtexts::startUpError()
+                                   : windowtexts::settingsProblem(fsys::nativePath(settingsPath()), why));
         return false;
     };
     if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
@@ -48,6 +52,7 @@ bool frmMain::Form_Load()
     // start-up fails only after the character files are listed.
     QByteArray text;
     bool readable = markedtext::readFile(kSettingsName, text);
+    const fsys::Failure unreadable = readable ? fsys::Failure::None : fsys::lastFailure();
     sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     // Files the last run was writing into when it was cut off go back to
     // their old bytes before anything reads them: the settings file too.
@@ -65,7 +70,10 @@ bool frmMain::Form_Load()
     fsys::setQuietPeriod(quietPeriodMs(text));
 
     if (!readable)
-        return fail();
+        return fail(unreadable == fsys::Failure::Missing ? windowtexts::settingsMissing()
+                                                          : files::failureReason(unreadable, files::Action::Read));
+    if (profile::firstSection(text, kInitSection.toLatin1()).isEmpty())
+        return fail(windowtexts::settingsWithoutInit());
     const ListBlock sections = readSectionList(text);
     if (!sections.ok)
         return fail();

@@ -95,6 +95,7 @@ QString searchAndReplaceFinished() { return QStringLiteral("Busqueda y Reemplazo
 QString savingValues() { return QStringLiteral("Guardando valores..."); }
 QString valuesSaved() { return QStringLiteral("Valores guardados ... Esperando laburo..."); }
 QString valuesNotSaved() { return QStringLiteral("No se guardaron los valores ... Esperando laburo..."); }
+QString commentLine() { return QStringLiteral("Es un comentario (empieza con ;): el servidor no lo lee."); }
 QString filesDeletedCount(int deleted)
 {
     return QStringLiteral("Se han eliminado ") + QString::number(deleted)
@@ -124,6 +125,12 @@ QString waitingForServerSaves(std::size_t files)
 // Messages.
 
 QString startUpError() { return QStringLiteral("!Error al procesa directiva! ... Exiting"); }
+QString settingsProblem(const QString& file, const QString& why)
+{
+    return startUpError() % u'\n' % file % u": " % why % u'.';
+}
+QString settingsMissing() { return QStringLiteral("no existe"); }
+QString settingsWithoutInit() { return QStringLiteral("no tiene la sección [VELMORA_INIT]"); }
 QString startUpNotice(StartUpNotice notice, const QStringList& names)
 {
     return startUpHeading(notice) + names.join(QLatin1Char('\n'));

@@ -66,6 +66,8 @@ QString searchAndReplaceFinished();
 QString savingValues();
 QString valuesSaved();
 QString valuesNotSaved();
+// A comment line loaded into the value editor, read-only.
+QString commentLine();
 QString filesDeletedCount(int deleted);
 QString selectedFilesDeleted();
 // Progress texts, built in one allocation: they are made at every row.
@@ -78,6 +80,10 @@ QString waitingForServerSaves(std::size_t files);
 
 // Messages.
 QString startUpError();
+// The same, naming the settings file and what is wrong with it.
+QString settingsProblem(const QString& file, const QString& why);
+QString settingsMissing();
+QString settingsWithoutInit();
 // What start-up found left by runs or writes that were cut off, then the
 // run folders, files or records concerned, one a line.
 enum class StartUpNotice { RunsInterrupted, WritesRestored, WritesLeftAside, WriteRecordsIgnored };

@@ -2,6 +2,7 @@
 // real folder, each command is run as started and again with the window
 // used halfway through; what it leaves must be the same.
 #include "frmMain.h"
+#include "reportview.h"
 #include "namelists.h"
 
 #include "window.h"
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <functional>
@@ -68,7 +68,7 @@ struct Loaded {
         w.txtFileBus->setText("c1");
         w.txtNewFile->setText("zz");
         w.Reporter(fileName(0));
-        w.FileReport_ItemClick(w.FileReport->findItems("GLD", Qt::MatchExactly).value(0));
+        w.FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
         w.txtVal->setText("12345");
         for (int row = 25; row < kFiles; ++row)
             selectRow(w.lvwFiles, row);
@@ -368,13 +368,13 @@ void TestCommandRun::editorLoadedDuringARun()
     t.w.undefine("singmod");
     bool lockedWhenLoaded = false;
     t.run(Listing, [&] {
-        t.w.FileReport_ItemClick(t.w.FileReport->findItems("ELV", Qt::MatchExactly).value(0));
+        t.w.FileReport_ItemClick(reportRow(t.w.FileReport, "ELV"));
         lockedWhenLoaded = !t.w.btnGuardar->isEnabled();
     });
     QVERIFY(lockedWhenLoaded);
     QVERIFY(t.w.btnGuardar->isEnabled());
 
-    t.run(FindByName, [&] { t.w.FileReport_ItemClick(t.w.FileReport->topLevelItem(0)); });   // a section header
+    t.run(FindByName, [&] { t.w.FileReport_ItemClick(t.w.FileReport->row(0)); });   // a section header
     QVERIFY(!t.w.btnGuardar->isEnabled());
 }
 

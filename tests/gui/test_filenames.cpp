@@ -2,6 +2,7 @@
 // Windows server: listed in its Windows-1252 reading and worked on by its
 // own bytes, like any other file.
 #include "frmMain.h"
+#include "reportview.h"
 #include "namelists.h"
 #include "platform/fsys.h"
 
@@ -13,7 +14,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <algorithm>
@@ -92,7 +92,7 @@ void TestFileNames::windows1252NameThroughEveryCommand()
 
     w.Reporter(kShown);
     QCOMPARE(messages.messages, QStringList());
-    QVERIFY(!w.FileReport->findItems("ELV", Qt::MatchExactly).isEmpty());
+    QVERIFY(reportRow(w.FileReport, "ELV").isValid());
 
     w.Section->setCurrentIndex(w.Section->findText("STATS"));
     w.Section_Click();

@@ -1,6 +1,7 @@
 // Every kind of write of the program on a file system with no room left:
 // the file stays as it was and the failure is told, never a success.
 #include "frmMain.h"
+#include "reportview.h"
 #include "namelists.h"
 #include "frmOptions.h"
 
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -86,8 +86,8 @@ void TestFullDisk::saveOfOneValue()
     frmMain w(folder.disk.path());
     QVERIFY(w.Form_Load());
     w.Reporter("a.chr");
-    QTreeWidgetItem* elv = w.FileReport->findItems("ELV", Qt::MatchExactly).value(0);
-    QVERIFY(elv);
+    const QModelIndex elv = reportRow(w.FileReport, "ELV");
+    QVERIFY(elv.isValid());
     w.FileReport_ItemClick(elv);
     w.txtVal->setText("99");
     w.btnGuardar_Click();

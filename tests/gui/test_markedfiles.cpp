@@ -2,6 +2,7 @@
 // mark, through the main window: start-up, the report, the value editor and
 // a change run.
 #include "frmMain.h"
+#include "reportview.h"
 #include "namelists.h"
 
 #include "window.h"
@@ -10,7 +11,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -18,8 +18,9 @@ namespace {
 // A report row as "text|value|description".
 QString reportRow(const frmMain& w, int i)
 {
-    const QTreeWidgetItem* row = w.FileReport->topLevelItem(i);
-    return row ? row->text(0) + "|" + row->text(1) + "|" + row->text(2) : QString();
+    return i < w.FileReport->count()
+        ? cell(w.FileReport, i, 0) + "|" + cell(w.FileReport, i, 1) + "|" + cell(w.FileReport, i, 2)
+        : QString();
 }
 
 void addMarks()
@@ -81,13 +82,14 @@ void TestMarkedFiles::reportAndSave()
     QCOMPARE(reportRow(w, 1), QStringLiteral("Desc|Señor ?|"));
     QCOMPARE(reportRow(w, 4), QStringLiteral("Obj1|57-1-0|Poción Roja"));
 
-    QTreeWidgetItem* gld = w.FileReport->topLevelItem(2);
-    w.FileReport_ItemClick(gld);
+    w.FileReport_ItemClick(w.FileReport->row(2));
     QCOMPARE(w.txtKey->text(), QStringLiteral("GLD"));
     w.txtVal->setText(QStringLiteral("9 año Ω"));
     w.btnGuardar->click();
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(gld->text(1), QStringLiteral("9 año Ω"));
+    // The table shows the file read again, as the report reads it: a
+    // character without a Windows-1252 form as "?", as in row 1.
+    QCOMPARE(reportRow(w, 2), QStringLiteral("GLD|9 año ?|"));
     const QString after = QString(before).replace("GLD=272", QStringLiteral("GLD=9 año Ω"));
     QCOMPARE(fx.read("charfile/Uno.chr"), marked(utf16, after));
 }

@@ -2,6 +2,7 @@
 // it had: a character or settings file of the server's account stays the
 // server's, whoever runs Velmora.
 #include "frmMain.h"
+#include "reportview.h"
 #include "frmOptions.h"
 
 #include "window.h"
@@ -10,7 +11,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 #ifdef Q_OS_UNIX
@@ -77,7 +77,7 @@ void TestOwners::everyWriteKeepsTheOwner()
         QVERIFY(w.Form_Load());
         if (write == "save") {
             w.Reporter("a.chr");
-            w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+            w.FileReport_ItemClick(w.FileReport->row(1));
             w.txtVal->setText("9");
             w.btnGuardar_Click();
         } else {

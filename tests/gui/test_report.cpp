@@ -3,7 +3,7 @@
 
 #include "window.h"
 #include "platform/faults.h"
-#include "reportitem.h"
+#include "reportview.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -14,7 +14,6 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
-#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -23,10 +22,11 @@ const QString kError = QStringLiteral("Error al procesa directiva!");
 const QString kSaved = QStringLiteral("Valores guardados ... Esperando laburo...");
 const QString kNotSaved = QStringLiteral("No se guardaron los valores ... Esperando laburo...");
 const QString kUndefined = QStringLiteral("Indefinido");
+const QString kComment = QStringLiteral("Es un comentario (empieza con ;): el servidor no lo lee.");
 const QString kTooLong = QStringLiteral("Este valor es demasiado largo para editarlo acá (más de un millón de "
                                         "caracteres): no se guardó nada.");
 constexpr int kEditable = 1024 * 1024;
-constexpr int kShown = int(ReportItem::kShownCharacters);
+constexpr int kShown = int(ReportModel::kShownCharacters);
 
 QString savedElsewhere(int line, const QString& key, const QString& section)
 {
@@ -72,13 +72,11 @@ QStringList withoutDescriptions(const QStringList& rows)
 }
 
 // Every row as "text|value|description".
-QStringList table(const QTreeWidget* t)
+QStringList table(const ReportView* t)
 {
     QStringList out;
-    for (int i = 0; i < t->topLevelItemCount(); ++i) {
-        const QTreeWidgetItem* row = t->topLevelItem(i);
-        out.append(row->text(0) + "|" + row->text(1) + "|" + row->text(2));
-    }
+    for (int i = 0; i < t->count(); ++i)
+        out.append(cell(t, i, 0) + "|" + cell(t, i, 1) + "|" + cell(t, i, 2));
     return out;
 }
 
@@ -109,22 +107,19 @@ void prepare(Fixture& fx, std::initializer_list<std::pair<QString, QByteArray>> 
     fx.write("dat/OBJ.dat", objects());
 }
 
-QTreeWidgetItem* rowOf(const frmMain& w, const QString& text)
-{
-    const auto found = w.FileReport->findItems(text, Qt::MatchExactly);
-    return found.isEmpty() ? nullptr : found.first();
-}
-
 void clickRow(QAbstractItemView* view, const QModelIndex& row)
 {
     view->scrollTo(row);
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualRect(row).center());
 }
 
-void clickRow(QTreeWidget* view, QTreeWidgetItem* row)
+// [INIT] in row 0, [STATS] in row 101, [HECHIZOS] in row 201 with two rows after it.
+QByteArray longFile()
 {
-    view->scrollToItem(row);
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, view->visualItemRect(row).center());
+    QByteArray content = crlf({"[INIT]"});
+    for (int i = 0; i < 200; ++i)
+        content += (i == 100 ? QByteArray("[STATS]") : "k" + QByteArray::number(i) + "=1") + "\r\n";
+    return content + crlf({"[HECHIZOS]", "H1=1", "H2=1"});
 }
 
 const QByteArray kCharacter = crlf({"[INIT]", "Genero=Hombre", "Desc=Se\xF1or de Nix", "", "[STATS]", "GLD=272",
@@ -162,6 +157,11 @@ private slots:
     void duplicateKeys_data();
     void duplicateKeys();
     void saveAfterFileChangedOnDisk();
+    void saveShowsTheFileAsItIsNow_data();
+    void saveShowsTheFileAsItIsNow();
+    void saveKeepsTheSavedRowInView();
+    void commentLinesReadOnly_data();
+    void commentLinesReadOnly();
     void keyboardOpensFiles_data();
     void keyboardOpensFiles();
     void listTakingFocusOpensNothing();
@@ -253,36 +253,44 @@ void TestReport::descriptions()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
-    QCOMPARE(w.FileReport->topLevelItemCount(), 3);
-    QCOMPARE(w.FileReport->topLevelItem(1)->text(2), description);
-    QCOMPARE(w.FileReport->topLevelItem(2)->text(0), QStringLiteral("Last"));
+    QCOMPARE(w.FileReport->count(), 3);
+    QCOMPARE(cell(w.FileReport, 1, 2), description);
+    QCOMPARE(cell(w.FileReport, 2, 0), QStringLiteral("Last"));
     QCOMPARE(messages.messages, QStringList());
 }
 
 void TestReport::unreadableFiles_data()
 {
     QTest::addColumn<QString>("name");
-    QTest::newRow("missing file") << "Gone.chr";
-    QTest::newRow("folder") << "Folder.chr";
-    QTest::newRow("up with backslash") << "..\\velmora.ini";
-    QTest::newRow("up with slash") << "../velmora.ini";
-    QTest::newRow("into a folder") << "Folder.chr/Inner.chr";
-    QTest::newRow("dot") << ".";
-    QTest::newRow("dot dot") << "..";
+    QTest::addColumn<QString>("why");   // the line under the error text
+    const QString notInFolder = QStringLiteral("no es un archivo de la carpeta de personajes.");
+    QTest::newRow("missing file") << "Gone.chr" << QString::fromUtf8("ya no está.");
+    QTest::newRow("folder") << "Folder.chr" << "es una carpeta.";
+    QTest::newRow("unreadable file") << "Locked.chr" << "no hay permiso para leerlo.";
+    QTest::newRow("up with backslash") << "..\\velmora.ini" << notInFolder;
+    QTest::newRow("up with slash") << "../velmora.ini" << notInFolder;
+    QTest::newRow("into a folder") << "Folder.chr/Inner.chr" << notInFolder;
+    QTest::newRow("dot") << "." << notInFolder;
+    QTest::newRow("dot dot") << ".." << notInFolder;
 }
 
 void TestReport::unreadableFiles()
 {
     QFETCH(QString, name);
+    QFETCH(QString, why);
     Fixture fx;
-    prepare(fx, {{"Uno.chr", crlf({"[INIT]", "a=1"})}, {"Folder.chr/Inner.chr", crlf({"[INIT]", "b=2"})}});
+    prepare(fx, {{"Uno.chr", crlf({"[INIT]", "a=1"})}, {"Folder.chr/Inner.chr", crlf({"[INIT]", "b=2"})},
+                 {"Locked.chr", crlf({"[INIT]", "c=3"})}});
+    const FaultsCleared faults;
+    fsys::faults::setReadFailure([](const QString& path) { return path.endsWith("Locked.chr"); });
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
     w.Reporter(name);
-    QCOMPARE(messages.messages, QStringList{kError});
-    QCOMPARE(w.FileReport->topLevelItemCount(), 0);
+    // The file and why, below the error text.
+    QCOMPARE(messages.messages, QStringList{kError + '\n' + name + ": " + why});
+    QCOMPARE(w.FileReport->count(), 0);
     QCOMPARE(w.lblFileName->text(), name);
     // The next report works as usual.
     w.Reporter("Uno.chr");
@@ -307,19 +315,19 @@ void TestReport::openFromFileList()
         QVERIFY(b->isEnabled());
 
     // Loaded editor, then another file: the editor is emptied.
-    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+    w.FileReport_ItemClick(w.FileReport->row(1));
     QCOMPARE(editor(w), (QStringList{"INIT", "x", "1", "on"}));
     clickRow(w.lvwFiles, w.lvwFiles->model()->index(0, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Alfa.chr"));
-    QCOMPARE(w.FileReport->topLevelItemCount(), 18);
+    QCOMPARE(w.FileReport->count(), 18);
     QCOMPARE(editor(w), kEmptyEditor);
 
     // A file deleted since the listing: message, empty table, editor reset all the same.
-    w.FileReport_ItemClick(rowOf(w, "GLD"));
+    w.FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
     QVERIFY(QFile::remove(fx.file("charfile/Beta.chr")));
     clickRow(w.lvwFiles, w.lvwFiles->model()->index(1, 0));
-    QCOMPARE(messages.messages, QStringList{kError});
-    QCOMPARE(w.FileReport->topLevelItemCount(), 0);
+    QCOMPARE(messages.messages, QStringList{kError + QString::fromUtf8("\nBeta.chr: ya no está.")});
+    QCOMPARE(w.FileReport->count(), 0);
     QCOMPARE(editor(w), kEmptyEditor);
 }
 
@@ -333,16 +341,16 @@ void TestReport::openFromResults()
 
     // Filling the list opens nothing.
     w.ResFiles->addItems({"Beta.chr", "Alfa.chr", "Beta.chr"});
-    QCOMPARE(w.FileReport->topLevelItemCount(), 0);
+    QCOMPARE(w.FileReport->count(), 0);
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
 
     QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(1, 0)).center());
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Alfa.chr"));
-    QCOMPARE(w.FileReport->topLevelItemCount(), 18);
+    QCOMPARE(w.FileReport->count(), 18);
     QVERIFY(w.cmdBookmark[9]->isEnabled());
 
     // A click on the entry already chosen opens it again.
-    w.FileReport_ItemClick(rowOf(w, "GLD"));
+    w.FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
     QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(1, 0)).center());
     QCOMPARE(editor(w), kEmptyEditor);
 
@@ -357,8 +365,9 @@ void TestReport::openFromResults()
     w.ResFiles->addItem("..\\velmora.ini");
     QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(0, 0)).center());
     QCOMPARE(w.lblFileName->text(), QStringLiteral("..\\velmora.ini"));
-    QCOMPARE(w.FileReport->topLevelItemCount(), 0);
-    QCOMPARE(messages.messages, QStringList{kError});
+    QCOMPARE(w.FileReport->count(), 0);
+    QCOMPARE(messages.messages,
+             QStringList{kError + "\n..\\velmora.ini: no es un archivo de la carpeta de personajes."});
     QCOMPARE(editor(w), kEmptyEditor);
 }
 
@@ -398,10 +407,10 @@ void TestReport::descriptionsFollowChangedDataFiles()
     // A data file gone, then back.
     QVERIFY(QFile::remove(fx.file("dat/OBJ.dat")));
     w.Reporter("Uno.chr");
-    QCOMPARE(w.FileReport->topLevelItem(1)->text(2), QString());
+    QCOMPARE(cell(w.FileReport, 1, 2), QString());
     fx.write("dat/OBJ.dat", objects());
     w.Reporter("Uno.chr");
-    QCOMPARE(w.FileReport->topLevelItem(1)->text(2), QStringLiteral("Espada Larga"));
+    QCOMPARE(cell(w.FileReport, 1, 2), QStringLiteral("Espada Larga"));
 }
 
 void TestReport::undefineModeWords_data()
@@ -429,7 +438,7 @@ void TestReport::undefineModeWords()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Alfa.chr");
-    w.FileReport_ItemClick(rowOf(w, "GLD"));
+    w.FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
     const QStringList loaded = editor(w);
     w.undefine(word);
     QCOMPARE(editor(w), resetsEditor ? kEmptyEditor : loaded);
@@ -469,11 +478,11 @@ void TestReport::rowClick()
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
     // Load some row first, so that a reset shows.
-    w.FileReport_ItemClick(w.FileReport->topLevelItem(4));
+    w.FileReport_ItemClick(w.FileReport->row(4));
     QCOMPARE(editor(w), (QStringList{"STATS", "MaxHP", "243", "on"}));
-    clickRow(w.FileReport, w.FileReport->topLevelItem(row));
+    clickRow(w.FileReport, w.FileReport->row(row));
     QCOMPARE(editor(w), expected);
-    QCOMPARE(w.FileReport->currentItem(), w.FileReport->topLevelItem(row));
+    QCOMPARE(w.FileReport->currentIndex().row(), row);
     QCOMPARE(messages.messages, QStringList());
 }
 
@@ -487,27 +496,26 @@ void TestReport::saveKeepsEveryOtherByte()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
-    QTreeWidgetItem* gld = w.FileReport->topLevelItem(5);
-    clickRow(w.FileReport, gld);
+    clickRow(w.FileReport, w.FileReport->row(5));
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", "272", "on"}));
     w.txtVal->setText(QString::fromUtf8("9 año"));
     QTest::mouseClick(w.btnGuardar, Qt::LeftButton);
     QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\nGLD = 10\r\n\r\n[STATS]\rGLD=9 a\xF1o\r\nELV=3"));
-    QCOMPARE(gld->text(1), QString::fromUtf8("9 año"));
+    QCOMPARE(cell(w.FileReport, 5, 1), QString::fromUtf8("9 año"));
     QCOMPARE(w.lblStatus->text(), kSaved);
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", QString::fromUtf8("9 año"), "on"}));
 
     // The key with blanks around "=": only its value bytes change.
-    clickRow(w.FileReport, w.FileReport->topLevelItem(2));
+    clickRow(w.FileReport, w.FileReport->row(2));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 10", "on"}));
     w.txtVal->setText(" 11");
     w.btnGuardar_Click();
     w.btnGuardar_Click();   // twice: same value, editor still loaded
     QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\nGLD = 11\r\n\r\n[STATS]\rGLD=9 a\xF1o\r\nELV=3"));
-    QCOMPARE(w.FileReport->topLevelItem(2)->text(1), QStringLiteral(" 11"));
+    QCOMPARE(cell(w.FileReport, 2, 1), QStringLiteral(" 11"));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 11", "on"}));
     // A saved row loads what was saved.
-    clickRow(w.FileReport, gld);
+    clickRow(w.FileReport, w.FileReport->row(5));
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", QString::fromUtf8("9 año"), "on"}));
     QCOMPARE(messages.messages, QStringList());
 }
@@ -519,7 +527,7 @@ void TestReport::saveByEnter()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+    w.FileReport_ItemClick(w.FileReport->row(1));
     QTest::keyClick(w.txtVal, Qt::Key_Backspace);
     QTest::keyClicks(w.txtVal, "7");
     QTest::keyClick(w.txtVal, Qt::Key_Return);
@@ -531,7 +539,7 @@ void TestReport::saveByEnter()
     QTest::keyClicks(w.txtFileBus, "x");
     QCOMPARE(w.defaultButton.current(), w.cmdFileBus);
     QSignalSpy fileBus(w.cmdFileBus, &QPushButton::clicked);
-    w.FileReport_ItemClick(w.FileReport->topLevelItem(2));
+    w.FileReport_ItemClick(w.FileReport->row(2));
     w.lblStatus->clear();
     QTest::keyClick(w.txtVal, Qt::Key_Enter);
     QCOMPARE(fileBus.count(), 0);
@@ -548,8 +556,15 @@ void TestReport::saveFailures_data()
     QTest::newRow("file deleted") << "delete" << QStringLiteral("Uno.chr: ya no está.");
     QTest::newRow("read-only file") << "readonly" << QStringLiteral("Uno.chr: es de solo lectura.");
     QTest::newRow("key gone from file") << "keygone" << QStringLiteral("Uno.chr: la clave ya no está.");
-    QTest::newRow("value not in cp1252") << "unencodable"
-                                         << QStringLiteral("Uno.chr: el valor no se puede guardar en el archivo.");
+    QTest::newRow("value not in cp1252")
+        << QString::fromUtf8("5 ✓") << QString::fromUtf8("Uno.chr: el valor no se puede guardar en el archivo: «✓» no existe en Windows-1252.");
+    QTest::newRow("value beyond the basic plane")
+        << QString::fromUtf8("5 \U0001F600 ✓")
+        << QString::fromUtf8("Uno.chr: el valor no se puede guardar en el archivo: «\U0001F600» no existe en Windows-1252.");
+    QTest::newRow("value with a line break")
+        << QString::fromUtf8("5\r\nGLD=1 ✓") << QString::fromUtf8("Uno.chr: el valor no se puede guardar en el archivo: tiene un salto de línea.");
+    QTest::newRow("value with a line feed")
+        << QString::fromUtf8("5\nx") << QString::fromUtf8("Uno.chr: el valor no se puede guardar en el archivo: tiene un salto de línea.");
     // Saved again by the server at every look: the save waits a few quiet periods, then gives up.
     QTest::newRow("server saving the file") << "saving" << QString::fromUtf8("Uno.chr: otro programa lo está guardando.");
 }
@@ -567,8 +582,10 @@ void TestReport::saveFailures()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
+    QString statusAtMessage;
+    messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
     w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+    w.FileReport_ItemClick(w.FileReport->row(1));
     w.txtVal->setText("99");
 
     const QString path = fx.file("charfile/Uno.chr");
@@ -588,14 +605,16 @@ void TestReport::saveFailures()
             return false;
         });
     } else {
-        w.txtVal->setText(QString::fromUtf8("5 ✓"));
+        w.txtVal->setText(damage);   // the value typed
     }
     w.btnGuardar_Click();
 
     QCOMPARE(messages.messages, QStringList{kError + '\n' + why});
+    // Never "Guardando valores..." behind the message: nothing is being saved.
+    QCOMPARE(statusAtMessage, kNotSaved);
     QCOMPARE(w.lblStatus->text(), kNotSaved);
     QVERIFY(w.btnGuardar->isEnabled());
-    QCOMPARE(w.FileReport->topLevelItem(1)->text(1), QStringLiteral("5"));
+    QCOMPARE(cell(w.FileReport, 1, 1), QStringLiteral("5"));
     if (damage == "delete")
         QVERIFY(!fx.exists("charfile/Uno.chr"));
     else
@@ -611,14 +630,14 @@ void TestReport::saveAfterBookmarkUpdatesLoadedRow()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
-    QTreeWidgetItem* gld = rowOf(w, "GLD");
-    clickRow(w.FileReport, gld);
+    const int gld = reportRow(w.FileReport, "GLD").row();
+    clickRow(w.FileReport, w.FileReport->row(gld));
     w.txtVal->setText("300");
     QTest::mouseClick(w.cmdBookmark[4], Qt::LeftButton);   // Init
-    QCOMPARE(w.FileReport->currentItem(), w.FileReport->topLevelItem(0));
+    QCOMPARE(w.FileReport->currentIndex().row(), 0);
     w.btnGuardar_Click();
-    QCOMPARE(gld->text(1), QStringLiteral("300"));
-    QCOMPARE(w.FileReport->topLevelItem(0)->text(1), QString());
+    QCOMPARE(cell(w.FileReport, gld, 1), QStringLiteral("300"));
+    QCOMPARE(cell(w.FileReport, 0, 1), QString());
     QVERIFY(fx.read("charfile/Alfa.chr").contains("\r\nGLD=300\r\n"));
     QCOMPARE(messages.messages, QStringList());
 }
@@ -645,8 +664,7 @@ void TestReport::longValues()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
-    QTreeWidgetItem* row = w.FileReport->topLevelItem(1);
-    w.FileReport_ItemClick(row);
+    w.FileReport_ItemClick(w.FileReport->row(1));
     QCOMPARE(w.txtVal->isReadOnly(), !editable);
     QCOMPARE(w.btnGuardar->isEnabled(), true);
     const QString status = w.lblStatus->text();
@@ -655,11 +673,11 @@ void TestReport::longValues()
     w.btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), content);
     if (!editable) {
-        QCOMPARE(w.txtVal->text(), row->text(1));
+        QCOMPARE(w.txtVal->text(), cell(w.FileReport, 1, 1));
         QCOMPARE(messages.messages, QStringList{kTooLong});
         QCOMPARE(w.lblStatus->text(), status);
         // The next row loads into an editable box again.
-        w.FileReport_ItemClick(w.FileReport->topLevelItem(2));
+        w.FileReport_ItemClick(w.FileReport->row(2));
         QVERIFY(!w.txtVal->isReadOnly());
         QCOMPARE(w.txtVal->text(), QStringLiteral("1"));
         return;
@@ -675,7 +693,8 @@ void TestReport::longValues()
     QTest::keyClick(w.txtVal, Qt::Key_X);
     w.btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), "[INIT]\r\nDesc=" + value + typed + "\r\nGLD=1\r\n");
-    QCOMPARE(row->data(1, ReportItem::WholeTextRole).toString(), QString::fromLatin1(value + typed));
+    QCOMPARE(w.FileReport->model()->index(1, 1).data(ReportModel::WholeTextRole).toString(),
+             QString::fromLatin1(value + typed));
 }
 
 void TestReport::longLinesShownCut_data()
@@ -700,11 +719,10 @@ void TestReport::longLinesShownCut()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
-    const QTreeWidgetItem* row = w.FileReport->topLevelItem(1);
-    const QString whole = row->data(column, ReportItem::WholeTextRole).toString();
+    const QString whole = w.FileReport->model()->index(1, column).data(ReportModel::WholeTextRole).toString();
     QCOMPARE(whole.size(), length);
-    QCOMPARE(row->text(column), length <= kShown ? whole : whole.left(kShown) + QChar(0x2026));
-    QCOMPARE(w.FileReport->topLevelItem(2)->text(0), QStringLiteral("GLD"));
+    QCOMPARE(cell(w.FileReport, 1, column), length <= kShown ? whole : whole.left(kShown) + QChar(0x2026));
+    QCOMPARE(cell(w.FileReport, 2, 0), QStringLiteral("GLD"));
 }
 
 void TestReport::duplicateKeys_data()
@@ -739,20 +757,19 @@ void TestReport::duplicateKeys()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
-    QTreeWidgetItem* clicked = w.FileReport->topLevelItem(row);
-    const QString clickedValue = clicked->text(1);
-    clickRow(w.FileReport, clicked);
+    const QString clickedValue = cell(w.FileReport, row, 1);
+    clickRow(w.FileReport, w.FileReport->row(row));
     w.txtVal->setText("99");
     w.btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), after);
     QCOMPARE(caught.messages, messages);
     // The table shows the file as it now is; the clicked row its own line.
     QCOMPARE(withoutDescriptions(table(w.FileReport)), fileRows(after));
-    QCOMPARE(w.FileReport->topLevelItem(row), clicked);
+    QCOMPARE(w.FileReport->currentIndex().row(), row);
     if (after != content && messages.isEmpty())
-        QCOMPARE(clicked->text(1), QStringLiteral("99"));
+        QCOMPARE(cell(w.FileReport, row, 1), QStringLiteral("99"));
     else
-        QCOMPARE(clicked->text(1), clickedValue);
+        QCOMPARE(cell(w.FileReport, row, 1), clickedValue);
     QCOMPARE(editor(w)[2], QStringLiteral("99"));
 }
 
@@ -764,7 +781,7 @@ void TestReport::saveAfterFileChangedOnDisk()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+    w.FileReport_ItemClick(w.FileReport->row(1));
     // The server wrote the file again, with a line above the key.
     fx.write("charfile/Uno.chr", crlf({"[STATS]", "ELV=1", "GLD=5"}));
     w.txtVal->setText("7");
@@ -774,6 +791,122 @@ void TestReport::saveAfterFileChangedOnDisk()
     QCOMPARE(table(w.FileReport), fileRows(after));
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(w.lblStatus->text(), kSaved);
+}
+
+void TestReport::saveShowsTheFileAsItIsNow_data()
+{
+    QTest::addColumn<QByteArray>("opened");
+    QTest::addColumn<int>("clicked");
+    QTest::addColumn<QByteArray>("server");   // what the server saved after the click
+    QTest::addColumn<QByteArray>("after");
+    QTest::addColumn<int>("selected");
+    const QByteArray opened = crlf({"[STATS]", "GLD=5", "ELV=5", "[INIT]", "Desc=x"});
+    QTest::newRow("another key changed")
+        << opened << 1 << crlf({"[STATS]", "GLD=5", "ELV=6", "[INIT]", "Desc=x"})
+        << crlf({"[STATS]", "GLD=7", "ELV=6", "[INIT]", "Desc=x"}) << 1;
+    QTest::newRow("another section changed")
+        << opened << 2 << crlf({"[STATS]", "GLD=4", "ELV=5", "[INIT]", "Desc=y", "Nuevo=1"})
+        << crlf({"[STATS]", "GLD=4", "ELV=7", "[INIT]", "Desc=y", "Nuevo=1"}) << 2;
+    QTest::newRow("a line added above")
+        << opened << 2 << crlf({"[STATS]", "MaxHP=1", "GLD=5", "ELV=5", "[INIT]", "Desc=x"})
+        << crlf({"[STATS]", "MaxHP=1", "GLD=5", "ELV=7", "[INIT]", "Desc=x"}) << 3;
+    QTest::newRow("lines removed") << opened << 2 << crlf({"[STATS]", "ELV=5"}) << crlf({"[STATS]", "ELV=7"}) << 1;
+}
+
+void TestReport::saveShowsTheFileAsItIsNow()
+{
+    QFETCH(QByteArray, opened);
+    QFETCH(int, clicked);
+    QFETCH(QByteArray, server);
+    QFETCH(QByteArray, after);
+    QFETCH(int, selected);
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", opened}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    clickRow(w.FileReport, w.FileReport->row(clicked));
+    fx.write("charfile/Uno.chr", server);
+    w.txtVal->setText("7");
+    w.btnGuardar_Click();
+    QCOMPARE(fx.read("charfile/Uno.chr"), after);
+    // Every row as the file now is; the saved row selected.
+    QCOMPARE(table(w.FileReport), fileRows(after));
+    QCOMPARE(w.FileReport->currentIndex().row(), selected);
+    QCOMPARE(w.FileReport->selectionModel()->selectedRows(), QModelIndexList{w.FileReport->row(selected)});
+    QCOMPARE(messages.messages, QStringList());
+    QCOMPARE(w.lblStatus->text(), kSaved);
+    // The editor goes on with the saved row.
+    w.txtVal->setText("8");
+    w.btnGuardar_Click();
+    QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray(after).replace("=7", "=8"));
+}
+
+void TestReport::saveKeepsTheSavedRowInView()
+{
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", longFile()}});
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    w.FileReport->scrollToBottom();
+    const QModelIndex k189 = reportRow(w.FileReport, "k189");
+    clickRow(w.FileReport, k189);
+    QScrollBar* bar = w.FileReport->verticalScrollBar();
+    const int scrolled = bar->value();
+    QVERIFY(scrolled > 0);
+    // The server changes a key far above the rows in view.
+    fx.write("charfile/Uno.chr", QByteArray(longFile()).replace("\r\nk0=1\r\n", "\r\nk0=2\r\n"));
+    w.txtVal->setText("9");
+    w.btnGuardar_Click();
+    QCOMPARE(cell(w.FileReport, 1, 1), QStringLiteral("2"));
+    QCOMPARE(cell(w.FileReport, k189.row(), 1), QStringLiteral("9"));
+    QCOMPARE(bar->value(), scrolled);
+    QCOMPARE(w.FileReport->currentIndex().row(), k189.row());
+}
+
+void TestReport::commentLinesReadOnly_data()
+{
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QStringList>("expected");
+    QTest::addColumn<bool>("comment");
+    QTest::newRow("comment key line") << 2 << QStringList{"STATS", ";MaxHP", "1", "off"} << true;
+    QTest::newRow("blanks before ;") << 3 << QStringList{"STATS", " \t;ELV", "3", "off"} << true;
+    QTest::newRow("; inside the key") << 4 << QStringList{"STATS", "Max;HP", "2", "on"} << false;
+    QTest::newRow("comment without =") << 5 << kEmptyEditor << false;
+}
+
+void TestReport::commentLinesReadOnly()
+{
+    QFETCH(int, row);
+    QFETCH(QStringList, expected);
+    QFETCH(bool, comment);
+    const QByteArray content = crlf({"[STATS]", "GLD=5", ";MaxHP=1", " \t;ELV=3", "Max;HP=2", "; nota"});
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", content}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    clickRow(w.FileReport, w.FileReport->row(1));
+    const QString status = w.lblStatus->text();
+    clickRow(w.FileReport, w.FileReport->row(row));
+    QCOMPARE(editor(w), expected);
+    QCOMPARE(w.txtVal->isReadOnly(), comment);
+    QCOMPARE(w.lblStatus->text(), comment ? kComment : status);
+    // Enter, or a save, writes nothing and tells nothing.
+    if (comment) {
+        QTest::keyClick(w.txtVal, Qt::Key_Return);
+        w.btnGuardar_Click();
+        QCOMPARE(fx.read("charfile/Uno.chr"), content);
+        QCOMPARE(w.lblStatus->text(), kComment);
+    }
+    QCOMPARE(messages.messages, QStringList());
+    // The next key row loads editable again.
+    clickRow(w.FileReport, w.FileReport->row(1));
+    QCOMPARE(editor(w), (QStringList{"STATS", "GLD", "5", "on"}));
+    QVERIFY(!w.txtVal->isReadOnly());
 }
 
 void TestReport::keyboardOpensFiles_data()
@@ -817,7 +950,7 @@ void TestReport::keyboardOpensFiles()
     clickRow(w.lvwFiles, w.lvwFiles->model()->index(0, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Aldara.chr"));
     w.Reporter("Cyra.chr");
-    w.FileReport_ItemClick(w.FileReport->topLevelItem(1));
+    w.FileReport_ItemClick(w.FileReport->row(1));
 
     for (int key : keys)
         QTest::keyClick(w.lvwFiles, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -846,7 +979,7 @@ void TestReport::listTakingFocusOpensNothing()
     w.lvwFiles->setFocus(Qt::TabFocusReason);
     QVERIFY(w.lvwFiles->currentIndex().isValid());   // the list puts its cursor on its first entry
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
-    QCOMPARE(w.FileReport->topLevelItemCount(), 0);
+    QCOMPARE(w.FileReport->count(), 0);
 }
 
 void TestReport::bookmarks_data()
@@ -876,28 +1009,17 @@ void TestReport::bookmarks()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
-    QTreeWidgetItem* loaded = rowOf(w, "GLD");
-    clickRow(w.FileReport, loaded);
+    const int loaded = reportRow(w.FileReport, "GLD").row();
+    clickRow(w.FileReport, w.FileReport->row(loaded));
     const QStringList before = editor(w);
 
     QTest::mouseClick(w.cmdBookmark[button], Qt::LeftButton);
-    QTreeWidgetItem* expected = row < 0 ? loaded : w.FileReport->topLevelItem(row);
-    QCOMPARE(w.FileReport->currentItem(), expected);
-    QCOMPARE(w.FileReport->selectedItems(), QList<QTreeWidgetItem*>{expected});
+    const int expected = row < 0 ? loaded : row;
+    QCOMPARE(w.FileReport->currentIndex().row(), expected);
+    QCOMPARE(w.FileReport->selectionModel()->selectedRows(), QModelIndexList{w.FileReport->row(expected)});
     QCOMPARE(editor(w), before);
     QCOMPARE(messages.messages, QStringList());
 }
-
-namespace {
-// [INIT] in row 0, [STATS] in row 101, [HECHIZOS] in row 201 with two rows after it.
-QByteArray longFile()
-{
-    QByteArray content = crlf({"[INIT]"});
-    for (int i = 0; i < 200; ++i)
-        content += (i == 100 ? QByteArray("[STATS]") : "k" + QByteArray::number(i) + "=1") + "\r\n";
-    return content + crlf({"[HECHIZOS]", "H1=1", "H2=1"});
-}
-}  // namespace
 
 void TestReport::bookmarkPutsHeaderOnTop_data()
 {
@@ -926,21 +1048,21 @@ void TestReport::bookmarkPutsHeaderOnTop()
     QScrollBar* bar = w.FileReport->verticalScrollBar();
     if (fromBottom)
         w.FileReport->scrollToBottom();
-    QTreeWidgetItem* target = w.FileReport->topLevelItem(header);
-    QCOMPARE(target->text(0).front(), QChar('['));
+    const QModelIndex target = w.FileReport->row(header);
+    QCOMPARE(cell(w.FileReport, header, 0).front(), QChar('['));
 
     QTest::mouseClick(w.cmdBookmark[button], Qt::LeftButton);
     QVERIFY(bar->maximum() > 0);
     // The header is the first row shown, or as near to it as the list scrolls.
-    const QRect shown = w.FileReport->visualItemRect(target);
+    const QRect shown = w.FileReport->visualRect(target);
     QVERIFY(shown.top() >= 0 && shown.bottom() < w.FileReport->viewport()->height());
     if (header <= bar->maximum()) {
         QCOMPARE(shown.top(), 0);
-        QCOMPARE(w.FileReport->itemAt(1, 1), target);
+        QCOMPARE(w.FileReport->indexAt(QPoint(1, 1)), target);
     } else {
         QCOMPARE(bar->value(), bar->maximum());
     }
-    QVERIFY(target->isSelected());
+    QVERIFY(w.FileReport->selectionModel()->isRowSelected(header, {}));
     QCOMPARE(QApplication::focusWidget(), w.FileReport);
 }
 

@@ -1,5 +1,7 @@
 #include "frmMain.h"
+#include "reportview.h"
 #include "namelists.h"
+#include "platform/faults.h"
 #include "platform/fsys.h"
 
 #include "window.h"
@@ -11,7 +13,6 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTreeWidget>
 #include <QtTest>
 
 namespace {
@@ -53,7 +54,7 @@ void TestStartup::initialState()
     QCOMPARE(w.defaultButton.current(), w.btnSearch);
     QCOMPARE(w.lblStatus->text(), QStringLiteral("Esperando laburo..."));
     QCOMPARE(w.lblBrellix->text(), QStringLiteral("B"));
-    QCOMPARE(w.FileReport->headerItem()->text(2), QStringLiteral("Descripción"));
+    QCOMPARE(w.FileReport->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Descripción"));
     QCOMPARE(entries(w.cmbBusOpts), (QStringList{"Cambiar", "Eliminar"}));
     QCOMPARE(w.bStop, false);
 }
@@ -106,30 +107,42 @@ void TestStartup::startupFailures_data()
 {
     QTest::addColumn<QByteArray>("settings");
     QTest::addColumn<bool>("writeSettings");
-    QTest::newRow("no settings file") << QByteArray() << false;
+    QTest::addColumn<QString>("why");   // what the message says of velmora.ini; empty: nothing
+    QTest::newRow("no settings file") << QByteArray() << false << "no existe";
+    QTest::newRow("unreadable settings file") << standardSettings() << true << "no hay permiso para leerlo";
+    QTest::newRow("no [VELMORA_INIT] section")
+        << QByteArray(standardSettings()).replace("[VELMORA_INIT]", "[VELMORA]") << true
+        << QString::fromUtf8("no tiene la sección [VELMORA_INIT]");
     QTest::newRow("no section list block")
-        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto2]", "[A]", "k", "[END]"}) << true;
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto2]", "[A]", "k", "[END]"}) << true
+        << QString();
     QTest::newRow("empty section list")
-        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "[END]"}) << true;
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "[END]"}) << true << QString();
     QTest::newRow("no end of section list")
-        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "A"}) << true;
+        << crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr", "[CHRProto1]", "A"}) << true << QString();
 }
 
 void TestStartup::startupFailures()
 {
     QFETCH(QByteArray, settings);
     QFETCH(bool, writeSettings);
+    QFETCH(QString, why);
     Fixture fx;
     fx.write("charfile/A.chr", "");
     if (writeSettings)
         fx.write("velmora.ini", settings);
+    const FaultsCleared faults;
+    if (QByteArray(QTest::currentDataTag()).startsWith("unreadable"))
+        fsys::faults::setReadFailure([](const QString& path) { return path.endsWith("velmora.ini"); });
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(!w.Form_Load());
-    QCOMPARE(messages.messages, QStringList{kExiting});
+    // The settings file named, with what is wrong with it.
+    QCOMPARE(messages.messages,
+             QStringList{why.isEmpty() ? kExiting : kExiting + '\n' + QDir(fx.path()).filePath("velmora.ini") + ": " + why + '.'});
     QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicializando ... "));
     // The listing had been made before the list block failed.
-    if (writeSettings)
+    if (why.isEmpty())
         QCOMPARE(rows(w.lvwFiles), QStringList{"A.chr"});
 }
 

@@ -1,6 +1,7 @@
 // The main window at its first size and grown: the lists take the room,
 // everything else keeps its place from the edge it sits at.
 #include "frmMain.h"
+#include "reportview.h"
 #include "namelists.h"
 #include "twips.h"
 
@@ -11,7 +12,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTreeWidget>
 #include <QtTest>
 
 #include <algorithm>

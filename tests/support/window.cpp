@@ -3,18 +3,30 @@
 #include "frmMain.h"
 #include "messagebox.h"
 #include "namelists.h"
+#include "reportview.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QItemSelectionModel>
-#include <QTreeWidget>
 
-QStringList rows(const QTreeWidget* list)
+QStringList rows(const ReportView* table)
 {
     QStringList out;
-    for (int i = 0; i < list->topLevelItemCount(); ++i)
-        out.append(list->topLevelItem(i)->text(0));
+    for (int i = 0; i < table->count(); ++i)
+        out.append(cell(table, i, 0));
     return out;
+}
+
+QString cell(const ReportView* table, int row, int column)
+{
+    return table->model()->index(row, column).data().toString();
+}
+
+QModelIndex reportRow(const ReportView* table, const QString& text)
+{
+    const QModelIndexList found =
+        table->model()->match(table->row(0), Qt::DisplayRole, text, 1, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    return found.value(0);
 }
 
 QStringList rows(const FileListView* list)

@@ -11,14 +11,19 @@ class QWidget;
 
 class FileListView;
 class QComboBox;
-class QTreeWidget;
+class QModelIndex;
+class ReportView;
 class ResultListView;
 
-// The texts of a list's rows or entries, in order.
-QStringList rows(const QTreeWidget* list);
+// The texts of a list's rows or entries, in order (the report: column 0).
+QStringList rows(const ReportView* table);
 QStringList rows(const FileListView* list);
 QStringList entries(const ResultListView* list);
 QStringList entries(const QComboBox* box);
+// What the report table shows in a cell; empty beyond its rows.
+QString cell(const ReportView* table, int row, int column);
+// The report's first row whose column 0 shows `text`; invalid for none.
+QModelIndex reportRow(const ReportView* table, const QString& text);
 // Adds a row of the file list to its selection, as a ctrl-click does.
 void selectRow(FileListView* list, int row);
 

@@ -1,5 +1,7 @@
 #include "files/failuretext.h"
 
+#include "platform/cp1252.h"
+
 #include <QStringBuilder>
 
 namespace files {
@@ -17,6 +19,26 @@ QString namesBelow(const QString& heading, const QStringList& names)
     if (names.size() > kNamesShown)
         text += QStringLiteral("\ny %1 más.").arg(names.size() - kNamesShown);
     return text;
+}
+
+// Why a value cannot go into a line of a character file: a line break
+// would end its line, and a character without a Windows-1252 byte has no
+// form in the file.
+QString unsavableText(QStringView value)
+{
+    const QString cannot = QStringLiteral("el valor no se puede guardar en el archivo");
+    if (value.contains(u'\r') || value.contains(u'\n'))
+        return cannot % u": tiene un salto de línea";
+    for (qsizetype i = 0; i < value.size();) {
+        const qsizetype length = value[i].isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
+        const QString character = value.sliced(i, length).toString();
+        bool ok = false;
+        cp1252::encode(character, &ok);
+        if (!ok)
+            return cannot % u": «" % character % u"» no existe en Windows-1252";
+        i += length;
+    }
+    return cannot;
 }
 
 }  // namespace
@@ -54,11 +76,11 @@ QString failureReason(fsys::Failure failure, Action action)
     return u"no se puede " % verb;
 }
 
-QString writeFailureReason(WriteFailure failure)
+QString writeFailureReason(WriteFailure failure, QStringView value)
 {
     switch (failure) {
     case WriteFailure::Text:
-        return QStringLiteral("el valor no se puede guardar en el archivo");
+        return unsavableText(value);
     case WriteFailure::KeyMissing:
         return QStringLiteral("la clave ya no está");
     case WriteFailure::None:
@@ -66,6 +88,11 @@ QString writeFailureReason(WriteFailure failure)
         break;
     }
     return failureReason(fsys::lastFailure(), Action::Write);
+}
+
+QString notInFolderReason()
+{
+    return QStringLiteral("no es un archivo de la carpeta de personajes");
 }
 
 QString notKeptReason()

@@ -7,6 +7,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 
 namespace files {
 
@@ -18,7 +19,11 @@ QString failureReason(fsys::Failure failure, Action action);
 
 // The same for a WriteVar or ReplaceVar that wrote nothing; a failure of
 // the file itself is taken from fsys::lastFailure(), so ask right after.
-QString writeFailureReason(WriteFailure failure);
+// With the value written, a text the file cannot hold says what in it.
+QString writeFailureReason(WriteFailure failure, QStringView value = {});
+
+// A name that is no file of the character folder (a path, "." or "..").
+QString notInFolderReason();
 
 // Why a bulk run stopped before a file: its copy for the run folder could
 // not be made. From fsys::lastFailure(), so ask right after.

@@ -167,7 +167,7 @@ Parsed parse(const QByteArray& text, const Line& line)
     const QByteArrayView raw(text.constData() + line.begin, line.end - line.begin);
     const QByteArrayView t = trimmed(raw);
     Parsed p;
-    if (t.isEmpty() || t[0] == ';')
+    if (t.isEmpty() || isComment(t))
         return p;
     if (t[0] == '[') {
         const qsizetype close = t.lastIndexOf(']');
@@ -273,6 +273,12 @@ void forEachHeader(const QByteArray& text, OnHeader onHeader)
 }
 
 }  // namespace
+
+bool isComment(QByteArrayView line)
+{
+    const QByteArrayView t = trimmed(line);
+    return !t.isEmpty() && t[0] == ';';
+}
 
 namespace {
 // The line of the key that read() reads: its first line in the first section of that name.

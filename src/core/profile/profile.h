@@ -17,6 +17,9 @@
 
 namespace profile {
 
+// A line that read() and write() pass over: ";" first after any blanks.
+bool isComment(QByteArrayView line);
+
 // The value, or `def` when the section or key is missing; cut to
 // bufferSize - 1 bytes as a fixed caller buffer would cut it.
 QByteArray read(const QByteArray& content, const QByteArray& section, const QByteArray& key,

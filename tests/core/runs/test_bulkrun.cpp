@@ -255,7 +255,9 @@ void TestBulkRun::namesAFileKeptBeingSaved()
     Fixture f;
     writeFour(f);
     f.write("charfile/b.chr", character("5000"), Fixture::Saved::JustNow);
-    const QuietPeriod quiet(100);
+    // Long enough that the save made at the last yield is still within it
+    // when the run looks again, on a loaded machine too.
+    const QuietPeriod quiet(1000);
     Recording sink;
     sink.onYield = [&] { f.write("charfile/b.chr", character("5001"), Fixture::Saved::JustNow); };
     const runs::RunResult result = runOnFour(f, Mode::Delete, sink);

@@ -1,0 +1,41 @@
+#include "reportview.h"
+
+#include "windowtexts.h"
+
+#include <QHeaderView>
+#include <QStyle>
+#include <QStyleOptionViewItem>
+
+ReportView::ReportView(QWidget* parent) : QTableView(parent), m_rows(windowtexts::reportColumns())
+{
+    setModel(&m_rows);
+    // A table keeps nothing per row but its height in the row header: every
+    // row one line high, none measured, whatever their number.
+    QHeaderView* rowHeader = verticalHeader();
+    rowHeader->hide();
+    rowHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowHeader->setMinimumSectionSize(1);
+    // As high as the style makes a line of text, as the other lists' rows.
+    QStyleOptionViewItem line;
+    initViewItemOption(&line);
+    line.features |= QStyleOptionViewItem::HasDisplay;
+    line.text = QStringLiteral("Xg");
+    rowHeader->setDefaultSectionSize(style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), this).height());
+    horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    horizontalHeader()->setHighlightSections(false);
+    horizontalHeader()->setStretchLastSection(false);
+    setShowGrid(false);
+    setWordWrap(false);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the table, as it leaves the other lists.
+    setTabKeyNavigation(false);
+}
+
+void ReportView::scrollTo(const QModelIndex& index, ScrollHint hint)
+{
+    // The scroll range for rows just shown is set by a layout still to come.
+    executeDelayedItemsLayout();
+    QTableView::scrollTo(index, hint);
+}
