@@ -123,6 +123,11 @@ QString waitingForServerSaves(std::size_t files)
 // Messages.
 
 QString startUpError() { return QStringLiteral("!Error al procesa directiva! ... Exiting"); }
+QString characterFolderMissing(const QString& setting, const QString& folder)
+{
+    return QStringLiteral("No existe la carpeta de personajes que indica velmora.ini, así que la lista está vacía.\n"
+                          "CHRPath=") + setting + QStringLiteral("\nSe buscó en: ") + folder;
+}
 QString startUpNotice(StartUpNotice notice, const QStringList& names)
 {
     return startUpHeading(notice) + names.join(QLatin1Char('\n'));

@@ -67,6 +67,8 @@ QString savingValues();
 QString valuesSaved();
 QString valuesNotSaved();
 QString filesDeletedCount(int deleted);
+// The file list read again (F5): how many files it holds now.
+QString filesListedCount(int files);
 QString selectedFilesDeleted();
 // Progress texts, built in one allocation: they are made at every row.
 QString notYetCounted();   // the count before the first row
@@ -78,6 +80,9 @@ QString waitingForServerSaves(std::size_t files);
 
 // Messages.
 QString startUpError();
+// The character folder is not there: the CHRPath setting as velmora.ini gives
+// it, and the folder it names in full.
+QString characterFolderMissing(const QString& setting, const QString& folder);
 // What start-up found left by runs or writes that were cut off, then the
 // run folders, files or records concerned, one a line.
 enum class StartUpNotice { RunsInterrupted, WritesRestored, WritesLeftAside, WriteRecordsIgnored };
