@@ -122,14 +122,24 @@ QStringList misfitCaptions(const QWidget* window)
     return misfits;
 }
 
-// A character file long enough for the report to scroll: its scroll bar
-// takes width from the columns.
+// A character file long enough for the report to scroll.
 QByteArray longCharacterFile()
 {
     QByteArray text = "[FLAGS]\r\nEnvenenado=0\r\nParalizado=0\r\n[ATRIBUTOS]\r\n";
     for (int i = 1; i <= 40; ++i)
         text += "AT" + QByteArray::number(i) + "=" + QByteArray::number(i * 7) + "\r\n";
     return text;
+}
+
+// Start-up, then that file in the report, its rows past the bottom: the
+// scroll bar takes width from the columns.
+bool showLongReport(frmMain& w)
+{
+    if (!w.Form_Load())
+        return false;
+    w.Reporter("Envenenado.chr");
+    return QTest::qWaitForWindowExposed(&w)
+        && QTest::qWaitFor([&] { return w.FileReport->verticalScrollBar()->isVisible(); });
 }
 
 }  // namespace
@@ -181,21 +191,18 @@ void TestCaptions::captionsFit()
     fx.standard({{"Envenenado.chr", longCharacterFile()}});
     MessageCatcher messages;
     frmMain w(fx.path());
-    QVERIFY(w.Form_Load());
-    w.Reporter("Envenenado.chr");
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.FileReport->verticalScrollBar()->isVisible());
-    if (!options) {
-        QCOMPARE(w.size(), w.minimumSize());
-        const QStringList misfits = misfitCaptions(&w);
-        QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
-        return;
+    QVERIFY(showLongReport(w));
+    QCOMPARE(w.size(), w.minimumSize());
+    QWidget* measured = &w;
+    std::unique_ptr<frmOptions> o;
+    if (options) {
+        o = std::make_unique<frmOptions>(w.settingsPath(), &w);
+        QVERIFY(o->Form_Load());
+        o->show();
+        QVERIFY(QTest::qWaitForWindowExposed(o.get()));
+        measured = o.get();
     }
-    frmOptions o(w.settingsPath(), &w);
-    QVERIFY(o.Form_Load());
-    o.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&o));
-    const QStringList misfits = misfitCaptions(&o);
+    const QStringList misfits = misfitCaptions(measured);
     QVERIFY2(misfits.isEmpty(), qPrintable(misfits.join("; ")));
 }
 
@@ -207,10 +214,7 @@ void TestCaptions::descriptionColumnInView()
     fx.standard({{"Envenenado.chr", longCharacterFile()}});
     MessageCatcher messages;
     frmMain w(fx.path());
-    QVERIFY(w.Form_Load());
-    w.Reporter("Envenenado.chr");
-    QVERIFY(QTest::qWaitForWindowExposed(&w));
-    QTRY_VERIFY(w.FileReport->verticalScrollBar()->isVisible());
+    QVERIFY(showLongReport(w));
     const QList<QTreeWidgetItem*> found = w.FileReport->findItems("AT1", Qt::MatchExactly, 0);
     QCOMPARE(found.size(), 1);
     QCOMPARE(found.front()->text(2), QStringLiteral("Fuerza"));
