@@ -67,6 +67,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     wireReport();
     wireSearch();
     wireFiles();
+    wireFileList();
     wireOptionsAndAbout();
     wireDefaultButtons();
     connect(Section, &QComboBox::activated, this, [this] { Section_Click(); });

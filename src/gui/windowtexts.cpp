@@ -99,6 +99,11 @@ QString filesDeletedCount(int deleted)
     return QStringLiteral("Se han eliminado ") + QString::number(deleted)
         + QStringLiteral(" archivo(s) ... Esperando laburo...");
 }
+QString filesListedCount(int files)
+{
+    return QStringLiteral("Lista releída: se encontraron ") + QString::number(files)
+        + QStringLiteral(" archivo(s) ... Esperando laburo...");
+}
 QString selectedFilesDeleted() { return QStringLiteral("Los archivos han sido eliminados ... Esperando laburo..."); }
 
 QString notYetCounted() { return QStringLiteral("x/x"); }
