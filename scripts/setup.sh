@@ -3,7 +3,7 @@
 # Usage: setup.sh [extra packages...]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev dpkg-dev "$@")
+packages=(g++ cmake ninja-build qt6-base-dev dpkg-dev fonts-wine "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -54,6 +54,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     report = new ReportPane(*this);
     wireSearch();
     wireFiles();
+    wireFileList();
     wireOptionsAndAbout();
     wireDefaultButtons();
     connect(Section, &QComboBox::activated, this, [this] { Section_Click(); });
@@ -70,14 +71,17 @@ void frmMain::buildControls()
     lvwFiles->setColumnWidth(0, twips(4057));
     new LastColumnFill(lvwFiles, lvwFiles->header());
     FileReport = place<ReportView>(this, twipsRect(2580, 360, 4275, 3675));
-    const int reportWidths[] = {2540, 1942, 2540};
+    // Variable and value narrower than the list's first drawing (2540, 1942),
+    // so that the descriptions begin in view at the window's first size.
+    const int reportWidths[] = {1425, 1095, 2540};
     for (int i = 0; i < 3; ++i)
         FileReport->setColumnWidth(i, twips(reportWidths[i]));
     new LastColumnFill(FileReport, FileReport->horizontalHeader());
 
+    // 713 wide, not 675: "Contacto" in Small Fonts needs it with the style's margins.
     const QStringList marks = windowtexts::bookmarkSections();
     for (int i = 0; i < 10; ++i) {
-        cmdBookmark[i] = button(this, marks[i], {}, twipsRect(6900, 420 + 360 * i, 675, 315));
+        cmdBookmark[i] = button(this, marks[i], {}, twipsRect(6900, 420 + 360 * i, 713, 315));
         cmdBookmark[i]->setFont(smallFont(6.75));
         cmdBookmark[i]->setEnabled(false);
     }
@@ -95,10 +99,11 @@ void frmMain::buildControls()
 
     cmdFileBus = button(this, windowtexts::findNamesCaption(), windowtexts::findNamesTip(),
                         twipsRect(60, 3660, 675, 315));
+    // "y Eliminar" takes 38 twips from its right neighbour, which has them to spare.
     cmdBusDel = button(this, windowtexts::findAndDeleteNamesCaption(), windowtexts::findAndDeleteNamesTip(),
-                       twipsRect(720, 3660, 795, 315));
+                       twipsRect(720, 3660, 833, 315));
     cmdDelSel = button(this, windowtexts::deleteSelectedCaption(), windowtexts::deleteSelectedTip(),
-                       twipsRect(1500, 3660, 1035, 315));
+                       twipsRect(1538, 3660, 997, 315));
     txtFileBus = place<QLineEdit>(this, twipsRect(60, 3960, 2475, 315));
 
     txtApp = readOnlyBox(this, twipsRect(2580, 4080, 1095, 285));
@@ -139,7 +144,8 @@ void frmMain::buildControls()
     lblBrellix->setAutoFillBackground(true);
     lblBrellix->setStyleSheet(QStringLiteral("background-color: rgb(192,192,192);"));
 
-    lblDO = label(this, windowtexts::serverCaption(), twipsRect(6840, 5280, 675, 255));
+    // Two lines high at 6 points (308, not 255), still inside Shape1.
+    lblDO = label(this, windowtexts::serverCaption(), twipsRect(6840, 5280, 675, 308));
     lblDO->setAlignment(Qt::AlignCenter);
     lblDO->setWordWrap(true);
     lblDO->setFont(smallFont(6));
@@ -222,7 +228,8 @@ void frmMain::buildSearchFrame()
     btnSerRep = button(Frame1, windowtexts::searchAndCaption(), windowtexts::searchAndTip(),
                        twipsRect(4800, 600, 795, 315));
     btnSerRep->setEnabled(false);
-    cmbBusOpts = place<QComboBox>(Frame1, twipsRect(5640, 600, 915, 315));
+    // 998 wide, not 915: "Cambiar" beside the style's drop-down arrow.
+    cmbBusOpts = place<QComboBox>(Frame1, twipsRect(5640, 600, 998, 315));
     cmbBusOpts->addItems(windowtexts::searchAndModes());
 }
 

@@ -44,6 +44,12 @@ public:
     void Command1_Click();
     QString appFolder() const { return m_appFolder; }
     QString settingsPath() const { return m_appFolder + QStringLiteral("\\velmora.ini"); }
+    // The character files: the folder setting glued to "*." and the extension.
+    QString characterPattern() const { return sCHRPath + QStringLiteral("*.") + sCHRExt; }
+    // F5 in the file list: the character folder listed again, selected
+    // names kept selected where they are still there. Refused while a
+    // command runs, whose rows these are.
+    void lvwFiles_Reread();
 
     // How the program ends at once (quit button, closing the window).
     // Tests replace it; loops also see bQuit and stop.
@@ -189,6 +195,8 @@ private:
     void layOutForGrowth(QSize base);
     void wireDefaultButtons();
     void listCharacterFiles();
+    void tellMissingCharacterFolder(const QString& setting);
+    void wireFileList();
     bool recoverInterruptedWrites();
 
     QString m_appFolder;

@@ -16,6 +16,11 @@ public:
     const QStringList& names() const { return m_names.names(); }
     bool isRowSelected(int row) const;
     void setNames(QStringList names) { m_names.setNames(std::move(names)); }
+    // New names for the list, as a fresh listing of the folder gives them:
+    // the names selected, the one under the cursor and the one at the top
+    // are found again where they are still listed; a cursor whose name is
+    // gone stays at its row number, on the name that now follows.
+    void replaceNames(QStringList names);
 
 private:
     NameListModel m_names;

@@ -65,6 +65,7 @@ bool frmMain::Form_Load()
     }
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
+    tellMissingCharacterFolder(GetVarIn(text, kInitSection, QStringLiteral("CHRPath")));
     sDATPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
     sDATExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
     fsys::setQuietPeriod(quietPeriodMs(text));
@@ -109,7 +110,16 @@ bool frmMain::recoverInterruptedWrites()
 
 void frmMain::listCharacterFiles()
 {
-    lvwFiles->setNames(fsys::listMatching(sCHRPath + QStringLiteral("*.") + sCHRExt));
+    lvwFiles->setNames(fsys::listMatching(characterPattern()));
+}
+
+// An empty list alone does not say that the folder is not there: the
+// operator is told which folder was looked for, as set and in full.
+void frmMain::tellMissingCharacterFolder(const QString& setting)
+{
+    const QFileInfo folder(QFileInfo(fsys::nativePath(characterPattern())).absolutePath());
+    if (!folder.isDir())
+        MsgBox(this, windowtexts::characterFolderMissing(setting, QDir::toNativeSeparators(folder.filePath())));
 }
 
 void frmMain::Section_Click()

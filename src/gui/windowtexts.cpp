@@ -101,6 +101,11 @@ QString filesDeletedCount(int deleted)
     return QStringLiteral("Se han eliminado ") + QString::number(deleted)
         + QStringLiteral(" archivo(s) ... Esperando laburo...");
 }
+QString filesListedCount(int files)
+{
+    return QStringLiteral("Lista releída: se encontraron ") + QString::number(files)
+        + QStringLiteral(" archivo(s) ... Esperando laburo...");
+}
 QString selectedFilesDeleted() { return QStringLiteral("Los archivos han sido eliminados ... Esperando laburo..."); }
 
 QString notYetCounted() { return QStringLiteral("x/x"); }
@@ -131,6 +136,11 @@ QString settingsProblem(const QString& file, const QString& why)
 }
 QString settingsMissing() { return QStringLiteral("no existe"); }
 QString settingsWithoutInit() { return QStringLiteral("no tiene la sección [VELMORA_INIT]"); }
+QString characterFolderMissing(const QString& setting, const QString& folder)
+{
+    return QStringLiteral("No existe la carpeta de personajes que indica velmora.ini, así que la lista está vacía.\n"
+                          "CHRPath=") + setting + QStringLiteral("\nSe buscó en: ") + folder;
+}
 QString startUpNotice(StartUpNotice notice, const QStringList& names)
 {
     return startUpHeading(notice) + names.join(QLatin1Char('\n'));

@@ -69,6 +69,8 @@ QString valuesNotSaved();
 // A comment line loaded into the value editor, read-only.
 QString commentLine();
 QString filesDeletedCount(int deleted);
+// The file list read again (F5): how many files it holds now.
+QString filesListedCount(int files);
 QString selectedFilesDeleted();
 // Progress texts, built in one allocation: they are made at every row.
 QString notYetCounted();   // the count before the first row
@@ -84,6 +86,9 @@ QString startUpError();
 QString settingsProblem(const QString& file, const QString& why);
 QString settingsMissing();
 QString settingsWithoutInit();
+// The character folder is not there: the CHRPath setting as velmora.ini gives
+// it, and the folder it names in full.
+QString characterFolderMissing(const QString& setting, const QString& folder);
 // What start-up found left by runs or writes that were cut off, then the
 // run folders, files or records concerned, one a line.
 enum class StartUpNotice { RunsInterrupted, WritesRestored, WritesLeftAside, WriteRecordsIgnored };

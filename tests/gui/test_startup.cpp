@@ -31,6 +31,8 @@ private slots:
     void startupFailures_data();
     void startupFailures();
     void missingExtensionAndBareFolder();
+    void missingCharacterFolder_data();
+    void missingCharacterFolder();
     void sectionChange();
     void defaultButtonRule();
     void searchEnablingRules();
@@ -163,6 +165,43 @@ void TestStartup::missingExtensionAndBareFolder()
     QCOMPARE(rows(w.lvwFiles), QStringList{"charsBeside"});
 }
 
+void TestStartup::missingCharacterFolder_data()
+{
+    QTest::addColumn<QByteArray>("setting");     // CHRPath
+    QTest::addColumn<QString>("present");        // what is at the folder's path: "", "file" or "folder"
+    QTest::addColumn<QString>("lookedFor");      // the folder named, from the program folder; "" for no message
+    QTest::newRow("missing") << QByteArray("\\personajes\\") << "" << "personajes";
+    QTest::newRow("missing below another") << QByteArray("\\datos\\chars\\") << "" << "datos/chars";
+    QTest::newRow("a file in its place") << QByteArray("\\charfile\\") << "file" << "charfile";
+    QTest::newRow("there and empty") << QByteArray("\\charfile\\") << "folder" << "";
+}
+
+// A character folder that is not there is named in a message, as the
+// settings give it and in full; start-up goes on to its usual end.
+void TestStartup::missingCharacterFolder()
+{
+    QFETCH(QByteArray, setting);
+    QFETCH(QString, present);
+    QFETCH(QString, lookedFor);
+    Fixture fx;
+    fx.write("velmora.ini", standardSettings().replace("CHRPath=\\charfile\\", "CHRPath=" + setting));
+    if (present == "file")
+        fx.write("charfile", "");
+    if (present == "folder")
+        QVERIFY(QDir(fx.path()).mkpath("charfile"));
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    QStringList expected;
+    if (!lookedFor.isEmpty())
+        expected.append("No existe la carpeta de personajes que indica velmora.ini, así que la lista está vacía.\n"
+                        "CHRPath=" + QString::fromLatin1(setting) + "\nSe buscó en: "
+                        + QDir::toNativeSeparators(fx.path() + "/" + lookedFor));
+    QCOMPARE(messages.messages, expected);
+    QCOMPARE(w.lvwFiles->count(), 0);
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+}
+
 void TestStartup::sectionChange()
 {
     Fixture fx;
@@ -170,6 +209,7 @@ void TestStartup::sectionChange()
                            "MISSING", "TWICE", "[END]", "[CHRProto2]", "[STATS]", "[TODO]", "ELV", "[END]", "[EMPTY]",
                            "[END]", "[TWICE]", "First", "[END]", "[TWICE]", "Second", "[END]"});
     fx.write("velmora.ini", ini);
+    QDir(fx.path()).mkpath("charfile");
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
