@@ -6,7 +6,7 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMORA_BUILD:-$root/build}"
 programs=(velmora velmora-cli)
-built_program() { echo "$build/src/$([[ $1 == velmora ]] && echo gui || echo cli)/$1"; }
+built_program() { echo "$build/src/$1"; }
 
 usage() {
   cat <<'EOF'
