@@ -3,9 +3,11 @@
 #include "logo.h"
 #include "controls.h"
 #include "edgelayout.h"
+#include "filespane.h"
 #include "fonts.h"
 #include "lastcolumnfill.h"
 #include "namelists.h"
+#include "searchpane.h"
 #include "twips.h"
 #include "windowtexts.h"
 
@@ -65,8 +67,8 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     buildControls();
     layOutForGrowth(base);
     wireReport();
-    wireSearch();
-    wireFiles();
+    m_searchPane = new SearchPane(*this);
+    m_filesPane = new FilesPane(*this);
     wireOptionsAndAbout();
     wireDefaultButtons();
     connect(Section, &QComboBox::activated, this, [this] { Section_Click(); });
@@ -75,6 +77,15 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
 }
 
 frmMain::~frmMain() = default;
+
+void frmMain::cmbBusOpts_Click() { m_searchPane->cmbBusOpts_Click(); }
+bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod) { return m_searchPane->Searcher(sPutStr, X, iMod); }
+void frmMain::btnSearch_Click() { m_searchPane->btnSearch_Click(); }
+void frmMain::btnSerRep_Click() { m_searchPane->btnSerRep_Click(); }
+void frmMain::cmdFileBus_Click() { m_filesPane->cmdFileBus_Click(); }
+void frmMain::cmdBusDel_Click() { m_filesPane->cmdBusDel_Click(); }
+void frmMain::cmdDelSel_Click() { m_filesPane->cmdDelSel_Click(); }
+void frmMain::cmdAddToRes_Click() { m_filesPane->cmdAddToRes_Click(); }
 
 void frmMain::buildControls()
 {
