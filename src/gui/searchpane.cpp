@@ -205,6 +205,8 @@ SearchPane::SearchPane(frmMain& window) : QObject(&window), m_window(window)
     connect(w.btnSerRep, &QPushButton::clicked, this, [this] { btnSerRep_Click(); });
 }
 
+// The enabling rules of the frame, and the default button they choose.
+
 void SearchPane::searchText_Change()
 {
     frmMain& w = m_window;
