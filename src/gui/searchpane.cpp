@@ -23,6 +23,7 @@
 #include <QStringBuilder>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -48,8 +49,11 @@ search::FileList rowFiles(const frmMain& w)
 // sink: the matches not yet shown; the pacer of the controls that change at
 // every file; and the files a listing could not read. Every insertion into
 // the results list lays the whole list out again, so matches go in by
-// batches, one at each paint, as the finds by name do. Between rows the
-// window gets its events, and Stop or Quit end the run after the file.
+// batches at paints: at each while the list has room to show them, and past
+// that once they are a quarter of those listed, so that a long listing (all
+// keys) costs about one layout of the whole list, not one at every paint.
+// Between rows the window gets its events, and Stop or Quit end the run
+// after the file.
 class SearchRun : public runs::RunSink {
 public:
     SearchRun(frmMain& w, const RunDescription& run) : m_window(w), m_run(run), m_pacer({w.lblStatus, w.Key, w.ResFiles})
@@ -57,7 +61,7 @@ public:
         m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
     }
 
-    ~SearchRun() override { flush(); }
+    ~SearchRun() override { flush(Batch::Whole); }
 
     SearchRun(const SearchRun&) = delete;
     SearchRun& operator=(const SearchRun&) = delete;
@@ -116,7 +120,7 @@ public:
     {
         if (!m_pacer.due())
             return;
-        flush();
+        flush(Batch::AtPaint);
         showProgress();
         m_pacer.paint();
     }
@@ -168,9 +172,15 @@ private:
         m_yields.yield();
     }
 
-    void flush()
+    enum class Batch { AtPaint, Whole };
+    void flush(Batch batch)
     {
-        m_window.ResFiles->addItems(std::exchange(m_matches, {}));
+        ResultListView* results = m_window.ResFiles;
+        const int listed = results->count();
+        const int room = results->viewport()->height() / std::max(1, results->fontMetrics().height());
+        if (batch == Batch::AtPaint && listed > room && m_matches.size() < listed / 4)
+            return;
+        results->addItems(std::exchange(m_matches, {}));
     }
 
     void showProgress()
