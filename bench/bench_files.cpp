@@ -4,6 +4,7 @@
 #include "generate.h"
 
 #include "frmMain.h"
+#include "messagebox.h"
 #include "namelists.h"
 
 #include <QApplication>
@@ -19,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 
 namespace {
@@ -127,4 +129,25 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
         return;   // no content search to compare with
     f.push_back({QStringLiteral("namefind_search_s"), search, QStringLiteral("s")});
     f.push_back({QStringLiteral("namefind_ratio"), find / search, QStringLiteral("x")});
+}
+
+// Ctrl+A in the file list, then "Eliminar Sel": every file kept in a run
+// folder and deleted, the window painted as it goes.
+VELMORA_BENCH(delete_selected)(const BenchOptions& o, Figures& f)
+{
+    msgBoxHook() = [](const QString& text) { std::fprintf(stderr, "delete_selected: message %s\n", qPrintable(text)); };
+    generateAppFolder(o.workFolder, o.files);
+    frmMain w(o.workFolder);
+    if (!w.Form_Load())
+        return;
+    RepaintWatch repaints(w.lblStatus);
+    w.lvwFiles->selectAll();
+    repaints.start();
+    Stopwatch clock;
+    w.cmdDelSel->click();
+    const double seconds = clock.seconds();
+    repaints.stop();
+    f.push_back({QStringLiteral("delete_selected_s"), seconds, QStringLiteral("s")});
+    f.push_back({QStringLiteral("delete_selected_repaint_gap_max_ms"), repaints.longestMs(), QStringLiteral("ms")});
+    msgBoxHook() = nullptr;
 }

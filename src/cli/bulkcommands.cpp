@@ -23,7 +23,7 @@ using Over = runs::BulkRun::Over;
 class LineSink : public runs::RunSink {
 public:
     LineSink(const Context& c, const RunDescription& run, Over over, int total)
-        : m_c(c), m_run(run), m_over(over), m_progress(c.out, total)
+        : m_c(c), m_run(run), m_over(over), m_progress(c.out, total, activity(c, run))
     {
     }
 
@@ -45,6 +45,14 @@ public:
     void rowDone(const runs::RunProgress& progress) override { m_progress.update(progress.done, progress.matches); }
 
 private:
+    // A trial only looks.
+    static clitexts::Activity activity(const Context& c, const RunDescription& run)
+    {
+        if (c.invocation.trial)
+            return clitexts::Activity::Searching;
+        return run.mode == Mode::Change ? clitexts::Activity::Changing : clitexts::Activity::Deleting;
+    }
+
     void tell(const QString& name, const QString& action)
     {
         const Field::Kind byValue = m_over == Over::Values ? Field::Text : Field::Absent;
@@ -102,7 +110,9 @@ int runOver(const Context& c, Over over, RunDescription run)
     QString summary = clitexts::runSummary(run.mode == Mode::Change, trial, progress.matches, progress.total);
     if (result.end == RunFolder::End::Stopped)
         summary += u' ' + clitexts::stoppedAfter(progress.done, progress.total);
-    if (result.end == RunFolder::End::Failed)
+    if (result.folderGone)
+        summary += u' ' + clitexts::endedFolderGone(fsys::nativePath(s.chrPath));
+    else if (result.end == RunFolder::End::Failed)
         summary += u' ' + clitexts::endedOn(result.failure);
     if (const QString folder = kept ? kept->folder() : QString(); !folder.isEmpty())
         summary += u' ' + clitexts::keptIn(fsys::nativePath(folder));

@@ -461,6 +461,12 @@ QString endedOn(const QString& failureLine)
     return u"Se detuvo en un error: " % failureLine;
 }
 
+QString endedFolderGone(const QString& folder)
+{
+    return u"Se detuvo: ya no está la carpeta de los personajes " % native(folder)
+        % QStringLiteral(" (se movió, se borró o se desmontó); desde entonces no se cambió ni se eliminó nada.");
+}
+
 QString keptIn(const QString& folder)
 {
     return u"Respaldo de la corrida: " % folder;
@@ -645,11 +651,15 @@ QString outputFailed()
     return QStringLiteral("no se pudo escribir toda la salida: lo escrito está incompleto.");
 }
 
-QString progressLine(int done, int total, int matches, double filesPerSecond, double secondsLeft)
+QString progressLine(Activity activity, int done, int total, int matches, double filesPerSecond, double secondsLeft)
 {
     const QString left = secondsLeft < 60 ? QStringLiteral("%1 s").arg(std::ceil(secondsLeft))
                                           : QStringLiteral("%1 min").arg(std::ceil(secondsLeft / 60));
-    return QStringLiteral("Buscando %1/%2 archivos, %3, %4 archivos/s, faltan %5")
+    const QString verb = activity == Activity::Changing   ? QStringLiteral("Cambiando")
+                       : activity == Activity::Deleting ? QStringLiteral("Eliminando")
+                                                        : QStringLiteral("Buscando");
+    return QStringLiteral("%1 %2/%3 archivos, %4, %5 archivos/s, faltan %6")
+        .arg(verb)
         .arg(done)
         .arg(total)
         .arg(matches == 1 ? QStringLiteral("1 coincidencia") : QStringLiteral("%1 coincidencias").arg(matches))

@@ -63,6 +63,8 @@ QString waitingForSaves(int files);
 QString runSummary(bool change, bool trial, int acted, int total);
 QString stoppedAfter(int done, int total);
 QString endedOn(const QString& failureLine);
+// The run ended as the character folder was gone (moved, deleted, unmounted).
+QString endedFolderGone(const QString& folder);
 QString keptIn(const QString& folder);
 
 // The run folders.
@@ -102,7 +104,8 @@ QString replacedKeptIn(const QString& folder, const QString& run);
 // Standard output could not take every result.
 QString outputFailed();
 
-// The line a long search draws on a terminal.
-QString progressLine(int done, int total, int matches, double filesPerSecond, double secondsLeft);
+// The line a long search, change or deletion run draws on a terminal.
+enum class Activity { Searching, Changing, Deleting };
+QString progressLine(Activity activity, int done, int total, int matches, double filesPerSecond, double secondsLeft);
 
 }  // namespace clitexts

@@ -113,8 +113,8 @@ void Output::clearProgress()
     m_progressWidth = 0;
 }
 
-Progress::Progress(Output& out, int total)
-    : m_out(out), m_total(total), m_shown(terminal::isTerminal(terminal::Stream::Error)), m_nextMs(kFirstDrawMs)
+Progress::Progress(Output& out, int total, clitexts::Activity activity)
+    : m_out(out), m_total(total), m_activity(activity), m_shown(terminal::isTerminal(terminal::Stream::Error)), m_nextMs(kFirstDrawMs)
 {
     m_clock.start();
 }
@@ -134,7 +134,7 @@ void Progress::update(int done, int matches)
     m_nextMs = now + kDrawEveryMs;
     const double rate = done / (double(now) / 1000);
     const double left = rate > 0 ? (m_total - done) / rate : 0;
-    m_out.progress(clitexts::progressLine(done, m_total, matches, rate, left));
+    m_out.progress(clitexts::progressLine(m_activity, done, m_total, matches, rate, left));
 }
 
 }  // namespace cli

@@ -2,6 +2,8 @@
 // What velmora-cli writes: one result a line on standard output, in UTF-8,
 // as tab-separated text or as one JSON object; messages on standard error;
 // and, on a terminal, a progress line drawn in place on standard error.
+#include "clitexts.h"
+
 #include <QByteArray>
 #include <QElapsedTimer>
 #include <QString>
@@ -53,11 +55,11 @@ private:
     QStringEncoder m_utf8;
 };
 
-// Draws a search's progress at most a few times a second, from half a
-// second into it, and only when standard error is a terminal.
+// Draws a run's progress at most a few times a second, from half a second
+// into it, and only when standard error is a terminal.
 class Progress {
 public:
-    Progress(Output& out, int total);
+    Progress(Output& out, int total, clitexts::Activity activity = clitexts::Activity::Searching);
     ~Progress();
     Progress(const Progress&) = delete;
     Progress& operator=(const Progress&) = delete;
@@ -67,6 +69,7 @@ public:
 private:
     Output& m_out;
     const int m_total;
+    const clitexts::Activity m_activity;
     const bool m_shown;
     QElapsedTimer m_clock;
     qint64 m_nextMs;

@@ -3,11 +3,13 @@
 #include "logo.h"
 #include "controls.h"
 #include "edgelayout.h"
+#include "filespane.h"
 #include "fonts.h"
 #include "lastcolumnfill.h"
 #include "namelists.h"
 #include "reportpane.h"
 #include "reportview.h"
+#include "searchpane.h"
 #include "twips.h"
 #include "windowtexts.h"
 
@@ -52,8 +54,8 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     buildControls();
     layOutForGrowth(base);
     report = new ReportPane(*this);
-    wireSearch();
-    wireFiles();
+    m_searchPane = new SearchPane(*this);
+    m_filesPane = new FilesPane(*this);
     wireFileList();
     wireOptionsAndAbout();
     wireDefaultButtons();
@@ -63,6 +65,15 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
 }
 
 frmMain::~frmMain() = default;
+
+void frmMain::cmbBusOpts_Click() { m_searchPane->cmbBusOpts_Click(); }
+bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod) { return m_searchPane->Searcher(sPutStr, X, iMod); }
+void frmMain::btnSearch_Click() { m_searchPane->btnSearch_Click(); }
+void frmMain::btnSerRep_Click() { m_searchPane->btnSerRep_Click(); }
+void frmMain::cmdFileBus_Click() { m_filesPane->cmdFileBus_Click(); }
+void frmMain::cmdBusDel_Click() { m_filesPane->cmdBusDel_Click(); }
+void frmMain::cmdDelSel_Click() { m_filesPane->cmdDelSel_Click(); }
+void frmMain::cmdAddToRes_Click() { m_filesPane->cmdAddToRes_Click(); }
 
 void frmMain::buildControls()
 {

@@ -108,24 +108,12 @@ public:
     void FileReport_ItemClick(const QModelIndex& row) { report->FileReport_ItemClick(row); }
     void btnGuardar_Click() { report->btnGuardar_Click(); }
 
-    // --- search/: content search
-    void wireSearch();
-    void searchText_Change();
-    void replaceText_Change();
+    // --- the search frame and the file-name commands (SearchPane,
+    // FilesPane): their handlers that start-up and tests call
     void cmbBusOpts_Click();
-    // Tests the file of row X (1-based) against the condition, with the
-    // section, key and new value the controls hold now, and acts on a
-    // match: mode 1 writes replaceText as the key's value, mode 2 deletes
-    // the file. False when the condition is "!" alone, there is no such row,
-    // or the file could not be read, written or deleted, or may be in the
-    // middle of a save. Runs hold every file to what they took at their
-    // click instead.
     [[nodiscard]] bool Searcher(const QString& sPutStr, int X, quint8 iMod);
     void btnSearch_Click();
     void btnSerRep_Click();
-
-    // --- files/: file-name operations
-    void wireFiles();
     void cmdFileBus_Click();
     void cmdBusDel_Click();
     void cmdDelSel_Click();
@@ -202,4 +190,6 @@ private:
     QString m_appFolder;
     CommandRun* m_command = nullptr;
     std::unique_ptr<EdgeLayout> m_layout;
+    class SearchPane* m_searchPane = nullptr;   // children of the window
+    class FilesPane* m_filesPane = nullptr;
 };

@@ -117,6 +117,10 @@ QString searchingAndDeletingNames(QStringView text, QStringView count)
 {
     return u"Buscando y Eliminando " % text % u" en nombres de archivo... " % count;
 }
+QString deletingSelected(QStringView count)
+{
+    return u"Eliminando archivos seleccionados... " % count;
+}
 QString searchingFiles(int done, const QString& total) { return counted(u"Buscando ", done, total, u" ..."); }
 QString searchingAndReplacing(int done, const QString& total)
 {
@@ -148,6 +152,12 @@ QString startUpNotice(StartUpNotice notice, const QStringList& names)
 QString textNeededToDelete() { return QStringLiteral("Escribí un texto para buscar los archivos a eliminar."); }
 QString oneKeyNeeded() { return QStringLiteral("Elegí una sola clave para cambiar o eliminar."); }
 QString searchTextNeeded() { return QStringLiteral("Escribí el texto a buscar antes de cambiar o eliminar."); }
+QString characterFolderGone(const QString& folder)
+{
+    return QStringLiteral("No se encuentra la carpeta de los personajes %1: se movió, se borró o se desmontó. "
+                          "La corrida terminó ahí; desde entonces no se cambió ni se eliminó nada.")
+        .arg(folder);
+}
 QString valueTooLong()
 {
     return QStringLiteral("Este valor es demasiado largo para editarlo acá (más de un millón de caracteres): no se "

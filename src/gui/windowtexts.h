@@ -76,6 +76,7 @@ QString selectedFilesDeleted();
 QString notYetCounted();   // the count before the first row
 QString searchingNames(QStringView text, QStringView count);
 QString searchingAndDeletingNames(QStringView text, QStringView count);
+QString deletingSelected(QStringView count);
 QString searchingFiles(int done, const QString& total);
 QString searchingAndReplacing(int done, const QString& total);
 QString waitingForServerSaves(std::size_t files);
@@ -96,6 +97,8 @@ QString startUpNotice(StartUpNotice notice, const QStringList& names);
 QString textNeededToDelete();
 QString oneKeyNeeded();
 QString searchTextNeeded();
+// The character folder went away while the program ran (moved, deleted, unmounted).
+QString characterFolderGone(const QString& folder);
 QString valueTooLong();
 QString savedOtherLine(qsizetype line, const QString& key, const QString& section);
 

@@ -69,6 +69,43 @@ QByteArray readAt(const QString& path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
+constexpr int kManyFiles = 3000;
+
+QString manyName(int i)
+{
+    return QStringLiteral("p%1.chr").arg(i, 5, 10, QLatin1Char('0'));
+}
+
+// A change run over kManyFiles files of 5000 gold, capped at 7, started;
+// false when it ended before its first names came out.
+bool startManyChanges(const Fixture& f, QProcess& process)
+{
+    f.standard();
+    for (int i = 0; i < kManyFiles; ++i)
+        f.write("charfile/" + manyName(i), character("5000"));
+    process.start(QStringLiteral(VELMORA_CLI), with({"cambiar", "STATS", "GLD", ">1000", "7"}, f));
+    if (!process.waitForStarted(30000))
+        return false;
+    // Standard output is a pipe: the first names come once its buffer fills.
+    while (process.bytesAvailable() == 0 && process.state() == QProcess::Running)
+        process.waitForReadyRead(100);
+    return process.state() == QProcess::Running;
+}
+
+// Every file in `folder` holds its old bytes or its new ones, whole, and
+// the changed ones are those the run named; how many, or -1.
+int changedAsTold(const Fixture& f, const QString& folder, const QStringList& told)
+{
+    int changed = 0;
+    for (int i = 0; i < kManyFiles; ++i) {
+        const QByteArray now = f.read(folder + '/' + manyName(i));
+        if ((now != character("5000") && now != character("7")) || (now == character("7")) != told.contains(manyName(i)))
+            return -1;
+        changed += now == character("7");
+    }
+    return changed;
+}
+
 }  // namespace
 
 class TestCliRuns : public QObject {
@@ -83,6 +120,7 @@ private slots:
     void refusesBadInput();
     void failsOnAFileItCannotChange();
     void stopsOnInterrupt();
+    void saysTheFolderIsGone();
     void helps_data();
     void helps();
 };
@@ -275,37 +313,40 @@ void TestCliRuns::failsOnAFileItCannotChange()
 void TestCliRuns::stopsOnInterrupt()
 {
     Fixture f;
-    f.standard();
-    constexpr int kFiles = 3000;
-    const QByteArray old = character("5000");
-    for (int i = 0; i < kFiles; ++i)
-        f.write(QStringLiteral("charfile/p%1.chr").arg(i, 5, 10, QLatin1Char('0')), old);
     QProcess process;
-    process.start(QStringLiteral(VELMORA_CLI), with({"cambiar", "STATS", "GLD", ">1000", "7"}, f));
-    QVERIFY(process.waitForStarted(30000));
-    // Standard output is a pipe: the first names come once its buffer fills.
-    while (process.bytesAvailable() == 0 && process.state() == QProcess::Running)
-        process.waitForReadyRead(100);
-    QVERIFY2(process.state() == QProcess::Running, "the run ended before it could be interrupted");
+    QVERIFY2(startManyChanges(f, process), "the run ended before it could be interrupted");
     ::kill(pid_t(process.processId()), SIGINT);
     QVERIFY(process.waitForFinished(30000));
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 3);
     const QString err = QString::fromUtf8(process.readAllStandardError());
     const QStringList changed = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    QVERIFY2(err.contains(QStringLiteral("Detenida a pedido después de %1 de %2 archivos").arg(changed.size()).arg(kFiles)),
+    QVERIFY2(err.contains(QStringLiteral("Detenida a pedido después de %1 de %2 archivos").arg(changed.size()).arg(kManyFiles)),
              qPrintable(err));
-    QVERIFY(changed.size() < kFiles);
-    int changedOnDisk = 0;
-    for (int i = 0; i < kFiles; ++i) {
-        const QString name = QStringLiteral("p%1.chr").arg(i, 5, 10, QLatin1Char('0'));
-        const QByteArray now = f.read("charfile/" + name);
-        QVERIFY2(now == old || now == character("7"), qPrintable(name));
-        changedOnDisk += now != old;
-        QCOMPARE(now != old, changed.contains(name));
-    }
-    QCOMPARE(changedOnDisk, int(changed.size()));
+    QVERIFY(changed.size() < kManyFiles);
+    QCOMPARE(changedAsTold(f, "charfile", changed), int(changed.size()));
     QVERIFY(QString::fromUtf8(readAt(runFolder(f) + "/run.txt")).endsWith("Resultado: detenida\r\n"));
+}
+
+// The character folder moved away in the middle of a change run: the run
+// says so and fails, and changes nothing after that.
+void TestCliRuns::saysTheFolderIsGone()
+{
+    Fixture f;
+    QProcess process;
+    QVERIFY2(startManyChanges(f, process), "the run ended before the folder could be moved");
+    QVERIFY(QDir().rename(f.file("charfile"), f.file("moved")));
+    QVERIFY(process.waitForFinished(30000));
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(err.contains("Se detuvo: ya no está la carpeta de los personajes "
+                          + QDir::toNativeSeparators(f.file("charfile"))),
+             qPrintable(err));
+    const QStringList changed = QString::fromUtf8(process.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    QVERIFY(changed.size() < kManyFiles);
+    QCOMPARE(changedAsTold(f, "moved", changed), int(changed.size()));
+    QVERIFY(QString::fromUtf8(readAt(runFolder(f) + "/run.txt")).endsWith("Resultado: falló\r\n"));
 }
 
 void TestCliRuns::helps_data()

@@ -4,6 +4,7 @@
 
 #include "window.h"
 
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -86,6 +87,8 @@ private slots:
     void findAndDeleteKeepsItsText();
     void oneRunAtATime();
     void deleteSelected();
+    void deleteSelectedShowsProgressAndStops();
+    void deleteSelectedWhenTheFolderIsGone();
     void filesLeftAreNamed_data();
     void filesLeftAreNamed();
     void selectSeveralRowsWithTheMouse();
@@ -380,6 +383,49 @@ void TestFiles::deleteSelected()
     QVERIFY(win.exists("b.chr"));
     QCOMPARE(w.lblStatus->text(), kSelectedGone);
     QCOMPARE(win.messages.messages.size(), 1);
+}
+
+// The window stays alive through a long deletion: its progress shows at
+// every yield, and Stop ends it after the file it is on.
+void TestFiles::deleteSelectedShowsProgressAndStops()
+{
+    Window win({"a.chr", "b.chr", "c.chr", "d.chr"});
+    frmMain& w = *win.w;
+    for (int i = 0; i < 4; ++i)
+        selectRow(w.lvwFiles, i);
+    {
+        const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
+            if (status.endsWith(" 2/4"))
+                QTest::mouseClick(w.Command1, Qt::LeftButton);
+        });
+        w.cmdDelSel->click();
+        QCOMPARE(yields.seen, (QStringList{"Eliminando archivos seleccionados... 1/4",
+                                            "Eliminando archivos seleccionados... 2/4"}));
+    }
+    QVERIFY(!win.exists("a.chr"));
+    QVERIFY(!win.exists("b.chr"));
+    QVERIFY(win.exists("c.chr"));
+    QVERIFY(win.exists("d.chr"));
+    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QVERIFY(win.messages.messages.isEmpty());
+}
+
+void TestFiles::deleteSelectedWhenTheFolderIsGone()
+{
+    Window win({"a.chr", "b.chr"});
+    frmMain& w = *win.w;
+    selectRow(w.lvwFiles, 0);
+    selectRow(w.lvwFiles, 1);
+    const QString folder = win.fx.file("charfile");
+    QVERIFY(QDir().rename(folder, win.fx.file("moved")));
+    w.cmdDelSel->click();
+    QVERIFY(win.fx.exists("moved/a.chr"));
+    QVERIFY(win.fx.exists("moved/b.chr"));
+    QCOMPARE(win.messages.messages.size(), 1);
+    QVERIFY2(win.messages.messages.first().contains("No se encuentra la carpeta de los personajes "
+                                                    + QDir::toNativeSeparators(folder)),
+             qPrintable(win.messages.messages.first()));
+    QVERIFY(w.lblStatus->text() != kSelectedGone);
 }
 
 void TestFiles::filesLeftAreNamed_data()

@@ -138,6 +138,8 @@ private slots:
     void refusedRuns_data();
     void refusedRuns();
     void sectionChangedDuringDeletion();
+    void folderGone_data();
+    void folderGone();
     void changedBetweenTestAndWrite_data();
     void changedBetweenTestAndWrite();
     void savedJustBeforeTheRun_data();
@@ -864,6 +866,60 @@ void TestSearch::enterRunsTheDefaultButton()
     QCOMPARE(t.bytes("b.chr"), character("7"));
     QCOMPARE(t.bytes("a.chr"), character("1"));
     QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+}
+
+void TestSearch::folderGone_data()
+{
+    QTest::addColumn<int>("command");   // 0 Buscar, 1 Buscar y Cambiar, 2 Buscar y Eliminar
+    QTest::addColumn<bool>("atStart");  // else after the run's first file
+    QTest::newRow("search, at the start") << 0 << true;
+    QTest::newRow("change, at the start") << 1 << true;
+    QTest::newRow("deletion, at the start") << 2 << true;
+    QTest::newRow("change, after the first file") << 1 << false;
+    QTest::newRow("deletion, after the first file") << 2 << false;
+}
+
+// The character folder moved away while the program runs: the run says so,
+// naming the folder, and changes or deletes nothing after that.
+void TestSearch::folderGone()
+{
+    QFETCH(int, command);
+    QFETCH(bool, atStart);
+    Three t(character("1"), character("2"), character("3"));
+    const QString folder = t.fx.file("charfile");
+    const auto moveAway = [&] { QVERIFY(QDir().rename(folder, t.fx.file("moved"))); };
+    if (command == 0)
+        t.w.searchText->setText("<5");
+    else
+        readyToReplace(t.w, command - 1);
+    if (atStart)
+        moveAway();
+    const AtYields yields([&] { return t.w.lblStatus->text(); }, [&](const QString& status) {
+        if (!atStart && status.endsWith(" 1/3"))
+            moveAway();
+    });
+    (command == 0 ? t.w.btnSearch : t.w.btnSerRep)->click();
+
+    QCOMPARE(t.messages.messages.size(), 1);
+    const QString message = t.messages.messages.first();
+    QVERIFY2(message.startsWith(kError + "\nNo se encuentra la carpeta de los personajes "), qPrintable(message));
+    QVERIFY2(message.contains(QDir::toNativeSeparators(folder)), qPrintable(message));
+    QVERIFY(t.w.lblStatus->text() != kSearchDone && t.w.lblStatus->text() != kReplaceDone);
+    // What the run did before the folder went stays; nothing after it.
+    const int done = atStart ? 0 : 2;
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}.mid(0, done)));
+    const QByteArray changed = character("9");
+    const QStringList names{"a.chr", "b.chr", "c.chr"};
+    const QList<QByteArray> before{character("1"), character("2"), character("3")};
+    for (int i = 0; i < 3; ++i) {
+        const QString moved = "moved/" + names[i];
+        if (i >= done)
+            QCOMPARE(t.fx.read(moved), before[i]);
+        else if (command == 1)
+            QCOMPARE(t.fx.read(moved), changed);
+        else
+            QVERIFY(!t.fx.exists(moved));
+    }
 }
 
 QTEST_MAIN(TestSearch)

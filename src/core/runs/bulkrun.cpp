@@ -54,6 +54,12 @@ BulkRun::BulkRun(Over over, RunDescription run, search::FileList files, RunSink&
 
 RunResult BulkRun::exec()
 {
+    const bool findsNames = m_over == Over::Names && !(m_run.mode == Mode::Delete && m_kept);
+    if (!findsNames) {
+        m_folder = fsys::stamp(m_files.folder);
+        if (folderGone())
+            return endAsFolderGone();
+    }
     if (m_over == Over::Names)
         return overNames();
     const std::optional<search::Condition> condition = search::parseCondition(m_run.condition);
@@ -69,6 +75,20 @@ RunResult BulkRun::finish(RunFolder::End how)
         m_kept->end(how);
     m_result.end = how;
     return m_result;
+}
+
+// Not the folder the run started on: gone, or another in its place (the
+// empty mount point of an unmounted folder).
+bool BulkRun::folderGone() const
+{
+    const fsys::FileStamp now = fsys::stamp(m_files.folder);
+    return !now.exists || !now.isDir || now.device != m_folder.device || now.file != m_folder.file;
+}
+
+RunResult BulkRun::endAsFolderGone()
+{
+    m_result.folderGone = true;
+    return finish(RunFolder::End::Failed);
 }
 
 void BulkRun::endOn(const QString& name, const QString& reason)
@@ -90,6 +110,8 @@ RunResult BulkRun::listValues(const search::FileTest& test)
             continue;
         }
         ahead.freshen(*result);
+        if (!result->exists && folderGone())
+            return endAsFolderGone();
         if (result->readFailed()) {
             m_sink.unreadable(result->name, files::failureReason(result->failure, files::Action::Read));
         } else if (result->exists && result->matches > 0) {
@@ -99,7 +121,11 @@ RunResult BulkRun::listValues(const search::FileTest& test)
         ++progress.done;
         m_sink.rowDone(progress);
     }
-    return finish(stopped() ? RunFolder::End::Stopped : RunFolder::End::Finished);
+    // The readers hold the folder open: a folder moved away meanwhile was
+    // read through to the end, and is still told.
+    if (stopped())
+        return finish(RunFolder::End::Stopped);
+    return folderGone() ? endAsFolderGone() : finish(RunFolder::End::Finished);
 }
 
 // The row's file as a worker read it ahead, looked at again now that a
@@ -130,6 +156,11 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
         const RowFate fate = actOn(action, file);
         switch (fate.fate) {
         case Fate::NoMatch:
+            // No file at the row: the folder itself may be gone.
+            if (!file.content() && !file.unreadable() && folderGone()) {
+                m_result.folderGone = true;
+                return false;
+            }
             return true;
         case Fate::Done:
             ++progress.matches;
@@ -224,6 +255,8 @@ RunResult BulkRun::overNames()
             case NameDeletion::Gone:
                 if (!deleting)
                     ++progress.matches;
+                else if (folderGone())
+                    return endAsFolderGone();
                 break;
             }
         }

@@ -11,6 +11,11 @@
 // first, writes or deletes a file only as it tested it (one saved since is
 // tested again), comes back at the end to files the server was saving at
 // their row, and ends at the first file it cannot read, change or delete.
+//
+// Every run but a find by name ends, as failed with folderGone, when the
+// character folder is not there at its start, or is found gone (moved,
+// deleted, unmounted: no longer the folder it started on) at a file missing
+// from it: it then changes and deletes nothing more.
 #include "runs/rundescription.h"
 #include "runs/runfolder.h"
 #include "search/filelist.h"
@@ -40,6 +45,7 @@ struct RunResult {
     QString failedFile;        // the file a failed run ended on; empty when none did
     QString failure;           // the line that tells it: "b.chr: es de solo lectura."
     QStringList stillSaving;   // matches the server was saving each time the run came to them: left as they were
+    bool folderGone = false;   // it failed as the character folder was gone; failure is empty then
     RunProgress progress;
 };
 
@@ -92,6 +98,8 @@ private:
     RunResult actOnValues(const search::FileTest& test);
     RunResult overNames();
     RowFile take(search::Pipeline& ahead, int row);
+    bool folderGone() const;
+    RunResult endAsFolderGone();
     void endOn(const QString& name, const QString& reason);
     RunResult finish(RunFolder::End how);
 
@@ -100,6 +108,7 @@ private:
     const search::FileList m_files;
     RunSink& m_sink;
     RunFolder* const m_kept;
+    fsys::FileStamp m_folder;   // the character folder as the run found it at its start
     RunResult m_result;
     std::atomic<bool> m_stop = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop flag");

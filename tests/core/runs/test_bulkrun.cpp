@@ -125,6 +125,8 @@ private slots:
     void endsAtAFailedWrite_data();
     void endsAtAFailedWrite();
     void deletesByName();
+    void endsWhenTheFolderGoes_data();
+    void endsWhenTheFolderGoes();
 };
 
 void TestBulkRun::actsOnMatches_data()
@@ -355,6 +357,70 @@ void TestBulkRun::deletesByName()
     QVERIFY(f.exists("charfile/ALD2.chr"));
     QVERIFY(f.exists("charfile/bora.chr"));
     QCOMPARE(keptLines(kept.folder()), (QStringList{"Ald1.chr\teliminado", "ald3.chr\teliminado"}));
+}
+
+void TestBulkRun::endsWhenTheFolderGoes_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<int>("goneAfter");      // rows done when it goes; -1: before the start
+    QTest::addColumn<bool>("emptyInPlace");  // as an unmounted folder's mount point shows
+    QTest::addColumn<QStringList>("events");
+    const int list = int(Mode::List);
+    const int change = int(Mode::Change);
+    const int remove = int(Mode::Delete);
+    QTest::newRow("listing, gone at the start") << list << false << -1 << false << QStringList{};
+    QTest::newRow("change, gone at the start") << change << false << -1 << false << QStringList{};
+    QTest::newRow("listing, gone after a") << list << false << 1 << false
+                                           << QStringList{"listed b.chr 1", "listed d.chr 1"};
+    QTest::newRow("change, gone after b") << change << false << 2 << false << QStringList{"changed b.chr"};
+    QTest::newRow("change, unmounted after b") << change << false << 2 << true << QStringList{"changed b.chr"};
+    QTest::newRow("deletion, gone after b") << remove << false << 2 << false << QStringList{"deleted b.chr"};
+    QTest::newRow("deletion by name, gone after a")
+        << remove << true << 1 << false << QStringList{"listed a.chr 1", "deleted a.chr", "listed b.chr 1"};
+}
+
+// The character folder moved away (or another folder in its place): the
+// run ends as failed, saying so, and touches nothing in the folder after
+// that. A listing reads on through the folder it holds open, and says so too.
+void TestBulkRun::endsWhenTheFolderGoes()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, byName);
+    QFETCH(int, goneAfter);
+    QFETCH(bool, emptyInPlace);
+    QFETCH(QStringList, events);
+    Fixture f;
+    writeFour(f);
+    const auto moveAway = [&] {
+        QVERIFY(QDir().rename(f.file("charfile"), f.file("moved")));
+        if (emptyInPlace)
+            QVERIFY(QDir().mkdir(f.file("charfile")));
+    };
+    if (goneAfter < 0)
+        moveAway();
+    Recording sink;
+    sink.onRow = [&](const runs::RunProgress& progress) {
+        if (progress.done == goneAfter)
+            moveAway();
+    };
+    RunDescription description = described(Mode(mode), byName ? QString() : QStringLiteral(">1000"), "7");
+    if (byName)
+        description.section.clear();
+    RunFolder kept(f.path(), description.record(), 20);
+    runs::BulkRun run(byName ? Over::Names : Over::Values, description, {f.file("charfile"), kFour}, sink,
+                      description.mode == Mode::List ? nullptr : &kept);
+    const runs::RunResult result = run.exec();
+    QCOMPARE(result.end, RunFolder::End::Failed);
+    QVERIFY(result.folderGone);
+    QVERIFY(result.failure.isEmpty());
+    QCOMPARE(sink.events, events);
+    if (goneAfter < 0)
+        QCOMPARE(result.progress.done, 0);
+    QCOMPARE(f.read("moved/d.chr"), character("9000"));
+    QVERIFY(f.exists("moved/c.chr"));
+    if (description.mode != Mode::List && !events.isEmpty())
+        QCOMPARE(lastLine(kept.folder()), QStringLiteral("Resultado: falló"));
 }
 
 QTEST_GUILESS_MAIN(TestBulkRun)

@@ -1,4 +1,6 @@
-// The content-search commands of the main window.
+// The search frame's commands, and the window's sink of their runs.
+#include "searchpane.h"
+
 #include "frmMain.h"
 
 #include "messagebox.h"
@@ -21,6 +23,7 @@
 #include <QStringBuilder>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -46,8 +49,11 @@ search::FileList rowFiles(const frmMain& w)
 // sink: the matches not yet shown; the pacer of the controls that change at
 // every file; and the files a listing could not read. Every insertion into
 // the results list lays the whole list out again, so matches go in by
-// batches, one at each paint, as the finds by name do. Between rows the
-// window gets its events, and Stop or Quit end the run after the file.
+// batches at paints: at each while the list has room to show them, and past
+// that once they are a quarter of those listed, so that a long listing (all
+// keys) costs about one layout of the whole list, not one at every paint.
+// Between rows the window gets its events, and Stop or Quit end the run
+// after the file.
 class SearchRun : public runs::RunSink {
 public:
     SearchRun(frmMain& w, const RunDescription& run) : m_window(w), m_run(run), m_pacer({w.lblStatus, w.Key, w.ResFiles})
@@ -55,7 +61,7 @@ public:
         m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
     }
 
-    ~SearchRun() override { flush(); }
+    ~SearchRun() override { flush(Batch::Whole); }
 
     SearchRun(const SearchRun&) = delete;
     SearchRun& operator=(const SearchRun&) = delete;
@@ -114,7 +120,7 @@ public:
     {
         if (!m_pacer.due())
             return;
-        flush();
+        flush(Batch::AtPaint);
         showProgress();
         m_pacer.paint();
     }
@@ -166,9 +172,15 @@ private:
         m_yields.yield();
     }
 
-    void flush()
+    enum class Batch { AtPaint, Whole };
+    void flush(Batch batch)
     {
-        m_window.ResFiles->addItems(std::exchange(m_matches, {}));
+        ResultListView* results = m_window.ResFiles;
+        const int listed = results->count();
+        const int room = results->viewport()->height() / std::max(1, results->fontMetrics().height());
+        if (batch == Batch::AtPaint && listed > room && m_matches.size() < listed / 4)
+            return;
+        results->addItems(std::exchange(m_matches, {}));
     }
 
     void showProgress()
@@ -193,13 +205,49 @@ private:
 
 }  // namespace
 
-void frmMain::wireSearch()
+SearchPane::SearchPane(frmMain& window) : QObject(&window), m_window(window)
 {
-    connect(searchText, &QLineEdit::textChanged, this, [this] { searchText_Change(); });
-    connect(replaceText, &QLineEdit::textChanged, this, [this] { replaceText_Change(); });
-    connect(cmbBusOpts, &QComboBox::activated, this, [this] { cmbBusOpts_Click(); });
-    connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearch_Click(); });
-    connect(btnSerRep, &QPushButton::clicked, this, [this] { btnSerRep_Click(); });
+    frmMain& w = window;
+    connect(w.searchText, &QLineEdit::textChanged, this, [this] { searchText_Change(); });
+    connect(w.replaceText, &QLineEdit::textChanged, this, [this] { replaceText_Change(); });
+    connect(w.cmbBusOpts, &QComboBox::activated, this, [this] { cmbBusOpts_Click(); });
+    connect(w.btnSearch, &QPushButton::clicked, this, [this] { btnSearch_Click(); });
+    connect(w.btnSerRep, &QPushButton::clicked, this, [this] { btnSerRep_Click(); });
+}
+
+// The enabling rules of the frame, and the default button they choose.
+
+void SearchPane::searchText_Change()
+{
+    frmMain& w = m_window;
+    w.btnSearch->setEnabled(true);
+    w.defaultButton.setDefault(w.btnSearch);
+    if (w.searchText->text().isEmpty())
+        w.btnSearch->setEnabled(false);
+}
+
+void SearchPane::replaceText_Change()
+{
+    frmMain& w = m_window;
+    if (w.searchText->text().isEmpty())
+        return;
+    w.btnSerRep->setEnabled(true);
+    w.defaultButton.setDefault(w.btnSerRep);
+    w.cmbBusOpts->setCurrentIndex(0);
+    cmbBusOpts_Click();
+}
+
+void SearchPane::cmbBusOpts_Click()
+{
+    frmMain& w = m_window;
+    if (w.cmbBusOpts->currentIndex() == 1) {
+        w.btnSerRep->setEnabled(true);
+        w.replaceText->setEnabled(false);
+        return;
+    }
+    if (w.replaceText->text().isEmpty())
+        w.btnSerRep->setEnabled(false);
+    w.replaceText->setEnabled(true);
 }
 
 namespace {
@@ -225,18 +273,19 @@ RunDescription searchDescription(const frmMain& w, Mode mode)
 
 }  // namespace
 
-bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod)
+bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
 {
+    frmMain& w = m_window;
     const std::optional<search::Condition> condition = search::parseCondition(sPutStr);
-    if (!condition || X < 1 || X > lvwFiles->count())
+    if (!condition || X < 1 || X > w.lvwFiles->count())
         return false;
-    RunDescription run = searchDescription(*this, iMod == 1 ? Mode::Change : iMod == 2 ? Mode::Delete : Mode::List);
+    RunDescription run = searchDescription(w, iMod == 1 ? Mode::Change : iMod == 2 ? Mode::Delete : Mode::List);
     run.condition = sPutStr;
     const search::FileTest test = search::fileTest(run.section, run.keys, *condition);
-    runs::RowFile file = rowFile(*this, X);
+    runs::RowFile file = rowFile(w, X);
     const runs::RowFate fate = runs::actOn({run, test, nullptr}, file);
     if (fate.fate == runs::Fate::Done || fate.fate == runs::Fate::Failed)
-        ResFiles->addItem(file.name());
+        w.ResFiles->addItem(file.name());
     if (fate.fate != runs::Fate::Done && fate.fate != runs::Fate::NoMatch)
         return false;
     QCoreApplication::processEvents();
@@ -255,6 +304,11 @@ struct RunOutcome {
     QString lateNote;   // the files a run passed over, told after its closing text
 };
 
+QString folderGoneText(const frmMain& w)
+{
+    return windowtexts::characterFolderGone(fsys::nativePath(w.sCHRPath));
+}
+
 // The listing reads and tests its files ahead on worker threads, all held
 // to the test the run took at its click; a file changed since it was read
 // ahead is read and tested again when its row comes up.
@@ -263,7 +317,8 @@ RunOutcome searchRows(frmMain& w, const RunDescription& run)
     SearchRun shown(w, run);
     if (search::parseCondition(run.condition)) {
         runs::BulkRun listing(runs::BulkRun::Over::Values, run, rowFiles(w), shown);
-        shown.exec(listing);
+        if (shown.exec(listing).folderGone)
+            return {RunEnd::Failed, folderGoneText(w), {}};
         const QStringList& unread = shown.unreadable();
         return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, unread.isEmpty() ? QString() : files::notReadText(unread)};
     }
@@ -297,7 +352,7 @@ RunOutcome replaceRows(frmMain& w, const RunDescription& run)
     const RunEnd how = result.end == RunFolder::End::Failed ? RunEnd::Failed : w.bQuit ? RunEnd::Quit : RunEnd::Done;
     const bool told = how == RunEnd::Done && !result.stillSaving.isEmpty();
     const files::Action action = run.mode == Mode::Delete ? files::Action::Delete : files::Action::Write;
-    return {how, result.failure, told ? files::beingSavedText(result.stillSaving, action) : QString()};
+    return {how, result.folderGone ? folderGoneText(w) : result.failure, told ? files::beingSavedText(result.stillSaving, action) : QString()};
 }
 
 // The status line keeps its texts; what went wrong with single files is
@@ -321,47 +376,49 @@ void endRun(frmMain& w, const RunOutcome& run, const QString& closing)
 
 }  // namespace
 
-void frmMain::btnSearch_Click()
+void SearchPane::btnSearch_Click()
 {
-    const CommandRun command(*this);
+    frmMain& w = m_window;
+    const frmMain::CommandRun command(w);
     if (!command.started())
         return;
-    RunDescription run = searchDescription(*this, Mode::List);
+    RunDescription run = searchDescription(w, Mode::List);
     if (run.keys.front() == windowtexts::allKeys()) {
         run.allKeys = true;
         run.keys.clear();
-        for (int j = 1; j < Key->count(); ++j)
-            run.keys.append(Key->itemText(j));
+        for (int j = 1; j < w.Key->count(); ++j)
+            run.keys.append(w.Key->itemText(j));
     }
-    ResFiles->clear();
-    bStop = false;
-    endRun(*this, searchRows(*this, run), windowtexts::searchFinished());
+    w.ResFiles->clear();
+    w.bStop = false;
+    endRun(w, searchRows(w, run), windowtexts::searchFinished());
 }
 
-void frmMain::btnSerRep_Click()
+void SearchPane::btnSerRep_Click()
 {
-    const CommandRun command(*this);
+    frmMain& w = m_window;
+    const frmMain::CommandRun command(w);
     if (!command.started())
         return;
-    const int chosen = cmbBusOpts->currentIndex();
+    const int chosen = w.cmbBusOpts->currentIndex();
     const Mode mode = chosen == 0 ? Mode::Change : chosen == 1 ? Mode::Delete : Mode::List;
-    const RunDescription run = searchDescription(*this, mode);
+    const RunDescription run = searchDescription(w, mode);
     // Nothing asks for confirmation before a change or deletion, so a run
     // that would act on the wrong key or on nearly every file never starts:
     // not on "[TODO]", which no file holds, nor on nothing when the key list
     // could not be read.
     if (const QString& key = run.keys.front(); key.isEmpty() || key == windowtexts::allKeys()) {
-        MsgBox(this, windowtexts::oneKeyNeeded());
+        MsgBox(&w, windowtexts::oneKeyNeeded());
         return;
     }
     if (run.condition.isEmpty()) {
-        MsgBox(this, windowtexts::searchTextNeeded());
+        MsgBox(&w, windowtexts::searchTextNeeded());
         return;
     }
-    ResFiles->clear();
-    bStop = false;
-    const RunOutcome outcome = replaceRows(*this, run);
+    w.ResFiles->clear();
+    w.bStop = false;
+    const RunOutcome outcome = replaceRows(w, run);
     if (outcome.end == RunEnd::Done && run.mode == Mode::Delete)
-        lvwFiles->viewport()->update();   // the deleted files' rows stay listed
-    endRun(*this, outcome, windowtexts::searchAndReplaceFinished());
+        w.lvwFiles->viewport()->update();   // the deleted files' rows stay listed
+    endRun(w, outcome, windowtexts::searchAndReplaceFinished());
 }
