@@ -65,10 +65,12 @@ public:
     Progress& operator=(const Progress&) = delete;
 
     void update(int done, int matches);
+    // The files to go through, while they are still being counted.
+    void setTotal(int total) { m_total = total; }
 
 private:
     Output& m_out;
-    const int m_total;
+    int m_total;
     const clitexts::Activity m_activity;
     const bool m_shown;
     QElapsedTimer m_clock;

@@ -6,10 +6,8 @@
 #include "files/namerules.h"
 #include "platform/fsys.h"
 #include "search/condition.h"
-#include "search/matchedkeys.h"
-#include "search/pipeline.h"
+#include "search/foldersearch.h"
 
-#include <chrono>
 #include <optional>
 
 namespace cli {
@@ -71,16 +69,20 @@ std::optional<QStringList> testedKeys(const Context& c, const QString& section, 
 
 namespace {
 
+// Which keys matched is only looked up when it is shown.
+bool showsKeys(const Invocation& in)
+{
+    return in.values || (in.json && in.all);
+}
+
 // One line for each match the window lists: the name once for every key
 // that meets the condition.
-void listMatches(const Context& c, const search::FileResult& file, const search::FileTest& test,
-                 const QString& section)
+void listMatches(const Context& c, const search::FolderMatch& file, const QString& section)
 {
     const Invocation& in = c.invocation;
     const QString& name = file.name;
-    // Which keys matched is only looked up when it is shown.
-    if (in.values || (in.json && in.all)) {
-        for (const search::KeyMatch& match : search::matchedKeys(file.text, test))
+    if (showsKeys(in)) {
+        for (const search::KeyMatch& match : file.keys)
             c.out.record({{QStringLiteral("archivo"), name},
                           {QStringLiteral("seccion"), section, false},
                           {QStringLiteral("clave"), match.key, in.all && in.values},
@@ -107,31 +109,22 @@ int searchContent(const Context& c)
     if (!keys)
         return Failed;
 
-    const QStringList names = fsys::listMatching(c.settings.characterPattern());
-    search::Pipeline ahead({c.settings.chrPath, names}, search::fileTest(section, *keys, *condition));
-    Progress progress(c.out, int(names.size()));
-    QStringList unreadable;
+    // A snapshot: each file as it was when it was read, the matches printed
+    // once all are read (search::searchFolder).
+    Progress progress(c.out, 0);
+    const search::FolderSearchResult found = search::searchFolder(
+        c.settings.chrPath, c.settings.characterPattern(), search::fileTest(section, *keys, *condition),
+        {.keys = showsKeys(c.invocation)}, [&](const search::FolderSearchProgress& now) {
+            progress.setTotal(now.listed);
+            progress.update(now.done, now.matches);
+        });
     int matched = 0;
-    for (int done = 0; done < names.size();) {
-        std::optional<search::FileResult> result = ahead.next(std::chrono::milliseconds(100));
-        if (!result) {   // a slow disk
-            if (ahead.atEnd())
-                break;
-            progress.update(done, matched);
-            continue;
-        }
-        // A file saved since it was read ahead is read again now.
-        ahead.freshen(*result);
-        if (result->readFailed()) {
-            unreadable.append(result->name);
-        } else if (result->exists && result->matches > 0) {
-            matched += result->matches;
-            listMatches(c, *result, ahead.test(), section);
-        }
-        progress.update(++done, matched);
+    for (const search::FolderMatch& file : found.matched) {
+        matched += file.matches;
+        listMatches(c, file, section);
     }
-    if (!unreadable.isEmpty())
-        c.out.message(files::notReadText(unreadable));
+    if (!found.unreadable.isEmpty())
+        c.out.message(files::notReadText(found.unreadable));
     return matched > 0 ? Done : NothingMatched;
 }
 

@@ -43,17 +43,15 @@ std::wstring detail::osPath(const QString& path)
     return nativePath(path).toStdWString();
 }
 
-QStringList detail::fileNames(const QString& folder)
+void detail::forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found)
 {
-    QStringList names;
     std::error_code ec;
     std::filesystem::directory_iterator it(std::filesystem::path(osPath(folder)), ec);
     for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::error_code kind;
         if (it->is_regular_file(kind))
-            names.append(QString::fromStdWString(it->path().filename().wstring()));
+            found(QString::fromStdWString(it->path().filename().wstring()));
     }
-    return names;
 }
 
 namespace {
@@ -196,12 +194,11 @@ QByteArray detail::osPath(const QString& path)
     return present(legacy) ? legacy : utf8;
 }
 
-QStringList detail::fileNames(const QString& folder)
+void detail::forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found)
 {
-    QStringList names;
     DIR* dir = ::opendir(osPath(folder).constData());
     if (!dir)
-        return names;
+        return;
     while (const dirent* entry = ::readdir(dir)) {
         // The entry's own type spares a look at the file; a link, or a file
         // system that does not tell, is looked at for what it leads to.
@@ -211,10 +208,9 @@ QStringList detail::fileNames(const QString& folder)
             file = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
         if (file)
-            names.append(fromOsName(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
+            found(fromOsName(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
     }
     ::closedir(dir);
-    return names;
 }
 
 QString detail::fromOsName(const QByteArray& name)

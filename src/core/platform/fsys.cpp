@@ -196,7 +196,7 @@ struct SortHead {
 
 }  // namespace
 
-QStringList listMatching(const QString& pattern)
+void forEachMatching(const QString& pattern, const std::function<void(QString&& name)>& found)
 {
     QString p = pattern;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -208,25 +208,39 @@ QStringList listMatching(const QString& pattern)
     const QStringView tail = QStringView(mask).mid(1);
     const bool endOnly = mask.startsWith(QLatin1Char('*')) && !tail.contains(QLatin1Char('*'))
         && !tail.contains(QLatin1Char('?')) && !mask.endsWith(QLatin1Char('.'));
-    QStringList found = detail::fileNames(folder);
-    found.removeIf([&](const QString& name) {
-        return endOnly ? !name.endsWith(tail, Qt::CaseInsensitive) : !maskMatches(mask, name);
+    detail::forEachFileName(folder, [&](QString&& name) {
+        if (endOnly ? name.endsWith(tail, Qt::CaseInsensitive) : maskMatches(mask, name))
+            found(std::move(name));
     });
+}
 
-    std::vector<SortHead> order;
-    order.reserve(size_t(found.size()));
-    for (qsizetype i = 0; i < found.size(); ++i)
-        order.emplace_back(found[i], quint32(i));
-    std::sort(order.begin(), order.end(), [&](const SortHead& a, const SortHead& b) {
+std::vector<qsizetype> nameOrder(const QStringList& names)
+{
+    std::vector<SortHead> heads;
+    heads.reserve(size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i)
+        heads.emplace_back(names[i], quint32(i));
+    std::sort(heads.begin(), heads.end(), [&](const SortHead& a, const SortHead& b) {
         const int c = std::memcmp(a.head.data(), b.head.data(), a.head.size());
-        return c != 0 ? c < 0 : sortsBefore(found[a.name], found[b.name]);
+        return c != 0 ? c < 0 : sortsBefore(names[a.name], names[b.name]);
     });
+    std::vector<qsizetype> order;
+    order.reserve(heads.size());
+    for (const SortHead& head : heads)
+        order.push_back(head.name);
+    return order;
+}
+
+QStringList listMatching(const QString& pattern)
+{
+    QStringList found;
+    forEachMatching(pattern, [&](QString&& name) { found.append(std::move(name)); });
     // Taken in order into a new list: put in place within the old one, the
     // moves jump about memory twice a name, and cost more than the list.
     QStringList names;
     names.reserve(found.size());
-    for (const SortHead& at : order)
-        names.append(std::move(found[at.name]));
+    for (const qsizetype at : nameOrder(found))
+        names.append(std::move(found[at]));
     return names;
 }
 

@@ -3,6 +3,8 @@
 // system's own form, the failure of this thread, and the faults tests set.
 #include "platform/fsys.h"
 
+#include <functional>
+
 #ifdef _WIN32
 #include <string>
 #else
@@ -22,9 +24,9 @@ QByteArray osPath(const QString& path);
 QString fromOsName(const QByteArray& name);
 #endif
 
-// The names of the files (and links to files) in a folder, in no order:
-// a folder or a device named like a file is none.
-QStringList fileNames(const QString& folder);
+// Each name of the files (and links to files) in a folder, as the system
+// gives them, in no order: a folder or a device named like a file is none.
+void forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found);
 
 void setFailure(Failure failure);
 // Set the failure and give false; set none and give true.

@@ -1,0 +1,200 @@
+// The command line's search of a whole folder against the window's walk of
+// the same files: one row at a time, in the listing's order.
+#include "search/foldersearch.h"
+
+#include "fixture.h"
+#include "platform/faults.h"
+#include "platform/fsys.h"
+#include "profile/markedtext.h"
+#include "search/matchedkeys.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+
+#include <functional>
+#include <memory>
+
+using search::FolderMatch;
+using search::FolderSearchProgress;
+using search::FolderSearchResult;
+
+namespace {
+
+QByteArray character(int gld, int elv)
+{
+    return crlf({"[INIT]", "Genero=Mujer", "", "[STATS]", "GLD=" + QByteArray::number(gld),
+                 "ELV=" + QByteArray::number(elv), "EXP=" + QByteArray::number(gld * 3 % 1000), ""});
+}
+
+struct Folder {
+    Fixture fx;
+    QString path = fx.file("charfile");
+    QString pattern = path + "\\*.chr";
+
+    void add(const QString& name, const QByteArray& content) const { fx.write("charfile/" + name, content); }
+    void addMany(int count) const
+    {
+        for (int i = 0; i < count; ++i)
+            add(QStringLiteral("c%1.chr").arg(i, 5, 10, QLatin1Char('0')), character(i * 37 % 1000, i % 11));
+    }
+    // Each name once, the names in `names` with the same content.
+    void addNamed(const QStringList& names) const
+    {
+        for (int i = 0; i < names.size(); ++i)
+            add(names[i], character(100 * i, i));
+    }
+};
+
+using Setup = std::function<void(Folder&)>;
+
+// What the window shows of the same folder, walking it row by row after the
+// search: markedtext::readFile, and a file there but unreadable holds nothing.
+FolderSearchResult referenceWalk(const Folder& f, const search::FileTest& test, bool keys)
+{
+    FolderSearchResult want;
+    for (const QString& name : fsys::listMatching(f.pattern)) {
+        const QString path = fsys::filePath(f.path, name);
+        QByteArray text;
+        if (!markedtext::readFile(path, text)) {
+            if (fsys::fileExists(path))
+                want.unreadable.append(name);
+            continue;
+        }
+        const int matches = search::matchCount(text, test);
+        if (matches > 0)
+            want.matched.push_back({name, matches, keys ? search::matchedKeys(text, test) : std::vector<search::KeyMatch>()});
+    }
+    return want;
+}
+
+QStringList namesOf(const std::vector<FolderMatch>& matched)
+{
+    QStringList names;
+    for (const FolderMatch& m : matched)
+        names.append(m.name);
+    return names;
+}
+
+}  // namespace
+
+Q_DECLARE_METATYPE(Setup)
+
+class TestFolderSearch : public QObject {
+    Q_OBJECT
+private slots:
+    void sameAsTheWindowsWalk_data();
+    void sameAsTheWindowsWalk();
+    void fileGoneBeforeItsRead();
+};
+
+void TestFolderSearch::sameAsTheWindowsWalk_data()
+{
+    QTest::addColumn<Setup>("setup");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("withKeys");
+    QTest::addColumn<int>("reads");
+
+    const QStringList allKeys{"GLD", "ELV", "EXP"};
+    const Setup many = [](Folder& f) { f.addMany(700); };
+    QTest::newRow("many files, one key") << many << QStringList{"GLD"} << ">600" << false << 8;
+    QTest::newRow("many files, all keys with values") << many << allKeys << "<300" << true << 8;
+    QTest::newRow("many files, one read") << many << QStringList{"ELV"} << "=3" << false << 1;
+    // Beyond the batches the listing may hold before the reads catch up.
+    QTest::newRow("more files than are held") << Setup([](Folder& f) { f.addMany(9000); }) << QStringList{"GLD"}
+                                              << "<30" << false << 2;
+    QTest::newRow("empty folder") << Setup([](Folder&) {}) << QStringList{"GLD"} << ">1" << false << 8;
+    QTest::newRow("names differing by case") << Setup([](Folder& f) {
+        f.addNamed({"ana.chr", "Ana.chr", "ANA.chr", "anA.CHR", "Zoe.chr", "b.chr", "B.CHR"});
+    }) << QStringList{"GLD"} << "" << false << 4;
+    QTest::newRow("accented names") << Setup([](Folder& f) {
+        f.addNamed({"Ñandú.chr", "ñandu.chr", "Nandu.chr", "Éter.chr", "eter.chr", "Zoe.chr", "álvaro.chr", "Álvaro.chr"});
+    }) << QStringList{"GLD"} << "" << true << 4;
+    QTest::newRow("unreadable files") << Setup([](Folder& f) {
+        f.addMany(50);
+        f.add("locked2.chr", character(900, 1));
+        f.add("Locked1.chr", character(1, 1));
+        fsys::faults::setReadFailure([](const QString& path) { return path.contains(QLatin1String("ocked")); });
+    }) << allKeys << "<300" << false << 8;
+    QTest::newRow("a read that fails once is made again") << Setup([](Folder& f) {
+        f.addMany(30);
+        f.add("flaky.chr", character(900, 1));
+        auto left = std::make_shared<int>(1);
+        fsys::faults::setReadFailure(
+            [left](const QString& path) { return path.endsWith(QLatin1String("flaky.chr")) && (*left)-- > 0; });
+    }) << QStringList{"GLD"} << ">800" << false << 8;
+    QTest::newRow("a folder named like a file") << Setup([](Folder& f) {
+        f.addMany(5);
+        QDir().mkpath(f.fx.file("charfile/dir.chr"));
+    }) << QStringList{"GLD"} << "<300" << false << 4;
+}
+
+void TestFolderSearch::sameAsTheWindowsWalk()
+{
+    QFETCH(Setup, setup);
+    QFETCH(QStringList, keys);
+    QFETCH(QString, condition);
+    QFETCH(bool, withKeys);
+    QFETCH(int, reads);
+    const FaultsCleared cleared;
+    Folder f;
+    QDir().mkpath(f.path);
+    setup(f);
+    const search::FileTest test = search::fileTest(QStringLiteral("STATS"), keys, *search::parseCondition(condition));
+
+    FolderSearchProgress last;
+    int reports = 0;
+    const FolderSearchResult got = search::searchFolder(f.path, f.pattern, test, {.keys = withKeys, .reads = reads},
+                                                        [&](const FolderSearchProgress& now) {
+                                                            QVERIFY(now.done >= last.done);
+                                                            last = now;
+                                                            ++reports;
+                                                        });
+    const FolderSearchResult want = referenceWalk(f, test, withKeys);
+
+    QCOMPARE(namesOf(got.matched), namesOf(want.matched));
+    for (size_t i = 0; i < want.matched.size(); ++i) {
+        QCOMPARE(got.matched[i].matches, want.matched[i].matches);
+        QCOMPARE(got.matched[i].keys.size(), want.matched[i].keys.size());
+        for (size_t k = 0; k < want.matched[i].keys.size(); ++k) {
+            QCOMPARE(got.matched[i].keys[k].key, want.matched[i].keys[k].key);
+            QCOMPARE(got.matched[i].keys[k].value, want.matched[i].keys[k].value);
+        }
+    }
+    QCOMPARE(got.unreadable, want.unreadable);
+    QVERIFY(reports > 0);
+    QVERIFY(last.allListed);
+    QCOMPARE(last.listed, int(fsys::listMatching(f.pattern).size()));
+    QCOMPARE(last.done, last.listed);
+}
+
+void TestFolderSearch::fileGoneBeforeItsRead()
+{
+    // Listed, then removed by the server before its read: passed over, as
+    // the window passes over a row whose file went.
+    const FaultsCleared cleared;
+    Folder f;
+    QDir().mkpath(f.path);
+    f.addMany(40);
+    f.add("gone.chr", character(950, 1));
+    const QString gone = fsys::filePath(f.path, QStringLiteral("gone.chr"));
+    fsys::faults::setReadFailure([gone](const QString& path) {
+        if (path == gone)
+            QFile::remove(fsys::nativePath(path));
+        return false;
+    });
+    const search::FileTest test = search::fileTest(QStringLiteral("STATS"), {"GLD"}, *search::parseCondition(">900"));
+    FolderSearchProgress last;
+    const FolderSearchResult got =
+        search::searchFolder(f.path, f.pattern, test, {}, [&](const FolderSearchProgress& now) { last = now; });
+
+    QVERIFY(!QFile::exists(fsys::nativePath(gone)));
+    QCOMPARE(last.listed, 41);
+    QCOMPARE(namesOf(got.matched), namesOf(referenceWalk(f, test, false).matched));
+    QVERIFY(!namesOf(got.matched).contains(QStringLiteral("gone.chr")));
+    QVERIFY(got.unreadable.isEmpty());
+}
+
+QTEST_GUILESS_MAIN(TestFolderSearch)
+#include "test_foldersearch.moc"
