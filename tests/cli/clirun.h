@@ -1,17 +1,12 @@
 #pragma once
 // velmora-cli run as a process, as the command-line tests run it.
-#include <QByteArray>
+#include "programrun.h"
+
 #include <QJsonObject>
 #include <QList>
-#include <QString>
-#include <QStringList>
 
-struct CliRun {
-    int exit = -1;   // -1: it did not start, did not end, or crashed
-    QByteArray out;
-    QByteArray err;
-    // Standard output's lines, and each as a JSON object.
-    QStringList lines() const;
+struct CliRun : ProgramRun {
+    // Standard output's lines, each as a JSON object.
     QList<QJsonObject> objects() const;
 };
 
