@@ -151,6 +151,7 @@ class TestCliRestore : public QObject {
     Q_OBJECT
 private slots:
     void putsBackChangedAndDeletedFiles();
+    void putsBackTheCommandLinesOwnRuns();
     void leavesAFileSavedSinceUnlessForced();
     void leavesARecreatedFileUnlessForced();
     void trialTouchesNothing();
@@ -206,6 +207,39 @@ void TestCliRestore::putsBackChangedAndDeletedFiles()
     QVERIFY(record.contains("Comando: restaurar\r\n"));
     QCOMPARE(f.read("respaldo/" + runs.last() + "/a.chr"), character("999"));
     QVERIFY(put.err.contains(runs.last()));
+}
+
+// The runs velmora-cli makes itself, put back by it byte for byte, with
+// their owners.
+void TestCliRestore::putsBackTheCommandLinesOwnRuns()
+{
+    Fixture f;
+    const QList<std::pair<QString, QByteArray>> before = {
+        {QStringLiteral("a.chr"), character("500")},
+        {QStringLiteral("b.chr"), character("12000000")},
+        {QStringLiteral("c.chr"), character("13000000")},
+        {QStringLiteral("viejo.chr"), character("1")}};
+    standardFolder(f, {});
+    for (const auto& [name, bytes] : before) {
+        f.write("charfile/" + name, bytes);
+        giveOwners(charPath(f, name), 1234, 5678, 0640);
+    }
+    QCOMPARE(runCli(f, {QStringLiteral("cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
+                        QStringLiteral(">10000000"), QStringLiteral("10000000")}).exit, 0);
+    QCOMPARE(f.read("charfile/b.chr"), character("10000000"));
+    QCOMPARE(runCli(f, {QStringLiteral("eliminar-nombre"), QStringLiteral("viejo")}).exit, 0);
+    QVERIFY(!f.exists("charfile/viejo.chr"));
+
+    const QStringList runs = runsOf(f);
+    QCOMPARE(runs.size(), 2);
+    for (const QString& run : runs) {
+        const CliRun put = runCli(f, {QStringLiteral("restaurar"), run});
+        QVERIFY2(put.exit == 0, qPrintable(put.err));
+    }
+    for (const auto& [name, bytes] : before) {
+        QCOMPARE(f.read("charfile/" + name), bytes);
+        QCOMPARE(ownersOf(charPath(f, name)).uid, uid_t(1234));
+    }
 }
 
 void TestCliRestore::leavesAFileSavedSinceUnlessForced()
