@@ -2,6 +2,7 @@
 // repairs before them, run as a process on fixture folders whose run
 // folders are made by the core's own run code.
 #include "fixture.h"
+#include "programrun.h"
 
 #include "platform/fsys.h"
 #include "profile/APIFunctions.h"
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QProcess>
 #include <QtTest>
 
 #include <fcntl.h>
@@ -21,6 +21,7 @@
 
 namespace {
 
+// Standard error as text: the checks look for Spanish words in it.
 struct CliRun {
     int exit = -1;
     QByteArray out;
@@ -30,16 +31,10 @@ struct CliRun {
 
 CliRun runCli(const Fixture& f, const QStringList& arguments)
 {
-    QProcess process;
     // The folder first: an argument list may end the options with "--".
-    process.start(QStringLiteral(VELMORA_CLI), QStringList{QStringLiteral("--carpeta"), f.path()} + arguments);
-    CliRun run;
-    if (!process.waitForStarted(30000) || !process.waitForFinished(60000))
-        return run;
-    run.exit = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    run.out = process.readAllStandardOutput();
-    run.err = QString::fromUtf8(process.readAllStandardError());
-    return run;
+    const ProgramRun run =
+        runProgram(QStringLiteral(VELMORA_CLI), QStringList{QStringLiteral("--carpeta"), f.path()} + arguments);
+    return {run.exit, run.out, QString::fromUtf8(run.err)};
 }
 
 QByteArray character(const QByteArray& gold)
