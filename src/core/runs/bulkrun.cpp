@@ -192,6 +192,10 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
         search::Pipeline ahead(m_files, test);
         for (int row = 0; row < progress.total; ++row) {
             RowFile file = take(ahead, row);
+            if (stopped()) {   // asked for while the row was being read: it is not touched
+                leftAsSaved();
+                return finish(RunFolder::End::Stopped);
+            }
             if (!follow(file, deferred))
                 return finish(RunFolder::End::Failed);
             ++progress.done;
@@ -220,10 +224,18 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
             return finish(RunFolder::End::Stopped);
         }
         std::vector<Deferred> again;
-        for (const Deferred& later : deferred) {
+        for (std::size_t i = 0; i < deferred.size(); ++i) {
+            if (stopped()) {   // the files not come back to yet stay as saved
+                again.insert(again.end(), deferred.begin() + std::ptrdiff_t(i), deferred.end());
+                deferred = std::move(again);
+                leftAsSaved();
+                return finish(RunFolder::End::Stopped);
+            }
+            const Deferred& later = deferred[i];
             RowFile file(later.row, m_files.names.at(later.row), m_files.path(later.row));
             if (!follow(file, again))
                 return finish(RunFolder::End::Failed);
+            m_sink.yield();
         }
         deferred = std::move(again);
     }
