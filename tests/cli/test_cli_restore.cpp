@@ -372,6 +372,8 @@ void TestCliRestore::actsOnNoPlantedEntry_data()
     QTest::newRow("the run folder a link") << "folder link";
     QTest::newRow("a kept file a link outside") << "file link";
     QTest::newRow("run.txt of another account") << "record owner";
+    QTest::newRow("a run folder of another account") << "folder owner";
+    QTest::newRow("a run folder others may add to") << "folder open";
     QTest::newRow("a line naming ../x") << "parent name";
 }
 
@@ -404,6 +406,14 @@ void TestCliRestore::actsOnNoPlantedEntry()
         f.write(folder + "/a.chr", character("1"));
         f.write(folder + "/run.txt", handRecord(handLine(f, folder + "/a.chr", "a.chr", "eliminado")));
         giveOwners(f.file(folder + "/run.txt"), 4321, 4321, 0644);
+    } else if (planted == "folder owner" || planted == "folder open") {
+        // Our run.txt (a hard link, or left there), copies planted beside it.
+        f.write(folder + "/a.chr", character("1"));
+        f.write(folder + "/run.txt", handRecord(handLine(f, folder + "/a.chr", "a.chr", "eliminado")));
+        if (planted == "folder owner")
+            giveOwners(f.file(folder), 4321, 4321, 0755);
+        else
+            QVERIFY(QFile::setPermissions(f.file(folder), QFile::Permissions(0x7777)));
     } else {
         f.write("respaldo/x", character("1"));
         f.write(folder + "/run.txt", handRecord(handLine(f, "respaldo/x", "../x", "eliminado")));

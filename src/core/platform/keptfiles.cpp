@@ -241,6 +241,11 @@ bool KeptFolder::read(const QString& name, QByteArray& out, FileStamp* read) con
     return readFile(filePath(m_path, name), out, read);
 }
 
+bool KeptFolder::ownAndClosed() const
+{
+    return isOpen();   // owners are not told apart here
+}
+
 KeptFolder::Held KeptFolder::look(const QString& name) const
 {
     Held held;
@@ -491,7 +496,8 @@ KeptFolder::Made KeptFolder::make(const QString& parent, const QString& name)
     close();
     const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     const QByteArray os = name.toUtf8();
-    if (up.fd < 0 || ::mkdirat(up.fd, os.constData(), 0777) != 0) {
+    // Never open to others: what a run folder holds is put back as it is.
+    if (up.fd < 0 || ::mkdirat(up.fd, os.constData(), 0755) != 0) {
         const int error = errno;
         fail(failureOf(error));
         return error == EEXIST ? Made::Taken : Made::Failed;
@@ -511,7 +517,7 @@ KeptFolder::Made KeptFolder::make(const QString& parent, const QString& name)
 bool KeptFolder::open(const QString& parent, const QString& name)
 {
     close();
-    const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     m_fd = up.fd < 0 ? -1 : openFolderAt(up.fd, name.toUtf8());
     if (m_fd < 0)
         return fail(failureOf(errno));
@@ -611,6 +617,12 @@ bool KeptFolder::read(const QString& name, QByteArray& out, FileStamp* read) con
     if (read)
         *read = detail::stampOf(st);
     return succeed();
+}
+
+bool KeptFolder::ownAndClosed() const
+{
+    struct stat st;
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
 }
 
 KeptFolder::Held KeptFolder::look(const QString& name) const

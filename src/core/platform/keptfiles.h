@@ -103,6 +103,9 @@ public:
         FileStamp stamp;
     };
     Held look(const QString& name) const;
+    // The folder is this account's and no other may add to it: what it
+    // holds was put there by this account (not told apart on Windows).
+    bool ownAndClosed() const;
     // A copy of `name` not finished: its temporary file is there.
     bool holdsUnfinished(const QString& name) const;
     // The kept file `name` as a new file of that name in `folder`, with its

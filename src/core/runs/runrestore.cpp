@@ -109,7 +109,7 @@ RunRestore::Start RunRestore::open()
     const fsys::KeptFolder::Held record = m_folder.look(kRunFile);
     if (!record.exists || !record.regular)
         return Start::RecordMissing;
-    if (!record.own)
+    if (!record.own || !m_folder.ownAndClosed())
         return Start::RecordNotOwn;
     QByteArray text;
     fsys::FileStamp read;
