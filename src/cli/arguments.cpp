@@ -43,6 +43,9 @@ ParsedLine parseArguments(const QStringList& words)
         } else if (word == QLatin1String("--forzar") || word == QLatin1String("--prueba")) {
             in.commandOptions.append(word);
             (word == QLatin1String("--forzar") ? in.force : in.trial) = true;
+        } else if (word == QLatin1String("--todos")) {
+            in.commandOptions.append(word);
+            in.everyFile = true;
         } else {
             parsed.error = clitexts::unknownOption(word);
         }

@@ -22,6 +22,7 @@ struct Invocation {
     bool values = false;             // --valores
     bool force = false;              // --forzar
     bool trial = false;              // --prueba: tells what would change, touches nothing
+    bool everyFile = false;          // --todos: a deletion may remove every file listed
 };
 
 struct ParsedLine {

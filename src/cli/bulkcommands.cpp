@@ -77,14 +77,29 @@ private:
     bool m_anyFailed = false;
 };
 
+// How many of the files a deletion would remove, found as its trial finds
+// them, touching nothing.
+int deletionMatches(const Context& c, Over over, const RunDescription& run, const QStringList& names)
+{
+    RunDescription listing = run;
+    listing.mode = Mode::List;
+    runs::RunSink unseen;
+    runs::BulkRun bulk(over, listing, {c.settings.chrPath, names}, unseen);
+    return bulk.exec().progress.matches;
+}
+
 // Runs it over the character folder in list order: for real with its run
 // folder, or on trial as a listing that touches nothing. Ctrl-C ends it
-// after the file it is on.
+// after the file it is on. A deletion of every file listed is refused
+// without --todos; a trial lists them and says so.
 int runOver(const Context& c, Over over, RunDescription run)
 {
     const AppSettings& s = c.settings;
     const bool trial = c.invocation.trial;
     const QStringList names = fsys::listMatching(s.characterPattern());
+    const bool everyFileGuarded = run.mode == Mode::Delete && !c.invocation.everyFile && !names.isEmpty();
+    if (everyFileGuarded && !trial && deletionMatches(c, over, run, names) == names.size())
+        return c.fail(clitexts::deletesEveryFile(run.command, int(names.size())));
     std::optional<RunFolder> kept;
     if (!trial) {
         // As the window writes: undo records in the program's folder, and
@@ -117,6 +132,8 @@ int runOver(const Context& c, Over over, RunDescription run)
     if (const QString folder = kept ? kept->folder() : QString(); !folder.isEmpty())
         summary += u' ' + clitexts::keptIn(fsys::nativePath(folder));
     c.out.message(summary);
+    if (everyFileGuarded && trial && progress.matches == progress.total)
+        c.out.message(clitexts::deletesEveryFile(run.command, progress.total));
     if (result.end == RunFolder::End::Stopped)
         return Stopped;
     if (result.end == RunFolder::End::Failed || sink.anyFailed() || !result.stillSaving.isEmpty())

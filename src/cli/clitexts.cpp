@@ -15,7 +15,10 @@ struct CommandText {
     QString help;      // what it does, its options and examples
 };
 
-const QString kRunNotes = QStringLiteral(
+// What every run that changes or deletes files does; a deletion also takes --todos.
+QString runNotes(bool deletes)
+{
+    return QStringLiteral(
     "Recorre los archivos en el orden de listar, con las mismas reglas que la ventana: antes de cambiar o\n"
     "eliminar un archivo guarda una copia en respaldo/AAAAMMDD-HHMMSS/ junto a velmora.ini (Respaldos=N),\n"
     "con su run.txt; escribe un archivo solo como lo probó (si el servidor lo guardó en el medio, lo prueba\n"
@@ -24,11 +27,17 @@ const QString kRunNotes = QStringLiteral(
     "\"valor\", \"accion\"}. Al final, un resumen en la salida de errores.\n"
     "\n"
     "Opciones:\n"
-    "  --prueba   solo dice qué archivos cambiaría o eliminaría: no toca nada, ni crea respaldo/\n"
+    "  --prueba   solo dice qué archivos cambiaría o eliminaría: no toca nada, ni crea respaldo/\n")
+        % (deletes ? QStringLiteral(
+                         "  --todos    deja eliminar todos los archivos listados; sin él, una eliminación que se los\n"
+                         "             llevaría a todos se rechaza antes de tocar nada (--prueba los lista y lo avisa)\n")
+                   : QString())
+        % QStringLiteral(
     "\n"
     "Sale con 0 si cambió o eliminó algo, con 1 si nada cumple, con 2 si algún archivo no se pudo\n"
     "cambiar, eliminar o leer, o la línea está mal, y con 3 si se detuvo con Ctrl-C (termina el\n"
     "archivo en curso; el run.txt dice \"detenida\").\n");
+}
 
 const std::vector<CommandText>& commandTexts()
 {
@@ -61,12 +70,16 @@ const std::vector<CommandText>& commandTexts()
         {QStringLiteral("buscar"), QStringLiteral("[--todas] [--valores] SECCION CLAVE CONDICION"),
          QStringLiteral("los archivos cuyo valor cumple la condición"),
          QStringLiteral("Los archivos en los que el valor de CLAVE en [SECCION] cumple la CONDICION, en el orden de\n"
-                        "listar. SECCION y CLAVE son de las listas de velmora.ini, como en la ventana.\n"
+                        "listar. SECCION y CLAVE son de las listas de velmora.ini, como en la ventana (sin importar\n"
+                        "mayúsculas).\n"
                         "\n"
                         "CONDICION:\n"
                         "  >N   mayor que N          <N   menor que N\n"
-                        "  =N   igual a N            !=N  distinto de N\n"
+                        "  >=N  mayor o igual a N    <=N  menor o igual a N\n"
+                        "  =N   igual a N            !=N  distinto de N (también <>N)\n"
                         "  cualquier otro texto: el valor lo contiene (mayúsculas y acentos cuentan).\n"
+                        "N es un solo número (espacios en cualquier lugar, signo, punto decimal, exponente E,\n"
+                        "&H hexadecimal, &O octal); otra cosa, como 10.000.000, 1,5 o 5k, se rechaza y sale con 2.\n"
                         "\n"
                         "Opciones:\n"
                         "  --todas    prueba cada clave de la lista de la sección (el [TODO] de la ventana);\n"
@@ -103,26 +116,26 @@ const std::vector<CommandText>& commandTexts()
          QStringLiteral("escribe VALOR en CLAVE de los archivos que cumplen la condición"),
          QStringLiteral("Escribe VALOR como valor de CLAVE en [SECCION] de cada archivo en el que esa clave cumple la\n"
                         "CONDICION (como en buscar; no puede estar vacía). Solo cambia esa línea del archivo.\n")
-             % kRunNotes
+             % runNotes(false)
              % QStringLiteral("\n"
                               "Ejemplos:\n"
                               "  velmora-cli cambiar STATS GLD '>10000000' 10000000 --prueba\n"
                               "  velmora-cli cambiar STATS GLD '>10000000' 10000000\n"
                               "  velmora-cli cambiar FLAGS Muerto '=1' 0 --json --carpeta /srv/drevanth\n")},
-        {QStringLiteral("eliminar"), QStringLiteral("[--prueba] SECCION CLAVE CONDICION"),
+        {QStringLiteral("eliminar"), QStringLiteral("[--prueba] [--todos] SECCION CLAVE CONDICION"),
          QStringLiteral("elimina los archivos que cumplen la condición"),
          QStringLiteral("Elimina cada archivo en el que CLAVE en [SECCION] cumple la CONDICION (como en buscar; no\n"
                         "puede estar vacía).\n")
-             % kRunNotes
+             % runNotes(true)
              % QStringLiteral("\n"
                               "Ejemplos:\n"
                               "  velmora-cli eliminar STATS ELV '<2' --prueba\n"
                               "  velmora-cli eliminar STATS ELV '<2'\n")},
-        {QStringLiteral("eliminar-nombre"), QStringLiteral("[--prueba] TEXTO"),
+        {QStringLiteral("eliminar-nombre"), QStringLiteral("[--prueba] [--todos] TEXTO"),
          QStringLiteral("elimina los archivos con TEXTO en el nombre"),
          QStringLiteral("Elimina los archivos con TEXTO en el nombre (como buscar-nombre; no puede estar vacío), como\n"
                         "\"y Eliminar\" de la ventana. Un archivo que no se puede eliminar se nombra y se sigue.\n")
-             % kRunNotes
+             % runNotes(true)
              % QStringLiteral("\n"
                               "Ejemplos:\n"
                               "  velmora-cli eliminar-nombre prueba_ --prueba\n"
@@ -386,6 +399,20 @@ QString comparisonWithoutNumber(const QString& condition, const QString& compari
 {
     return u"a la condición " % quoted(condition) % u" le falta el número: escribí por ejemplo '" % comparison
         % QStringLiteral("100'.");
+}
+
+QString deletesEveryFile(const QString& command, int files)
+{
+    const QString count = files == 1 ? QStringLiteral("el único archivo") : u"los " % QString::number(files) % u" archivos";
+    return command % u" eliminaría " % count
+        % QStringLiteral(" de la carpeta de personajes, todos los que hay: sin --todos no elimina nada.");
+}
+
+QString conditionNotWhole(const QString& condition, const QString& takenFor)
+{
+    return u"la condición " % quoted(condition) % u" no se lee entera: se tomaría como " % quoted(takenFor)
+        % QStringLiteral(". Después de >, <, =, !=, >=, <= o <> va un solo número, sin puntos de miles, comas "
+                         "ni letras: por ejemplo '>=10000000'.");
 }
 
 QString oneKeyToChange(const QString& command)

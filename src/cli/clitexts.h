@@ -44,11 +44,15 @@ QString allKeysAsKey();
 QString noAllKeys(const QString& section);
 QString bareNotEqual();
 QString comparisonWithoutNumber(const QString& condition, const QString& comparison);
+// The condition as typed, and what it would have been taken for.
+QString conditionNotWhole(const QString& condition, const QString& takenFor);
 
 // The commands that change or delete files.
 QString oneKeyToChange(const QString& command);
 QString emptyCondition();
 QString emptyNameText();
+// A deletion that would remove every one of the `files` listed, without --todos.
+QString deletesEveryFile(const QString& command, int files);
 QString valueWithLineBreak();
 QString valueNotWindows1252();
 // What was done to a file, for --json: changed, already holding the value, deleted, or on trial what would be.

@@ -43,9 +43,8 @@ int deleteByName(const Context& c);  // eliminar-nombre
 int writeValue(const Context& c);    // escribir
 int restoreRun(const Context& c);    // restaurar
 
-// The window's condition, less the comparisons it makes with a 0 nobody
-// typed: "!" alone, and an operator with nothing after it but blanks.
-// Nothing after a message.
+// The condition typed on the line, as search::readCondition accepts it;
+// nothing after a message, "!" alone included.
 std::optional<search::Condition> lineCondition(const Context& c, const QString& text);
 // The keys of the section a command tests, as the window's Key list gives
 // them (every key of the list with --todas); nothing after a message.

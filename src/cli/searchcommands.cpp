@@ -19,20 +19,21 @@ const QString kAllKeys = QStringLiteral("[TODO]");
 
 std::optional<search::Condition> lineCondition(const Context& c, const QString& text)
 {
-    if (text == QLatin1String("!")) {
+    search::TypedCondition read = search::readCondition(text);
+    switch (read.reading) {
+    case search::TypedCondition::Accepted:
+        return std::move(read.condition);
+    case search::TypedCondition::LoneBang:
         c.fail(clitexts::bareNotEqual());
-        return std::nullopt;
+        break;
+    case search::TypedCondition::NoNumber:
+        c.fail(clitexts::comparisonWithoutNumber(text, search::comparisonSign(read.condition.kind)));
+        break;
+    case search::TypedCondition::NotWhole:
+        c.fail(clitexts::conditionNotWhole(text, search::conditionText(read.condition)));
+        break;
     }
-    std::optional<search::Condition> condition = search::parseCondition(text);
-    if (condition->kind == search::Condition::Contains)
-        return condition;
-    const bool notEqual = condition->kind == search::Condition::NotEqual;
-    // Blanks are passed over by the number reader too.
-    if (text.mid(notEqual ? 2 : 1).trimmed().isEmpty()) {
-        c.fail(clitexts::comparisonWithoutNumber(text, notEqual ? QStringLiteral("!=") : text.left(1)));
-        return std::nullopt;
-    }
-    return condition;
+    return std::nullopt;
 }
 
 std::optional<QStringList> testedKeys(const Context& c, const QString& section, const QString& key)
@@ -54,11 +55,11 @@ std::optional<QStringList> testedKeys(const Context& c, const QString& section, 
         }
         return list->keys.mid(1);
     }
-    if (key == kAllKeys) {
+    if (indexOfName({kAllKeys}, key) == 0) {   // also as a key of the list, case aside
         c.fail(clitexts::allKeysAsKey());
         return std::nullopt;
     }
-    if (!list->keys.contains(key)) {
+    if (indexOfName(list->keys, key) < 0) {
         QStringList named = list->keys;
         named.removeAll(kAllKeys);
         c.fail(clitexts::unknownKey(key, section, named));

@@ -271,6 +271,19 @@ RunDescription searchDescription(const frmMain& w, Mode mode)
     return run;
 }
 
+// A comparison whose number does not read whole is refused before any file
+// is read: taken for what it would read as, it may hold for nearly every file.
+// "!" alone runs, and fails at the first key tested.
+bool refusedCondition(frmMain& w, const QString& typed)
+{
+    const search::TypedCondition read = search::readCondition(typed);
+    if (read.reading != search::TypedCondition::NoNumber && read.reading != search::TypedCondition::NotWhole)
+        return false;
+    MsgBox(&w, windowtexts::conditionNotWhole(typed, search::conditionText(read.condition)));
+    w.lblStatus->setText(windowtexts::waitingForWork());
+    return true;
+}
+
 }  // namespace
 
 bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
@@ -383,6 +396,8 @@ void SearchPane::btnSearch_Click()
     if (!command.started())
         return;
     RunDescription run = searchDescription(w, Mode::List);
+    if (refusedCondition(w, run.condition))
+        return;
     if (run.keys.front() == windowtexts::allKeys()) {
         run.allKeys = true;
         run.keys.clear();
@@ -415,6 +430,8 @@ void SearchPane::btnSerRep_Click()
         MsgBox(&w, windowtexts::searchTextNeeded());
         return;
     }
+    if (refusedCondition(w, run.condition))
+        return;
     w.ResFiles->clear();
     w.bStop = false;
     const RunOutcome outcome = replaceRows(w, run);

@@ -152,6 +152,13 @@ QString startUpNotice(StartUpNotice notice, const QStringList& names)
 QString textNeededToDelete() { return QStringLiteral("Escribí un texto para buscar los archivos a eliminar."); }
 QString oneKeyNeeded() { return QStringLiteral("Elegí una sola clave para cambiar o eliminar."); }
 QString searchTextNeeded() { return QStringLiteral("Escribí el texto a buscar antes de cambiar o eliminar."); }
+QString conditionNotWhole(const QString& condition, const QString& takenFor)
+{
+    return QStringLiteral("La condición «%1» no se lee entera: se tomaría como «%2».\n"
+                          "Después de >, <, =, !=, >=, <= o <> va un solo número, sin puntos de miles, comas ni "
+                          "letras: por ejemplo >=10000000.")
+        .arg(condition, takenFor);
+}
 QString characterFolderGone(const QString& folder)
 {
     return QStringLiteral("No se encuentra la carpeta de los personajes %1: se movió, se borró o se desmontó. "

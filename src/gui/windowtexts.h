@@ -97,6 +97,9 @@ QString startUpNotice(StartUpNotice notice, const QStringList& names);
 QString textNeededToDelete();
 QString oneKeyNeeded();
 QString searchTextNeeded();
+// A comparison whose number does not read whole: the condition as typed,
+// and what it would have been taken for.
+QString conditionNotWhole(const QString& condition, const QString& takenFor);
 // The character folder went away while the program ran (moved, deleted, unmounted).
 QString characterFolderGone(const QString& folder);
 QString valueTooLong();

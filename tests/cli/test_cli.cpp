@@ -50,6 +50,8 @@ private slots:
     void reportsAFile();
     void answers_data();
     void answers();
+    void conditions_data();
+    void conditions();
     void searchesAsJson();
     void writesWindows1252AsUtf8();
     void listsRunFolders();
@@ -164,6 +166,11 @@ void TestCli::answers_data()
                                                  << false;
     QTest::newRow("all keys, none holds") << QStringList{"buscar", "--todas", "INIT", "z"} << 1 << QStringList{}
                                           << false;
+    // Section and key names as the files' look-ups take them: case aside.
+    QTest::newRow("search, names in any case") << QStringList{"buscar", "stats", "gld", ">400"} << 0
+                                               << QStringList{"Aldana.chr", "brakus.chr"} << false;
+    QTest::newRow("all keys, section in any case") << QStringList{"buscar", "--todas", "Init", "Guerrero"} << 0
+                                                   << QStringList{"brakus.chr"} << false;
 }
 
 void TestCli::answers()
@@ -179,6 +186,49 @@ void TestCli::answers()
     QCOMPARE(run.lines(), lines);
     // Nor a progress line off a terminal.
     QVERIFY2(run.err.isEmpty() != message, run.err.constData());
+}
+
+// The condition typed: a comparison's number read whole, or the line is
+// refused before a file is read, saying what it would have been taken for.
+void TestCli::conditions_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QStringList>("lines");   // ELV is 10, 45 and 3
+    QTest::addColumn<QString>("message");
+    QTest::newRow("greater or equal") << ">=45" << 0 << QStringList{"brakus.chr"} << "";
+    QTest::newRow("less or equal") << "<=10" << 0 << QStringList{"Aldana.chr", "Ceren.CHR"} << "";
+    QTest::newRow("<> is not equal") << "<>10" << 0 << QStringList{"brakus.chr", "Ceren.CHR"} << "";
+    QTest::newRow("blanks in the number") << "< 1 0" << 0 << QStringList{"Ceren.CHR"} << "";
+    QTest::newRow("greater or equal, none") << ">=46" << 1 << QStringList{} << "";
+    QTest::newRow("thousands with dots") << ">10.000.000" << 2 << QStringList{}
+                                         << "la condición «>10.000.000» no se lee entera: se tomaría como «> 10»";
+    QTest::newRow("decimal comma") << ">1,5" << 2 << QStringList{} << "«>1,5» no se lee entera: se tomaría como «> 1»";
+    QTest::newRow("letter after") << ">5k" << 2 << QStringList{} << "«>5k» no se lee entera: se tomaría como «> 5»";
+    QTest::newRow("word") << ">abc" << 2 << QStringList{} << "«>abc» no se lee entera: se tomaría como «> 0»";
+    QTest::newRow("double equal") << "==5" << 2 << QStringList{} << "«==5» no se lee entera: se tomaría como «= 0»";
+    QTest::newRow("=> is no comparison") << "=>5" << 2 << QStringList{} << "se tomaría como «= 0»";
+    QTest::newRow("bang without equal") << "!45" << 2 << QStringList{} << "«!45» no se lee entera: se tomaría como «!= 5»";
+    QTest::newRow("greater or equal alone") << ">=" << 2 << QStringList{}
+                                            << "a la condición «>=» le falta el número: escribí por ejemplo '>=100'";
+    QTest::newRow("<> alone") << "<> " << 2 << QStringList{} << "le falta el número: escribí por ejemplo '!=100'";
+}
+
+void TestCli::conditions()
+{
+    QFETCH(QString, condition);
+    QFETCH(int, exit);
+    QFETCH(QStringList, lines);
+    QFETCH(QString, message);
+    Fixture f;
+    writeCharacters(f);
+    const CliRun run = runCli(with({"buscar", "STATS", "ELV", condition}, f));
+    QCOMPARE(run.exit, exit);
+    QCOMPARE(run.lines(), lines);
+    if (message.isEmpty())
+        QVERIFY2(run.err.isEmpty() || !run.err.contains("condición"), run.err.constData());
+    else
+        QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
 }
 
 void TestCli::searchesAsJson()

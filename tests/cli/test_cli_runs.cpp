@@ -118,6 +118,8 @@ private slots:
     void trialTouchesNothing();
     void refusesBadInput_data();
     void refusesBadInput();
+    void deletesEveryFileOnlyWhenTold_data();
+    void deletesEveryFileOnlyWhenTold();
     void failsOnAFileItCannotChange();
     void stopsOnInterrupt();
     void saysTheFolderIsGone();
@@ -141,6 +143,16 @@ void TestCliRuns::changesAndDeletes_data()
                                      << "se cambiaron 0 de 4 archivos";
     QTest::newRow("no name matched") << QStringList{"eliminar-nombre", "zz"} << 1 << QStringList{}
                                      << "se eliminaron 0 de 4 archivos";
+    QTest::newRow("change, names in any case") << QStringList{"cambiar", "stats", "Gld", ">1000", "7"} << 0
+                                               << QStringList{"b.chr", "d.chr"} << "se cambiaron 2 de 4 archivos";
+    QTest::newRow("delete, names in any case") << QStringList{"eliminar", "Stats", "gld", ">1000"} << 0
+                                               << QStringList{"b.chr", "d.chr"} << "se eliminaron 2 de 4 archivos";
+    QTest::newRow("delete every file, told") << QStringList{"eliminar", "STATS", "GLD", ">0", "--todos"} << 0
+                                             << QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}
+                                             << "se eliminaron 4 de 4 archivos";
+    QTest::newRow("delete every name, told") << QStringList{"eliminar-nombre", "--todos", ".chr"} << 0
+                                             << QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}
+                                             << "se eliminaron 4 de 4 archivos";
 }
 
 void TestCliRuns::changesAndDeletes()
@@ -259,6 +271,11 @@ void TestCliRuns::refusesBadInput_data()
     QTest::newRow("less and blanks") << QStringList{"eliminar", "STATS", "GLD", "< "} << "le falta el número";
     QTest::newRow("equal alone") << QStringList{"cambiar", "STATS", "GLD", "=", "7"} << "le falta el número";
     QTest::newRow("not equal alone") << QStringList{"eliminar", "STATS", "GLD", "!="} << "le falta el número";
+    QTest::newRow(">= once read as > 0") << QStringList{"eliminar", "STATS", "GLD", ">=x5"}
+                                         << "«>=x5» no se lee entera: se tomaría como «>= 0»";
+    QTest::newRow("thousands with dots") << QStringList{"cambiar", "STATS", "GLD", ">1.000.000", "7"}
+                                         << "«>1.000.000» no se lee entera: se tomaría como «> 1»";
+    QTest::newRow("double equal") << QStringList{"eliminar", "STATS", "GLD", "==10"} << "se tomaría como «= 0»";
     QTest::newRow("line break") << QStringList{"cambiar", "STATS", "GLD", ">1", "7\nGLD=9"} << "saltos de línea";
     QTest::newRow("carriage return") << QStringList{"cambiar", "STATS", "GLD", ">1", "7\r"} << "saltos de línea";
     QTest::newRow("no Windows-1252 form") << QStringList{"cambiar", "STATS", "GLD", ">1", "Ωmega"} << "Windows-1252";
@@ -289,6 +306,40 @@ void TestCliRuns::refusesBadInput()
     QVERIFY(run.out.isEmpty());
     QVERIFY2(QString::fromUtf8(run.err).contains(message), run.err.constData());
     QVERIFY(snapshot(f.path()) == before);
+}
+
+// A deletion that would take every listed file is refused unless --todos
+// is given, before anything is touched, saying how many files that is; a
+// trial lists them and says so.
+void TestCliRuns::deletesEveryFileOnlyWhenTold_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QStringList>("lines");
+    const QStringList all{"a.chr", "b.chr", "c.chr", "d.chr"};
+    QTest::newRow("by value") << QStringList{"eliminar", "STATS", "GLD", ">0"} << 2 << QStringList{};
+    QTest::newRow("by value, every key holds") << QStringList{"eliminar", "STATS", "ELV", "=3"} << 2 << QStringList{};
+    QTest::newRow("by name") << QStringList{"eliminar-nombre", "c"} << 2 << QStringList{};
+    QTest::newRow("by name, trial") << QStringList{"eliminar-nombre", "--prueba", "c"} << 0 << all;
+    QTest::newRow("by value, trial") << QStringList{"eliminar", "--prueba", "STATS", "GLD", ">0"} << 0 << all;
+}
+
+void TestCliRuns::deletesEveryFileOnlyWhenTold()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exit);
+    QFETCH(QStringList, lines);
+    Fixture f;
+    writeFour(f);
+    const auto before = snapshot(f.path());
+    const CliRun run = runCli(with(arguments, f));
+    QCOMPARE(run.exit, exit);
+    QCOMPARE(run.lines(), lines);
+    QVERIFY2(QString::fromUtf8(run.err).contains(
+                 "eliminaría los 4 archivos de la carpeta de personajes, todos los que hay: sin --todos no elimina nada"),
+             run.err.constData());
+    QVERIFY(snapshot(f.path()) == before);
+    QVERIFY(!QFileInfo::exists(f.file("respaldo")));
 }
 
 // A file that cannot be changed ends the run: named with why, never on
@@ -366,6 +417,8 @@ void TestCliRuns::helps()
     const QString shown = QString::fromUtf8(run.out);
     QVERIFY2(shown.contains("Uso: velmora-cli " + command + " [--prueba]"), qPrintable(shown));
     QVERIFY(shown.contains("--prueba"));
+    // Only a deletion may take every file, when told to.
+    QCOMPARE(shown.contains("--todos"), command.startsWith("eliminar"));
     QVERIFY(shown.contains("Ejemplos:\n  velmora-cli " + command));
     QVERIFY(runCli({"--help"}, empty.path()).out.contains(("  " + command + " ").toUtf8()));
 }

@@ -27,6 +27,7 @@ const QString kTextNeeded = QStringLiteral("Escribí el texto a buscar antes de 
 const QString kLoaded = QStringLiteral("Inicialización terminada ... Esperando laburo...");
 const QString kSearchDone = QStringLiteral("Busqueda terminada ... Esperando laburo...");
 const QString kReplaceDone = QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo...");
+const QString kWaiting = QStringLiteral("Esperando laburo...");
 
 QByteArray withStats(const QByteArray& stats)
 {
@@ -137,6 +138,8 @@ private slots:
     void bangAlone();
     void refusedRuns_data();
     void refusedRuns();
+    void typedConditions_data();
+    void typedConditions();
     void sectionChangedDuringDeletion();
     void folderGone_data();
     void folderGone();
@@ -640,6 +643,67 @@ void TestSearch::refusedRuns()
     QCOMPARE(t.bytes("b.chr"), character("2"));
     QCOMPARE(t.bytes("c.chr"), character(""));
     QCOMPARE(t.w.lblStatus->text(), kLoaded);
+}
+
+// The condition typed: a comparison's number read whole, or the command is
+// refused before a file is read, with a message that shows what it would
+// have been taken for. Mode -1 is "Buscar"; 0 and 1 change and delete.
+void TestSearch::typedConditions_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QStringList>("matched");   // ELV is 1, 2 and 3
+    QTest::addColumn<QString>("message");       // empty: accepted
+    const auto refused = [](const QString& typed, const QString& takenFor) {
+        return QStringLiteral("La condición «%1» no se lee entera: se tomaría como «%2».\n"
+                              "Después de >, <, =, !=, >=, <= o <> va un solo número, sin puntos de miles, comas ni "
+                              "letras: por ejemplo >=10000000.")
+            .arg(typed, takenFor);
+    };
+    QTest::newRow("greater or equal") << ">=2" << -1 << QStringList{"b.chr", "c.chr"} << "";
+    QTest::newRow("less or equal, deletion") << "<=2" << 1 << QStringList{"a.chr", "b.chr"} << "";
+    QTest::newRow("<>, change") << "<> 2" << 0 << QStringList{"a.chr", "c.chr"} << "";
+    QTest::newRow(">= with a word") << ">=x" << -1 << QStringList{} << refused(">=x", ">= 0");
+    QTest::newRow("greater alone") << ">" << -1 << QStringList{} << refused(">", "> 0");
+    QTest::newRow("thousands with dots, deletion") << ">2.000.000" << 1 << QStringList{} << refused(">2.000.000", "> 2");
+    QTest::newRow("double equal, change") << "==2" << 0 << QStringList{} << refused("==2", "= 0");
+    QTest::newRow("decimal comma, deletion") << "<1,5" << 1 << QStringList{} << refused("<1,5", "< 1");
+    QTest::newRow("bang without equal, deletion") << "!2" << 1 << QStringList{} << refused("!2", "!= 0");
+}
+
+void TestSearch::typedConditions()
+{
+    QFETCH(QString, condition);
+    QFETCH(int, mode);
+    QFETCH(QStringList, matched);
+    QFETCH(QString, message);
+    Three t(character("1"), character("2"), character("3"));
+    const QMap<QString, QByteArray> before{{"a.chr", character("1")}, {"b.chr", character("2")}, {"c.chr", character("3")}};
+    t.w.ResFiles->addItem("earlier");
+    t.w.searchText->setText(condition);
+    t.w.replaceText->setText("9");
+    if (mode >= 0) {
+        chooseMode(t.w, mode);
+        t.w.btnSerRep->click();
+    } else {
+        t.w.btnSearch->click();
+    }
+    if (!message.isEmpty()) {
+        QCOMPARE(t.messages.messages, QStringList{message});
+        QCOMPARE(results(t.w), QStringList{"earlier"});
+        QCOMPARE(t.w.lblStatus->text(), kWaiting);
+    } else {
+        QCOMPARE(t.messages.messages, QStringList());
+        QCOMPARE(results(t.w), matched);
+    }
+    for (auto it = before.cbegin(); it != before.cend(); ++it) {
+        if (!matched.contains(it.key()) || mode < 0)
+            QCOMPARE(t.bytes(it.key()), it.value());
+        else if (mode == 1)
+            QVERIFY(!t.exists(it.key()));
+        else
+            QCOMPARE(t.bytes(it.key()), character("9"));
+    }
 }
 
 // The run keeps the section and key it took at its click: another section

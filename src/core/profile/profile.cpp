@@ -144,6 +144,8 @@ Q_ALWAYS_INLINE qsizetype findByte(const char* data, qsizetype from, qsizetype s
     return hit ? static_cast<const char*>(hit) - data : -1;
 }
 
+}  // namespace
+
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
     if (a.size() != b.size())
@@ -153,6 +155,8 @@ bool sameName(QByteArrayView a, QByteArrayView b)
             return false;
     return true;
 }
+
+namespace {
 
 // What one line is to the profile rules.
 struct Parsed {

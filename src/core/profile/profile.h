@@ -20,6 +20,9 @@ namespace profile {
 // A line that read() and write() pass over: ";" first after any blanks.
 bool isComment(QByteArrayView line);
 
+// Section and key names compared as every look-up compares them.
+bool sameName(QByteArrayView a, QByteArrayView b);
+
 // The value, or `def` when the section or key is missing; cut to
 // bufferSize - 1 bytes as a fixed caller buffer would cut it.
 QByteArray read(const QByteArray& content, const QByteArray& section, const QByteArray& key,

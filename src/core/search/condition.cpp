@@ -2,8 +2,11 @@
 
 #include "platform/cp1252.h"
 
+#include <QLocale>
+
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <string>
@@ -19,12 +22,17 @@ template <typename View>
 class Reader {
 public:
     explicit Reader(View text) : m_text(text) { skip(); }
-    char16_t peek() const { return m_pos < m_text.size() ? at(m_pos) : u'\0'; }
+    bool atEnd() const { return m_pos >= m_text.size(); }
+    char16_t peek() const { return atEnd() ? u'\0' : at(m_pos); }
     void next()
     {
         ++m_pos;
         skip();
     }
+    // Where the reading is, to come back to when what follows is no part
+    // of the number.
+    qsizetype mark() const { return m_pos; }
+    void backTo(qsizetype mark) { m_pos = mark; }
 
 private:
     char16_t at(qsizetype i) const
@@ -49,6 +57,13 @@ private:
     qsizetype m_pos = 0;
 };
 
+// A number read from the start of a text; `whole` when it had digits and
+// nothing but blanks after them.
+struct Number {
+    double value = 0;
+    bool whole = false;
+};
+
 bool isDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
 
 int digitIn(char16_t c, int base)
@@ -64,19 +79,21 @@ int digitIn(char16_t c, int base)
 }
 
 template <typename Reader>
-double readWhole(Reader& r, int base)
+Number readWhole(Reader& r, int base)
 {
     double value = 0;
+    bool anyDigit = false;
     for (int d = digitIn(r.peek(), base); d >= 0; d = digitIn(r.peek(), base)) {
         value = value * base + d;
+        anyDigit = true;
         r.next();
     }
-    return value;
+    return {value, anyDigit && r.atEnd()};
 }
 
 // The decimal form: digits, one point, an exponent.
 template <typename Reader>
-double readDecimal(Reader& r)
+Number readDecimal(Reader& r)
 {
     std::string text;   // in the form std::from_chars reads
     bool negative = false;
@@ -106,10 +123,11 @@ double readDecimal(Reader& r)
         }
     }
     if (!anyDigit)
-        return 0;
+        return {};
 
     const char16_t e = r.peek();
     if (e == u'E' || e == u'e' || e == u'D' || e == u'd') {
+        const qsizetype beforeExponent = r.mark();
         r.next();
         std::string exponent = "e";
         if (r.peek() == u'-' || r.peek() == u'+') {
@@ -125,6 +143,8 @@ double readDecimal(Reader& r)
         if (exponent.size() > 1 && isDigit(char16_t(exponent.back()))) {
             text += exponent;
             scale += down ? -power : power;
+        } else {
+            r.backTo(beforeExponent);   // no exponent: the letter is left unread
         }
     }
 
@@ -132,7 +152,7 @@ double readDecimal(Reader& r)
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
     if (error == std::errc::result_out_of_range)
         value = scale > 0 ? std::numeric_limits<double>::infinity() : 0.0;
-    return negative ? -value : value;
+    return {negative ? -value : value, r.atEnd()};
 }
 
 // Nearly every value in a character file is a plain whole number: read
@@ -153,11 +173,11 @@ std::optional<double> plainWhole(QByteArrayView bytes)
 }
 
 template <typename View>
-double readNumberIn(View text)
+Number readNumberIn(View text)
 {
     if constexpr (std::is_same_v<View, QByteArrayView>) {
         if (const std::optional<double> whole = plainWhole(text))
-            return *whole;
+            return {*whole, true};
     }
     Reader<View> r(text);
     if (r.peek() != u'&')
@@ -169,7 +189,7 @@ double readNumberIn(View text)
         return readWhole(r, 16);
     if (kind == u'O' || kind == u'o')
         return readWhole(r, 8);
-    return 0;
+    return {};
 }
 
 bool holds(const Condition& condition, double value)
@@ -183,6 +203,10 @@ bool holds(const Condition& condition, double value)
         return value == condition.operand;
     case Condition::NotEqual:
         return value != condition.operand;
+    case Condition::GreaterOrEqual:
+        return value >= condition.operand;
+    case Condition::LessOrEqual:
+        return value <= condition.operand;
     case Condition::Contains:
         break;
     }
@@ -193,42 +217,97 @@ bool holds(const Condition& condition, double value)
 
 double readNumber(QStringView text)
 {
-    return readNumberIn(text);
+    return readNumberIn(text).value;
 }
 
 double readNumber(QByteArrayView bytes)
 {
-    return readNumberIn(bytes);
+    return readNumberIn(bytes).value;
 }
 
-std::optional<Condition> parseCondition(const QString& sPutStr)
+TypedCondition readCondition(const QString& typed)
 {
-    Condition condition;
-    qsizetype operandFrom = 1;
-    switch (sPutStr.isEmpty() ? u'\0' : sPutStr.front().unicode()) {
-    case u'>':
-        condition.kind = Condition::Greater;
-        break;
-    case u'<':
-        condition.kind = Condition::Less;
-        break;
-    case u'=':
-        condition.kind = Condition::Equal;
-        break;
-    case u'!':
-        if (sPutStr.size() < 2)
-            return std::nullopt;
+    TypedCondition read;
+    Condition& condition = read.condition;
+    const QStringView text(typed);
+    const char16_t first = text.isEmpty() ? u'\0' : text[0].unicode();
+    const char16_t second = text.size() < 2 ? u'\0' : text[1].unicode();
+    qsizetype signSize = 1;
+    bool bangAlone = false;   // "!" before a character other than "="
+    if ((first == u'>' || first == u'<') && (second == u'=' || (first == u'<' && second == u'>'))) {
+        condition.kind = first == u'>' ? Condition::GreaterOrEqual
+                       : second == u'=' ? Condition::LessOrEqual
+                                        : Condition::NotEqual;
+        signSize = 2;
+    } else if (first == u'>' || first == u'<' || first == u'=') {
+        condition.kind = first == u'>' ? Condition::Greater : first == u'<' ? Condition::Less : Condition::Equal;
+    } else if (first == u'!') {
+        if (text.size() < 2) {
+            read.reading = TypedCondition::LoneBang;
+            return read;
+        }
         condition.kind = Condition::NotEqual;
-        // The dropped character may be one written with two code units.
-        operandFrom = sPutStr.at(1).isHighSurrogate() && sPutStr.size() > 2 && sPutStr.at(2).isLowSurrogate() ? 3 : 2;
-        break;
-    default:
-        condition.text = sPutStr;
-        condition.textBytes = cp1252::encode(sPutStr, &condition.textFits);
-        return condition;
+        // Read as "!=" whatever the character after "!" is, which may be
+        // one written with two code units.
+        bangAlone = text[1] != u'=';
+        signSize = text[1].isHighSurrogate() && text.size() > 2 && text[2].isLowSurrogate() ? 3 : 2;
+    } else {
+        condition.text = typed;
+        condition.textBytes = cp1252::encode(typed, &condition.textFits);
+        return read;
     }
-    condition.operand = readNumber(QStringView(sPutStr).sliced(operandFrom));
-    return condition;
+    const QStringView operand = text.sliced(signSize);
+    const Number number = readNumberIn(operand);
+    condition.operand = number.value;
+    if (bangAlone || (!number.whole && !Reader<QStringView>(operand).atEnd()))
+        read.reading = TypedCondition::NotWhole;
+    else if (!number.whole)
+        read.reading = TypedCondition::NoNumber;
+    return read;
+}
+
+std::optional<Condition> parseCondition(const QString& typed)
+{
+    TypedCondition read = readCondition(typed);
+    if (read.reading != TypedCondition::Accepted)
+        return std::nullopt;
+    return std::move(read.condition);
+}
+
+QString comparisonSign(Condition::Kind kind)
+{
+    switch (kind) {
+    case Condition::Greater:
+        return QStringLiteral(">");
+    case Condition::Less:
+        return QStringLiteral("<");
+    case Condition::Equal:
+        return QStringLiteral("=");
+    case Condition::NotEqual:
+        return QStringLiteral("!=");
+    case Condition::GreaterOrEqual:
+        return QStringLiteral(">=");
+    case Condition::LessOrEqual:
+        return QStringLiteral("<=");
+    case Condition::Contains:
+        break;
+    }
+    return {};
+}
+
+QString conditionText(const Condition& condition)
+{
+    if (condition.kind == Condition::Contains)
+        return condition.text;
+    const double operand = condition.operand;
+    QString number;
+    if (std::isinf(operand))   // what readNumber makes of a number too large
+        number = operand < 0 ? QStringLiteral("-1e999") : QStringLiteral("1e999");
+    else if (operand != 0 && (std::abs(operand) >= 1e16 || std::abs(operand) < 1e-6))
+        number = QString::number(operand, 'g', QLocale::FloatingPointShortest);
+    else   // plain digits, as an operator writes them
+        number = QString::number(operand, 'f', QLocale::FloatingPointShortest);
+    return comparisonSign(condition.kind) + u' ' + number;
 }
 
 bool matches(const Condition& condition, const QString& value)

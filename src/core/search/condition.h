@@ -1,6 +1,6 @@
 #pragma once
-// The content-search condition: a leading ">", "<", "=" or "!" makes a
-// numeric test, anything else looks for the text inside the value.
+// The content-search condition: a leading comparison makes a numeric test,
+// anything else looks for the text inside the value.
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
@@ -22,7 +22,7 @@ double readNumber(QStringView text);
 double readNumber(QByteArrayView bytes);
 
 struct Condition {
-    enum Kind { Greater, Less, Equal, NotEqual, Contains };
+    enum Kind { Greater, Less, Equal, NotEqual, GreaterOrEqual, LessOrEqual, Contains };
     Kind kind = Contains;
     double operand = 0;   // numeric tests
     QString text;         // the contains test
@@ -32,10 +32,41 @@ struct Condition {
     bool textFits = true;
 };
 
-// The condition typed in the search box. "!" drops the character after it
-// too (it is typed as "!="); "!" alone has nothing to drop and is no
-// condition at all (nullopt).
-std::optional<Condition> parseCondition(const QString& sPutStr);
+// The condition typed in the search box, read once for the window and the
+// command line. A leading ">", "<", "=", "!=", ">=", "<=" or "<>" (the
+// same as "!=") makes a numeric test whose operand must be read whole by
+// readNumber: digits present, nothing after them but blanks. A condition
+// that would read a number other than the one typed ("<=5" once read as
+// "< 0", "10.000.000" as 10) is refused, never guessed at. Anything else
+// looks for the text, as typed, inside the value.
+struct TypedCondition {
+    enum Reading {
+        Accepted,
+        // "!" alone: no comparison at all. The window runs it and fails at
+        // the first key tested; the command line refuses it.
+        LoneBang,
+        // A comparison with nothing after it but blanks.
+        NoNumber,
+        // The operand is not one number, or "!" is not followed by "=".
+        NotWhole,
+    };
+    Reading reading = Accepted;
+    // Accepted: what the condition means. NoNumber, NotWhole: what it would
+    // mean if the number stopped where readNumber stops, and "!" dropped the
+    // character after it whatever it is, for telling the operator.
+    Condition condition;
+};
+TypedCondition readCondition(const QString& typed);
+
+// The accepted condition; nothing for one readCondition does not accept.
+std::optional<Condition> parseCondition(const QString& typed);
+
+// The sign of a numeric test: ">", "<", "=", "!=", ">=", "<="; empty for
+// contains.
+QString comparisonSign(Condition::Kind kind);
+// A condition written out so that readCondition reads it back to the same
+// meaning: "> 10", ">= 0.5", or the contained text as it is.
+QString conditionText(const Condition& condition);
 
 // Contains is exact (case and accents count) and never holds for an empty
 // value; an empty search text is inside every other value.

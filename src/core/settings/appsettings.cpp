@@ -4,6 +4,7 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "profile/APIFunctions.h"
+#include "profile/profile.h"
 #include "settings/listblocks.h"
 #include "profile/markedtext.h"
 
@@ -37,8 +38,20 @@ QString AppSettings::characterPattern() const
 
 const KeyList* AppSettings::keyList(const QString& section) const
 {
-    const qsizetype at = sections.indexOf(section);
+    const qsizetype at = indexOfName(sections, section);
     return at < 0 ? nullptr : &keyLists[size_t(at)];
+}
+
+qsizetype indexOfName(const QStringList& names, const QString& name)
+{
+    bool fits = true;
+    const QByteArray wanted = cp1252::encode(name, &fits);
+    if (!fits)   // no name read from a file holds it
+        return -1;
+    for (qsizetype i = 0; i < names.size(); ++i)
+        if (profile::sameName(cp1252::encode(names[i]), wanted))
+            return i;
+    return -1;
 }
 
 qint64 quietPeriodMs(const QByteArray& settings)

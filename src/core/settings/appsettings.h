@@ -32,10 +32,14 @@ struct AppSettings {
     QString settingsPath() const;
     // The pattern the character folder is listed with (fsys::listMatching).
     QString characterPattern() const;
-    // The key list of the first entry of `sections` with exactly that
-    // name; null for a name the list does not hold.
+    // The key list of the first entry of `sections` with that name (case
+    // aside, see indexOfName); null for a name the list does not hold.
     const KeyList* keyList(const QString& section) const;
 };
+
+// Where the first of the names is `name` as the files' look-ups compare
+// section and key names (profile::sameName: ASCII case aside); -1 for none.
+qsizetype indexOfName(const QStringList& names, const QString& name);
 
 // Why a folder's settings could not be used.
 enum class SettingsFailure {

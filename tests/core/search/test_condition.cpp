@@ -15,6 +15,10 @@ private slots:
     void conditions_data();
     void conditions();
     void bangAloneIsNoCondition();
+    void refused_data();
+    void refused();
+    void acceptedReadsBack_data();
+    void acceptedReadsBack();
     void bytesAnswerAsText();
 };
 
@@ -101,11 +105,21 @@ void TestCondition::conditions_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<bool>("match");
     // Numeric tests read both sides.
-    QTest::newRow("> alone, above 0") << ">" << "5" << true;
-    QTest::newRow("> alone, 0") << ">" << "0" << false;
-    QTest::newRow("> alone, missing key") << ">" << "" << false;
-    QTest::newRow("> is not >=") << ">=10" << "5" << true;
-    QTest::newRow(">= reads its operand as 0") << ">=10" << "0" << false;
+    QTest::newRow("greater or equal, below") << ">=10" << "5" << false;
+    QTest::newRow("greater or equal, equal") << ">=10" << "10" << true;
+    QTest::newRow("greater or equal, above") << ">=45" << "46" << true;
+    QTest::newRow("less or equal, equal") << "<=5" << "5" << true;
+    QTest::newRow("less or equal, above") << "<=5" << "6" << false;
+    QTest::newRow("less or equal, missing key") << "<=5" << "" << true;
+    QTest::newRow("<> is not equal") << "<>5" << "4" << true;
+    QTest::newRow("<> is not equal, same") << "<>5" << "5" << false;
+    QTest::newRow("blanks in the number") << "> 10 000 000" << "10000001" << true;
+    QTest::newRow("blanks in the number, below") << "> 10 000 000" << "9999999" << false;
+    QTest::newRow("blanks after the number") << "=7 \t" << "7" << true;
+    QTest::newRow("sign and blanks") << "<- 5" << "-6" << true;
+    QTest::newRow("exponent operand") << ">=1e3" << "1000" << true;
+    QTest::newRow("hexadecimal operand, greater") << ">&HFF" << "256" << true;
+    QTest::newRow("trailing point") << "=5." << "5" << true;
     QTest::newRow("greater") << ">10" << "11" << true;
     QTest::newRow("greater, equal") << ">10" << "10" << false;
     QTest::newRow("less") << "<5" << "4.99" << true;
@@ -115,7 +129,6 @@ void TestCondition::conditions_data()
     QTest::newRow("equal, other") << "=7" << "7.5" << false;
     QTest::newRow("equal 0, missing key") << "=0" << "" << true;
     QTest::newRow("equal 0, word") << "=0" << "hola" << true;
-    QTest::newRow("equal alone, missing key") << "=" << "" << true;
     QTest::newRow("equal, number then word") << "=12" << "12 monedas" << true;
     QTest::newRow("greater, number then word") << ">11" << "12 monedas" << true;
     QTest::newRow("equal, comma") << "=1" << "1,5" << true;
@@ -128,11 +141,6 @@ void TestCondition::conditions_data()
     QTest::newRow("not equal, same") << "!=7" << "7" << false;
     QTest::newRow("not equal, missing key") << "!=7" << "" << true;
     QTest::newRow("not equal, word") << "!=3" << "hola" << true;
-    QTest::newRow("not equal drops the 7") << "!7" << "7" << true;
-    QTest::newRow("not equal drops the 7, 0") << "!7" << "0" << false;
-    QTest::newRow("not equal, empty operand") << "!=" << "0" << false;
-    QTest::newRow("not equal drops a whole character")
-        << QString::fromUtf8("!\xF0\x9F\x98\x80" "5") << "5" << false;
     // Contains is exact and positional anywhere.
     QTest::newRow("contains at start") << "ab" << "abc" << true;
     QTest::newRow("contains in middle") << "ab" << "xaby" << true;
@@ -177,7 +185,97 @@ void TestCondition::conditions()
 void TestCondition::bangAloneIsNoCondition()
 {
     QVERIFY(!search::parseCondition(QStringLiteral("!")));
-    QVERIFY(search::parseCondition(QStringLiteral("!!")));
+    QCOMPARE(search::readCondition(QStringLiteral("!")).reading, search::TypedCondition::LoneBang);
+}
+
+// A comparison whose number is not read whole is no condition; it tells
+// what it would have been taken for, the number read as far as it goes.
+void TestCondition::refused_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<bool>("noNumber");   // nothing after the comparison but blanks
+    QTest::addColumn<QString>("takenFor");
+    QTest::newRow("greater alone") << ">" << true << "> 0";
+    QTest::newRow("less and blanks") << "< \t" << true << "< 0";
+    QTest::newRow("equal alone") << "=" << true << "= 0";
+    QTest::newRow("not equal alone") << "!=" << true << "!= 0";
+    QTest::newRow("greater or equal alone") << ">=" << true << ">= 0";
+    QTest::newRow("<> alone") << "<>" << true << "!= 0";
+    QTest::newRow("thousands with dots") << ">10.000.000" << false << "> 10";
+    QTest::newRow("decimal comma") << ">1,5" << false << "> 1";
+    QTest::newRow("letter after") << ">5k" << false << "> 5";
+    QTest::newRow("word") << ">abc" << false << "> 0";
+    QTest::newRow("double equal") << "==5" << false << "= 0";
+    QTest::newRow("=> is no comparison") << "=>5" << false << "= 0";
+    QTest::newRow("=< is no comparison") << "=<5" << false << "= 0";
+    QTest::newRow(">> is no comparison") << ">>5" << false << "> 0";
+    QTest::newRow("blank inside the sign") << "> =5" << false << "> 0";
+    QTest::newRow("sign alone") << ">-" << false << "> 0";
+    QTest::newRow("two signs") << "<--7" << false << "< 0";
+    QTest::newRow("exponent without digits") << "=1e" << false << "= 1";
+    QTest::newRow("exponent sign without digits") << "=1e+" << false << "= 1";
+    QTest::newRow("hexadecimal without digits") << "=&H" << false << "= 0";
+    QTest::newRow("hexadecimal bad digit") << "=&H1G" << false << "= 1";
+    QTest::newRow("ampersand other") << "=&X1" << false << "= 0";
+    QTest::newRow("carriage return is not a blank") << "=5\r" << false << "= 5";
+    QTest::newRow("no-break space is not a blank") << QString("=5") + QChar(0xA0) << false << "= 5";
+    QTest::newRow("bang drops the 7") << "!7" << false << "!= 0";
+    QTest::newRow("bang drops the 7 of 75") << "!75" << false << "!= 5";
+    QTest::newRow("bang bang") << "!!" << false << "!= 0";
+    QTest::newRow("bang drops a whole character") << QString::fromUtf8("!\xF0\x9F\x98\x80" "5") << false << "!= 5";
+    QTest::newRow("overflow then word") << ">1e400x" << false << "> 1e999";
+}
+
+void TestCondition::refused()
+{
+    QFETCH(QString, condition);
+    QFETCH(bool, noNumber);
+    QFETCH(QString, takenFor);
+    QVERIFY(!search::parseCondition(condition));
+    const search::TypedCondition read = search::readCondition(condition);
+    QCOMPARE(read.reading, noNumber ? search::TypedCondition::NoNumber : search::TypedCondition::NotWhole);
+    QCOMPARE(search::conditionText(read.condition), takenFor);
+    // What it would have been taken for is itself a condition of that meaning.
+    const std::optional<search::Condition> meant = search::parseCondition(takenFor);
+    QVERIFY(meant);
+    QCOMPARE(meant->kind, read.condition.kind);
+    QCOMPARE(meant->operand, read.condition.operand);
+}
+
+// An accepted condition written out reads back to the same meaning, in
+// plain digits where an operator would write them.
+void TestCondition::acceptedReadsBack_data()
+{
+    QTest::addColumn<QString>("condition");
+    QTest::addColumn<QString>("written");
+    QTest::newRow("greater") << ">10000000" << "> 10000000";
+    QTest::newRow("leading blank") << " > 1 500" << " > 1 500";   // a leading blank: contains
+    QTest::newRow("blanks in the number") << ">= 1 500 " << ">= 1500";
+    QTest::newRow("less or equal") << "<=-2.5" << "<= -2.5";
+    QTest::newRow("<> is !=") << "<>0" << "!= 0";
+    QTest::newRow("not equal") << "!=3" << "!= 3";
+    QTest::newRow("fraction") << "=0.1" << "= 0.1";
+    QTest::newRow("hexadecimal") << "=&H10" << "= 16";
+    QTest::newRow("octal") << "=&o17" << "= 15";
+    QTest::newRow("exponent") << ">1e20" << "> 1e+20";
+    QTest::newRow("small") << "<1e-9" << "< 1e-09";
+    QTest::newRow("overflow") << "<-1e400" << "< -1e999";
+    QTest::newRow("contains") << "Señora" << "Señora";
+    QTest::newRow("contains, empty") << "" << "";
+}
+
+void TestCondition::acceptedReadsBack()
+{
+    QFETCH(QString, condition);
+    QFETCH(QString, written);
+    const std::optional<search::Condition> read = search::parseCondition(condition);
+    QVERIFY(read);
+    QCOMPARE(search::conditionText(*read), written);
+    const std::optional<search::Condition> again = search::parseCondition(written);
+    QVERIFY(again);
+    QCOMPARE(again->kind, read->kind);
+    QCOMPARE(again->operand, read->operand);
+    QCOMPARE(again->text, read->text);
 }
 
 // Every byte, alone and around digits, gets the answer its decoded text gets.
@@ -192,7 +290,7 @@ void TestCondition::bytesAnswerAsText()
         for (const QByteArray& value : {byte, "1" + byte + "2", byte + "7", "&H" + byte, QByteArray("x")}) {
             for (const std::optional<search::Condition>& condition : conditions) {
                 if (!condition)
-                    continue;   // "!" alone
+                    continue;   // not accepted
                 QVERIFY2(search::matches(*condition, QByteArrayView(value)) == search::matches(*condition, cp1252::decode(value)),
                          qPrintable(QStringLiteral("byte %1, value %2").arg(b).arg(QString::fromLatin1(value.toHex()))));
             }

@@ -15,6 +15,8 @@ private slots:
     void keepsABadKeyList();
     void quietPeriod_data();
     void quietPeriod();
+    void namesCompareAsTheFilesDo_data();
+    void namesCompareAsTheFilesDo();
 };
 
 void TestAppSettings::readsAFolderAsTheWindowJoinsIt()
@@ -36,7 +38,9 @@ void TestAppSettings::readsAFolderAsTheWindowJoinsIt()
     const KeyList* stats = s.keyList(QStringLiteral("STATS"));
     QVERIFY(stats && stats->ok);
     QCOMPARE(stats->keys, (QStringList{"[TODO]", "ELV", "GLD", "EXP"}));
-    QVERIFY(!s.keyList(QStringLiteral("stats")));   // as the Section list holds it
+    // Names compare as the files' look-ups compare them: case aside.
+    QCOMPARE(s.keyList(QStringLiteral("stats")), stats);
+    QVERIFY(!s.keyList(QStringLiteral("STAT")));
     QCOMPARE(s.keepRuns, 20);
     QCOMPARE(s.quietMs, qint64(2000));
 }
@@ -119,6 +123,28 @@ void TestAppSettings::quietPeriod()
     QFETCH(QByteArray, value);
     QFETCH(qint64, ms);
     QCOMPARE(quietPeriodMs(crlf({"[VELMORA_INIT]", value})), ms);
+}
+
+// ASCII case aside, as profile::sameName: accented letters keep their case.
+void TestAppSettings::namesCompareAsTheFilesDo_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("index");
+    QTest::newRow("as listed") << "GLD" << 1;
+    QTest::newRow("lower case") << "gld" << 1;
+    QTest::newRow("mixed case") << "eXp" << 2;
+    QTest::newRow("accented, case aside") << "PEña" << 3;
+    QTest::newRow("accented capital is another letter") << "PEÑA" << -1;
+    QTest::newRow("blank around") << " GLD" << -1;
+    QTest::newRow("no Windows-1252 form") << "GLDΩ" << -1;
+    QTest::newRow("empty") << "" << -1;
+}
+
+void TestAppSettings::namesCompareAsTheFilesDo()
+{
+    QFETCH(QString, name);
+    QFETCH(int, index);
+    QCOMPARE(indexOfName({"[TODO]", "GLD", "EXP", "peña", "GLD?", "gld"}, name), qsizetype(index));
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)
