@@ -19,7 +19,7 @@
 //   whole, and the next start marks the run as cut off and lists the files
 //   kept that have no line. A line that cannot be written stops the run.
 #include "platform/fsys.h"
-#include "platform/keptfiles.h"
+#include "platform/claim.h"
 
 #include <QDateTime>
 #include <QSet>
