@@ -1,33 +1,30 @@
 #pragma once
-// A file deleted by a bulk run, kept in the run's folder first.
+// Deleting a file beside a server that may save it at any moment: by claim
+// (docs/write-protocol.md). The file is first renamed to a side name of its
+// own, then what was claimed is looked at and kept, then removed: a save put
+// at the path meanwhile is never what goes, and a file that is not the one
+// tested goes back without replacing anything.
 #include "platform/keptfolder.h"
 
 namespace fsys {
 
-// What moveInto did.
-struct Moved {
+struct Removed {
     enum class Result {
-        Moved,     // the file is in the folder under its own name
-        Refused,   // the refusal of the file or of its folder; nothing kept
-        Changed,   // the path does not hold `expected`: nothing removed
+        Removed,   // gone from the path; in the folder, where one was given
+        Refused,   // the file's own refusal, or its folder's (lastFailure tells); nothing done
+        Changed,   // the path did not hold the file `expected`: nothing removed
+        Busy,      // saved moments ago, or held by a program saving it: left as it is
         NotKept,   // it could not be kept; the file is still there
     };
     Result result = Result::NotKept;
-    // What the folder holds now: the file moved, or the save named
-    // `displaced`.
-    FileStamp kept;
-    // A save found at the path instead of the file expected, which could
-    // not go back as another save had taken the path meanwhile: it stays in
-    // the folder under this name.
-    QString displaced;
+    FileStamp kept;   // the file removed, as the folder keeps it
 };
 
-// Deletes a file, keeping it in the folder, with deleteFile's refusals. On
-// one file system the file is moved by a rename; elsewhere copied, flushed,
-// then deleted once the path is seen to hold that file still. With
-// `expected`, only that very file (identity, size, time) is removed: what is
-// moved is looked at, and another goes back. A link is removed, and the
-// folder keeps a copy of the file it led to.
-Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected);
+// Removes the file at `path`, with deleteFile's refusals and the quiet
+// period, keeping it in `keepIn` (none: not kept) under its own name: moved
+// there on one file system, copied elsewhere. With `expected`, only that
+// very file (identity, size, time). A link is removed, and the folder keeps
+// a copy of the file it led to.
+Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected);
 
 }  // namespace fsys

@@ -1,11 +1,11 @@
-// Deleting a file a bulk run keeps: moved into the run's folder, or copied
-// there and then deleted, only while it is the file tested.
 #include "platform/claim.h"
 
 #include "platform/osfile.h"
+#include "platform/putback.h"
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,150 +14,129 @@ namespace fsys {
 using detail::Descriptor;
 using detail::failureOf;
 using detail::setFailure;
+using detail::stampAt;
 
 namespace {
 
-// A save that could not go back to its path keeps this mark after its name.
-const QString kDisplacedMark = QStringLiteral(".reemplazado");
-constexpr int kMostDisplaced = 100;
-
-QString displacedName(const QString& name, int n)
+Removed result(Removed::Result how, Failure failure, const FileStamp& kept = {})
 {
-    return name + kDisplacedMark + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString());
+    setFailure(failure);
+    return {how, kept};
 }
 
-QByteArray nameOf(const QByteArray& path)
+bool sameInode(const FileStamp& a, const struct stat& b)
 {
-    return path.mid(path.lastIndexOf('/') + 1);
+    return a.exists && a.device == quint64(b.st_dev) && a.file == quint64(b.st_ino);
 }
 
-bool sameInode(const struct stat& a, const struct stat& b)
+// The file a row names, open: itself, or for a link the file it leads to.
+bool openTarget(int folder, const QByteArray& folderPath, const QByteArray& name, bool link, Descriptor& file,
+                struct stat& st)
 {
-    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
-}
-
-}  // namespace
-
-namespace {
-
-// The file moved into the folder as `name` is not the one expected: it goes
-// back to `os`, never over a save made there since; failing that it stays,
-// under a name of its own.
-void putBack(int fd, const QByteArray& name, const QByteArray& os, Moved& moved)
-{
-    if (detail::renameNoReplace(fd, name, AT_FDCWD, os) == 0)
-        return;
-    for (int n = 1; n <= kMostDisplaced; ++n) {
-        const QByteArray displaced = displacedName(detail::fromOsName(name), n).toUtf8();
-        if (detail::renameNoReplace(fd, name, fd, displaced) == 0) {
-            moved.displaced = detail::fromOsName(displaced);
-            return;
-        }
-        if (errno != EEXIST)
-            break;
+    if (link) {
+        const QByteArray os = folderPath + '/' + name;
+        const QByteArray target = detail::realPath(os);
+        if (target.isEmpty())
+            return detail::fail(failureOf(errno));
+        file.fd = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } else {
+        file.fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     }
-    moved.displaced = detail::fromOsName(name);
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return detail::fail(failureOf(errno));
+    return S_ISREG(st.st_mode) || detail::fail(Failure::NotAFile);
 }
 
 }  // namespace
 
-Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected)
+Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected)
 {
-    Moved moved;
-    const auto result = [&](Moved::Result how, Failure failure) {
-        moved.result = how;
-        setFailure(failure);
-        return moved;
-    };
+    using R = Removed::Result;
     const QByteArray os = detail::osPath(path);
-    const QByteArray name = nameOf(os);
-    struct stat atPath;
     if (!detail::mayDelete(os))
-        return result(Moved::Result::Refused, lastFailure());
-    if (::lstat(os.constData(), &atPath) != 0)
-        return result(Moved::Result::Refused, failureOf(errno));
-    const int fd = folder.descriptor();
-    struct stat folderSt;
-    if (::fstat(fd, &folderSt) != 0)
-        return result(Moved::Result::NotKept, failureOf(errno));
+        return result(R::Refused, lastFailure());
+    const QByteArray folderPath = detail::folderOf(os);
+    const QByteArray name = detail::fileName(os);
+    const Descriptor folder{::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    struct stat atPath;
+    if (folder.fd < 0 || ::fstatat(folder.fd, name.constData(), &atPath, AT_SYMLINK_NOFOLLOW) != 0)
+        return result(R::Refused, failureOf(errno));
+    const bool link = S_ISLNK(atPath.st_mode);
 
-    if (!S_ISLNK(atPath.st_mode) && atPath.st_dev == folderSt.st_dev) {
-        // One rename: what leaves the path is what the folder keeps.
-        detail::beforeReplacing(path);
-        bool renamed = false;
-        int error = ENOSYS;
-#ifdef __linux__
-        renamed = ::renameat2(AT_FDCWD, os.constData(), fd, name.constData(), RENAME_NOREPLACE) == 0;
-        error = errno;
-#endif
-        bool linked = false;
-        if (!renamed && (error == EINVAL || error == ENOSYS || error == ENOTSUP)) {
-            linked = ::linkat(AT_FDCWD, os.constData(), fd, name.constData(), 0) == 0;
-            error = errno;
-        }
-        if (renamed || linked) {
-            detail::afterExchanging(path);
-            struct stat kept;
-            if (::fstatat(fd, name.constData(), &kept, AT_SYMLINK_NOFOLLOW) != 0)
-                return result(Moved::Result::NotKept, failureOf(errno));
-            moved.kept = detail::stampOf(kept);
-            const bool tested = !expected || moved.kept == *expected;
-            if (linked) {   // the path must still be the file linked, right before it goes
-                struct stat now;
-                if (!tested || ::lstat(os.constData(), &now) != 0 || !sameInode(now, kept)) {
-                    ::unlinkat(fd, name.constData(), 0);
-                    return result(Moved::Result::Changed, Failure::Changed);
-                }
-                if (::unlink(os.constData()) != 0) {
-                    error = errno;
-                    ::unlinkat(fd, name.constData(), 0);
-                    return result(Moved::Result::Refused, failureOf(error));
-                }
-            } else if (!tested) {
-                putBack(fd, name, os, moved);
-                return result(Moved::Result::Changed, Failure::Changed);
-            }
-            return result(Moved::Result::Moved, Failure::None);
-        }
-        if (error == ENOENT)
-            return result(Moved::Result::Refused, Failure::Missing);
-        if (error == EEXIST)   // a file of that name is kept already
-            return result(Moved::Result::NotKept, Failure::Other);
-        // Another file system after all (a mount of the same one), or a
-        // refusal of either folder: a copy tells which, as it fails only
-        // where the keeping does.
-    }
-
-    // A copy, then the file goes. A link goes, and the folder keeps a copy
-    // of the file it led to.
-    const Descriptor source{::open(os.constData(), O_RDONLY | O_CLOEXEC)};
+    // 1. The file, held: the one tested, quiet, and locked by no program
+    // saving it.
+    Descriptor file{-1};
     struct stat held;
-    if (source.fd < 0 || ::fstat(source.fd, &held) != 0)
-        return result(Moved::Result::Refused, failureOf(errno));
-    if (!S_ISREG(held.st_mode))
-        return result(Moved::Result::Refused, Failure::NotAFile);
-    if (expected && detail::stampOf(held) != *expected)
-        return result(Moved::Result::Changed, Failure::Changed);
-    if (!detail::keepCopy(source.fd, fd, name))
-        return result(Moved::Result::NotKept, lastFailure());
+    if (!openTarget(folder.fd, folderPath, name, link, file, held))
+        return result(R::Refused, lastFailure());
+    const FileStamp heldStamp = detail::stampOf(held);
+    if (expected && !sameFile(*expected, heldStamp))
+        return result(R::Changed, Failure::Changed);
+    if (withinQuietPeriod(heldStamp))
+        return result(R::Busy, Failure::Busy);
+    if (::flock(file.fd, LOCK_SH | LOCK_NB) != 0)
+        return result(errno == EWOULDBLOCK ? R::Busy : R::Refused, errno == EWOULDBLOCK ? Failure::Busy : failureOf(errno));
+
+    // 2. Claimed: the path's file under a fresh name of its own, which
+    // nothing else has, so the rename replaces nothing.
+    const QByteArray claim = detail::sideName(name, detail::SideRole::Claim);
+    if (claim.isEmpty())
+        return result(R::Refused, Failure::Other);
     detail::beforeReplacing(path);
-    // Only the file copied, unchanged, is deleted: a save written into it or
-    // put at the path meanwhile stays, and so does nothing of it here.
-    struct stat after;
+    if (::renameat(folder.fd, name.constData(), folder.fd, claim.constData()) != 0)
+        return result(R::Refused, errno == ENOENT ? Failure::Missing : failureOf(errno));
+    detail::afterExchanging(path);
+
+    // 3. What was claimed is what was held, unchanged; else it goes back.
+    const auto giveBack = [&](R how, Failure failure) {
+        detail::putBack(folder.fd, claim, name);
+        return result(how, failure);
+    };
     struct stat now;
-    const bool unchanged = ::fstat(source.fd, &after) == 0 && detail::stampOf(after) == detail::stampOf(held)
-                        && ::lstat(os.constData(), &now) == 0
-                        && sameInode(now, S_ISLNK(atPath.st_mode) ? atPath : held);
-    const bool deleted = unchanged && ::unlink(os.constData()) == 0;
-    const int error = errno;
-    if (!deleted) {
-        ::unlinkat(fd, name.constData(), 0);
-        return result(unchanged ? Moved::Result::Refused : Moved::Result::Changed,
-                      unchanged ? failureOf(error) : Failure::Changed);
+    const bool claimedHeld = link ? sameInode(stampAt(folder.fd, claim), atPath) : sameInode(stampAt(folder.fd, claim), held);
+    if (!claimedHeld || ::fstat(file.fd, &now) != 0 || !sameFile(detail::stampOf(now), heldStamp))
+        return giveBack(R::Changed, Failure::Changed);
+
+    // 4. Kept, then 5. the claim name goes.
+    if (!keepIn) {
+        if (::unlinkat(folder.fd, claim.constData(), 0) != 0)
+            return giveBack(R::Refused, failureOf(errno));
+        detail::syncFolder(folder.fd);
+        return result(R::Removed, Failure::None, heldStamp);
     }
-    struct stat kept;
-    if (::fstatat(fd, name.constData(), &kept, AT_SYMLINK_NOFOLLOW) == 0)
-        moved.kept = detail::stampOf(kept);
-    return result(Moved::Result::Moved, Failure::None);
+    const int keep = keepIn->descriptor();
+    struct stat keepSt;
+    if (::fstat(keep, &keepSt) != 0)
+        return giveBack(R::NotKept, failureOf(errno));
+    if (!link && keepSt.st_dev == held.st_dev) {
+        if (detail::renameNoReplace(folder.fd, claim, keep, name) != 0)
+            return giveBack(R::NotKept, errno == EEXIST ? Failure::Other : failureOf(errno));
+        // One flush of the character folder takes both names to the disk.
+        detail::syncFolder(folder.fd);
+        return result(R::Removed, Failure::None, stampAt(keep, name));
+    }
+    struct stat made;
+    if (!detail::keepCopy(file.fd, keep, name, &made))
+        return giveBack(R::NotKept, lastFailure());
+    // A save written into the file while it was copied: the copy is not it.
+    if (::fstat(file.fd, &now) != 0 || !sameFile(detail::stampOf(now), heldStamp)) {
+        if (sameInode(stampAt(keep, name), made))
+            ::unlinkat(keep, name.constData(), 0);
+        return giveBack(R::Changed, Failure::Changed);
+    }
+    if (::unlinkat(folder.fd, claim.constData(), 0) != 0) {
+        const int error = errno;
+        if (sameInode(stampAt(keep, name), made))
+            ::unlinkat(keep, name.constData(), 0);
+        return giveBack(R::Refused, failureOf(error));
+    }
+    detail::syncFolder(folder.fd);
+    return result(R::Removed, Failure::None, detail::stampOf(made));
 }
+
+bool deleteFile(const QString& path, const FileStamp* expected)
+{
+    return removeFile(path, nullptr, expected).result == Removed::Result::Removed;
+}
+
 }  // namespace fsys

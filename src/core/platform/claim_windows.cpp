@@ -1,26 +1,25 @@
-// Deleting a file a bulk run keeps: moved into the run's folder, or copied
-// there and then deleted, only while it is the file tested.
+// Deleting a file on Windows: moved into the run's folder (or copied there
+// across volumes) and looked at there; one that is not the file tested goes
+// back, never over a file, or aside.
 #include "platform/claim.h"
 
 #include "platform/osfile.h"
+
+#include <QDateTime>
 
 #include <windows.h>
 
 namespace fsys {
 
-using detail::fail;
 using detail::failureOf;
-using detail::succeed;
+using detail::setFailure;
 
 namespace {
 
-// A save that could not go back to its path keeps this mark after its name.
-const QString kDisplacedMark = QStringLiteral(".reemplazado");
-constexpr int kMostDisplaced = 100;
-
-QString displacedName(const QString& name, int n)
+Removed result(Removed::Result how, Failure failure, const FileStamp& kept = {})
 {
-    return name + kDisplacedMark + (n > 1 ? QLatin1Char('-') + QString::number(n) : QString());
+    setFailure(failure);
+    return {how, kept};
 }
 
 std::wstring inFolder(const QString& folder, const QString& name)
@@ -28,67 +27,75 @@ std::wstring inFolder(const QString& folder, const QString& name)
     return detail::osPath(filePath(folder, name));
 }
 
+// Back to the path without replacing anything, or beside it under a name
+// that says what it is.
+void putBack(const std::wstring& from, const std::wstring& path)
+{
+    if (MoveFileExW(from.c_str(), path.c_str(), MOVEFILE_WRITE_THROUGH))
+        return;
+    const std::wstring stem = path + L".guardado-"
+        + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-hhmmss")).toStdWString();
+    for (int n = 1; n <= 1000; ++n)
+        if (MoveFileExW(from.c_str(), (n == 1 ? stem : stem + L'-' + std::to_wstring(n)).c_str(), MOVEFILE_WRITE_THROUGH))
+            return;
+}
+
 }  // namespace
 
-Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected)
+Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected)
 {
-    Moved moved;
+    using R = Removed::Result;
     const std::wstring os = detail::osPath(path);
-    if (!detail::mayDelete(os)) {
-        moved.result = Moved::Result::Refused;
-        return moved;
+    if (!detail::mayDelete(os))
+        return result(R::Refused, lastFailure());
+    const FileStamp held = stamp(path);
+    if (expected && !sameFile(*expected, held))
+        return result(R::Changed, Failure::Changed);
+    if (withinQuietPeriod(held))
+        return result(R::Busy, Failure::Busy);
+    detail::beforeReplacing(path);
+    if (!keepIn) {
+        if (!DeleteFileW(os.c_str()))
+            return result(R::Refused, failureOf(int(GetLastError())));
+        return result(R::Removed, Failure::None, held);
     }
     const QString name = QString::fromStdWString(os.substr(os.find_last_of(L"\\/") + 1));
-    const std::wstring kept = inFolder(folder.path(), name);
-    detail::beforeReplacing(path);
+    const std::wstring kept = inFolder(keepIn->path(), name);
     // A move across volumes is a copy, then the deletion of the file, only
-    // once the path is seen to hold the file tested still: a copy whose
-    // source stays is no deletion.
-    bool movedHere = MoveFileExW(os.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH);
-    if (!movedHere && GetLastError() == ERROR_NOT_SAME_DEVICE && CopyFileW(os.c_str(), kept.c_str(), TRUE)) {
+    // once the path is seen to hold the file tested still.
+    bool moved = MoveFileExW(os.c_str(), kept.c_str(), MOVEFILE_WRITE_THROUGH);
+    if (!moved && GetLastError() == ERROR_NOT_SAME_DEVICE && CopyFileW(os.c_str(), kept.c_str(), TRUE)) {
         const HANDLE copy = CreateFileW(kept.c_str(), GENERIC_WRITE, 0, nullptr, OPEN_EXISTING, 0, nullptr);
         const bool flushed = copy != INVALID_HANDLE_VALUE && FlushFileBuffers(copy);
         if (copy != INVALID_HANDLE_VALUE)
             CloseHandle(copy);
-        const FileStamp now = stamp(path);
-        if (flushed && expected && (now.size != expected->size || now.modifiedNs != expected->modifiedNs)) {
+        if (flushed && !sameFile(held, stamp(path))) {
             DeleteFileW(kept.c_str());
-            moved.result = Moved::Result::Changed;
-            fail(Failure::Changed);
-            return moved;
+            return result(R::Changed, Failure::Changed);
         }
-        movedHere = flushed && DeleteFileW(os.c_str());
-        if (!movedHere) {
+        moved = flushed && DeleteFileW(os.c_str());
+        if (!moved) {
             const DWORD error = GetLastError();
             DeleteFileW(kept.c_str());
             SetLastError(error);
         }
     }
-    if (!movedHere) {
+    if (!moved) {
         const DWORD error = GetLastError();
-        fail(failureOf(int(error)));
-        moved.result = error == ERROR_ALREADY_EXISTS || error == ERROR_DISK_FULL ? Moved::Result::NotKept
-                                                                                  : Moved::Result::Refused;
-        return moved;
+        return result(error == ERROR_ALREADY_EXISTS || error == ERROR_DISK_FULL ? R::NotKept : R::Refused,
+                      failureOf(int(error)));
     }
     detail::afterExchanging(path);
-    moved.kept = stamp(filePath(folder.path(), name));
-    if (!expected || (moved.kept.size == expected->size && moved.kept.modifiedNs == expected->modifiedNs)) {
-        moved.result = Moved::Result::Moved;
-        succeed();
-        return moved;
-    }
-    // Not the file tested: back it goes, never over a save made since.
-    if (!MoveFileExW(kept.c_str(), os.c_str(), MOVEFILE_WRITE_THROUGH)) {
-        for (int n = 1; n <= kMostDisplaced; ++n) {
-            if (MoveFileExW(kept.c_str(), inFolder(folder.path(), displacedName(name, n)).c_str(), 0)) {
-                moved.displaced = displacedName(name, n);
-                break;
-            }
-        }
-    }
-    moved.result = Moved::Result::Changed;
-    fail(Failure::Changed);
-    return moved;
+    const FileStamp there = stamp(filePath(keepIn->path(), name));
+    if (there.size == held.size && there.modifiedNs == held.modifiedNs)
+        return result(R::Removed, Failure::None, there);
+    putBack(kept, os);   // not the file tested
+    return result(R::Changed, Failure::Changed);
 }
+
+bool deleteFile(const QString& path, const FileStamp* expected)
+{
+    return removeFile(path, nullptr, expected).result == Removed::Result::Removed;
+}
+
 }  // namespace fsys
