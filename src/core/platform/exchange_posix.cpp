@@ -140,7 +140,9 @@ bool replaceByRename(const detail::Place& place, const QByteArray& side, const F
         ::unlinkat(place.folder.fd, side.constData(), 0);
         return kept.undo(fail(failureOf(error)));
     }
-    return detail::syncFolder(place.folder.fd) && succeed();
+    // Made: a folder that would not flush does not undo it.
+    detail::syncFolder(place.folder.fd);
+    return succeed();
 }
 
 // A file made where there was none: never over one made meanwhile.
@@ -148,13 +150,15 @@ bool placeNew(const detail::Place& place, const QByteArray& temp, const FileStam
 {
     if (detail::renameNoReplace(place.folder.fd, temp, place.folder.fd, place.name) != 0) {
         const int error = errno;
-        if (error == EEXIST && !expected
-            && ::renameat(place.folder.fd, temp.constData(), place.folder.fd, place.name.constData()) == 0)
-            return detail::syncFolder(place.folder.fd) && succeed();
-        ::unlinkat(place.folder.fd, temp.constData(), 0);
-        return fail(error == EEXIST ? Failure::Changed : failureOf(error));
+        if (error != EEXIST || expected
+            || ::renameat(place.folder.fd, temp.constData(), place.folder.fd, place.name.constData()) != 0) {
+            ::unlinkat(place.folder.fd, temp.constData(), 0);
+            return fail(error == EEXIST ? Failure::Changed : failureOf(error));
+        }
     }
-    return detail::syncFolder(place.folder.fd) && succeed();
+    // Made: a folder that would not flush does not undo it.
+    detail::syncFolder(place.folder.fd);
+    return succeed();
 }
 
 }  // namespace
