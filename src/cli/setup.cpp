@@ -81,7 +81,7 @@ std::optional<AppSettings> repairedAtStart(const AppSettings& settings, Output& 
         writes.settingsRestored ? loadedSettings(settings.folder, std::nullopt, out) : settings;
     if (!repaired)
         return std::nullopt;
-    if (const QStringList cutOff = startup::tidyAfterCutOff(repaired->folder, repaired->chrPath); !cutOff.isEmpty())
+    if (const QStringList cutOff = startup::tidyAfterCutOff(repaired->folder); !cutOff.isEmpty())
         out.message(clitexts::runsInterrupted(cutOff));
     fsys::setQuietPeriod(repaired->quietMs);
     return repaired;

@@ -60,7 +60,7 @@ bool frmMain::Form_Load()
         readable = true;
         sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     }
-    if (const QStringList cutOff = startup::tidyAfterCutOff(m_appFolder, sCHRPath); !cutOff.isEmpty()) {
+    if (const QStringList cutOff = startup::tidyAfterCutOff(m_appFolder); !cutOff.isEmpty()) {
         MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::RunsInterrupted, cutOff));
     }
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));

@@ -142,18 +142,6 @@ bool detail::mayDelete(const std::wstring& os)
     return true;
 }
 
-bool deleteFile(const QString& path, const FileStamp* expected)
-{
-    const std::wstring os = detail::osPath(path);
-    if (!detail::mayDelete(os))
-        return false;
-    if (expected && *expected != stamp(path))
-        return fail(Failure::Changed);
-    if (!DeleteFileW(os.c_str()))
-        return fail(failureOf(int(GetLastError())));
-    return detail::succeed();
-}
-
 #else
 
 using detail::Descriptor;
@@ -343,18 +331,6 @@ bool detail::mayDelete(const QByteArray& os)
     if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(os.constData(), W_OK) != 0)
         return fail(Failure::ReadOnly);
     return true;
-}
-
-bool deleteFile(const QString& path, const FileStamp* expected)
-{
-    const QByteArray os = detail::osPath(path);
-    if (!detail::mayDelete(os))
-        return false;
-    if (expected && *expected != stamp(path))
-        return fail(Failure::Changed);
-    if (::unlink(os.constData()) != 0)
-        return fail(failureOf(errno));
-    return detail::succeed();
 }
 
 #endif

@@ -6,10 +6,17 @@
 #ifdef _WIN32
 #include <windows.h>
 #else
+#include <fcntl.h>
 #include <sys/stat.h>
 #endif
 
 namespace fsys {
+
+bool sameFile(const FileStamp& a, const FileStamp& b)
+{
+    return a.exists == b.exists && a.size == b.size && a.modifiedNs == b.modifiedNs
+        && (a.file == 0 || b.file == 0 || (a.device == b.device && a.file == b.file));
+}
 
 #ifdef _WIN32
 
@@ -40,6 +47,12 @@ FileStamp detail::stampOf(const struct stat& st)
     return {true, S_ISDIR(st.st_mode), qint64(st.st_size),
             qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, quint64(st.st_dev), quint64(st.st_ino),
             quint32(st.st_mode)};
+}
+
+FileStamp detail::stampAt(int folder, const QByteArray& name)
+{
+    struct stat st;
+    return ::fstatat(folder, name.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? stampOf(st) : FileStamp{};
 }
 
 #endif

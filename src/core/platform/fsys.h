@@ -2,7 +2,7 @@
 // The few file-system operations the tool needs, on native paths built from
 // the backslash-joined paths that the settings give. Every write and every
 // deletion of the program goes through writeFileAtomic and deleteFile, or
-// moveInto (keptfiles.h) where a bulk run keeps the file it deletes.
+// moveInto (claim.h) where a bulk run keeps the file it deletes.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -49,6 +49,9 @@ struct FileStamp {
     bool operator==(const FileStamp&) const = default;
 };
 FileStamp stamp(const QString& path);
+// Both stamps are of one file, unchanged: size and time alike, and its
+// identity where both tell it. A change of permissions alone is no change.
+bool sameFile(const FileStamp& a, const FileStamp& b);
 
 // A file's path in a folder, as every command joins it: the folder, a
 // separator, the name.
@@ -110,9 +113,15 @@ struct Recovery {
 // and only where the file is the one written and holds what a cut-off write
 // leaves; a copy a running write holds is left to it.
 Recovery recoverInterruptedWrites(const QString& journalFolder, const QStringList& folders, const QStringList& files);
-// Removes the temporary files a cut-off write of this account left in a
-// folder (never one another program holds or owns); returns how many.
-int removeLeftTemporaries(const QString& folder);
+// What start-up did with the files that cut-off writes and deletions left
+// beside the files of a folder, by what their names prove they hold
+// (docs/write-protocol.md); a file a running copy holds is left to it.
+struct LeftFiles {
+    int removed = 0;        // new bytes never given a path, and names of files kept under another
+    QStringList putBack;    // files claimed for deletion, back at their path
+    QStringList setAside;   // old bytes or saves that could not go back: <name>.guardado-<time>
+};
+LeftFiles tidyLeftFiles(const QString& folder);
 
 // Fails for a missing file, a folder, and a read-only file: one the user
 // cannot write or one without any write permission (unlinking alone would

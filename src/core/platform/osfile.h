@@ -2,6 +2,7 @@
 // What the platform files share and nothing above them sees: a path in the
 // system's own form, the failure of this thread, and the faults tests set.
 #include "platform/fsys.h"
+#include "platform/sidefiles.h"
 
 #include <functional>
 
@@ -38,6 +39,8 @@ Failure failureOf(int systemError);
 #ifndef _WIN32
 // A file's stamp from what stat tells of it.
 FileStamp stampOf(const struct stat& st);
+// The stamp of what a folder holds under a name, a link itself not followed.
+FileStamp stampAt(int folder, const QByteArray& name);
 
 // Closed when it goes.
 struct Descriptor {
@@ -65,16 +68,10 @@ QByteArray folderOf(const QByteArray& path);
 QByteArray fileName(const QByteArray& path);
 QByteArray realPath(const QByteArray& path);
 
-// A name for a file of Velmora's own beside the file `name` in its folder:
-// `.<name>.velmora-<hex>`, or `.velmora-<hex>` where that would not fit in
-// a name the folder can hold. isTemporaryName tells both apart from any
-// other name.
-QByteArray temporaryName(const QByteArray& name);
-bool isTemporaryName(const QByteArray& name);
-// A new file of that name beside `name` in the folder, open to write and
-// locked, so that no other copy of the program takes it for one left behind
-// by a kill; made with no access for others, as the file it stands in for
-// may have none. False with the failure set.
+// A new file beside `name` in the folder, under the side name of new bytes,
+// open to write and locked, so that no other copy of the program takes it
+// for one left behind by a kill; made with no access for others, as the file
+// it stands in for may have none. False with the failure set.
 bool createTemporary(int folder, const QByteArray& name, QByteArray& made, Descriptor& file);
 
 // The bytes of the open file `source`, from its start, kept in the folder

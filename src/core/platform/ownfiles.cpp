@@ -1,9 +1,7 @@
-// The files Velmora makes beside files that are not its own: temporary
-// names that fit any folder and that start-up can tell, and whole copies
-// that are either complete under their final name or not there at all.
+// The files Velmora makes beside files that are not its own: new files
+// locked while they are made, and whole copies that are either complete
+// under their final name or not there at all.
 #include "platform/osfile.h"
-
-#include <QRandomGenerator>
 
 #ifndef _WIN32
 #include <cerrno>
@@ -19,24 +17,6 @@
 namespace fsys::detail {
 
 #ifndef _WIN32
-
-namespace {
-
-constexpr char kTemporaryMark[] = ".velmora-";
-// NAME_MAX where the system says it; every common file system holds 255.
-constexpr qsizetype kLongestName = 255;
-
-bool isHex(QByteArrayView text)
-{
-    if (text.isEmpty() || text.size() > 16)
-        return false;
-    for (const char c : text)
-        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
-            return false;
-    return true;
-}
-
-}  // namespace
 
 bool writeAll(int fd, const char* data, qint64 size)
 {
@@ -100,21 +80,6 @@ QByteArray realPath(const QByteArray& path)
     QByteArray resolved(real);
     std::free(real);
     return resolved;
-}
-
-QByteArray temporaryName(const QByteArray& name)
-{
-    const QByteArray suffix = kTemporaryMark + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
-    const QByteArray beside = '.' + name + suffix;
-    return beside.size() <= kLongestName ? beside : suffix;
-}
-
-bool isTemporaryName(const QByteArray& name)
-{
-    const qsizetype mark = name.lastIndexOf(kTemporaryMark);
-    if (mark < 0 || !isHex(QByteArrayView(name).sliced(mark + qsizetype(sizeof(kTemporaryMark)) - 1)))
-        return false;
-    return mark == 0 || (name.startsWith('.') && mark > 1);
 }
 
 int renameNoReplace(int fromFolder, const QByteArray& from, int toFolder, const QByteArray& to)

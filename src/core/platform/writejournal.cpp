@@ -40,10 +40,6 @@ Recovery recoverInterruptedWrites(const QString&, const QStringList&, const QStr
     return {};   // the replace keeps owners and settings here: nothing is written in place
 }
 
-int removeLeftTemporaries(const QString&)
-{
-    return 0;   // the platform's replace leaves no file of its own behind
-}
 
 #else
 
@@ -289,36 +285,6 @@ Recovery recoverInterruptedWrites(const QString& journal, const QStringList& fol
         }
     }
     return recovery;
-}
-
-int removeLeftTemporaries(const QString& folderPath)
-{
-    const Descriptor folder{::open(detail::osPath(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    DIR* dir = folder.fd < 0 ? nullptr : ::fdopendir(::dup(folder.fd));
-    if (!dir)
-        return 0;
-    QList<QByteArray> names;
-    while (const dirent* entry = ::readdir(dir))
-        if (QByteArray name(entry->d_name); detail::isTemporaryName(name))
-            names.append(name);
-    ::closedir(dir);
-    int removed = 0;
-    for (const QByteArray& name : names) {
-        // Only a regular file of this account's that no writer holds: a
-        // save left under such a name by an exchange is another account's.
-        const Descriptor file{::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-        struct stat st;
-        if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
-            || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
-            continue;
-        struct stat atName;
-        if (::fstatat(folder.fd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0 && atName.st_ino == st.st_ino
-            && atName.st_dev == st.st_dev && ::unlinkat(folder.fd, name.constData(), 0) == 0)
-            ++removed;
-    }
-    if (removed)
-        ::fsync(folder.fd);
-    return removed;
 }
 
 #endif

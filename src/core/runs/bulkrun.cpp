@@ -38,12 +38,6 @@ constexpr std::chrono::milliseconds kYieldEvery{20};
 // rows, once its save has had the quiet period to end, a few times at most.
 constexpr int kComebacks = 3;
 
-// A matching file the server may be saving: its row, and the time of the save seen.
-struct Deferred {
-    int row;
-    qint64 savedNs;
-};
-
 }  // namespace
 
 BulkRun::BulkRun(Over over, RunDescription run, search::FileList files, RunSink& sink, RunFolder* kept)
@@ -67,6 +61,22 @@ RunResult BulkRun::exec()
         return finish(m_files.size() == 0 ? RunFolder::End::Finished : RunFolder::End::Failed);
     const search::FileTest test = search::fileTest(m_run.section, m_run.keys, *condition);
     return m_run.mode == Mode::List ? listValues(test) : actOnValues(test);
+}
+
+// Until the quiet period has passed since the latest of those saves, or a
+// stop; a millisecond more, as the save's time is finer than the clock.
+void BulkRun::waitOutSaves(const std::vector<Deferred>& files)
+{
+    m_sink.waitingForSaves(int(files.size()));
+    qint64 latestNs = 0;
+    for (const Deferred& file : files)
+        latestNs = std::max(latestNs, file.savedNs);
+    const qint64 untilMs = latestNs / 1000000 + fsys::quietPeriod() + 1;
+    for (qint64 left = untilMs - QDateTime::currentMSecsSinceEpoch(); left > 0 && !stopped();
+         left = untilMs - QDateTime::currentMSecsSinceEpoch()) {
+        m_sink.yield();
+        QThread::msleep(quint64(std::min<qint64>(left, 10)));
+    }
 }
 
 RunResult BulkRun::finish(RunFolder::End how)
@@ -207,18 +217,7 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
         }
     }
     for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
-        // Until the quiet period has passed since the latest of those saves;
-        // a millisecond more, as the save's time is finer than the clock.
-        m_sink.waitingForSaves(int(deferred.size()));
-        qint64 latestNs = 0;
-        for (const Deferred& file : deferred)
-            latestNs = std::max(latestNs, file.savedNs);
-        const qint64 untilMs = latestNs / 1000000 + fsys::quietPeriod() + 1;
-        for (qint64 left = untilMs - QDateTime::currentMSecsSinceEpoch(); left > 0 && !stopped();
-             left = untilMs - QDateTime::currentMSecsSinceEpoch()) {
-            m_sink.yield();
-            QThread::msleep(quint64(std::min<qint64>(left, 10)));
-        }
+        waitOutSaves(deferred);
         if (stopped()) {
             leftAsSaved();
             return finish(RunFolder::End::Stopped);
@@ -244,37 +243,65 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
 }
 
 // A deletion by name needs the run's folder; a file it cannot delete is
-// passed over and told, one it cannot keep ends the run.
+// passed over and told, one it cannot keep ends the run, and one the server
+// is saving is come back to after the other rows, as in a content run.
 RunResult BulkRun::overNames()
 {
     RunProgress& progress = m_result.progress;
     const bool deleting = m_run.mode == Mode::Delete && m_kept;
+    std::vector<Deferred> deferred;
+    // False when the run ends with the row.
+    const auto deleteRow = [&](int row, std::vector<Deferred>& later) {
+        const QString& name = m_files.names.at(row);
+        switch (deleteNamed(*m_kept, m_files.path(row), name)) {
+        case NameDeletion::Deleted:
+            ++progress.matches;
+            m_sink.deleted(name);
+            return true;
+        case NameDeletion::Busy:
+            later.push_back({row, fsys::stamp(m_files.path(row)).modifiedNs});
+            m_sink.deferred(name);
+            return true;
+        case NameDeletion::Refused:
+            m_sink.failed(name, files::failureReason(fsys::lastFailure(), files::Action::Delete));
+            return true;
+        case NameDeletion::NotKept:
+            endOn(name, files::notKeptReason());
+            return false;
+        case NameDeletion::NotNoted:
+            endOn(name, files::notNotedReason());
+            return false;
+        case NameDeletion::Gone:
+            break;
+        }
+        if (folderGone()) {
+            m_result.folderGone = true;
+            return false;
+        }
+        return true;
+    };
     for (int row = 0; row < progress.total && !stopped(); ++row) {
         const QString& name = m_files.names.at(row);
         if (files::nameMatches(m_run.condition, name)) {
             m_sink.matched(name, 1);
-            switch (deleting ? deleteNamed(*m_kept, m_files.path(row), name) : NameDeletion::Gone) {
-            case NameDeletion::Deleted:
+            if (!deleting)
                 ++progress.matches;
-                m_sink.deleted(name);
-                break;
-            case NameDeletion::Refused:
-                m_sink.failed(name, files::failureReason(fsys::lastFailure(), files::Action::Delete));
-                break;
-            case NameDeletion::NotKept:
-                endOn(name, files::notKeptReason());
+            else if (!deleteRow(row, deferred))
                 return finish(RunFolder::End::Failed);
-            case NameDeletion::Gone:
-                if (!deleting)
-                    ++progress.matches;
-                else if (folderGone())
-                    return endAsFolderGone();
-                break;
-            }
         }
         ++progress.done;
         m_sink.rowDone(progress);
     }
+    for (int round = 0; round < kComebacks && !deferred.empty() && !stopped(); ++round) {
+        waitOutSaves(deferred);
+        std::vector<Deferred> again;
+        for (std::size_t i = 0; i < deferred.size() && !stopped(); ++i)
+            if (!deleteRow(deferred[i].row, again))
+                return finish(RunFolder::End::Failed);
+        deferred = std::move(again);
+    }
+    for (const Deferred& file : deferred)
+        m_result.stillSaving.append(m_files.names.at(file.row));
     return finish(stopped() ? RunFolder::End::Stopped : RunFolder::End::Finished);
 }
 

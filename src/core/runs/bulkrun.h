@@ -24,6 +24,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <vector>
 
 namespace search {
 struct FileTest;
@@ -33,6 +34,12 @@ class Pipeline;
 namespace runs {
 
 class RowFile;
+
+// A matching file the server may be saving: its row, and the time of the save seen.
+struct Deferred {
+    int row;
+    qint64 savedNs;
+};
 
 struct RunProgress {
     int done = 0;      // rows done
@@ -102,6 +109,7 @@ private:
     RunResult endAsFolderGone();
     void endOn(const QString& name, const QString& reason);
     RunResult finish(RunFolder::End how);
+    void waitOutSaves(const std::vector<Deferred>& files);
 
     const Over m_over;
     const RunDescription m_run;

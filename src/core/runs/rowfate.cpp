@@ -63,18 +63,18 @@ RowFate remove(const RowAction& action, RowFile& file)
         const fsys::FileStamp testedStamp = file.stamp();
         if (fsys::withinQuietPeriod(testedStamp))
             return {Fate::Busy, {}};
-        RunFolder::Removal removal = RunFolder::Removal::Refused;
-        if (action.kept)
-            removal = action.kept->remove(file.path(), file.name(), &testedStamp);
-        else if (fsys::deleteFile(file.path(), &testedStamp))
-            removal = RunFolder::Removal::Removed;
-        else if (fsys::lastFailure() == fsys::Failure::Changed)
-            removal = RunFolder::Removal::Changed;
+        const RunFolder::Removal removal = action.kept
+            ? action.kept->remove(file.path(), file.name(), &testedStamp)
+            : RunFolder::removalOf(fsys::removeFile(file.path(), nullptr, &testedStamp).result);
         switch (removal) {
         case RunFolder::Removal::Removed:
             return {Fate::Done, {}};
+        case RunFolder::Removal::Busy:
+            return {Fate::Busy, {}};
         case RunFolder::Removal::NotKept:
             return failed(files::notKeptReason());
+        case RunFolder::Removal::NotNoted:
+            return failed(files::notNotedReason());
         case RunFolder::Removal::Refused: {
             const fsys::Failure why = fsys::lastFailure();
             if (gone(why))
@@ -118,6 +118,10 @@ NameDeletion deleteNamed(RunFolder& kept, const QString& path, const QString& na
     switch (kept.remove(path, name)) {
     case RunFolder::Removal::Removed:
         return NameDeletion::Deleted;
+    case RunFolder::Removal::Busy:
+        return NameDeletion::Busy;
+    case RunFolder::Removal::NotNoted:
+        return NameDeletion::NotNoted;
     case RunFolder::Removal::Refused:
     case RunFolder::Removal::Changed:   // written or replaced meanwhile: left for the operator to look at
         return gone(fsys::lastFailure()) ? NameDeletion::Gone : NameDeletion::Refused;

@@ -50,7 +50,9 @@ enum class NameDeletion {
     Deleted,
     Gone,      // no file there (deleted meanwhile, or a folder): nothing to delete
     Refused,   // still there (read-only, in use, no permission, saved meanwhile): fsys::lastFailure() tells
+    Busy,      // saved moments ago, or held by a program saving it: come back to it
     NotKept,   // no copy could be made: the run must stop (files::notKeptReason says why)
+    NotNoted,  // deleted and kept, but its line could not be written: the run must stop
 };
 NameDeletion deleteNamed(RunFolder& kept, const QString& path, const QString& name);
 

@@ -218,30 +218,35 @@ bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, cons
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
 {
-    if (m_keep == 0) {
-        if (fsys::deleteFile(path, tested))
-            return Removal::Removed;
-        return fsys::lastFailure() == fsys::Failure::Changed ? Removal::Changed : Removal::Refused;
+    fsys::KeptFolder* keepIn = nullptr;
+    if (m_keep != 0) {
+        // A file that is not there to delete needs no folder.
+        if (!fsys::mayRemove(path))
+            return Removal::Refused;
+        if (!open() || !m_kept.intact())
+            return Removal::NotKept;
+        keepIn = &m_kept;
     }
-    // A file that is not there to delete needs no folder.
-    if (!fsys::mayRemove(path))
-        return Removal::Refused;
-    if (!open() || !m_kept.intact())
-        return Removal::NotKept;
-    const fsys::Moved moved = fsys::moveInto(path, m_kept, tested);
-    switch (moved.result) {
-    case fsys::Moved::Result::Moved:
-        // Kept and deleted: a line that cannot be written stops the run at
-        // its next file.
-        note(name, QStringLiteral("eliminado"), moved.kept);
+    const fsys::Removed removed = fsys::removeFile(path, keepIn, tested);
+    // Kept and deleted: without its line the run cannot go on.
+    if (removed.result == fsys::Removed::Result::Removed && keepIn
+        && !note(name, QStringLiteral("eliminado"), removed.kept))
+        return Removal::NotNoted;
+    return removalOf(removed.result);
+}
+
+RunFolder::Removal RunFolder::removalOf(fsys::Removed::Result result)
+{
+    switch (result) {
+    case fsys::Removed::Result::Removed:
         return Removal::Removed;
-    case fsys::Moved::Result::Changed:
-        if (!moved.displaced.isEmpty())
-            note(moved.displaced, QStringLiteral("reemplazado por un guardado más nuevo"), moved.kept);
+    case fsys::Removed::Result::Changed:
         return Removal::Changed;
-    case fsys::Moved::Result::Refused:
+    case fsys::Removed::Result::Busy:
+        return Removal::Busy;
+    case fsys::Removed::Result::Refused:
         return Removal::Refused;
-    case fsys::Moved::Result::NotKept:
+    case fsys::Removed::Result::NotKept:
         break;
     }
     return Removal::NotKept;

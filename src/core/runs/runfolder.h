@@ -19,7 +19,7 @@
 //   whole, and the next start marks the run as cut off and lists the files
 //   kept that have no line. A line that cannot be written stops the run.
 #include "platform/fsys.h"
-#include "platform/keptfiles.h"
+#include "platform/claim.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -38,7 +38,7 @@ public:
         QString newValue;
     };
     enum class End { Finished, Stopped, Failed };
-    enum class Removal { Removed, Refused, Changed, NotKept };
+    enum class Removal { Removed, Refused, Changed, Busy, NotKept, NotNoted };
 
     RunFolder(const QString& appFolder, Run run, int keep);
     RunFolder(const RunFolder&) = delete;
@@ -58,10 +58,14 @@ public:
     // Deletes the file, keeping it; with `tested`, only that very file.
     // Refused: the file's own refusal, as fsys::deleteFile gives it, or its
     // folder's. Changed: the path holds another file than the one tested
-    // (a save landed): nothing removed, test it again. NotKept: no copy
+    // (a save landed): nothing removed, test it again. Busy: saved moments
+    // ago, or held by a program saving it: come back to it. NotKept: no copy
     // could be made, or run.txt could not be written, and the file is still
-    // there; the run must stop.
+    // there; NotNoted: removed and kept, but its line could not be written.
+    // The run must stop at either.
     Removal remove(const QString& path, const QString& name, const fsys::FileStamp* tested = nullptr);
+    // What a deletion without a run folder tells, as remove tells it.
+    static Removal removalOf(fsys::Removed::Result result);
     // Only the first end counts.
     void end(End how);
 

@@ -14,7 +14,7 @@
 //   again with its copy's bytes, mode, time, owner and group, never over a
 //   file that appeared meanwhile.
 #include "platform/fsys.h"
-#include "platform/keptfiles.h"
+#include "platform/keptfolder.h"
 
 #include <QString>
 

@@ -13,16 +13,17 @@ WriteRepairs recoverWrites(const QString& appFolder, const QString& chrPath, con
     fsys::setJournalFolder(appFolder);
     WriteRepairs repairs;
     repairs.recovery = fsys::recoverInterruptedWrites(appFolder, {chrPath}, {settingsPath});
+    for (const QString& folder : {chrPath, appFolder})
+        for (const QString& aside : fsys::tidyLeftFiles(folder).setAside)
+            repairs.recovery.leftAside.append(fsys::nativePath(fsys::filePath(folder, aside)));
     const QString settings = QFileInfo(fsys::nativePath(settingsPath)).canonicalFilePath();
     repairs.settingsRestored = std::any_of(repairs.recovery.restored.cbegin(), repairs.recovery.restored.cend(),
                                            [&](const QString& path) { return path == settings; });
     return repairs;
 }
 
-QStringList tidyAfterCutOff(const QString& appFolder, const QString& chrPath)
+QStringList tidyAfterCutOff(const QString& appFolder)
 {
-    fsys::removeLeftTemporaries(chrPath);
-    fsys::removeLeftTemporaries(appFolder);
     QStringList cutOff = RunFolder::markInterrupted(appFolder);
     for (QString& folder : cutOff)
         folder = fsys::nativePath(folder);

@@ -1,8 +1,9 @@
 #pragma once
 // What a start-up puts right before anything reads the folders, for the
 // window and the command line alike: writes into files cut off by a kill
-// are undone, temporary files left behind go, and run folders of runs cut
-// off are marked so. Each says what it did; the caller tells the operator.
+// are undone, files left beside the files by a cut-off write or deletion
+// are dealt with as their names say, and run folders of runs cut off are
+// marked so. Each says what it did; the caller tells the operator.
 #include "platform/fsys.h"
 
 #include <QString>
@@ -16,12 +17,13 @@ struct WriteRepairs {
 };
 
 // The journal folder becomes `appFolder`; only records of files directly
-// in `chrPath`, or of the settings file, are acted on.
+// in `chrPath`, or of the settings file, are acted on. Then the side files
+// of both folders (fsys::tidyLeftFiles): the old bytes and saves they set
+// aside are told with those the records set aside.
 WriteRepairs recoverWrites(const QString& appFolder, const QString& chrPath, const QString& settingsPath);
 
-// Temporary files of this account left in the character and program
-// folders go, and runs cut off are marked (RunFolder::markInterrupted);
-// returns the native paths of those runs' folders.
-QStringList tidyAfterCutOff(const QString& appFolder, const QString& chrPath);
+// Runs cut off are marked (RunFolder::markInterrupted); returns the native
+// paths of those runs' folders.
+QStringList tidyAfterCutOff(const QString& appFolder);
 
 }  // namespace startup

@@ -297,15 +297,17 @@ void TestAtomicWrite::serverSavesDuringTheReplace_data()
     QTest::addColumn<bool>("savedInside");   // one lands right after the first swap
     QTest::addColumn<bool>("written");
     QTest::addColumn<QByteArray>("after");
-    QTest::newRow("no save") << true << true << false << false << true << QByteArray("ours");
-    QTest::newRow("save before") << true << true << true << false << false << QByteArray("first save");
-    QTest::newRow("save inside") << true << true << false << true << true << QByteArray("second save");
-    QTest::newRow("saves before and inside") << true << true << true << true << false << QByteArray("second save");
-    QTest::newRow("new file, made before") << false << true << true << false << false << QByteArray("first save");
-    QTest::newRow("no exchange, no save") << true << false << false << false << true << QByteArray("ours");
-    QTest::newRow("no exchange, save before") << true << false << true << false << false << QByteArray("first save");
+    QTest::addColumn<QByteArray>("setAside");   // an older save that had to make way: kept beside
+    QTest::newRow("no save") << true << true << false << false << true << QByteArray("ours") << QByteArray();
+    QTest::newRow("save before") << true << true << true << false << false << QByteArray("first save") << QByteArray();
+    QTest::newRow("save inside") << true << true << false << true << true << QByteArray("second save") << QByteArray();
+    QTest::newRow("saves before and inside") << true << true << true << true << false << QByteArray("second save")
+                                             << QByteArray("first save");
+    QTest::newRow("new file, made before") << false << true << true << false << false << QByteArray("first save") << QByteArray();
+    QTest::newRow("no exchange, no save") << true << false << false << false << true << QByteArray("ours") << QByteArray();
+    QTest::newRow("no exchange, save before") << true << false << true << false << false << QByteArray("first save") << QByteArray();
     QTest::newRow("no exchange, new file made before") << false << false << true << false << false
-                                                        << QByteArray("first save");
+                                                        << QByteArray("first save") << QByteArray();
 }
 
 // Whatever the server saved last is at the path afterwards, and a write
@@ -318,6 +320,7 @@ void TestAtomicWrite::serverSavesDuringTheReplace()
     QFETCH(bool, savedInside);
     QFETCH(bool, written);
     QFETCH(QByteArray, after);
+    QFETCH(QByteArray, setAside);
 #ifndef Q_OS_UNIX
     if (savedInside)
         QSKIP("the platform's replace is one step here, with no swap to fall into");
@@ -340,7 +343,11 @@ void TestAtomicWrite::serverSavesDuringTheReplace()
     if (!written)
         QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
     QCOMPARE(fx.read("a.chr"), after);
-    QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});
+    const QStringList aside = QDir(fx.path()).entryList({"a.chr.guardado-*"}, QDir::Files);
+    QCOMPARE(aside.size(), setAside.isNull() ? 0 : 1);
+    if (!setAside.isNull())
+        QCOMPARE(fx.read(aside.front()), setAside);
+    QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"} + aside);
 }
 
 // A save found after the swap that cannot be put back (the file system

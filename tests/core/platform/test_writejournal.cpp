@@ -224,39 +224,73 @@ void TestWriteJournal::aSecondCopyLeavesAWriteGoingOn()
 
 void TestWriteJournal::leftTemporaries_data()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("kind");   // own, other's, link, held
-    QTest::addColumn<bool>("removed");
-    QTest::newRow("own temporary") << ".a.chr.velmora-3f2a" << "own" << true;
-    QTest::newRow("own temporary of a long name") << ".velmora-9c" << "own" << true;
-    QTest::newRow("another account's file") << ".a.chr.velmora-3f2a" << "other's" << false;
-    QTest::newRow("a link named like one") << ".a.chr.velmora-3f2a" << "link" << false;
-    QTest::newRow("one a write holds") << ".a.chr.velmora-3f2a" << "held" << false;
-    QTest::newRow("a character file") << "a.chr" << "own" << false;
-    QTest::newRow("not a temporary's name") << ".a.chr.velmora-notes" << "own" << false;
-    QTest::newRow("a save set aside") << "a.chr.guardado-20261213-120000" << "own" << false;
+    QTest::addColumn<QString>("name");      // {ino}: the inode of the file made under it
+    QTest::addColumn<QString>("kind");      // own, other's, link, held, linked twice, with a.chr
+    QTest::addColumn<QString>("outcome");   // removed, kept, back (as a.chr), aside (as a.chr.guardado-*)
+    QTest::newRow("new bytes") << ".a.chr.velmora-n-3f2a" << "own" << "removed";
+    QTest::newRow("new bytes of a long name") << ".velmora-n-9c" << "own" << "removed";
+    QTest::newRow("new bytes given to the file's owner") << ".a.chr.velmora-n-3f2a" << "other's" << "removed";
+    QTest::newRow("a replacement never exchanged") << ".a.chr.velmora-x{ino}-3f2a" << "own" << "removed";
+    QTest::newRow("old bytes out of the path") << ".a.chr.velmora-x1-3f2a" << "own" << "aside";
+    QTest::newRow("old bytes kept in a run folder too") << ".a.chr.velmora-x1-3f2a" << "linked twice" << "removed";
+    QTest::newRow("old bytes of another account's file") << ".a.chr.velmora-x1-3f2a" << "other's" << "aside";
+    QTest::newRow("a claimed file") << ".a.chr.velmora-d-3f2a" << "own" << "back";
+    QTest::newRow("a claimed file, saved again since") << ".a.chr.velmora-d-3f2a" << "with a.chr" << "aside";
+    QTest::newRow("a left file of unknown role") << ".a.chr.velmora-3f2a" << "own" << "aside";
+    QTest::newRow("a link named like one") << ".a.chr.velmora-n-3f2a" << "link" << "kept";
+    QTest::newRow("one a write holds") << ".a.chr.velmora-x1-3f2a" << "held" << "kept";
+    QTest::newRow("a character file") << "a.chr" << "own" << "kept";
+    QTest::newRow("not a side file's name") << ".a.chr.velmora-notes" << "own" << "kept";
+    QTest::newRow("a save set aside") << "a.chr.guardado-20261213-120000" << "own" << "kept";
 }
 
-// Start-up removes only what a cut-off write of its own left.
+// Start-up removes only what a name proves is new bytes; old bytes and
+// claimed files go back or aside, never away; what a live writer holds stays.
 void TestWriteJournal::leftTemporaries()
 {
     QFETCH(QString, name);
     QFETCH(QString, kind);
-    QFETCH(bool, removed);
+    QFETCH(QString, outcome);
     Fixture fx;
     fx.write("charfile/target.txt", "a file elsewhere");
-    const QString path = fx.file("charfile/" + name);
-    if (kind == "link")
+    if (kind == "with a.chr")
+        fx.write("charfile/a.chr", "saved since");
+    QString path = fx.file("charfile/" + name);
+    if (kind == "link") {
         QVERIFY(QFile::link(fx.file("charfile/target.txt"), path));
-    else
-        fx.write("charfile/" + name, "left");
+    } else {
+        fx.write("charfile/made", "left");
+        const QString made = fx.file("charfile/made");
+        struct stat st;
+        QVERIFY(::stat(QFile::encodeName(made).constData(), &st) == 0);
+        path = fx.file("charfile/" + QString(name).replace("{ino}", QString::number(quint64(st.st_ino), 16)));
+        QVERIFY(QFile::rename(made, path));
+    }
+    if (kind == "linked twice")
+        QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(fx.file("charfile/kept")).constData()) == 0);
     if (kind == "other's" && !giveAway(path))
         QSKIP("only an administrator may give a file to another account");
     QFile held(path);
     if (kind == "held")
-        QVERIFY(held.open(QIODevice::ReadOnly) && ::flock(held.handle(), LOCK_EX) == 0);
-    QCOMPARE(fsys::removeLeftTemporaries(fx.path() + "\\charfile\\"), removed ? 1 : 0);
-    QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), !removed);
+        QVERIFY(held.open(QIODevice::ReadOnly) && ::flock(held.handle(), LOCK_SH) == 0);
+
+    const fsys::LeftFiles left = fsys::tidyLeftFiles(fx.path() + "\\charfile\\");
+    const QStringList asides = QDir(fx.file("charfile")).entryList({"a.chr.guardado-2*"}, QDir::Files);
+    QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), outcome == "kept");
+    QCOMPARE(left.removed, outcome == "removed" ? 1 : 0);
+    if (outcome == "back") {
+        QCOMPARE(fx.read("charfile/a.chr"), QByteArray("left"));
+        QCOMPARE(left.putBack, QStringList{"a.chr"});
+    }
+    if (outcome == "aside" && !name.startsWith("a.chr.guardado")) {
+        QCOMPARE(asides.size(), 1);
+        QCOMPARE(left.setAside, asides);
+        QCOMPARE(fx.read("charfile/" + asides.front()), QByteArray("left"));
+    }
+    if (kind == "linked twice")
+        QCOMPARE(fx.read("charfile/kept"), QByteArray("left"));
+    if (kind == "with a.chr")
+        QCOMPARE(fx.read("charfile/a.chr"), QByteArray("saved since"));
     QCOMPARE(fx.read("charfile/target.txt"), QByteArray("a file elsewhere"));
 }
 

@@ -1,8 +1,10 @@
 // A deletion run of a.chr, b.chr and c.chr that ends itself as a kill would
 // while it deletes c.chr, so that the test can look at the run folder it
 // leaves and at what the next start makes of it.
-// Usage: run_probe <program folder> <character folder> moved|copying
-// moved: killed once c.chr is in the run folder, before its line.
+// Usage: run_probe <program folder> <character folder> claimed|copying|exchanged
+// claimed: killed once c.chr is claimed, before it is kept.
+// exchanged: a change run instead, killed right after c.chr's new file was
+// exchanged with the old one.
 // copying: killed halfway through the copy of c.chr (a large file on
 // another file system than the program folder).
 #include "runs/runfolder.h"
@@ -12,6 +14,7 @@
 #include <QStringList>
 
 #include <cstdlib>
+#include <optional>
 
 int main(int argc, char** argv)
 {
@@ -19,8 +22,24 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() != 4)
         return 2;
-    const bool moved = args[3] == QLatin1String("moved");
-    if (moved) {
+    if (args[3] == QLatin1String("exchanged")) {
+        fsys::faults::setAfterExchange([](const QString& path) {
+            if (path.endsWith(QLatin1String("c.chr")))
+                std::_Exit(137);
+        });
+        RunFolder run(args[1], {QStringLiteral("Buscar y Cambiar")}, 20);
+        for (const char* name : {"a.chr", "b.chr", "c.chr"}) {
+            const QString path = args[2] + QLatin1Char('\\') + QLatin1String(name);
+            const fsys::FileStamp before = fsys::stamp(path);
+            const QByteArray bytes = QByteArray("new ") + name;
+            const std::optional<QString> keepIn = run.keepingFolder();
+            if (!keepIn || !fsys::writeFileAtomic(path, bytes, &before, *keepIn) || !run.changed(QLatin1String(name), before, bytes))
+                return 1;
+        }
+        return 0;
+    }
+    const bool claimed = args[3] == QLatin1String("claimed");
+    if (claimed) {
         fsys::faults::setAfterExchange([](const QString& path) {
             if (path.endsWith(QLatin1String("c.chr")))
                 std::_Exit(137);

@@ -2,9 +2,10 @@
 // old run folders go, and what a run killed halfway leaves, on real folders.
 #include "files/failuretext.h"
 #include "runs/runfolder.h"
+#include "runs/startuprepairs.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
-#include "platform/keptfiles.h"
+#include "platform/claim.h"
 
 #include "fixture.h"
 #include "fulldisk.h"
@@ -149,6 +150,11 @@ private slots:
     void deletionRemovesOnlyTheTestedFile_data();
     void deletionRemovesOnlyTheTestedFile();
     void linkedFileKeepsTheBytesItLedTo();
+    void secondStartDuringAChange();
+    void killedRightAfterAnExchange();
+    void putBackNeverOverANewerSave();
+    void deletionWaitsOutTheQuietPeriod_data();
+    void deletionWaitsOutTheQuietPeriod();
     void refusedByItsFolder_data();
     void refusedByItsFolder();
     void twoRunsAtOnce();
@@ -390,15 +396,14 @@ void TestRunFolder::keptCopiesKeepWhatWasThere()
 void TestRunFolder::interruptedRunsAreMarked_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("killed once a file was moved, before its line") << "moved";
+    QTest::newRow("killed once a file was claimed, before it was kept") << "claimed";
     QTest::newRow("killed halfway through a copy") << "copying";
 }
 
 void TestRunFolder::interruptedRunsAreMarked()
 {
     QFETCH(QString, mode);
-    const bool copying = mode == "copying";
-    const Folders at(copying);
+    const Folders at(mode == "copying");
     if (!at.ready)
         QSKIP(kNoMount);
     const Fixture& fx = at.fx;
@@ -420,15 +425,12 @@ void TestRunFolder::interruptedRunsAreMarked()
     const QStringList text = runText(folder);
     QCOMPARE(text.last(), "Resultado: interrumpida");
     QCOMPARE(text.filter(QRegularExpression("^[ab]\\.chr\teliminado\t")).size(), 2);
-    if (copying) {
-        QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "run.txt"}));
-        QCOMPARE(readAt(chars + "/c.chr"), big);
-        QVERIFY(text.filter("c.chr").isEmpty());
-    } else {
-        QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "c.chr", "run.txt"}));
-        QCOMPARE(readAt(folder + "/c.chr"), big);
-        QVERIFY(text.contains("c.chr\tguardado sin anotar\t300000\t" + utc(fsys::stamp(folder + "/c.chr").modifiedNs)));
-    }
+    // Killed once c.chr was claimed, before it was kept whole: nothing of it
+    // counts as kept, and the next start puts it back.
+    QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "run.txt"}));
+    QVERIFY(text.filter("c.chr").isEmpty());
+    QCOMPARE(fsys::tidyLeftFiles(chars).putBack, QStringList{"c.chr"});
+    QCOMPARE(readAt(chars + "/c.chr"), big);
     QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList());   // once
 }
 
@@ -539,43 +541,41 @@ void TestRunFolder::noRunFolderWithoutItsRecord()
 }
 
 // A save that lands between a file's test and its deletion is never
-// deleted: it stays at the path, and a file kept is the file tested.
+// deleted: it stays at the path, and a file kept is the file tested. With
+// or without a run folder, on one disk or two.
 void TestRunFolder::deletionRemovesOnlyTheTestedFile_data()
 {
     QTest::addColumn<bool>("otherDisk");
-    QTest::addColumn<bool>("savedBefore");   // between the test and the deletion
-    QTest::addColumn<bool>("savedWithin");   // as the deletion goes
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<QString>("saved");   // none, before the look, right before the claim, right after it
     QTest::addColumn<int>("removal");
     QTest::addColumn<QByteArray>("atPath");
     QTest::addColumn<QByteArray>("kept");
-    QTest::addColumn<QByteArray>("displaced");
     const int removed = int(RunFolder::Removal::Removed);
     const int changed = int(RunFolder::Removal::Changed);
-    QTest::newRow("one disk, no save") << false << false << false << removed << QByteArray() << QByteArray("tested")
-                                       << QByteArray();
-    QTest::newRow("one disk, a save before") << false << true << false << changed << QByteArray("save 1") << QByteArray()
-                                             << QByteArray();
-    QTest::newRow("one disk, a save once it left") << false << false << true << removed << QByteArray("save 2")
-                                                   << QByteArray("tested") << QByteArray();
-    QTest::newRow("one disk, a save before and another within")
-        << false << true << true << changed << QByteArray("save 2") << QByteArray() << QByteArray("save 1");
-    QTest::newRow("other disk, no save") << true << false << false << removed << QByteArray() << QByteArray("tested")
-                                         << QByteArray();
-    QTest::newRow("other disk, a save before") << true << true << false << changed << QByteArray("save 1")
-                                               << QByteArray() << QByteArray();
-    QTest::newRow("other disk, a save right before the delete")
-        << true << false << true << changed << QByteArray("save 2") << QByteArray() << QByteArray();
+    for (const bool otherDisk : {false, true}) {
+        for (const int keep : {20, 0}) {
+            const QByteArray where = QByteArray(otherDisk ? "other disk" : "one disk") + (keep ? "" : ", nothing kept");
+            const QByteArray kept = keep ? QByteArray("tested") : QByteArray();
+            QTest::newRow(where + ", no save") << otherDisk << keep << "none" << removed << QByteArray() << kept;
+            QTest::newRow(where + ", a save before the look")
+                << otherDisk << keep << "before" << changed << QByteArray("save") << QByteArray();
+            QTest::newRow(where + ", a save right before the claim")
+                << otherDisk << keep << "claim" << changed << QByteArray("save") << QByteArray();
+            QTest::newRow(where + ", a save once claimed") << otherDisk << keep << "claimed" << removed
+                                                           << QByteArray("save") << kept;
+        }
+    }
 }
 
 void TestRunFolder::deletionRemovesOnlyTheTestedFile()
 {
     QFETCH(bool, otherDisk);
-    QFETCH(bool, savedBefore);
-    QFETCH(bool, savedWithin);
+    QFETCH(int, keep);
+    QFETCH(QString, saved);
     QFETCH(int, removal);
     QFETCH(QByteArray, atPath);
     QFETCH(QByteArray, kept);
-    QFETCH(QByteArray, displaced);
     const Folders at(otherDisk);
     if (!at.ready)
         QSKIP(kNoMount);
@@ -583,37 +583,144 @@ void TestRunFolder::deletionRemovesOnlyTheTestedFile()
     const QString path = at.chars + "/a.chr";
     writeAt(path, "tested");
     const fsys::FileStamp tested = fsys::stamp(path);
-    if (savedBefore)
-        serverSave(path, "save 1");
+    if (saved == "before")
+        serverSave(path, "save");
     FaultsCleared faults;
-    bool saved = false;
-    const auto saveOnce = [&](const QString& at) {
-        if (savedWithin && !saved && at.endsWith("a.chr")) {
-            saved = true;
-            serverSave(path, "save 2");
-        }
-    };
-    fsys::faults::setBeforeReplace([&](const QString& at) {
-        if (otherDisk)
-            saveOnce(at);
+    int saves = 0;
+    fsys::faults::setBeforeReplace([&](const QString&) {
+        if (saved == "claim" && saves++ == 0)
+            serverSave(path, "save");
     });
-    fsys::faults::setAfterExchange(saveOnce);
+    fsys::faults::setAfterExchange([&](const QString&) {
+        if (saved == "claimed" && saves++ == 0)
+            serverSave(path, "save");
+    });
 
-    RunFolder run(fx.path(), kDeleteSelected, 20);
+    RunFolder run(fx.path(), kDeleteSelected, keep);
     QCOMPARE(int(run.remove(path, "a.chr", &tested)), removal);
-    QCOMPARE(saved, savedWithin);
+    QCOMPARE(saves, saved == "claim" || saved == "claimed" ? 1 : 0);
     QCOMPARE(readAt(path), atPath.isNull() ? QByteArray("<none>") : atPath);
+    // Nothing is left beside the file, and nothing is set aside.
+    QCOMPARE(QDir(at.chars).entryList(QDir::Files | QDir::Hidden), atPath.isNull() ? QStringList() : QStringList{"a.chr"});
     run.end(RunFolder::End::Finished);
-    if (kept.isNull() && displaced.isNull()) {
+    if (kept.isNull()) {
         QCOMPARE(runsIn(fx), QStringList());   // kept nothing: no run folder
         return;
     }
     const QStringList text = runText(run.folder());
-    QCOMPARE(readAt(run.folder() + "/a.chr"), kept.isNull() ? QByteArray("<none>") : kept);
-    QCOMPARE(text.filter(QRegularExpression("^a\\.chr\teliminado\t")).size(), kept.isNull() ? 0 : 1);
-    QCOMPARE(readAt(run.folder() + "/a.chr.reemplazado"), displaced.isNull() ? QByteArray("<none>") : displaced);
-    QCOMPARE(text.filter(QString::fromUtf8("a.chr.reemplazado\treemplazado por un guardado m\xc3\xa1s nuevo\t6\t")).size(),
-             displaced.isNull() ? 0 : 1);
+    QCOMPARE(readAt(run.folder() + "/a.chr"), kept);
+    QCOMPARE(text.filter(QRegularExpression("^a\\.chr\teliminado\t")).size(), 1);
+}
+
+// Another copy of the program starting while a change has exchanged a file
+// and not yet settled it: the old bytes are a live writer's, and stay.
+void TestRunFolder::secondStartDuringAChange()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", "old bytes"}});
+    const QString path = fx.path() + "\\charfile\\a.chr";
+    const fsys::FileStamp before = fsys::stamp(path);
+    FaultsCleared faults;
+    int starts = 0;
+    fsys::faults::setAfterExchange([&](const QString&) {
+        ++starts;
+        startup::recoverWrites(fx.path(), fx.path() + "\\charfile\\", fx.file("velmora.ini"));
+        startup::tidyAfterCutOff(fx.path());
+    });
+    RunFolder run(fx.path(), kChange, 20);
+    const std::optional<QString> keepIn = run.keepingFolder();
+    QVERIFY(keepIn);
+    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+    QVERIFY(run.changed("a.chr", before, "new bytes"));
+    run.end(RunFolder::End::Finished);
+    QCOMPARE(starts, 1);
+    QCOMPARE(fx.read("charfile/a.chr"), QByteArray("new bytes"));
+    QCOMPARE(readAt(run.folder() + "/a.chr"), QByteArray("old bytes"));
+    QCOMPARE(entriesOf(fx.file("charfile")), QStringList{"a.chr"});
+}
+
+// Killed right after the exchange: the file holds the new bytes, and the
+// next start finds the old ones in the run folder with a line that says so.
+void TestRunFolder::killedRightAfterAnExchange()
+{
+    Fixture fx;
+    const QString chars = fx.file("charfile");
+    for (const char* name : {"a.chr", "b.chr", "c.chr"})
+        writeAt(chars + "/" + name, QByteArray("old ") + name);
+    QProcess probe;
+    probe.start(RUN_PROBE, {fx.path(), chars, "exchanged"});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 137);
+    QCOMPARE(readAt(chars + "/c.chr"), QByteArray("new c.chr"));
+
+    const startup::WriteRepairs repairs = startup::recoverWrites(fx.path(), chars, fx.file("velmora.ini"));
+    QCOMPARE(repairs.recovery.leftAside, QStringList());   // the run folder has them
+    QCOMPARE(startup::tidyAfterCutOff(fx.path()).size(), 1);
+    QCOMPARE(entriesOf(chars), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    const QString folder = fx.path() + "/respaldo/" + runsIn(fx).front();
+    QCOMPARE(readAt(folder + "/c.chr"), QByteArray("old c.chr"));
+    QCOMPARE(runText(folder).filter(QRegularExpression("^c\\.chr\tguardado sin anotar\t9\t")).size(), 1);
+}
+
+// While a change settles, the server writes into the old file it had open
+// and then renames a newer save in: the newest save holds the path, the
+// older one is set aside, and nothing is kept for a change not made.
+void TestRunFolder::putBackNeverOverANewerSave()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", "old bytes"}});
+    const QString path = fx.file("charfile/a.chr");
+    const fsys::FileStamp before = fsys::stamp(path);
+    QFile open(path);
+    QVERIFY(open.open(QIODevice::ReadWrite));
+    FaultsCleared faults;
+    fsys::faults::setAfterExchange([&](const QString&) {
+        open.seek(0);
+        open.write("written in place");
+        open.flush();
+        serverSave(path, "newest save");
+    });
+    RunFolder run(fx.path(), kChange, 20);
+    const std::optional<QString> keepIn = run.keepingFolder();
+    QVERIFY(keepIn);
+    QVERIFY(!fsys::writeFileAtomic(path, "ours", &before, *keepIn));
+    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QCOMPARE(readAt(path), QByteArray("newest save"));
+    const QStringList aside = QDir(fx.file("charfile")).entryList({"a.chr.guardado-*"}, QDir::Files);
+    QCOMPARE(aside.size(), 1);
+    QCOMPARE(readAt(fx.file("charfile/" + aside.front())), QByteArray("written in place"));
+    QCOMPARE(readAt(run.folder() + "/a.chr"), QByteArray("<none>"));
+    QCOMPARE(entriesOf(fx.file("charfile")), (QStringList{"a.chr", aside.front()}));
+}
+
+// A file saved moments ago is not deleted yet, however the deletion came
+// to it: by a run's test or by name.
+void TestRunFolder::deletionWaitsOutTheQuietPeriod_data()
+{
+    QTest::addColumn<bool>("byName");
+    QTest::addColumn<int>("keep");
+    QTest::newRow("tested, kept") << false << 20;
+    QTest::newRow("tested, nothing kept") << false << 0;
+    QTest::newRow("by name, kept") << true << 20;
+    QTest::newRow("by name, nothing kept") << true << 0;
+}
+
+void TestRunFolder::deletionWaitsOutTheQuietPeriod()
+{
+    QFETCH(bool, byName);
+    QFETCH(int, keep);
+    Fixture fx;
+    fx.standard();
+    fx.write("charfile/a.chr", "being saved", Fixture::Saved::JustNow);
+    const QString path = fx.file("charfile/a.chr");
+    const fsys::FileStamp tested = fsys::stamp(path);
+    fsys::setQuietPeriod(60000);
+    RunFolder run(fx.path(), kDeleteSelected, keep);
+    const RunFolder::Removal removal = run.remove(path, "a.chr", byName ? nullptr : &tested);
+    fsys::setQuietPeriod(0);
+    QCOMPARE(removal, RunFolder::Removal::Busy);
+    QCOMPARE(readAt(path), QByteArray("being saved"));
+    QCOMPARE(run.remove(path, "a.chr", byName ? nullptr : &tested), RunFolder::Removal::Removed);
 }
 
 // Deleting a character file that is a link removes the link; the run folder
@@ -749,7 +856,8 @@ void TestRunFolder::unwrittenLineStopsTheRun()
         QVERIFY(!run.keepingFolder());
     } else {
         fsys::faults::setWriteLimit(10);
-        QCOMPARE(run.remove(path("b.chr"), "b.chr"), RunFolder::Removal::Removed);
+        // Deleted and kept, but not noted: the run stops with it.
+        QCOMPARE(run.remove(path("b.chr"), "b.chr"), RunFolder::Removal::NotNoted);
         QCOMPARE(run.remove(path("c.chr"), "c.chr"), RunFolder::Removal::NotKept);
     }
     QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);

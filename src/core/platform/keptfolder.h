@@ -20,37 +20,10 @@ QStringList foldersHolding(const QString& folder, const QString& file);
 // True when none holds; otherwise false with the failure set.
 bool mayRemove(const QString& path);
 
-// What moveInto did.
-struct Moved {
-    enum class Result {
-        Moved,     // the file is in the folder under its own name
-        Refused,   // the refusal of the file or of its folder; nothing kept
-        Changed,   // the path does not hold `expected`: nothing removed
-        NotKept,   // it could not be kept; the file is still there
-    };
-    Result result = Result::NotKept;
-    // What the folder holds now: the file moved, or the save named
-    // `displaced`.
-    FileStamp kept;
-    // A save found at the path instead of the file expected, which could
-    // not go back as another save had taken the path meanwhile: it stays in
-    // the folder under this name.
-    QString displaced;
-};
-
 // Gives the file at `path` the modification time `modifiedNs`, only while
 // it holds `bytes` (read through the handle the time is set on, never
 // through a link): a save made since keeps its own time.
 bool setModifiedIfHolding(const QString& path, const QByteArray& bytes, qint64 modifiedNs);
-
-class KeptFolder;
-// Deletes a file, keeping it in the folder, with deleteFile's refusals. On
-// one file system the file is moved by a rename; elsewhere copied, flushed,
-// then deleted once the path is seen to hold that file still. With
-// `expected`, only that very file (identity, size, time) is removed: what is
-// moved is looked at, and another goes back. A link is removed, and the
-// folder keeps a copy of the file it led to.
-Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected);
 
 class KeptFolder {
 public:
@@ -71,6 +44,10 @@ public:
     // Opens the folder `name` in `parent`; false for a link or a file.
     bool open(const QString& parent, const QString& name);
     bool isOpen() const;
+#ifndef _WIN32
+    // The open folder, for what is moved into it.
+    int descriptor() const { return m_fd; }
+#endif
     // The parent and the name, as make or open had them.
     QString path() const { return m_path; }
 
@@ -142,7 +119,6 @@ private:
     int m_lock = -1;
 #endif
 
-    friend Moved moveInto(const QString& path, KeptFolder& folder, const FileStamp* expected);
 };
 
 }  // namespace fsys

@@ -1,0 +1,142 @@
+#include "platform/claim.h"
+
+#include "platform/osfile.h"
+#include "platform/putback.h"
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fsys {
+
+using detail::Descriptor;
+using detail::failureOf;
+using detail::setFailure;
+using detail::stampAt;
+
+namespace {
+
+Removed result(Removed::Result how, Failure failure, const FileStamp& kept = {})
+{
+    setFailure(failure);
+    return {how, kept};
+}
+
+bool sameInode(const FileStamp& a, const struct stat& b)
+{
+    return a.exists && a.device == quint64(b.st_dev) && a.file == quint64(b.st_ino);
+}
+
+// The file a row names, open: itself, or for a link the file it leads to.
+bool openTarget(int folder, const QByteArray& folderPath, const QByteArray& name, bool link, Descriptor& file,
+                struct stat& st)
+{
+    if (link) {
+        const QByteArray os = folderPath + '/' + name;
+        const QByteArray target = detail::realPath(os);
+        if (target.isEmpty())
+            return detail::fail(failureOf(errno));
+        file.fd = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    } else {
+        file.fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    }
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return detail::fail(failureOf(errno));
+    return S_ISREG(st.st_mode) || detail::fail(Failure::NotAFile);
+}
+
+}  // namespace
+
+Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected)
+{
+    using R = Removed::Result;
+    const QByteArray os = detail::osPath(path);
+    if (!detail::mayDelete(os))
+        return result(R::Refused, lastFailure());
+    const QByteArray folderPath = detail::folderOf(os);
+    const QByteArray name = detail::fileName(os);
+    const Descriptor folder{::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    struct stat atPath;
+    if (folder.fd < 0 || ::fstatat(folder.fd, name.constData(), &atPath, AT_SYMLINK_NOFOLLOW) != 0)
+        return result(R::Refused, failureOf(errno));
+    const bool link = S_ISLNK(atPath.st_mode);
+
+    // 1. The file, held: the one tested, quiet, and locked by no program
+    // saving it.
+    Descriptor file{-1};
+    struct stat held;
+    if (!openTarget(folder.fd, folderPath, name, link, file, held))
+        return result(R::Refused, lastFailure());
+    const FileStamp heldStamp = detail::stampOf(held);
+    if (expected && !sameFile(*expected, heldStamp))
+        return result(R::Changed, Failure::Changed);
+    if (withinQuietPeriod(heldStamp))
+        return result(R::Busy, Failure::Busy);
+    if (::flock(file.fd, LOCK_SH | LOCK_NB) != 0)
+        return result(errno == EWOULDBLOCK ? R::Busy : R::Refused, errno == EWOULDBLOCK ? Failure::Busy : failureOf(errno));
+
+    // 2. Claimed: the path's file under a fresh name of its own, which
+    // nothing else has, so the rename replaces nothing.
+    const QByteArray claim = detail::sideName(name, detail::SideRole::Claim);
+    if (claim.isEmpty())
+        return result(R::Refused, Failure::Other);
+    detail::beforeReplacing(path);
+    if (::renameat(folder.fd, name.constData(), folder.fd, claim.constData()) != 0)
+        return result(R::Refused, errno == ENOENT ? Failure::Missing : failureOf(errno));
+    detail::afterExchanging(path);
+
+    // 3. What was claimed is what was held, unchanged; else it goes back.
+    const auto giveBack = [&](R how, Failure failure) {
+        detail::putBack(folder.fd, claim, name);
+        return result(how, failure);
+    };
+    struct stat now;
+    const bool claimedHeld = link ? sameInode(stampAt(folder.fd, claim), atPath) : sameInode(stampAt(folder.fd, claim), held);
+    if (!claimedHeld || ::fstat(file.fd, &now) != 0 || !sameFile(detail::stampOf(now), heldStamp))
+        return giveBack(R::Changed, Failure::Changed);
+
+    // 4. Kept, then 5. the claim name goes.
+    if (!keepIn) {
+        if (::unlinkat(folder.fd, claim.constData(), 0) != 0)
+            return giveBack(R::Refused, failureOf(errno));
+        detail::syncFolder(folder.fd);
+        return result(R::Removed, Failure::None, heldStamp);
+    }
+    const int keep = keepIn->descriptor();
+    struct stat keepSt;
+    if (::fstat(keep, &keepSt) != 0)
+        return giveBack(R::NotKept, failureOf(errno));
+    if (!link && keepSt.st_dev == held.st_dev) {
+        if (detail::renameNoReplace(folder.fd, claim, keep, name) != 0)
+            return giveBack(R::NotKept, errno == EEXIST ? Failure::Other : failureOf(errno));
+        // One flush of the character folder takes both names to the disk.
+        detail::syncFolder(folder.fd);
+        return result(R::Removed, Failure::None, stampAt(keep, name));
+    }
+    struct stat made;
+    if (!detail::keepCopy(file.fd, keep, name, &made))
+        return giveBack(R::NotKept, lastFailure());
+    // A save written into the file while it was copied: the copy is not it.
+    if (::fstat(file.fd, &now) != 0 || !sameFile(detail::stampOf(now), heldStamp)) {
+        if (sameInode(stampAt(keep, name), made))
+            ::unlinkat(keep, name.constData(), 0);
+        return giveBack(R::Changed, Failure::Changed);
+    }
+    if (::unlinkat(folder.fd, claim.constData(), 0) != 0) {
+        const int error = errno;
+        if (sameInode(stampAt(keep, name), made))
+            ::unlinkat(keep, name.constData(), 0);
+        return giveBack(R::Refused, failureOf(error));
+    }
+    detail::syncFolder(folder.fd);
+    return result(R::Removed, Failure::None, detail::stampOf(made));
+}
+
+bool deleteFile(const QString& path, const FileStamp* expected)
+{
+    return removeFile(path, nullptr, expected).result == Removed::Result::Removed;
+}
+
+}  // namespace fsys

@@ -1,0 +1,92 @@
+// What a start does with the side files a cut-off write or deletion left:
+// only what the name proves is new bytes goes; old bytes and claimed files
+// go back or aside, never away.
+#include "platform/osfile.h"
+#include "platform/putback.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fsys {
+
+using detail::Descriptor;
+using detail::PutBack;
+using detail::SideRole;
+
+namespace {
+
+// A save or old bytes that cannot go back to the path.
+void keepAside(int folder, const QByteArray& name, const QByteArray& of, LeftFiles& left)
+{
+    const QByteArray aside = detail::setAside(folder, name, of.isEmpty() ? name.mid(1) : of);
+    if (!aside.isEmpty())
+        left.setAside.append(detail::fromOsName(aside));
+}
+
+// Old bytes: a second name (the run folder's) keeps them, or they go aside.
+void keepOld(int folder, const QByteArray& name, const QByteArray& of, const struct stat& st, LeftFiles& left)
+{
+    if (st.st_nlink > 1 && ::unlinkat(folder, name.constData(), 0) == 0)
+        ++left.removed;
+    else
+        keepAside(folder, name, of, left);
+}
+
+}  // namespace
+
+LeftFiles tidyLeftFiles(const QString& folderPath)
+{
+    LeftFiles left;
+    const Descriptor folder{::open(detail::osPath(folderPath).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    DIR* dir = folder.fd < 0 ? nullptr : ::fdopendir(::dup(folder.fd));
+    if (!dir)
+        return left;
+    QList<QByteArray> names;
+    while (const dirent* entry = ::readdir(dir))
+        if (QByteArray name(entry->d_name); detail::isTemporaryName(name))
+            names.append(name);
+    ::closedir(dir);
+    for (const QByteArray& name : names) {
+        // Only a regular file that no live writer holds, still at its name.
+        const Descriptor file{::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat st;
+        struct stat atName;
+        if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)
+            || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0
+            || ::fstatat(folder.fd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0
+            || atName.st_ino != st.st_ino || atName.st_dev != st.st_dev)
+            continue;
+        const detail::SideName side = *detail::readSideName(name);
+        switch (side.role) {
+        case SideRole::New:
+            if (::unlinkat(folder.fd, name.constData(), 0) == 0)
+                ++left.removed;
+            break;
+        case SideRole::Exchange:
+            if (quint64(st.st_ino) != side.inode)
+                keepOld(folder.fd, name, side.of, st, left);
+            else if (::unlinkat(folder.fd, name.constData(), 0) == 0)   // never given the path
+                ++left.removed;
+            break;
+        case SideRole::Claim: {
+            const PutBack back = detail::putBack(folder.fd, name, side.of);
+            if (back.result == PutBack::Result::Back)
+                left.putBack.append(detail::fromOsName(side.of));
+            else if (!back.aside.isEmpty())
+                left.setAside.append(detail::fromOsName(back.aside));
+            break;
+        }
+        case SideRole::Unknown:
+            keepAside(folder.fd, name, side.of, left);
+            break;
+        }
+    }
+    if (left.removed || !left.putBack.isEmpty() || !left.setAside.isEmpty())
+        detail::syncFolder(folder.fd);
+    return left;
+}
+
+}  // namespace fsys

@@ -1,0 +1,10 @@
+#include "platform/fsys.h"
+
+namespace fsys {
+
+LeftFiles tidyLeftFiles(const QString&)
+{
+    return {};   // the platform's replace and move leave no side file behind
+}
+
+}  // namespace fsys
