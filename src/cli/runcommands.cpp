@@ -2,7 +2,9 @@
 #include "commands.h"
 
 #include "clitexts.h"
+#include "platform/fsys.h"
 #include "runs/runrecords.h"
+#include "runs/runrecordtext.h"
 
 namespace cli {
 namespace {
@@ -27,7 +29,7 @@ Field told(const QString& name, const QString& text)
 
 int listBackups(const Context& c)
 {
-    const QString root = c.settings.folder + QStringLiteral("/respaldo");
+    const QString root = fsys::nativePath(runs::runsFolder(c.settings.folder));
     const files::RunList list = files::listRuns(c.settings.folder);
     switch (list.folder) {
     case files::RunList::Folder::Link:

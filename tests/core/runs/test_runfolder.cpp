@@ -4,7 +4,7 @@
 #include "runs/runfolder.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
-#include "platform/keptfiles.h"
+#include "platform/claim.h"
 
 #include "fixture.h"
 #include "fulldisk.h"
@@ -748,8 +748,9 @@ void TestRunFolder::unwrittenLineStopsTheRun()
         QVERIFY(!run.changed("b.chr", before, "new"));
         QVERIFY(!run.keepingFolder());
     } else {
+        // b.chr went into the folder, its line did not: the run stops there.
         fsys::faults::setWriteLimit(10);
-        QCOMPARE(run.remove(path("b.chr"), "b.chr"), RunFolder::Removal::Removed);
+        QCOMPARE(run.remove(path("b.chr"), "b.chr"), RunFolder::Removal::NotKept);
         QCOMPARE(run.remove(path("c.chr"), "c.chr"), RunFolder::Removal::NotKept);
     }
     QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
@@ -761,8 +762,8 @@ void TestRunFolder::unwrittenLineStopsTheRun()
     QCOMPARE(fx.read("charfile/c.chr"), QByteArray("c.chr"));
 }
 
-// run.txt is UTF-8 without a byte-order mark, with names as the window
-// shows them; the kept file keeps its name's own bytes.
+// run.txt is UTF-8 without a byte-order mark, with a name's own bytes
+// escaped where they are not UTF-8; the kept file keeps its name's bytes.
 void TestRunFolder::runTextInUtf8()
 {
     Fixture fx;
@@ -788,7 +789,7 @@ void TestRunFolder::runTextInUtf8()
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(text);
     QVERIFY(!utf8.hasError());
-    QVERIFY(decoded.contains(shown + "\teliminado\t1\t"));
+    QVERIFY(decoded.contains("\\xD1and\\xFA.chr\teliminado\t1\t"));
     QVERIFY(decoded.contains(QString::fromUtf8("Secci\xc3\xb3n: Secci\xc3\xb3n")));
     QVERIFY(decoded.contains(QString::fromUtf8("Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\t"
                                                "Tama\xc3\xb1o escrito\tSHA-256 escrito\r\n")));
