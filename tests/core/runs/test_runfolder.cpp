@@ -2,6 +2,7 @@
 // old run folders go, and what a run killed halfway leaves, on real folders.
 #include "files/failuretext.h"
 #include "runs/runfolder.h"
+#include "runs/runrestore.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
 #include "platform/claim.h"
@@ -156,6 +157,7 @@ private slots:
     void unwrittenLineStopsTheRun_data();
     void unwrittenLineStopsTheRun();
     void runTextInUtf8();
+    void pruningHoldsAFolderWithoutItsLock();
 };
 
 void TestRunFolder::changeKeepsTheOldBytes()
@@ -793,6 +795,28 @@ void TestRunFolder::runTextInUtf8()
     QVERIFY(decoded.contains(QString::fromUtf8("Secci\xc3\xb3n: Secci\xc3\xb3n")));
     QVERIFY(decoded.contains(QString::fromUtf8("Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\t"
                                                "Tama\xc3\xb1o escrito\tSHA-256 escrito\r\n")));
+}
+
+// An old run folder without its lock file is held while it is emptied: a
+// restore of it that comes in meanwhile is refused, never left holding a
+// folder whose files go.
+void TestRunFolder::pruningHoldsAFolderWithoutItsLock()
+{
+    Fixture fx;
+    fx.write("charfile/a.chr", "a");
+    plantOldRun(fx.path());
+    FaultsCleared faults;
+    std::optional<RunRestore> restore;
+    std::optional<RunRestore::Start> started;
+    fsys::faults::setBeforeEmptying([&](const QString&) {
+        restore.emplace(fx.path(), fx.path() + "\\charfile", kOldRun, RunRestore::Options{});
+        started = restore->open();
+    });
+    RunFolder run(fx.path(), kDeleteSelected, 1);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+    run.end(RunFolder::End::Finished);
+    QCOMPARE(started, std::optional<RunRestore::Start>(RunRestore::Start::InUse));
+    QCOMPARE(runsIn(fx), QStringList{QFileInfo(fsys::nativePath(run.folder())).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestRunFolder)
