@@ -26,21 +26,6 @@ bool isLink(const QFileInfo& info)
     return info.isSymLink() || info.isJunction();
 }
 
-void readInto(const QByteArray& bytes, RunRecord& run)
-{
-    const runs::RecordText record = runs::readRecord(bytes);
-    run.command = record.command;
-    run.section = record.section;
-    run.key = record.key;
-    run.condition = record.condition;
-    run.newValue = record.newValue;
-    run.hasNewValue = record.hasNewValue;
-    run.started = record.started;
-    run.ended = record.ended;
-    run.result = record.result;
-    run.files = int(record.files.size());
-}
-
 RunRecord runRecord(const QString& root, const QString& name)
 {
     RunRecord run;
@@ -61,7 +46,7 @@ RunRecord runRecord(const QString& root, const QString& name)
         return run;
     }
     run.record = RunRecord::Record::Read;
-    readInto(bytes, run);
+    run.text = runs::readRecord(bytes);
     return run;
 }
 
