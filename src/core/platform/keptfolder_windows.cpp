@@ -293,7 +293,6 @@ bool KeptFolder::remove()
     return succeed();
 }
 
-
 QString shownName(const QByteArray& name)
 {
     return QString::fromUtf8(name);
