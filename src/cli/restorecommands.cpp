@@ -74,7 +74,7 @@ int restoreRun(const Context& c)
 {
     const QString& name = c.argument(0);
     const Invocation& in = c.invocation;
-    RunRestore restore(c.settings.folder, c.settings.chrPath, name, c.settings.keepRuns, {in.force, in.trial});
+    RunRestore restore(c.settings.folder, c.settings.chrPath, name, {in.force, in.trial});
     if (const RunRestore::Start start = restore.open(); start != RunRestore::Start::Ready)
         return c.fail(clitexts::notARun(name, notARun(start)));
     const bool allBack = restore.run([&](const RunRestore::File& file) {

@@ -2,7 +2,9 @@
 #include "commands.h"
 
 #include "clitexts.h"
+#include "platform/fsys.h"
 #include "runs/runrecords.h"
+#include "runs/runrecordtext.h"
 
 namespace cli {
 namespace {
@@ -27,7 +29,7 @@ Field told(const QString& name, const QString& text)
 
 int listBackups(const Context& c)
 {
-    const QString root = c.settings.folder + QStringLiteral("/respaldo");
+    const QString root = fsys::nativePath(runs::runsFolder(c.settings.folder));
     const files::RunList list = files::listRuns(c.settings.folder);
     switch (list.folder) {
     case files::RunList::Folder::Link:
@@ -44,18 +46,18 @@ int listBackups(const Context& c)
             c.out.message(clitexts::runRecordLink(run.name));
         else if (!read)
             c.out.message(clitexts::runRecordUnreadable(run.name));
-        const QString result = read && run.result.isEmpty() ? clitexts::runNotEnded() : run.result;
+        const QString result = read && run.text.result.isEmpty() ? clitexts::runNotEnded() : run.text.result;
         c.out.record({{QStringLiteral("carpeta"), run.name},
-                      told(QStringLiteral("inicio"), run.started),
-                      told(QStringLiteral("fin"), run.ended),
+                      told(QStringLiteral("inicio"), run.text.started),
+                      told(QStringLiteral("fin"), run.text.ended),
                       told(QStringLiteral("resultado"), result),
-                      {QStringLiteral("archivos"), read ? QString::number(run.files) : QString(), true,
+                      {QStringLiteral("archivos"), read ? QString::number(run.text.files.size()) : QString(), true,
                        read ? Field::Number : Field::Null},
-                      told(QStringLiteral("comando"), run.command),
-                      told(QStringLiteral("seccion"), run.section),
-                      told(QStringLiteral("clave"), run.key),
-                      told(QStringLiteral("condicion"), run.condition),
-                      told(QStringLiteral("valor_nuevo"), run.newValue, run.hasNewValue)});
+                      told(QStringLiteral("comando"), run.text.command),
+                      told(QStringLiteral("seccion"), run.text.section),
+                      told(QStringLiteral("clave"), run.text.key),
+                      told(QStringLiteral("condicion"), run.text.condition),
+                      told(QStringLiteral("valor_nuevo"), run.text.newValue, run.text.hasNewValue)});
     }
     return Done;
 }

@@ -15,6 +15,10 @@
 #include <QJsonObject>
 #include <QtTest>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -140,6 +144,69 @@ QByteArray handLine(const Fixture& f, const QString& kept, const QByteArray& nam
     return name + '\t' + action + '\t' + QByteArray::number(st.size) + '\t' + RunFolder::timeOf(st).toUtf8() + "\r\n";
 }
 
+
+// Respaldos set in velmora.ini.
+void keepRuns(const Fixture& f, int keep)
+{
+    f.write(QStringLiteral("velmora.ini"),
+            f.read(QStringLiteral("velmora.ini"))
+                .replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nRespaldos=" + QByteArray::number(keep) + "\r\n"));
+}
+
+// A character file under its name's very bytes, which no QString path may
+// give; the folder holding such names is removed by the test itself.
+std::filesystem::path rawPath(const Fixture& f, const QByteArray& folder, const QByteArray& name)
+{
+    return std::filesystem::path((QFile::encodeName(f.file(QString::fromUtf8(folder))) + '/' + name).toStdString());
+}
+
+void writeRaw(const Fixture& f, const QByteArray& name, const QByteArray& bytes)
+{
+    std::ofstream(rawPath(f, "charfile", name), std::ios::binary) << bytes.toStdString();
+}
+
+QByteArray readRaw(const Fixture& f, const QByteArray& folder, const QByteArray& name)
+{
+    std::ifstream in(rawPath(f, folder, name), std::ios::binary);
+    if (!in)
+        return "<none>";
+    return QByteArray::fromStdString(std::string(std::istreambuf_iterator<char>(in), {}));
+}
+
+struct RawNamesRemoved {
+    const Fixture& f;
+    ~RawNamesRemoved()
+    {
+        std::error_code ec;
+        std::filesystem::remove_all(QFile::encodeName(f.path()).toStdString(), ec);
+    }
+};
+
+qint64 modifiedNs(const Fixture& f, const QString& relative)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(f.file(relative)).constData(), &st) != 0)
+        return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec;
+}
+
+// The gold >100 of every character file set to 7, or deleted, by the
+// command line itself; the run's folder.
+QString commandRun(const Fixture& f, bool deletes)
+{
+    const QStringList arguments = deletes ? QStringList{QStringLiteral("eliminar"), "STATS", "GLD", ">100"}
+                                          : QStringList{QStringLiteral("cambiar"), "STATS", "GLD", ">100", "7"};
+    const CliRun run = runCli(f, arguments);
+    if (run.exit != 0)
+        qFatal("the run failed: %s", qPrintable(run.err));
+    return runsOf(f).last();
+}
+
+QByteArray resultOf(const Fixture& f, const QString& run)
+{
+    const QList<QByteArray> lines = f.read("respaldo/" + run + "/run.txt").split('\n');
+    return lines.size() > 1 ? lines[lines.size() - 2].trimmed() : QByteArray();
+}
 }  // namespace
 
 class TestCliRestore : public QObject {
@@ -162,6 +229,15 @@ private slots:
     void refusesWhatCannotBeWritten_data();
     void refusesWhatCannotBeWritten();
     void writeFailureLooksUnwritten();
+    void putsBackAnyName_data();
+    void putsBackAnyName();
+    void aForgedNameShadowsNoFile();
+    void removesNoRunItCouldUndo();
+    void keepsWhatItReplacesWithKeepZero();
+    void setsTheTimeOfBytesAlreadyBack();
+    void unnotedFileDeletedSinceIsForcedOnly();
+    void ownRunEndsAsTheRestore_data();
+    void ownRunEndsAsTheRestore();
 };
 
 void TestCliRestore::putsBackChangedAndDeletedFiles()
@@ -549,6 +625,172 @@ void TestCliRestore::writeFailureLooksUnwritten()
     QVERIFY2(wrote.err.contains(QString::fromUtf8("no se guardó el valor: a.chr: ")), qPrintable(wrote.err));
     QCOMPARE(f.read("charfile/a.chr"), character("500"));
     QCOMPARE(ownersOf(charPath(f, "a.chr")), before);
+}
+
+// Any name the disk holds goes back under its own bytes: one in
+// Windows-1252, one with a TAB, one with CR LF.
+void TestCliRestore::putsBackAnyName_data()
+{
+    QTest::addColumn<QByteArray>("name");
+    QTest::addColumn<bool>("deleted");
+    for (const bool deleted : {false, true}) {
+        const char* how = deleted ? "deleted" : "changed";
+        QTest::addRow("Windows-1252, %s", how) << QByteArray(deleted ? "Jos\xe9.chr" : "Pe\xf1" "a.chr") << deleted;
+        QTest::addRow("a tab, %s", how) << QByteArray("Al\tdara.chr") << deleted;
+        QTest::addRow("CR LF, %s", how) << QByteArray("Al\r\ndara.chr") << deleted;
+    }
+}
+
+void TestCliRestore::putsBackAnyName()
+{
+    QFETCH(QByteArray, name);
+    QFETCH(bool, deleted);
+    Fixture f;
+    const RawNamesRemoved removed{f};
+    standardFolder(f, {{QStringLiteral("a.chr"), character("5")}});
+    const QByteArray before = character("500");
+    writeRaw(f, name, before);
+    const QString run = commandRun(f, deleted);
+    QCOMPARE(readRaw(f, "charfile", name), deleted ? QByteArray("<none>") : character("7"));
+
+    const CliRun put = runCli(f, {QStringLiteral("restaurar"), run});
+    QVERIFY2(put.exit == 0, qPrintable(put.err));
+    QCOMPARE(readRaw(f, "charfile", name), before);
+}
+
+// A name that holds a whole forged line for Aldara.chr makes Aldara's own
+// line no less Aldara's: both go back.
+void TestCliRestore::aForgedNameShadowsNoFile()
+{
+    Fixture f;
+    const RawNamesRemoved removed{f};
+    standardFolder(f, {{QStringLiteral("Aldara.chr"), character("500")}});
+    const QByteArray forged = "aaa\r\nAldara.chr\tcambiado\t1\tx.chr";
+    writeRaw(f, forged, character("600"));
+    const QString run = commandRun(f, false);
+    QCOMPARE(f.read("charfile/Aldara.chr"), character("7"));
+
+    const CliRun put = runCli(f, {QStringLiteral("restaurar"), run, QStringLiteral("--json")});
+    QVERIFY2(put.exit == 0, qPrintable(put.err));
+    QCOMPARE(put.lines().size(), 2);
+    QCOMPARE(f.read("charfile/Aldara.chr"), character("500"));
+    QCOMPARE(readRaw(f, "charfile", forged), character("600"));
+}
+
+// With Respaldos=2, putting back the newer of two runs removes neither:
+// the older can still be put back after it.
+void TestCliRestore::removesNoRunItCouldUndo()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}});
+    keepRuns(f, 2);
+    const QString first = commandRun(f, false);
+    f.write("charfile/a.chr", character("600"));
+    const QString second = commandRun(f, false);
+
+    QCOMPARE(runCli(f, {QStringLiteral("restaurar"), second}).exit, 0);
+    QCOMPARE(f.read("charfile/a.chr"), character("600"));
+    QVERIFY(runsOf(f).contains(first));
+    QVERIFY(runsOf(f).contains(second));
+    const CliRun older = runCli(f, {QStringLiteral("restaurar"), first, QStringLiteral("--forzar")});
+    QVERIFY2(older.exit == 0, qPrintable(older.err));
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+}
+
+// Respaldos=0 keeps no run's files, but a restore still keeps what it
+// replaces: a save made since, overwritten with --forzar, can come back.
+void TestCliRestore::keepsWhatItReplacesWithKeepZero()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}});
+    const QString run = commandRun(f, false);
+    keepRuns(f, 0);
+    serverSave(f, "charfile/a.chr", character("31337"));
+
+    const CliRun forced = runCli(f, {QStringLiteral("restaurar"), run, QStringLiteral("--forzar")});
+    QCOMPARE(forced.exit, 0);
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+    const QStringList runs = runsOf(f);
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(f.read("respaldo/" + runs.last() + "/a.chr"), character("31337"));
+}
+
+// A restore killed right after it rewrote a file leaves the file its own
+// time; the next restore finds the bytes back and gives the time too.
+void TestCliRestore::setsTheTimeOfBytesAlreadyBack()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}});
+    const QDateTime old(QDate(2020, 5, 1), QTime(12, 0), Qt::UTC);
+    {
+        QFile file(f.file("charfile/a.chr"));
+        QVERIFY(file.open(QIODevice::ReadWrite) && file.setFileTime(old, QFileDevice::FileModificationTime));
+    }
+    const qint64 oldNs = modifiedNs(f, "charfile/a.chr");
+    const QString run = commandRun(f, false);
+
+    QProcess probe;
+    probe.start(QStringLiteral(RESTORE_PROBE), {f.path(), f.path() + QStringLiteral("\\charfile"), run});
+    QVERIFY(probe.waitForFinished(30000));
+    QCOMPARE(probe.exitCode(), 137);
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+    QVERIFY(modifiedNs(f, "charfile/a.chr") != oldNs);
+
+    const CliRun again = runCli(f, {QStringLiteral("restaurar"), run});
+    QCOMPARE(again.exit, 0);
+    QCOMPARE(again.lines(), QStringList{"a.chr\tya estaba"});
+    QCOMPARE(modifiedNs(f, "charfile/a.chr"), oldNs);
+}
+
+// A copy a run kept without its line cannot tell whether the run deleted
+// the file: with the file gone since, it comes back only with --forzar, as
+// a whole line's file saved or deleted since.
+void TestCliRestore::unnotedFileDeletedSinceIsForcedOnly()
+{
+    Fixture f;
+    standardFolder(f, {});
+    f.write("respaldo/20260101-120000/a.chr", character("500"));
+    f.write("respaldo/20260101-120000/run.txt",
+            handRecord(handLine(f, "respaldo/20260101-120000/a.chr", "a.chr", "guardado sin anotar")));
+
+    const CliRun left = runCli(f, {QStringLiteral("restaurar"), QStringLiteral("20260101-120000")});
+    QCOMPARE(left.exit, 2);
+    QVERIFY2(left.err.contains(QString::fromUtf8("«a.chr» no se puso")), qPrintable(left.err));
+    QVERIFY(!f.exists("charfile/a.chr"));
+    const CliRun forced = runCli(f, {QStringLiteral("restaurar"), QStringLiteral("20260101-120000"), QStringLiteral("--forzar")});
+    QCOMPARE(forced.exit, 0);
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+}
+
+// The restore's own run says how the restore ended: one file put back and
+// one left (saved since) is no finished restore.
+void TestCliRestore::ownRunEndsAsTheRestore_data()
+{
+    QTest::addColumn<bool>("force");
+    QTest::addColumn<int>("exit");
+    QTest::addColumn<QByteArray>("result");
+    QTest::newRow("one file left") << false << 2 << QByteArray("Resultado: fall\xc3\xb3");
+    QTest::newRow("every file back") << true << 0 << QByteArray("Resultado: terminada");
+}
+
+void TestCliRestore::ownRunEndsAsTheRestore()
+{
+    QFETCH(bool, force);
+    QFETCH(int, exit);
+    QFETCH(QByteArray, result);
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}, {QStringLiteral("b.chr"), character("600")}});
+    const QString run = commandRun(f, false);
+    serverSave(f, "charfile/b.chr", character("31337"));
+
+    QStringList arguments{QStringLiteral("restaurar"), run};
+    if (force)
+        arguments << QStringLiteral("--forzar");
+    QCOMPARE(runCli(f, arguments).exit, exit);
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+    const QStringList runs = runsOf(f);
+    QCOMPARE(runs.size(), 2);
+    QCOMPARE(resultOf(f, runs.last()), result);
 }
 
 QTEST_GUILESS_MAIN(TestCliRestore)

@@ -124,7 +124,8 @@ void TestRuns::everyBulkCommandKeepsWhatItTouches()
     for (const QString& run : t.runs()) {
         kept += QDir(t.fx.file("respaldo/" + run)).entryList(QDir::Files, QDir::Name);
         const QStringList text = t.runText(run);
-        QCOMPARE(text.value(1), heading);
+        QCOMPARE(text.value(1), "Formato: 2");
+        QCOMPARE(text.value(2), heading);
         QCOMPARE(text.last(), "Resultado: terminada");
         lines += text.filter(QRegularExpression("^[a-c]\\.chr\t"));
     }

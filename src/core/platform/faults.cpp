@@ -16,6 +16,7 @@ std::atomic<bool> dieAtLimit{false};
 std::atomic<bool> ownerRefused{false};
 std::function<void(const QString&)> beforeReplace;   // set by tests between runs only
 std::function<void(const QString&)> afterExchange;   // likewise
+std::function<void(const QString&)> beforeEmpty;     // likewise
 std::atomic<bool> noExchange{false};
 std::atomic<int> flushFailures{0};
 }  // namespace
@@ -45,6 +46,11 @@ void setBeforeReplace(std::function<void(const QString& path)> hook)
     beforeReplace = std::move(hook);
 }
 
+void setBeforeEmptying(std::function<void(const QString& folder)> hook)
+{
+    beforeEmpty = std::move(hook);
+}
+
 void setAfterExchange(std::function<void(const QString& path)> hook)
 {
     afterExchange = std::move(hook);
@@ -65,6 +71,7 @@ void clear()
     setFlushFailures(0);
     setBeforeReplace({});
     setAfterExchange({});
+    setBeforeEmptying({});
     setExchangeMissing(false);
     setReadFailure({});
     setWriteLimit(-1);
@@ -106,6 +113,12 @@ void beforeReplacing(const QString& path)
 {
     if (beforeReplace)
         beforeReplace(path);
+}
+
+void beforeEmptying(const QString& folder)
+{
+    if (beforeEmpty)
+        beforeEmpty(folder);
 }
 
 void afterExchanging(const QString& path)

@@ -29,6 +29,10 @@ void setBeforeReplace(std::function<void(const QString& path)> hook);
 // looked at: a save landing there falls into the middle of the replace.
 void setAfterExchange(std::function<void(const QString& path)> hook);
 
+// Called when an old run folder is about to be emptied, once it is held
+// and before its files go: where a restore of that run would come in.
+void setBeforeEmptying(std::function<void(const QString& folder)> hook);
+
 // No exchange of two files in one step, as on a file system without it.
 void setExchangeMissing(bool missing);
 

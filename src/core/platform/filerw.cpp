@@ -43,6 +43,11 @@ std::wstring detail::osPath(const QString& path)
     return nativePath(path).toStdWString();
 }
 
+QByteArray detail::osName(const QString& name, const std::function<bool(const QByteArray& bytes)>&)
+{
+    return name.toUtf8();   // names are Unicode here: one form
+}
+
 void detail::forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found)
 {
     std::error_code ec;
@@ -164,22 +169,25 @@ bool present(const QByteArray& os)
 
 }  // namespace
 
+QByteArray detail::osName(const QString& name, const std::function<bool(const QByteArray& bytes)>& held)
+{
+    QByteArray utf8 = name.toUtf8();
+    if (isAscii(name) || held(utf8))
+        return utf8;
+    // A name copied from a Windows server keeps its Windows-1252 bytes.
+    bool encodable = false;
+    QByteArray legacy = cp1252::encode(name, &encodable);
+    return encodable && held(legacy) ? legacy : utf8;
+}
+
 QByteArray detail::osPath(const QString& path)
 {
     const QString native = nativePath(path);
     if (isAscii(native))
         return native.toLatin1();
-    QByteArray utf8 = native.toUtf8();
-    if (present(utf8))
-        return utf8;
-    // A name copied from a Windows server keeps its Windows-1252 bytes.
     const qsizetype cut = native.lastIndexOf(QLatin1Char('/'));
-    bool encodable = false;
-    const QByteArray name = cp1252::encode(native.mid(cut + 1), &encodable);
-    if (!encodable)
-        return utf8;
-    QByteArray legacy = native.left(cut + 1).toUtf8() + name;
-    return present(legacy) ? legacy : utf8;
+    const QByteArray folder = native.left(cut + 1).toUtf8();
+    return folder + osName(native.mid(cut + 1), [&](const QByteArray& name) { return present(folder + name); });
 }
 
 void detail::forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found)

@@ -2,7 +2,7 @@
 // The few file-system operations the tool needs, on native paths built from
 // the backslash-joined paths that the settings give. Every write and every
 // deletion of the program goes through writeFileAtomic and deleteFile, or
-// moveInto (claim.h) where a bulk run keeps the file it deletes.
+// removeFile (claim.h), which also keeps the file a bulk run deletes.
 #include <QByteArray>
 #include <QString>
 #include <QStringList>

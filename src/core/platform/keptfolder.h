@@ -2,7 +2,9 @@
 // Folders that keep files before a bulk run changes or removes them. A
 // folder is reached through its open handle for as long as it is used, and
 // nothing in it is followed: a link planted in place of a folder or a file
-// is never written through, emptied or read.
+// is never written through, emptied or read. The files in it are named by
+// the bytes the disk holds (UTF-8 on Windows), so a name in no encoding is
+// kept and found again as it is.
 #include "platform/fsys.h"
 
 #include <QList>
@@ -25,11 +27,15 @@ bool mayRemove(const QString& path);
 // through a link): a save made since keeps its own time.
 bool setModifiedIfHolding(const QString& path, const QByteArray& bytes, qint64 modifiedNs);
 
+// A kept file's name as the file list shows it: a name in no encoding in
+// its Windows-1252 reading.
+QString shownName(const QByteArray& name);
+
 class KeptFolder {
 public:
     enum class Made { Made, Taken, Failed };
     struct Entry {
-        QString name;   // as the file list shows it
+        QByteArray name;   // the bytes the disk holds
         FileStamp stamp;
     };
 
@@ -60,17 +66,17 @@ public:
     // A new file whose whole content is there under its name or no file at
     // all: written under a temporary name, flushed, then named, never over a
     // file already there.
-    bool create(const QString& name, const QByteArray& bytes);
+    bool create(const QByteArray& name, const QByteArray& bytes);
     // Adds the bytes at the end of an existing file at once, so a killed
     // program leaves every line it wrote whole; a failed append leaves the
     // file as it was and the folder no longer intact.
-    bool append(const QString& name, const QByteArray& bytes);
+    bool append(const QByteArray& name, const QByteArray& bytes);
     // False, with the failure of the append that failed, once one has: a
     // record with a hole in it must not go on.
     bool intact() const;
     // A regular file's bytes, never through a link; `read`, when given, is
     // the stamp of the file read.
-    bool read(const QString& name, QByteArray& out, FileStamp* read = nullptr) const;
+    bool read(const QByteArray& name, QByteArray& out, FileStamp* read = nullptr) const;
 
     // What the folder holds under `name`, looked at, never through a link.
     struct Held {
@@ -79,17 +85,22 @@ public:
         bool own = false;       // made by the account running this
         FileStamp stamp;
     };
-    Held look(const QString& name) const;
+    Held look(const QByteArray& name) const;
     // The folder is this account's and no other may add to it: what it
     // holds was put there by this account (not told apart on Windows).
     bool ownAndClosed() const;
     // A copy of `name` not finished: its temporary file is there.
-    bool holdsUnfinished(const QString& name) const;
+    bool holdsUnfinished(const QByteArray& name) const;
     // The kept file `name` as a new file of that name in `folder`, with its
     // bytes, mode, time, owner and group, only while it is the regular file
     // `expected`, and never over a file there (Failure::Changed then).
     // `ownersKept` is false where the account could not give the owner or group.
-    bool copyOut(const QString& name, const FileStamp& expected, const QString& folder, bool& ownersKept) const;
+    bool copyOut(const QByteArray& name, const FileStamp& expected, const QString& folder, bool& ownersKept) const;
+
+    // The bytes of the name the folder holds the file `name` under, as
+    // the file list shows names: its UTF-8 form, or where only that is
+    // there its Windows-1252 one (as fsys paths find a file).
+    QByteArray heldName(const QString& name) const;
 
     // The files it keeps: files (not links), without its lock and the
     // temporary files of copies not finished.
@@ -99,7 +110,8 @@ public:
 
     // Its files one by one, then the folder itself, only while no one holds
     // its lock and it holds nothing but files: a folder or a link in it
-    // keeps it as it is.
+    // keeps it as it is. The lock is taken for it, made where there is
+    // none, so that no restore or run takes the folder meanwhile.
     bool remove();
     // Unlocks and removes a folder this process made, keeping the failure
     // that made it give up.
@@ -107,6 +119,8 @@ public:
 
 private:
     void close();
+
+    static const QByteArray s_lockName;
 
     QString m_parent;
     QString m_name;

@@ -24,6 +24,9 @@ std::wstring osPath(const QString& path);
 QByteArray osPath(const QString& path);
 QString fromOsName(const QByteArray& name);
 #endif
+// The bytes of a file name as `held` finds it: its UTF-8 form, or on POSIX,
+// where only that is held, its Windows-1252 form (osPath's rule).
+QByteArray osName(const QString& name, const std::function<bool(const QByteArray& bytes)>& held);
 
 // Each name of the files (and links to files) in a folder, as the system
 // gives them, in no order: a folder or a device named like a file is none.
@@ -136,6 +139,7 @@ bool ownerChangeRefused();
 bool flushFails();
 void beforeReplacing(const QString& path);
 void afterExchanging(const QString& path);
+void beforeEmptying(const QString& folder);
 bool exchangeMissing();
 
 }  // namespace fsys::detail

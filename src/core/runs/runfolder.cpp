@@ -13,16 +13,6 @@ constexpr int kDefaultKeep = 20;
 constexpr int kMostKept = 1000;
 // More runs of one second than this is something else going on.
 constexpr int kMostOfASecond = 1000;
-const QString kRunFile = QStringLiteral("run.txt");
-const QString kTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
-// A changed file's line also tells what the run wrote, for a restore to
-// tell the file as the run left it from one saved since.
-const QString kColumns = QStringLiteral("Archivo\tAcción\tTamaño original\tModificado\tTamaño escrito\tSHA-256 escrito");
-// The head of the file lines in any run.txt, also one written before the
-// columns of what was written.
-const QString kColumnsStart = QStringLiteral("Archivo\t");
-const QString kResult = QStringLiteral("Resultado: ");
-
 // Oldest first: by time, then by the number of the same second.
 bool older(const QString& a, const QString& b)
 {
@@ -32,69 +22,59 @@ bool older(const QString& a, const QString& b)
 // The folders whose run.txt is whole: only they count as runs.
 QStringList runFolders(const QString& root)
 {
-    QStringList runs = fsys::foldersHolding(root, kRunFile);
+    QStringList runs = fsys::foldersHolding(root, QString::fromLatin1(runs::kRecordFile));
     runs.removeIf([](const QString& name) { return !RunFolder::runOrder(name); });
     std::sort(runs.begin(), runs.end(), older);
     return runs;
 }
 
-QString line(const QString& text)
+// A file's line: what was done to the file kept with `stamp`.
+runs::FileLine keptLine(const QByteArray& name, runs::FileAction action, const fsys::FileStamp& stamp)
 {
-    return text + QStringLiteral("\r\n");
+    runs::FileLine line;
+    line.name = name;
+    line.action = action;
+    line.size = stamp.size;
+    line.time = RunFolder::timeOf(stamp);
+    return line;
 }
 
-// Times in UTC, said so: the hour the clocks go back happens twice in local time.
-QString utc(const QDateTime& time)
+// The names of the files the record has a line for, as the folder holds them.
+QSet<QByteArray> listedIn(const runs::RecordText& record, const fsys::KeptFolder& folder)
 {
-    return time.toUTC().toString(kTimeFormat) + QStringLiteral(" UTC");
-}
-
-QString fileLine(const QString& name, const QString& what, const fsys::FileStamp& before,
-                 const QByteArray* written = nullptr)
-{
-    QString text = name + QLatin1Char('\t') + what + QLatin1Char('\t') + QString::number(before.size)
-        + QLatin1Char('\t') + RunFolder::timeOf(before);
-    if (written)
-        text += QLatin1Char('\t') + QString::number(written->size()) + QLatin1Char('\t') + RunFolder::digest(*written);
-    return line(text);
-}
-
-bool hasEnded(const QString& text)
-{
-    return text.startsWith(kResult) || text.contains(QStringLiteral("\n") + kResult);
-}
-
-// The names of the files run.txt has a line for.
-QSet<QString> listedIn(const QString& text)
-{
-    QSet<QString> names;
-    const QStringList lines = text.split(QStringLiteral("\r\n"));
-    const auto head = std::find_if(lines.cbegin(), lines.cend(), [](const QString& l) { return l.startsWith(kColumnsStart); });
-    for (qsizetype i = head == lines.cend() ? 0 : head - lines.cbegin() + 1; i > 0 && i < lines.size(); ++i)
-        if (const qsizetype tab = lines[i].indexOf(QLatin1Char('\t')); tab > 0)
-            names.insert(lines[i].left(tab));
+    QSet<QByteArray> names;
+    for (const runs::FileLine& file : record.files)
+        names.insert(runs::keptName(record, file, folder));
     return names;
 }
 
 // A line for each file the folder keeps without one: its copy was made, and
 // the run stopped before it said so.
-QString unlistedLines(const fsys::KeptFolder& folder, const QSet<QString>& listed)
+QByteArray unlistedLines(const fsys::KeptFolder& folder, const QSet<QByteArray>& listed)
 {
     QList<fsys::KeptFolder::Entry> files = folder.files();
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
-    QString lines;
+    QByteArray lines;
     for (const fsys::KeptFolder::Entry& file : files)
-        if (file.name != kRunFile && !listed.contains(file.name))
-            lines += fileLine(file.name, QStringLiteral("guardado sin anotar"), file.stamp);
+        if (file.name != runs::kRecordFile && !listed.contains(file.name))
+            lines += runs::fileLine(keptLine(file.name, runs::FileAction::Unnoted, file.stamp));
     return lines;
+}
+
+runs::RecordResult resultOf(RunFolder::End how)
+{
+    return how == RunFolder::End::Finished ? runs::RecordResult::Finished
+         : how == RunFolder::End::Stopped  ? runs::RecordResult::Stopped
+                                           : runs::RecordResult::Failed;
 }
 
 }  // namespace
 
-RunFolder::RunFolder(const QString& appFolder, Run run, int keep)
-    : m_root(appFolder + QStringLiteral("\\respaldo")),
+RunFolder::RunFolder(const QString& appFolder, Run run, int keep, Retention retention)
+    : m_root(runs::runsFolder(appFolder)),
       m_run(std::move(run)),
       m_keep(keep),
+      m_retention(retention),
       m_started(QDateTime::currentDateTimeUtc())
 {
 }
@@ -147,16 +127,9 @@ bool RunFolder::open()
     if (made != fsys::KeptFolder::Made::Made)
         return false;
 
-    QString head = line(QStringLiteral("Velmora: respaldo de una corrida")) + line(QStringLiteral("Comando: ") + m_run.command);
-    if (!m_run.section.isEmpty())
-        head += line(QStringLiteral("Sección: ") + m_run.section) + line(QStringLiteral("Clave: ") + m_run.key);
-    if (!m_run.condition.isEmpty())
-        head += line(QStringLiteral("Condición: ") + m_run.condition);
-    if (!m_run.newValue.isNull())
-        head += line(QStringLiteral("Valor nuevo: ") + m_run.newValue);
-    head += line(QStringLiteral("Inicio: ") + utc(m_started)) + line(kColumns);
+    const QByteArray head = runs::headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue, m_started});
     // Locked before it counts as a run, so that no other run ever sees it unlocked.
-    if (!m_kept.lock() || !m_kept.create(kRunFile, head.toUtf8())) {
+    if (!m_kept.lock() || !m_kept.create(runs::kRecordFile, head)) {
         m_kept.discard();
         return false;
     }
@@ -166,7 +139,7 @@ bool RunFolder::open()
 
 QString RunFolder::timeOf(const fsys::FileStamp& stamp)
 {
-    return utc(QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC));
+    return runs::recordTime(QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC));
 }
 
 QString RunFolder::digest(const QByteArray& bytes)
@@ -174,12 +147,18 @@ QString RunFolder::digest(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-bool RunFolder::note(const QString& name, const QString& what, const fsys::FileStamp& before, const QByteArray* written)
+bool RunFolder::note(const QByteArray& name, runs::FileAction what, const fsys::FileStamp& before, const QByteArray* written)
 {
-    if (!m_kept.append(kRunFile, fileLine(name, what, before, written).toUtf8()))
+    runs::FileLine file = keptLine(name, what, before);
+    if (written) {
+        file.toldWritten = true;
+        file.writtenSize = written->size();
+        file.writtenDigest = digest(*written);
+    }
+    if (!m_kept.append(runs::kRecordFile, runs::fileLine(file)))
         return false;
     // Old runs make room only for one that holds a file.
-    if (m_listed.isEmpty())
+    if (m_listed.isEmpty() && m_retention == Retention::OldestGo)
         pruneOldRuns();
     m_listed.insert(name);
     return true;
@@ -213,7 +192,7 @@ std::optional<QString> RunFolder::keepingFolder()
 
 bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, const QByteArray& written)
 {
-    return !m_kept.isOpen() || note(name, QStringLiteral("cambiado"), before, &written);
+    return !m_kept.isOpen() || note(m_kept.heldName(name), runs::FileAction::Changed, before, &written);
 }
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
@@ -230,7 +209,7 @@ RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, c
     const fsys::Removed removed = fsys::removeFile(path, keepIn, tested);
     // Kept and deleted: without its line the run cannot go on.
     if (removed.result == fsys::Removed::Result::Removed && keepIn
-        && !note(name, QStringLiteral("eliminado"), removed.kept))
+        && !note(m_kept.heldName(name), runs::FileAction::Deleted, removed.kept))
         return Removal::NotNoted;
     return removalOf(removed.result);
 }
@@ -259,34 +238,31 @@ void RunFolder::end(End how)
     m_ended = true;
     if (!m_kept.isOpen())
         return;
-    const QString unlisted = unlistedLines(m_kept, m_listed);
+    const QByteArray unlisted = unlistedLines(m_kept, m_listed);
     if (m_listed.isEmpty() && unlisted.isEmpty()) {   // kept nothing: no run to count
         m_kept.discard();
         return;
     }
-    const QString result = how == End::Finished ? QStringLiteral("terminada")
-                         : how == End::Stopped  ? QStringLiteral("detenida")
-                                                : QStringLiteral("falló");
-    m_kept.append(kRunFile, (unlisted + line(QStringLiteral("Fin: ") + utc(QDateTime::currentDateTimeUtc()))
-                             + line(kResult + result)).toUtf8());
+    m_kept.append(runs::kRecordFile, unlisted + runs::endLines(QDateTime::currentDateTimeUtc(), resultOf(how)));
     m_kept.unlock();
 }
 
 QStringList RunFolder::markInterrupted(const QString& appFolder)
 {
     QStringList marked;
-    const QString root = appFolder + QStringLiteral("\\respaldo");
+    const QString root = runs::runsFolder(appFolder);
+    const auto ended = [](const QByteArray& text) { return runs::readRecord(text).hasResult; };
     for (const QString& name : runFolders(root)) {
         fsys::KeptFolder folder;
         QByteArray text;
-        if (!folder.open(root, name) || !folder.read(kRunFile, text) || hasEnded(QString::fromUtf8(text)))
+        if (!folder.open(root, name) || !folder.read(runs::kRecordFile, text) || ended(text))
             continue;
         // Read again once locked: the run may have ended in between.
-        if (!folder.lock() || !folder.read(kRunFile, text) || hasEnded(QString::fromUtf8(text)))
+        if (!folder.lock() || !folder.read(runs::kRecordFile, text) || ended(text))
             continue;
         folder.removeTemporaries();
-        const QString lines = unlistedLines(folder, listedIn(QString::fromUtf8(text)));
-        if (folder.append(kRunFile, (lines + line(kResult + QStringLiteral("interrumpida"))).toUtf8()))
+        const QByteArray lines = unlistedLines(folder, listedIn(runs::readRecord(text), folder));
+        if (folder.append(runs::kRecordFile, lines + runs::resultLine(runs::RecordResult::Interrupted)))
             marked.append(folder.path());
         folder.unlock();
     }

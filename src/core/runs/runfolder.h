@@ -14,12 +14,14 @@
 //   Old folders are emptied file by file through the folder itself: a link
 //   in respaldo is never followed, a folder holding a folder stays.
 // - With `keep` 0 nothing is kept: files are changed and deleted as they are.
-// - run.txt, in UTF-8, is written line by line as the run goes, a file's
-//   line once its copy is whole: a killed program leaves every line it wrote
-//   whole, and the next start marks the run as cut off and lists the files
-//   kept that have no line. A line that cannot be written stops the run.
+// - run.txt (runrecordtext.h, docs/run-record.md) is written line by line as
+//   the run goes, a file's line once its copy is whole: a killed program
+//   leaves every line it wrote whole, and the next start marks the run as
+//   cut off and lists the files kept that have no line. A line that cannot
+//   be written stops the run.
 #include "platform/fsys.h"
 #include "platform/claim.h"
+#include "runs/runrecordtext.h"
 
 #include <QDateTime>
 #include <QSet>
@@ -39,8 +41,12 @@ public:
     };
     enum class End { Finished, Stopped, Failed };
     enum class Removal { Removed, Refused, Changed, Busy, NotKept, NotNoted };
+    // Which old runs go once this one has kept a file: the oldest, so that
+    // `keep` remain, or none (a restore's run, which must not push out a
+    // run it could be asked to undo next).
+    enum class Retention { OldestGo, NoneGo };
 
-    RunFolder(const QString& appFolder, Run run, int keep);
+    RunFolder(const QString& appFolder, Run run, int keep, Retention retention = Retention::OldestGo);
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;
     ~RunFolder();   // a run not ended by then has failed
@@ -93,16 +99,17 @@ public:
 
 private:
     bool open();
-    bool note(const QString& name, const QString& what, const fsys::FileStamp& before,
+    bool note(const QByteArray& name, runs::FileAction what, const fsys::FileStamp& before,
               const QByteArray* written = nullptr);
     void pruneOldRuns();
 
     QString m_root;
     Run m_run;
     int m_keep;
+    Retention m_retention;
     QDateTime m_started;
     fsys::KeptFolder m_kept;
-    QSet<QString> m_listed;   // the names run.txt has a line for
+    QSet<QByteArray> m_listed;   // the names run.txt has a line for
     bool m_ended = false;
     bool m_unusable = false;
 };

@@ -3,6 +3,8 @@
 // shows them: read only, and never through a link. A name in respaldo\ may
 // have been planted by another account: a link, to a folder or in place of
 // a run.txt, is named and never followed.
+#include "runs/runrecordtext.h"
+
 #include <QString>
 
 #include <vector>
@@ -13,18 +15,9 @@ struct RunRecord {
     enum class Record { Read, Link, Unreadable };
     QString name;   // yyyymmdd-hhmmss, with -n for runs of the same second
     Record record = Record::Unreadable;
-    // From run.txt; empty where it says nothing of them. A run without its
+    // What run.txt tells: empty where it says nothing. A run without its
     // end lines was cut off or is still going on.
-    QString command;
-    QString section;
-    QString key;
-    QString condition;
-    QString newValue;
-    bool hasNewValue = false;
-    QString started;
-    QString ended;
-    QString result;
-    int files = 0;   // the lines of files changed or deleted
+    runs::RecordText text;
 };
 
 struct RunList {

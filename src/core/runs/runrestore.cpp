@@ -13,67 +13,14 @@
 
 namespace {
 
-const QString kRunFile = QStringLiteral("run.txt");
 // A file saved again at each look is being saved: it is left, as failed.
 constexpr int kLooks = 5;
 
-}  // namespace
-
-// One file line of run.txt.
-struct RunRestore::Line {
-    enum class Action { Changed, Deleted, Unnoted };
-    QString name;
-    Action action = Action::Unnoted;
-    qint64 size = -1;      // of the copy kept
-    QString time;          // as RunFolder::timeOf gives it
-    bool toldWritten = false;
-    qint64 writtenSize = -1;
-    QString writtenDigest;
-};
-
-namespace {
-
-using Line = RunRestore::Line;
-
-// The lines of files changed, deleted or kept without a line, each name once:
-// other lines (a save set aside) name no file the run took.
-std::vector<Line> fileLines(const QString& text)
+// A name that stays in the character folder: no separator, no NUL, not a
+// folder's own names.
+bool isPlainName(const QByteArray& name)
 {
-    std::vector<Line> lines;
-    QSet<QString> seen;
-    bool inFiles = false;
-    for (const QString& row : text.split(QStringLiteral("\r\n"))) {
-        if (!inFiles) {
-            inFiles = row.startsWith(QStringLiteral("Archivo\t"));
-            continue;
-        }
-        const QStringList fields = row.split(QLatin1Char('\t'));
-        if (fields.size() < 4 || seen.contains(fields[0]))
-            continue;
-        Line line;
-        line.name = fields[0];
-        if (fields[1] == QLatin1String("cambiado"))
-            line.action = Line::Action::Changed;
-        else if (fields[1] == QLatin1String("eliminado"))
-            line.action = Line::Action::Deleted;
-        else if (fields[1] == QLatin1String("guardado sin anotar"))
-            line.action = Line::Action::Unnoted;
-        else
-            continue;
-        bool sized = false;
-        line.size = fields[2].toLongLong(&sized);
-        if (!sized)
-            line.size = -1;
-        line.time = fields[3];
-        if (line.action == Line::Action::Changed && fields.size() >= 6) {
-            line.writtenSize = fields[4].toLongLong(&line.toldWritten);
-            line.writtenDigest = fields[5];
-            line.toldWritten = line.toldWritten && !line.writtenDigest.isEmpty();
-        }
-        seen.insert(line.name);
-        lines.push_back(line);
-    }
-    return lines;
+    return !name.contains('\0') && !name.contains('/') && report::isPlainFileName(fsys::shownName(name));
 }
 
 // Until a file changed moments ago has been quiet for the quiet period.
@@ -86,8 +33,8 @@ void waitForQuiet(const fsys::FileStamp& stamp)
 
 }  // namespace
 
-RunRestore::RunRestore(const QString& appFolder, const QString& chrPath, const QString& run, int keep, Options options)
-    : m_appFolder(appFolder), m_chrPath(chrPath), m_run(run), m_keep(keep), m_options(options)
+RunRestore::RunRestore(const QString& appFolder, const QString& chrPath, const QString& run, Options options)
+    : m_appFolder(appFolder), m_chrPath(chrPath), m_run(run), m_options(options)
 {
 }
 
@@ -101,68 +48,80 @@ RunRestore::Start RunRestore::open()
 {
     if (!RunFolder::runOrder(m_run))
         return Start::NotARunName;
-    const QString root = m_appFolder + QStringLiteral("\\respaldo");
+    const QString root = runs::runsFolder(m_appFolder);
     const QFileInfo rootInfo(fsys::nativePath(root));
     // The folder is opened without following a link; respaldo is looked at first.
     if (rootInfo.isSymLink() || rootInfo.isJunction() || !m_folder.open(root, m_run))
         return Start::NoFolder;
-    const fsys::KeptFolder::Held record = m_folder.look(kRunFile);
+    const fsys::KeptFolder::Held record = m_folder.look(runs::kRecordFile);
     if (!record.exists || !record.regular)
         return Start::RecordMissing;
     if (!record.own || !m_folder.ownAndClosed())
         return Start::RecordNotOwn;
     QByteArray text;
     fsys::FileStamp read;
-    if (!m_folder.read(kRunFile, text, &read) || read != record.stamp)
+    if (!m_folder.read(runs::kRecordFile, text, &read) || read != record.stamp)
         return Start::RecordUnreadable;
-    m_record = QString::fromUtf8(text);
+    m_record = runs::readRecord(text);
     // Held for the whole restore: no run removes the folder meanwhile, and
     // a run still going is not put back under its feet.
     if (!m_options.trial && !m_folder.lock())
         return fsys::lastFailure() == fsys::Failure::InUse ? Start::InUse : Start::RecordUnreadable;
+    // A folder emptied before it was held is no run any more.
+    if (m_folder.look(runs::kRecordFile).stamp != record.stamp)
+        return Start::RecordUnreadable;
     return Start::Ready;
 }
 
 bool RunRestore::run(const Sink& sink)
 {
-    RunFolder keeping(m_appFolder, {QStringLiteral("restaurar"), {}, {}, m_run, {}}, m_keep);
+    // What a restore replaces is always kept, and its run removes none:
+    // see the head of runrestore.h.
+    RunFolder keeping(m_appFolder, {QStringLiteral("restaurar"), {}, {}, m_run, {}}, 1, RunFolder::Retention::NoneGo);
     bool allBack = true;
-    for (const Line& line : fileLines(m_record)) {
-        File file = putBack(line, keeping);
+    QSet<QByteArray> seen;
+    for (const runs::FileLine& line : m_record.files) {
+        // Each file once; a displaced save names no file the run took.
+        const QByteArray name = runs::keptName(m_record, line, m_folder);
+        if (line.action == runs::FileAction::Displaced || seen.contains(name))
+            continue;
+        seen.insert(name);
+        File file = putBack(name, line, keeping);
         file.trial = m_options.trial;
         allBack = allBack && isBack(file.outcome);
         sink(file);
     }
     m_keptIn = keeping.folder();
-    keeping.end(RunFolder::End::Finished);
+    keeping.end(allBack ? RunFolder::End::Finished : RunFolder::End::Failed);
     if (!m_options.trial)
         m_folder.unlock();
     return allBack;
 }
 
-RunRestore::File RunRestore::putBack(const Line& line, RunFolder& keeping)
+RunRestore::File RunRestore::putBack(const QByteArray& name, const runs::FileLine& line, RunFolder& keeping)
 {
+    using Action = runs::FileAction;
     File file;
-    file.name = line.name;
+    file.name = fsys::shownName(name);
     const auto outcome = [&](File::Outcome how) {
         file.outcome = how;
         return file;
     };
-    if (!report::isPlainFileName(line.name) || line.name == kRunFile)
+    if (!isPlainName(name) || name == runs::kRecordFile)
         return outcome(File::Outcome::BadName);
-    const fsys::KeptFolder::Held copy = m_folder.look(line.name);
+    const fsys::KeptFolder::Held copy = m_folder.look(name);
     if (!copy.exists)
-        return outcome(m_folder.holdsUnfinished(line.name) ? File::Outcome::Partial : File::Outcome::NoCopy);
+        return outcome(m_folder.holdsUnfinished(name) ? File::Outcome::Partial : File::Outcome::NoCopy);
     if (!copy.regular)
         return outcome(File::Outcome::NoCopy);
     if (copy.stamp.size != line.size || RunFolder::timeOf(copy.stamp) != line.time)
         return outcome(File::Outcome::Partial);
     QByteArray kept;
     fsys::FileStamp keptStamp;
-    if (!m_folder.read(line.name, kept, &keptStamp) || keptStamp != copy.stamp)
+    if (!m_folder.read(name, kept, &keptStamp) || keptStamp != copy.stamp)
         return outcome(File::Outcome::Partial);
 
-    const QString path = fsys::filePath(m_chrPath, line.name);
+    const QString path = fsys::filePath(m_chrPath, file.name);
     for (int look = 0; look < kLooks; ++look) {
         QByteArray current;
         fsys::FileStamp now;
@@ -171,16 +130,21 @@ RunRestore::File RunRestore::putBack(const Line& line, RunFolder& keeping)
             file.failure = fsys::lastFailure();
             return outcome(File::Outcome::Failed);
         }
-        // What the file holds now against what the run left there.
-        if (there && current == kept)
+        // What the file holds now against what the run left there. Bytes
+        // already back get their time too: a restore cut off after its
+        // write left them without.
+        if (there && current == kept) {
+            if (!m_options.trial && now.modifiedNs != copy.stamp.modifiedNs)
+                file.timeKept = fsys::setModifiedIfHolding(path, kept, copy.stamp.modifiedNs);
             return outcome(File::Outcome::AlreadyBack);
+        }
         std::optional<File::Outcome> left;
-        if (!there && line.action == Line::Action::Changed)
-            left = File::Outcome::ChangedSince;
-        else if (there && line.action == Line::Action::Deleted)
-            left = File::Outcome::RecreatedSince;
-        else if (there && line.action == Line::Action::Unnoted)
+        if (line.action == Action::Unnoted)   // neither a file there nor none tells
             left = File::Outcome::CannotTell;
+        else if (!there && line.action == Action::Changed)
+            left = File::Outcome::ChangedSince;
+        else if (there && line.action == Action::Deleted)
+            left = File::Outcome::RecreatedSince;
         else if (there && !line.toldWritten)
             left = File::Outcome::CannotTell;
         else if (there && (current.size() != line.writtenSize || RunFolder::digest(current) != line.writtenDigest))
@@ -192,7 +156,7 @@ RunRestore::File RunRestore::putBack(const Line& line, RunFolder& keeping)
             return outcome(there ? File::Outcome::Rewritten : File::Outcome::Recreated);
 
         if (!there) {
-            if (m_folder.copyOut(line.name, copy.stamp, m_chrPath, file.ownersKept))
+            if (m_folder.copyOut(name, copy.stamp, m_chrPath, file.ownersKept))
                 return outcome(File::Outcome::Recreated);
             if (fsys::lastFailure() == fsys::Failure::Changed)   // made meanwhile: looked at again
                 continue;
@@ -203,7 +167,7 @@ RunRestore::File RunRestore::putBack(const Line& line, RunFolder& keeping)
         if (!keepIn)
             return outcome(File::Outcome::NotKept);
         if (fsys::writeFileAtomic(path, kept, &now, *keepIn)) {
-            if (!keeping.changed(line.name, now, kept))
+            if (!keeping.changed(file.name, now, kept))
                 return outcome(File::Outcome::NotKept);
             file.timeKept = fsys::setModifiedIfHolding(path, kept, copy.stamp.modifiedNs);
             return outcome(File::Outcome::Rewritten);

@@ -8,13 +8,23 @@
 // - A file saved since the run (its bytes are not those the run wrote), a
 //   changed file whose line does not tell what the run wrote, and a deleted
 //   file made again since are left as they are, unless forced.
+// - A "guardado sin anotar" copy (its run stopped before it told what it
+//   did) cannot tell: a file there, or none, is left unless forced.
 // - A changed file goes back through the one atomic write, onto the very
 //   file looked at; the bytes it replaces are kept in a run folder of their
-//   own ("restaurar"), so a restore can be restored. A deleted file is made
+//   own ("restaurar"), so a restore can be restored, whatever Respaldos says
+//   (0 too). That run removes no other run: a restore never pushes out a
+//   run it could be asked to undo next, and the next ordinary run brings
+//   the number back to Respaldos. It ends as the restore did: "terminada"
+//   when every file is back, "falló" otherwise. A deleted file is made
 //   again with its copy's bytes, mode, time, owner and group, never over a
 //   file that appeared meanwhile.
+// - A file that holds its copy's bytes already gets its copy's time too (a
+//   restore cut off after its write left it without).
+// - Names are looked up by the bytes the disk holds.
 #include "platform/fsys.h"
 #include "platform/keptfolder.h"
+#include "runs/runrecordtext.h"
 
 #include <QString>
 
@@ -47,7 +57,7 @@ public:
             NotKept,          // the bytes it would replace could not be kept
             Failed,           // the write failed: `failure` tells why
         };
-        QString name;
+        QString name;                // as the window shows it
         Outcome outcome = Outcome::Failed;
         bool forced = false;         // it replaced or made a file that --forzar allowed
         bool trial = false;          // looked at only: this is what would be done
@@ -60,10 +70,8 @@ public:
         bool trial = false;
     };
     using Sink = std::function<void(const File&)>;
-    struct Line;   // one file line of run.txt
 
-    // `keep` as RunFolder takes it, for the run that keeps what is replaced.
-    RunRestore(const QString& appFolder, const QString& chrPath, const QString& run, int keep, Options options);
+    RunRestore(const QString& appFolder, const QString& chrPath, const QString& run, Options options);
     RunRestore(const RunRestore&) = delete;
     RunRestore& operator=(const RunRestore&) = delete;
 
@@ -78,14 +86,13 @@ public:
     static bool isBack(File::Outcome outcome);
 
 private:
-    File putBack(const Line& line, class RunFolder& keeping);
+    File putBack(const QByteArray& name, const runs::FileLine& line, class RunFolder& keeping);
 
     QString m_appFolder;
     QString m_chrPath;
     QString m_run;
-    int m_keep;
     Options m_options;
     fsys::KeptFolder m_folder;
-    QString m_record;
+    runs::RecordText m_record;
     QString m_keptIn;
 };

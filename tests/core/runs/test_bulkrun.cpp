@@ -127,6 +127,7 @@ private slots:
     void deletesByName();
     void endsWhenTheFolderGoes_data();
     void endsWhenTheFolderGoes();
+    void endsWhenADeletionsLineIsRefused();
 };
 
 void TestBulkRun::actsOnMatches_data()
@@ -421,6 +422,33 @@ void TestBulkRun::endsWhenTheFolderGoes()
     QVERIFY(f.exists("moved/c.chr"));
     if (description.mode != Mode::List && !events.isEmpty())
         QCOMPARE(lastLine(kept.folder()), QStringLiteral("Resultado: falló"));
+}
+
+// A file deleted whose line run.txt cannot take ends the run as failed
+// there; the next start lists the file kept without its line.
+void TestBulkRun::endsWhenADeletionsLineIsRefused()
+{
+    Fixture f;
+    writeFour(f);
+    FaultsCleared faults;
+    fsys::faults::setBeforeReplace([](const QString& path) {
+        if (path.endsWith(QLatin1String("d.chr")))
+            fsys::faults::setWriteLimit(0);
+    });
+    Recording sink;
+    QString folder;
+    const runs::RunResult result = runOnFour(f, Mode::Delete, sink, &folder);
+    QCOMPARE(result.end, RunFolder::End::Failed);
+    QVERIFY(sink.events.contains(QStringLiteral("deleted b.chr")));
+    QVERIFY(!sink.events.contains(QStringLiteral("deleted d.chr")));
+
+    fsys::faults::clear();
+    QCOMPARE(RunFolder::markInterrupted(f.path()).size(), 1);
+    QFile record(folder + QStringLiteral("/run.txt"));
+    QVERIFY(record.open(QIODevice::ReadOnly));
+    const QByteArray text = record.readAll();
+    QVERIFY2(text.contains("\r\nd.chr\tguardado sin anotar\t") && text.endsWith("\r\nResultado: interrumpida\r\n"),
+             text.constData());
 }
 
 QTEST_GUILESS_MAIN(TestBulkRun)

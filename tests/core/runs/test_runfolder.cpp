@@ -3,6 +3,7 @@
 #include "files/failuretext.h"
 #include "runs/runfolder.h"
 #include "runs/startuprepairs.h"
+#include "runs/runrestore.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
 #include "platform/claim.h"
@@ -162,6 +163,7 @@ private slots:
     void unwrittenLineStopsTheRun_data();
     void unwrittenLineStopsTheRun();
     void runTextInUtf8();
+    void pruningHoldsAFolderWithoutItsLock();
 };
 
 void TestRunFolder::changeKeepsTheOldBytes()
@@ -855,6 +857,7 @@ void TestRunFolder::unwrittenLineStopsTheRun()
         QVERIFY(!run.changed("b.chr", before, "new"));
         QVERIFY(!run.keepingFolder());
     } else {
+        // b.chr went into the folder, its line did not: the run stops there.
         fsys::faults::setWriteLimit(10);
         // Deleted and kept, but not noted: the run stops with it.
         QCOMPARE(run.remove(path("b.chr"), "b.chr"), RunFolder::Removal::NotNoted);
@@ -869,8 +872,8 @@ void TestRunFolder::unwrittenLineStopsTheRun()
     QCOMPARE(fx.read("charfile/c.chr"), QByteArray("c.chr"));
 }
 
-// run.txt is UTF-8 without a byte-order mark, with names as the window
-// shows them; the kept file keeps its name's own bytes.
+// run.txt is UTF-8 without a byte-order mark, with a name's own bytes
+// escaped where they are not UTF-8; the kept file keeps its name's bytes.
 void TestRunFolder::runTextInUtf8()
 {
     Fixture fx;
@@ -896,10 +899,32 @@ void TestRunFolder::runTextInUtf8()
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     const QString decoded = utf8.decode(text);
     QVERIFY(!utf8.hasError());
-    QVERIFY(decoded.contains(shown + "\teliminado\t1\t"));
+    QVERIFY(decoded.contains("\\xD1and\\xFA.chr\teliminado\t1\t"));
     QVERIFY(decoded.contains(QString::fromUtf8("Secci\xc3\xb3n: Secci\xc3\xb3n")));
     QVERIFY(decoded.contains(QString::fromUtf8("Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\t"
                                                "Tama\xc3\xb1o escrito\tSHA-256 escrito\r\n")));
+}
+
+// An old run folder without its lock file is held while it is emptied: a
+// restore of it that comes in meanwhile is refused, never left holding a
+// folder whose files go.
+void TestRunFolder::pruningHoldsAFolderWithoutItsLock()
+{
+    Fixture fx;
+    fx.write("charfile/a.chr", "a");
+    plantOldRun(fx.path());
+    FaultsCleared faults;
+    std::optional<RunRestore> restore;
+    std::optional<RunRestore::Start> started;
+    fsys::faults::setBeforeEmptying([&](const QString&) {
+        restore.emplace(fx.path(), fx.path() + "\\charfile", kOldRun, RunRestore::Options{});
+        started = restore->open();
+    });
+    RunFolder run(fx.path(), kDeleteSelected, 1);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+    run.end(RunFolder::End::Finished);
+    QCOMPARE(started, std::optional<RunRestore::Start>(RunRestore::Start::InUse));
+    QCOMPARE(runsIn(fx), QStringList{QFileInfo(fsys::nativePath(run.folder())).fileName()});
 }
 
 QTEST_GUILESS_MAIN(TestRunFolder)

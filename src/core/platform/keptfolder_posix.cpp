@@ -1,0 +1,338 @@
+// Kept folders on POSIX: reached through open descriptors, named by bytes.
+#include "platform/keptfolder.h"
+
+#include "platform/osfile.h"
+
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <utility>
+
+namespace fsys {
+
+using detail::fail;
+using detail::failureOf;
+using detail::succeed;
+
+using detail::Descriptor;
+
+namespace {
+
+int openFolderAt(int parent, const QByteArray& name)
+{
+    return ::openat(parent, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Each entry of an open folder but "." and "..", with what it is (a link
+// is looked at, never what it leads to); the folder's position is its own.
+template <typename Visit>
+bool eachEntry(int folder, Visit visit)
+{
+    const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
+    if (!dir) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        return fail(failureOf(error));
+    }
+    while (const dirent* entry = ::readdir(dir)) {
+        const QByteArray name(entry->d_name);
+        struct stat st;
+        if (name != "." && name != ".." && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            visit(name, st);
+    }
+    ::closedir(dir);
+    return true;
+}
+
+bool isOwnFile(const QByteArray& name, const QByteArray& lockName)
+{
+    return name == lockName || detail::isTemporaryName(name);
+}
+
+}  // namespace
+
+QStringList foldersHolding(const QString& folder, const QString& file)
+{
+    QStringList names;
+    const Descriptor dir{::open(detail::osPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (dir.fd < 0)
+        return names;
+    const QByteArray held = file.toUtf8();
+    eachEntry(dir.fd, [&](const QByteArray& name, const struct stat& st) {
+        if (!S_ISDIR(st.st_mode))
+            return;
+        const Descriptor inside{openFolderAt(dir.fd, name)};
+        struct stat heldSt;
+        if (inside.fd >= 0 && ::fstatat(inside.fd, held.constData(), &heldSt, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISREG(heldSt.st_mode))
+            names.append(detail::fromOsName(name));
+    });
+    return names;
+}
+
+void KeptFolder::close()
+{
+    unlock();
+    if (m_fd >= 0)
+        ::close(std::exchange(m_fd, -1));
+    m_path.clear();
+}
+
+bool KeptFolder::isOpen() const
+{
+    return m_fd >= 0;
+}
+
+KeptFolder::Made KeptFolder::make(const QString& parent, const QString& name)
+{
+    close();
+    const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const QByteArray os = name.toUtf8();
+    // Never open to others: what a run folder holds is put back as it is.
+    if (up.fd < 0 || ::mkdirat(up.fd, os.constData(), 0755) != 0) {
+        const int error = errno;
+        fail(failureOf(error));
+        return error == EEXIST ? Made::Taken : Made::Failed;
+    }
+    m_fd = openFolderAt(up.fd, os);
+    if (m_fd < 0) {
+        fail(failureOf(errno));
+        return Made::Failed;
+    }
+    m_parent = parent;
+    m_name = name;
+    m_path = filePath(parent, name);
+    succeed();
+    return Made::Made;
+}
+
+bool KeptFolder::open(const QString& parent, const QString& name)
+{
+    close();
+    const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    m_fd = up.fd < 0 ? -1 : openFolderAt(up.fd, name.toUtf8());
+    if (m_fd < 0)
+        return fail(failureOf(errno));
+    m_parent = parent;
+    m_name = name;
+    m_path = filePath(parent, name);
+    return succeed();
+}
+
+// flock, not fcntl: a lock of the open file, so that two runs of one
+// process exclude each other too.
+bool KeptFolder::lock()
+{
+    if (m_lock >= 0)
+        return succeed();
+    Descriptor file{::openat(m_fd, s_lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (file.fd < 0)
+        return fail(failureOf(errno));
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(errno == EWOULDBLOCK ? Failure::InUse : failureOf(errno));
+    m_lock = std::exchange(file.fd, -1);
+    return succeed();
+}
+
+void KeptFolder::unlock()
+{
+    if (m_lock < 0)
+        return;
+    ::unlinkat(m_fd, s_lockName.constData(), 0);
+    ::close(std::exchange(m_lock, -1));
+}
+
+bool KeptFolder::create(const QByteArray& name, const QByteArray& bytes)
+{
+    const QByteArray temp = detail::temporaryName(name);
+    Descriptor file{::openat(m_fd, temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644)};
+    if (file.fd < 0)
+        return fail(failureOf(errno));
+    bool ok = detail::writeAll(file.fd, bytes.constData(), bytes.size());
+    if (ok && ::fsync(file.fd) != 0)
+        ok = fail(failureOf(errno));
+    if (ok && ::close(std::exchange(file.fd, -1)) != 0)
+        ok = fail(failureOf(errno));
+    if (ok && detail::renameNoReplace(m_fd, temp, m_fd, name) != 0)
+        ok = fail(failureOf(errno));
+    if (!ok) {
+        ::unlinkat(m_fd, temp.constData(), 0);
+        return false;
+    }
+    return detail::syncFolder(m_fd) && succeed();
+}
+
+bool KeptFolder::append(const QByteArray& name, const QByteArray& bytes)
+{
+    if (!intact())
+        return false;
+    const Descriptor file{::openat(m_fd, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC)};
+    struct stat before;
+    if (file.fd < 0 || ::fstat(file.fd, &before) != 0)
+        return fail(m_broken = failureOf(errno));
+    if (!detail::writeAll(file.fd, bytes.constData(), bytes.size())) {
+        m_broken = lastFailure();
+        // A line cut short would read as a whole one.
+        if (::ftruncate(file.fd, before.st_size) != 0)
+            m_broken = failureOf(errno);
+        return fail(m_broken);
+    }
+    return succeed();
+}
+
+namespace {
+
+// A regular file of the folder open to read, never through a link and never
+// waiting on a pipe put in its place; `st` is what it is.
+bool openRegular(int folder, const QByteArray& name, Descriptor& file, struct stat& st)
+{
+    file.fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+        return fail(failureOf(errno));
+    return S_ISREG(st.st_mode) || fail(Failure::NotAFile);
+}
+
+}  // namespace
+
+bool KeptFolder::read(const QByteArray& name, QByteArray& out, FileStamp* read) const
+{
+    Descriptor file{-1};
+    struct stat st;
+    struct stat after;
+    out.clear();
+    if (!openRegular(m_fd, name, file, st) || !detail::readAll(file.fd, out))
+        return false;
+    // Bytes changed while they were read are no copy of anything.
+    if (::fstat(file.fd, &after) != 0 || detail::stampOf(after) != detail::stampOf(st))
+        return fail(Failure::Changed);
+    if (read)
+        *read = detail::stampOf(st);
+    return succeed();
+}
+
+bool KeptFolder::ownAndClosed() const
+{
+    struct stat st;
+    return m_fd >= 0 && ::fstat(m_fd, &st) == 0 && st.st_uid == ::geteuid() && (st.st_mode & 022) == 0;
+}
+
+KeptFolder::Held KeptFolder::look(const QByteArray& name) const
+{
+    Held held;
+    struct stat st;
+    if (m_fd < 0 || ::fstatat(m_fd, name.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        fail(failureOf(errno));
+        return held;
+    }
+    held.exists = true;
+    held.regular = S_ISREG(st.st_mode);
+    held.own = st.st_uid == ::geteuid();
+    held.stamp = detail::stampOf(st);
+    return held;
+}
+
+bool KeptFolder::holdsUnfinished(const QByteArray& name) const
+{
+    const QByteArray start = '.' + name + '.';
+    bool found = false;
+    eachEntry(m_fd, [&](const QByteArray& entry, const struct stat& st) {
+        found = found || (S_ISREG(st.st_mode) && entry.startsWith(start) && detail::isTemporaryName(entry));
+    });
+    return found;
+}
+
+bool KeptFolder::copyOut(const QByteArray& name, const FileStamp& expected, const QString& folder, bool& ownersKept) const
+{
+    Descriptor source{-1};
+    struct stat st;
+    if (!openRegular(m_fd, name, source, st))
+        return false;
+    if (detail::stampOf(st) != expected)
+        return fail(Failure::Other);
+    const Descriptor into{::open(detail::osPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (into.fd < 0)
+        return fail(failureOf(errno));
+    struct stat made;
+    if (!detail::keepCopy(source.fd, into.fd, name, &made)) {
+        struct stat there;
+        return ::fstatat(into.fd, name.constData(), &there, AT_SYMLINK_NOFOLLOW) == 0 ? fail(Failure::Changed) : false;
+    }
+    ownersKept = made.st_uid == st.st_uid && made.st_gid == st.st_gid;
+    return succeed();
+}
+
+bool setModifiedIfHolding(const QString& path, const QByteArray& bytes, qint64 modifiedNs)
+{
+    const QByteArray os = detail::osPath(path);
+    Descriptor file{-1};
+    struct stat st;
+    QByteArray held;
+    if (!openRegular(AT_FDCWD, os, file, st) || !detail::readAll(file.fd, held))
+        return false;
+    if (held != bytes)
+        return fail(Failure::Changed);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {time_t(modifiedNs / 1000000000), long(modifiedNs % 1000000000)}};
+    return ::futimens(file.fd, times) == 0 ? succeed() : fail(failureOf(errno));
+}
+
+QList<KeptFolder::Entry> KeptFolder::files() const
+{
+    QList<Entry> files;
+    eachEntry(m_fd, [&](const QByteArray& name, const struct stat& st) {
+        if (S_ISREG(st.st_mode) && !isOwnFile(name, s_lockName))
+            files.append({name, detail::stampOf(st)});
+    });
+    return files;
+}
+
+void KeptFolder::removeTemporaries() const
+{
+    eachEntry(m_fd, [&](const QByteArray& name, const struct stat& st) {
+        if (S_ISREG(st.st_mode) && detail::isTemporaryName(name))
+            ::unlinkat(m_fd, name.constData(), 0);
+    });
+}
+
+bool KeptFolder::remove()
+{
+    if (m_fd < 0)
+        return fail(Failure::Missing);
+    // Held while the files go, made where there is none, so that no run or
+    // restore takes the folder meanwhile.
+    const Descriptor lock{::openat(m_fd, s_lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+    if (lock.fd < 0)
+        return fail(failureOf(errno));
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+        return fail(Failure::InUse);
+    detail::beforeEmptying(m_path);
+    QList<QByteArray> names;
+    bool onlyFiles = true;
+    if (!eachEntry(m_fd, [&](const QByteArray& name, const struct stat& st) {
+            onlyFiles = onlyFiles && S_ISREG(st.st_mode);
+            names.append(name);
+        }))
+        return false;
+    if (!onlyFiles)
+        return fail(Failure::NotAFile);
+    for (const QByteArray& name : names)
+        if (::unlinkat(m_fd, name.constData(), 0) != 0 && errno != ENOENT)
+            return fail(failureOf(errno));
+    const Descriptor up{::open(detail::osPath(m_parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    if (up.fd < 0 || ::unlinkat(up.fd, m_name.toUtf8().constData(), AT_REMOVEDIR) != 0)
+        return fail(failureOf(errno));
+    return succeed();
+}
+
+
+QString shownName(const QByteArray& name)
+{
+    return detail::fromOsName(name);
+}
+
+}  // namespace fsys

@@ -1,0 +1,139 @@
+// run.txt's one writer and reader: escaping that lets any byte through,
+// lines no name can split or forge, and records from before the escaping.
+#include "runs/runrecordtext.h"
+
+#include <QtTest>
+
+namespace {
+
+runs::FileLine changedLine(const QByteArray& name)
+{
+    runs::FileLine line;
+    line.name = name;
+    line.action = runs::FileAction::Changed;
+    line.size = 12;
+    line.time = QStringLiteral("2026-01-01 12:00:00 UTC");
+    line.toldWritten = true;
+    line.writtenSize = 3;
+    line.writtenDigest = QStringLiteral("abc");
+    return line;
+}
+
+QByteArray record(const QList<QByteArray>& names)
+{
+    QByteArray text = runs::headLines({QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
+                                       QStringLiteral(">0"), QStringLiteral("7"), QDateTime::currentDateTimeUtc()});
+    for (const QByteArray& name : names)
+        text += runs::fileLine(changedLine(name));
+    return text + runs::endLines(QDateTime::currentDateTimeUtc(), runs::RecordResult::Finished);
+}
+
+}  // namespace
+
+class TestRunRecordText : public QObject {
+    Q_OBJECT
+private slots:
+    void escapes_data();
+    void escapes();
+    void refusesBadEscapes_data();
+    void refusesBadEscapes();
+    void aForgedNameIsOneLine();
+    void readsOlderRecords();
+    void onlyWholeLinesCount();
+};
+
+void TestRunRecordText::escapes_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("plain") << QByteArray("Aldara.chr") << QByteArray("Aldara.chr");
+    QTest::newRow("UTF-8 as it is") << QByteArray("Pe\xc3\xb1" "a \xe2\x98\x83 \xf0\x9f\x98\x80") << QByteArray("Pe\xc3\xb1" "a \xe2\x98\x83 \xf0\x9f\x98\x80");
+    QTest::newRow("tab, CR, LF") << QByteArray("a\tb\r\nc") << QByteArray("a\\tb\\r\\nc");
+    QTest::newRow("backslash") << QByteArray("a\\x41\\") << QByteArray("a\\\\x41\\\\");
+    QTest::newRow("Windows-1252") << QByteArray("Jos\xe9.chr") << QByteArray("Jos\\xE9.chr");
+    QTest::newRow("other controls") << QByteArray("\x01\x7f", 2) << QByteArray("\\x01\\x7F");
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray("a\\x00b");
+    QTest::newRow("overlong") << QByteArray("\xc0\xaf") << QByteArray("\\xC0\\xAF");
+    QTest::newRow("surrogate") << QByteArray("\xed\xa0\x80") << QByteArray("\\xED\\xA0\\x80");
+    QTest::newRow("past U+10FFFF") << QByteArray("\xf4\x90\x80\x80") << QByteArray("\\xF4\\x90\\x80\\x80");
+    QTest::newRow("cut short") << QByteArray("\xe2\x98") << QByteArray("\\xE2\\x98");
+}
+
+void TestRunRecordText::escapes()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QByteArray, text);
+    QCOMPARE(runs::escaped(bytes), text);
+    QCOMPARE(runs::unescaped(text), std::optional<QByteArray>(bytes));
+}
+
+void TestRunRecordText::refusesBadEscapes_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::newRow("a lone backslash") << QByteArray("a\\");
+    QTest::newRow("an unknown letter") << QByteArray("a\\q");
+    QTest::newRow("one hex digit") << QByteArray("a\\x4");
+    QTest::newRow("no hex digit") << QByteArray("a\\xZZ");
+    QTest::newRow("a raw control") << QByteArray("a\rb");
+}
+
+void TestRunRecordText::refusesBadEscapes()
+{
+    QFETCH(QByteArray, text);
+    QCOMPARE(runs::unescaped(text), std::nullopt);
+}
+
+// A name holding a whole file line, or an end line, is one file's name.
+void TestRunRecordText::aForgedNameIsOneLine()
+{
+    const QList<QByteArray> names{"aaa\r\nAldara.chr\tcambiado\t1\tx.chr", "Aldara.chr", "Resultado: terminada",
+                                  "x\r\nResultado: terminada"};
+    const runs::RecordText read = runs::readRecord(record(names));
+    QVERIFY(read.escaped);
+    QCOMPARE(read.files.size(), std::size_t(names.size()));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        QCOMPARE(read.files[std::size_t(i)].name, names[i]);
+        QCOMPARE(read.files[std::size_t(i)].size, 12);
+        QCOMPARE(read.files[std::size_t(i)].writtenDigest, QStringLiteral("abc"));
+    }
+    QCOMPARE(read.command, QStringLiteral("Buscar y Cambiar"));
+    QCOMPARE(read.newValue, QStringLiteral("7"));
+    QCOMPARE(read.result, QStringLiteral("terminada"));
+
+    // Not ended: no name is taken for the result line.
+    const QByteArray cut = record(names).split('\n').mid(0, 13).join('\n') + '\n';
+    QVERIFY(!runs::readRecord(cut).hasResult);
+}
+
+// A record from before the escaping: names as they stand, the head too.
+void TestRunRecordText::readsOlderRecords()
+{
+    const QByteArray old = "Velmora: respaldo de una corrida\r\nComando: Eliminar Sel\r\nInicio: 2026-01-01 12:00:00 UTC\r\n"
+                           "Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n"
+                           "a\\b.chr\teliminado\t5\t2025-12-31 10:00:00 UTC\r\n"
+                           "Pe\xc3\xb1" "a.chr\tguardado sin anotar\t6\t2025-12-31 10:00:01 UTC\r\n"
+                           "Resultado: interrumpida\r\n";
+    const runs::RecordText read = runs::readRecord(old);
+    QVERIFY(!read.escaped);
+    QCOMPARE(read.command, QStringLiteral("Eliminar Sel"));
+    QVERIFY(!read.hasNewValue);
+    QCOMPARE(read.files.size(), std::size_t(2));
+    QCOMPARE(read.files[0].name, QByteArray("a\\b.chr"));
+    QCOMPARE(read.files[0].action, runs::FileAction::Deleted);
+    QCOMPARE(read.files[1].name, QByteArray("Pe\xc3\xb1" "a.chr"));
+    QCOMPARE(read.files[1].action, runs::FileAction::Unnoted);
+    QCOMPARE(read.result, QStringLiteral("interrumpida"));
+}
+
+// A last piece without CR LF is no line: a killed writer's half line is not read.
+void TestRunRecordText::onlyWholeLinesCount()
+{
+    QByteArray text = record({"a.chr"});
+    text.chop(2);
+    const runs::RecordText read = runs::readRecord(text);
+    QCOMPARE(read.files.size(), std::size_t(1));
+    QVERIFY(!read.hasResult);
+}
+
+QTEST_GUILESS_MAIN(TestRunRecordText)
+#include "test_runrecordtext.moc"
