@@ -532,8 +532,8 @@ QString writesUndone(const QStringList& files)
 
 QString writesSetAside(const QStringList& files)
 {
-    return QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó después: "
-                          "quedaron como los guardó, y lo que tenían antes quedó en la carpeta del programa en:\n")
+    return QStringLiteral("Velmora se cerró mientras cambiaba o eliminaba unos archivos: lo que no pudo volver a su "
+                          "lugar (lo que tenían antes, o un guardado más viejo) quedó aparte, sin borrarse, en:\n")
         + files.join(QLatin1Char('\n'));
 }
 

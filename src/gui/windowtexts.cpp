@@ -21,8 +21,8 @@ QString startUpHeading(StartUpNotice notice)
     case StartUpNotice::WritesRestored:
         return QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n");
     case StartUpNotice::WritesLeftAside:
-        return QStringLiteral("Velmora se cerró mientras escribía unos archivos que otro programa guardó después: "
-                              "quedaron como los guardó, y lo que tenían antes quedó en la carpeta del programa en:\n");
+        return QStringLiteral("Velmora se cerró mientras cambiaba o eliminaba unos archivos: lo que no pudo volver a su "
+                              "lugar (lo que tenían antes, o un guardado más viejo) quedó aparte, sin borrarse, en:\n");
     case StartUpNotice::WriteRecordsIgnored:
         return QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
                               "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "

@@ -23,8 +23,9 @@ struct Removed {
 // Removes the file at `path`, with deleteFile's refusals and the quiet
 // period, keeping it in `keepIn` (none: not kept) under its own name: moved
 // there on one file system, copied elsewhere. With `expected`, only that
-// very file (identity, size, time). A link is removed, and the folder keeps
-// a copy of the file it led to.
+// very file (identity, size, time). A link to a file of the same folder is
+// removed, and the folder keeps a copy of that file; a link elsewhere is
+// never followed: refused (Failure::Outside).
 Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected);
 
 }  // namespace fsys

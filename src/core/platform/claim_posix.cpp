@@ -29,19 +29,22 @@ bool sameInode(const FileStamp& a, const struct stat& b)
     return a.exists && a.device == quint64(b.st_dev) && a.file == quint64(b.st_ino);
 }
 
-// The file a row names, open: itself, or for a link the file it leads to.
+// The file a row names, open: itself, or for a link the file of the same
+// folder it leads to, checked through the descriptor: the file opened is the
+// one the folder holds under that name. A link elsewhere is never followed.
 bool openTarget(int folder, const QByteArray& folderPath, const QByteArray& name, bool link, Descriptor& file,
                 struct stat& st)
 {
+    QByteArray inFolder = name;
     if (link) {
-        const QByteArray os = folderPath + '/' + name;
-        const QByteArray target = detail::realPath(os);
+        const QByteArray target = detail::realPath(folderPath + '/' + name);
         if (target.isEmpty())
             return detail::fail(failureOf(errno));
-        file.fd = ::open(target.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    } else {
-        file.fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+        if (detail::folderOf(target) != detail::realPath(folderPath))
+            return detail::fail(Failure::Outside);
+        inFolder = detail::fileName(target);
     }
+    file.fd = ::openat(folder, inFolder.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
         return detail::fail(failureOf(errno));
     return S_ISREG(st.st_mode) || detail::fail(Failure::NotAFile);

@@ -248,8 +248,12 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     struct stat made;
     const QByteArray side = ::fstat(file.fd, &made) == 0
         ? detail::sideName(place.name, detail::SideRole::Exchange, quint64(made.st_ino)) : QByteArray();
-    if (side.isEmpty())
-        return abandon(fail(Failure::Other));
+    if (side.isEmpty()) {
+        // A name too long to be told beside the file: written in the file
+        // itself, whose record names it whole.
+        abandon(true);
+        return detail::writeInPlace(place, content, expected, keepFolder.fd, path) && succeed();
+    }
     if (::renameat(place.folder.fd, temp.constData(), place.folder.fd, side.constData()) != 0)
         return abandon(fail(failureOf(errno)));
     temp = side;

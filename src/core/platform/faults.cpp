@@ -17,6 +17,7 @@ std::atomic<bool> ownerRefused{false};
 std::function<void(const QString&)> beforeReplace;   // set by tests between runs only
 std::function<void(const QString&)> afterExchange;   // likewise
 std::function<void(const QString&)> beforeEmpty;     // likewise
+std::function<void(const QString&)> beforeLock;      // likewise
 std::atomic<bool> noExchange{false};
 std::atomic<int> flushFailures{0};
 }  // namespace
@@ -51,6 +52,11 @@ void setBeforeEmptying(std::function<void(const QString& folder)> hook)
     beforeEmpty = std::move(hook);
 }
 
+void setBeforeLockingNew(std::function<void(const QString& name)> hook)
+{
+    beforeLock = std::move(hook);
+}
+
 void setAfterExchange(std::function<void(const QString& path)> hook)
 {
     afterExchange = std::move(hook);
@@ -71,6 +77,7 @@ void clear()
     setFlushFailures(0);
     setBeforeReplace({});
     setAfterExchange({});
+    setBeforeLockingNew({});
     setBeforeEmptying({});
     setExchangeMissing(false);
     setReadFailure({});
@@ -119,6 +126,12 @@ void beforeEmptying(const QString& folder)
 {
     if (beforeEmpty)
         beforeEmpty(folder);
+}
+
+void beforeLockingNew(const QString& name)
+{
+    if (beforeLock)
+        beforeLock(name);
 }
 
 void afterExchanging(const QString& path)

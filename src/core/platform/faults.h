@@ -33,6 +33,10 @@ void setAfterExchange(std::function<void(const QString& path)> hook);
 // and before its files go: where a restore of that run would come in.
 void setBeforeEmptying(std::function<void(const QString& folder)> hook);
 
+// Called with its name when a new file of Velmora's is made beside another,
+// before it is locked: where another copy's start finds it unheld.
+void setBeforeLockingNew(std::function<void(const QString& name)> hook);
+
 // No exchange of two files in one step, as on a file system without it.
 void setExchangeMissing(bool missing);
 

@@ -6,7 +6,6 @@
 
 #include "platform/osfile.h"
 
-#include <QDir>
 
 namespace fsys {
 
@@ -15,11 +14,6 @@ using detail::setFailure;
 using detail::succeed;
 
 const QByteArray KeptFolder::s_lockName = ".velmora-lock";
-
-bool makeFolder(const QString& path)
-{
-    return QDir().mkpath(nativePath(path)) ? succeed() : fail(Failure::Other);
-}
 
 bool mayRemove(const QString& path)
 {

@@ -11,7 +11,8 @@
 
 namespace fsys {
 
-// A folder and the folders on the way to it, as needed.
+// The folder that holds run folders, made 0755 whatever the umask; one
+// there already must be a folder, never a link to one (Failure::NotAFile).
 bool makeFolder(const QString& path);
 
 // The names of the folders in `folder` (not links to folders) that hold a

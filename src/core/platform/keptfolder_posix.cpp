@@ -57,10 +57,24 @@ bool isOwnFile(const QByteArray& name, const QByteArray& lockName)
 
 }  // namespace
 
+// Made with a fixed mode whatever the umask, on a folder that is there; one
+// there already must be a folder, not a link to one.
+bool makeFolder(const QString& path)
+{
+    const QByteArray os = detail::osPath(path);
+    const bool made = ::mkdir(os.constData(), 0755) == 0;
+    if (!made && errno != EEXIST)
+        return fail(failureOf(errno));
+    const Descriptor folder{::open(os.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
+    if (folder.fd < 0)
+        return fail(errno == ELOOP || errno == ENOTDIR ? Failure::NotAFile : failureOf(errno));
+    return !made || ::fchmod(folder.fd, 0755) == 0 || fail(failureOf(errno));
+}
+
 QStringList foldersHolding(const QString& folder, const QString& file)
 {
     QStringList names;
-    const Descriptor dir{::open(detail::osPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const Descriptor dir{::open(detail::osPath(folder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (dir.fd < 0)
         return names;
     const QByteArray held = file.toUtf8();
@@ -92,7 +106,8 @@ bool KeptFolder::isOpen() const
 KeptFolder::Made KeptFolder::make(const QString& parent, const QString& name)
 {
     close();
-    const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    // respaldo itself is never reached through a link either.
+    const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     const QByteArray os = name.toUtf8();
     // Never open to others: what a run folder holds is put back as it is.
     if (up.fd < 0 || ::mkdirat(up.fd, os.constData(), 0755) != 0) {
@@ -100,8 +115,9 @@ KeptFolder::Made KeptFolder::make(const QString& parent, const QString& name)
         fail(failureOf(error));
         return error == EEXIST ? Made::Taken : Made::Failed;
     }
+    // The mode is fixed, whatever the umask.
     m_fd = openFolderAt(up.fd, os);
-    if (m_fd < 0) {
+    if (m_fd < 0 || ::fchmod(m_fd, 0755) != 0) {
         fail(failureOf(errno));
         return Made::Failed;
     }
@@ -172,10 +188,13 @@ bool KeptFolder::append(const QByteArray& name, const QByteArray& bytes)
 {
     if (!intact())
         return false;
-    const Descriptor file{::openat(m_fd, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_CLOEXEC)};
+    // Never waiting on a pipe put in the record's place.
+    const Descriptor file{::openat(m_fd, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
     struct stat before;
     if (file.fd < 0 || ::fstat(file.fd, &before) != 0)
         return fail(m_broken = failureOf(errno));
+    if (!S_ISREG(before.st_mode))
+        return fail(m_broken = Failure::NotAFile);
     if (!detail::writeAll(file.fd, bytes.constData(), bytes.size())) {
         m_broken = lastFailure();
         // A line cut short would read as a whole one.
@@ -323,7 +342,7 @@ bool KeptFolder::remove()
     for (const QByteArray& name : names)
         if (::unlinkat(m_fd, name.constData(), 0) != 0 && errno != ENOENT)
             return fail(failureOf(errno));
-    const Descriptor up{::open(detail::osPath(m_parent).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
+    const Descriptor up{::open(detail::osPath(m_parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     if (up.fd < 0 || ::unlinkat(up.fd, m_name.toUtf8().constData(), AT_REMOVEDIR) != 0)
         return fail(failureOf(errno));
     return succeed();

@@ -1,6 +1,8 @@
 // Kept folders on Windows: reached by path, names in UTF-8.
 #include "platform/keptfolder.h"
 
+#include <QDir>
+
 #include "platform/osfile.h"
 
 #include <windows.h>
@@ -8,6 +10,11 @@
 #include <utility>
 
 namespace fsys {
+
+bool makeFolder(const QString& path)
+{
+    return QDir().mkpath(nativePath(path)) ? detail::succeed() : detail::fail(Failure::Other);
+}
 
 using detail::fail;
 using detail::failureOf;

@@ -50,6 +50,19 @@ LeftFiles tidyLeftFiles(const QString& folderPath)
             names.append(name);
     ::closedir(dir);
     for (const QByteArray& name : names) {
+        const detail::SideName side = *detail::readSideName(name);
+        // A claimed link (a character file that was one): nothing to lock,
+        // and it goes back as it was.
+        struct stat link;
+        if (side.role == SideRole::Claim && ::fstatat(folder.fd, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0
+            && S_ISLNK(link.st_mode)) {
+            const PutBack back = detail::putBack(folder.fd, name, side.of);
+            if (back.result == PutBack::Result::Back)
+                left.putBack.append(detail::fromOsName(side.of));
+            else if (!back.aside.isEmpty())
+                left.setAside.append(detail::fromOsName(back.aside));
+            continue;
+        }
         // Only a regular file that no live writer holds, still at its name.
         const Descriptor file{::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
         struct stat st;
@@ -59,7 +72,6 @@ LeftFiles tidyLeftFiles(const QString& folderPath)
             || ::fstatat(folder.fd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0
             || atName.st_ino != st.st_ino || atName.st_dev != st.st_dev)
             continue;
-        const detail::SideName side = *detail::readSideName(name);
         switch (side.role) {
         case SideRole::New:
             if (::unlinkat(folder.fd, name.constData(), 0) == 0)

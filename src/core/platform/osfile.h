@@ -139,6 +139,7 @@ bool ownerChangeRefused();
 bool flushFails();
 void beforeReplacing(const QString& path);
 void afterExchanging(const QString& path);
+void beforeLockingNew(const QString& name);
 void beforeEmptying(const QString& folder);
 bool exchangeMissing();
 

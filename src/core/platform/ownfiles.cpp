@@ -14,6 +14,8 @@
 #include <unistd.h>
 #endif
 
+#include <utility>
+
 namespace fsys::detail {
 
 #ifndef _WIN32
@@ -102,10 +104,21 @@ bool createTemporary(int folder, const QByteArray& name, QByteArray& made, Descr
     for (int attempt = 0; attempt < 16; ++attempt) {
         made = temporaryName(name);
         file.fd = ::openat(folder, made.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-        if (file.fd >= 0)
-            return ::flock(file.fd, LOCK_EX) == 0 || fail(failureOf(errno));
-        if (errno != EEXIST)
+        if (file.fd < 0 && errno != EEXIST)
             break;
+        if (file.fd < 0)
+            continue;
+        beforeLockingNew(fromOsName(made));
+        if (::flock(file.fd, LOCK_EX) != 0)
+            return fail(failureOf(errno));
+        // Another copy's start may have taken it for one left by a kill in
+        // the moment before the lock: then it is gone, and another is made.
+        struct stat opened;
+        struct stat atName;
+        if (::fstat(file.fd, &opened) == 0 && ::fstatat(folder, made.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0
+            && opened.st_ino == atName.st_ino && opened.st_dev == atName.st_dev)
+            return true;
+        ::close(std::exchange(file.fd, -1));
     }
     return fail(failureOf(errno));
 }
@@ -147,8 +160,14 @@ bool keepCopy(int source, int folder, const QByteArray& name, struct stat* made)
     // Owner and group first: a change of owner clears the set-id bits the mode then gives back.
     if (::fchown(copy.fd, st.st_uid, st.st_gid) != 0 && errno != EPERM)
         return abandon(errno);
+    // A group that could not be kept gets nothing the file's own group had:
+    // the copy's group is the account's, not the server's.
+    struct stat copied;
+    if (::fstat(copy.fd, &copied) != 0)
+        return abandon(errno);
+    const mode_t mode = (st.st_mode & 07777) & (copied.st_gid == st.st_gid ? 07777 : ~mode_t(S_IRWXG | S_ISGID));
     const struct timespec times[2] = {st.st_atim, st.st_mtim};
-    if (::fchmod(copy.fd, st.st_mode & 07777) != 0 || ::futimens(copy.fd, times) != 0)
+    if (::fchmod(copy.fd, mode) != 0 || ::futimens(copy.fd, times) != 0)
         return abandon(errno);
     if (::fsync(copy.fd) != 0 || (made && ::fstat(copy.fd, made) != 0))
         return abandon(errno);

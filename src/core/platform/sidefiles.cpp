@@ -65,7 +65,9 @@ QByteArray sideName(const QByteArray& of, SideRole role, quint64 inode)
     const QByteArray beside = '.' + of + suffix;
     if (beside.size() <= kLongestName)
         return beside;
-    return suffix;   // without the name: a start then sets what it holds aside
+    // Without the name, a start could not put a claimed file back, nor tell
+    // whose old bytes it holds: only new bytes go without it.
+    return role == SideRole::New ? suffix : QByteArray();
 }
 
 std::optional<SideName> readSideName(const QByteArray& name)

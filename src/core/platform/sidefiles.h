@@ -22,8 +22,8 @@ struct SideName {
     quint64 inode = 0;   // of the replacement, for Exchange
 };
 
-// `.<of>.velmora-<role>...`, or without `of` where the whole would not fit
-// in a folder.
+// `.<of>.velmora-<role>...`. Where the whole would not fit in a folder, new
+// bytes go without `of`; the other roles need it, and are empty then.
 QByteArray sideName(const QByteArray& of, SideRole role, quint64 inode = 0);
 std::optional<SideName> readSideName(const QByteArray& name);
 

@@ -213,7 +213,7 @@ bool WriteRecord::open(const QByteArray& target, const struct stat& st, const QB
         return fail(Failure::NoJournal);
     QByteArray unfinished;
     for (int attempt = 0; attempt < 16 && m_fd < 0; ++attempt) {
-        unfinished = kRecordPrefix + temporaryName({}).mid(qsizetype(qstrlen(".velmora-"))) + kUnfinished;
+        unfinished = kRecordPrefix + randomHex() + kUnfinished;
         m_fd = ::openat(m_folder, unfinished.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         if (m_fd < 0 && errno != EEXIST)
             break;

@@ -255,7 +255,9 @@ QStringList RunFolder::markInterrupted(const QString& appFolder)
     for (const QString& name : runFolders(root)) {
         fsys::KeptFolder folder;
         QByteArray text;
-        if (!folder.open(root, name) || !folder.read(runs::kRecordFile, text) || ended(text))
+        // Only a folder of this account that no other may add to: another's
+        // run is never written to, nor emptied of its half-made copies.
+        if (!folder.open(root, name) || !folder.ownAndClosed() || !folder.read(runs::kRecordFile, text) || ended(text))
             continue;
         // Read again once locked: the run may have ended in between.
         if (!folder.lock() || !folder.read(runs::kRecordFile, text) || ended(text))

@@ -86,8 +86,9 @@ public:
     // the order runs are numbered in. Nothing for a name that is no run's.
     static std::optional<std::pair<QString, int>> runOrder(const QString& name);
 
-    // The run folders of runs cut off before their end (killed, the machine
-    // stopped): run.txt without an end and no run holding the folder. Each
+    // The run folders of this account's runs cut off before their end
+    // (killed, the machine stopped): run.txt without an end and no run
+    // holding the folder; another account's are never touched. Each
     // gets the files it holds without a line, then "Resultado: interrumpida";
     // copies cut off halfway go. For start-up; returns their paths.
     static QStringList markInterrupted(const QString& appFolder);

@@ -238,6 +238,7 @@ void TestWriteJournal::leftTemporaries_data()
     QTest::newRow("a claimed file, saved again since") << ".a.chr.velmora-d-3f2a" << "with a.chr" << "aside";
     QTest::newRow("a left file of unknown role") << ".a.chr.velmora-3f2a" << "own" << "aside";
     QTest::newRow("a link named like one") << ".a.chr.velmora-n-3f2a" << "link" << "kept";
+    QTest::newRow("a claimed link") << ".a.chr.velmora-d-3f2a" << "link" << "back";
     QTest::newRow("one a write holds") << ".a.chr.velmora-x1-3f2a" << "held" << "kept";
     QTest::newRow("a character file") << "a.chr" << "own" << "kept";
     QTest::newRow("not a side file's name") << ".a.chr.velmora-notes" << "own" << "kept";
@@ -279,7 +280,8 @@ void TestWriteJournal::leftTemporaries()
     QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), outcome == "kept");
     QCOMPARE(left.removed, outcome == "removed" ? 1 : 0);
     if (outcome == "back") {
-        QCOMPARE(fx.read("charfile/a.chr"), QByteArray("left"));
+        QCOMPARE(fx.read("charfile/a.chr"), kind == "link" ? QByteArray("a file elsewhere") : QByteArray("left"));
+        QCOMPARE(QFileInfo(fx.file("charfile/a.chr")).isSymLink(), kind == "link");
         QCOMPARE(left.putBack, QStringList{"a.chr"});
     }
     if (outcome == "aside" && !name.startsWith("a.chr.guardado")) {

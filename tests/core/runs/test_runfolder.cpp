@@ -127,7 +127,11 @@ struct TimeZone {
 class TestRunFolder : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { fsys::faults::clear(); }
+    void cleanup()
+    {
+        fsys::faults::clear();
+        fsys::setJournalFolder({});   // a start-up a test made set it to its fixture
+    }
     void changeKeepsTheOldBytes();
     void deletionMovesTheFile();
     void refusedDeletionsAreNotKept();
@@ -150,9 +154,15 @@ private slots:
     void noRunFolderWithoutItsRecord();
     void deletionRemovesOnlyTheTestedFile_data();
     void deletionRemovesOnlyTheTestedFile();
+    void linkedFileKeepsTheBytesItLedTo_data();
     void linkedFileKeepsTheBytesItLedTo();
+    void keepingFoldersAreNeverLinks_data();
+    void keepingFoldersAreNeverLinks();
+    void startUpLeavesOthersRunFolders();
     void secondStartDuringAChange();
     void killedRightAfterAnExchange();
+    void secondStartAsANewFileIsMade();
+    void longestNameIsNeverHidden();
     void putBackNeverOverANewerSave();
     void deletionWaitsOutTheQuietPeriod_data();
     void deletionWaitsOutTheQuietPeriod();
@@ -641,6 +651,47 @@ void TestRunFolder::secondStartDuringAChange()
     QCOMPARE(entriesOf(fx.file("charfile")), QStringList{"a.chr"});
 }
 
+// Another copy's start in the moment a new file is made, before it is held:
+// the writer makes another, and the change is made and kept.
+void TestRunFolder::secondStartAsANewFileIsMade()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", "old bytes"}});
+    const QString path = fx.path() + "\\charfile\\a.chr";
+    const fsys::FileStamp before = fsys::stamp(path);
+    FaultsCleared faults;
+    int starts = 0;
+    fsys::faults::setBeforeLockingNew([&](const QString&) {
+        if (starts++ == 0)
+            startup::recoverWrites(fx.path(), fx.path() + "\\charfile\\", fx.file("velmora.ini"));
+    });
+    RunFolder run(fx.path(), kChange, 20);
+    const std::optional<QString> keepIn = run.keepingFolder();
+    QVERIFY(keepIn);
+    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+    QVERIFY(starts >= 2);
+    QCOMPARE(fx.read("charfile/a.chr"), QByteArray("new bytes"));
+    QCOMPARE(readAt(run.folder() + "/a.chr"), QByteArray("old bytes"));
+    QCOMPARE(entriesOf(fx.file("charfile")), QStringList{"a.chr"});
+}
+
+// A name too long to be told beside the file is never claimed: its deletion
+// is refused, and a change goes into the file itself.
+void TestRunFolder::longestNameIsNeverHidden()
+{
+    Fixture fx;
+    const QString name = QString(240, QLatin1Char('l')) + ".chr";
+    fx.write("charfile/" + name, "old bytes");
+    const QString path = fx.path() + "\\charfile\\" + name;
+    RunFolder run(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(run.remove(path, name), RunFolder::Removal::Refused);
+    QCOMPARE(fx.read("charfile/" + name), QByteArray("old bytes"));
+    const fsys::FileStamp before = fsys::stamp(path);
+    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before));
+    QCOMPARE(fx.read("charfile/" + name), QByteArray("new bytes"));
+    QCOMPARE(entriesOf(fx.file("charfile")), QStringList{name});
+}
+
 // Killed right after the exchange: the file holds the new bytes, and the
 // next start finds the old ones in the run folder with a line that says so.
 void TestRunFolder::killedRightAfterAnExchange()
@@ -725,25 +776,100 @@ void TestRunFolder::deletionWaitsOutTheQuietPeriod()
     QCOMPARE(run.remove(path, "a.chr", byName ? nullptr : &tested), RunFolder::Removal::Removed);
 }
 
-// Deleting a character file that is a link removes the link; the run folder
-// keeps a copy of the file it led to, which stays.
+// Deleting a character file that is a link to a file of its own folder
+// removes the link; the run folder keeps a copy of the file it led to,
+// which stays. A link to a file elsewhere is never followed: refused, and
+// nothing of what it leads to is read or kept.
+void TestRunFolder::linkedFileKeepsTheBytesItLedTo_data()
+{
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("a file of the same folder") << "real.chr" << true;
+    QTest::newRow("a file of another folder") << "../elsewhere/real.chr" << false;
+}
+
 void TestRunFolder::linkedFileKeepsTheBytesItLedTo()
 {
+    QFETCH(QString, target);
+    QFETCH(bool, removed);
     Fixture fx;
     fx.write("elsewhere/real.chr", "real bytes");
-    QDir().mkpath(fx.file("charfile"));
-    QVERIFY(::symlink("../elsewhere/real.chr", QFile::encodeName(fx.file("charfile/a.chr")).constData()) == 0);
+    fx.write("charfile/real.chr", "real bytes");
+    QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fx.file("charfile/a.chr")).constData()) == 0);
     const QString path = fx.path() + "\\charfile\\a.chr";
     const fsys::FileStamp tested = fsys::stamp(path);
     RunFolder run(fx.path(), kDeleteSelected, 20);
-    QCOMPARE(run.remove(path, "a.chr", &tested), RunFolder::Removal::Removed);
-    QVERIFY(!QFileInfo(fx.file("charfile/a.chr")).isSymLink());
-    QVERIFY(!fx.exists("charfile/a.chr"));
+    QCOMPARE(run.remove(path, "a.chr", &tested), removed ? RunFolder::Removal::Removed : RunFolder::Removal::Refused);
+    QCOMPARE(QFileInfo(fx.file("charfile/a.chr")).isSymLink(), !removed);
     QCOMPARE(fx.read("elsewhere/real.chr"), QByteArray("real bytes"));
+    QCOMPARE(fx.read("charfile/real.chr"), QByteArray("real bytes"));
+    QCOMPARE(entriesOf(fx.file("charfile")), removed ? QStringList{"real.chr"} : (QStringList{"a.chr", "real.chr"}));
+    run.end(RunFolder::End::Finished);
+    if (!removed) {
+        QCOMPARE(fsys::lastFailure(), fsys::Failure::Outside);
+        QCOMPARE(runsIn(fx), QStringList());
+        return;
+    }
     const QFileInfo kept(fsys::nativePath(run.folder()) + "/a.chr");
     QVERIFY(kept.isFile() && !kept.isSymLink());
     QCOMPARE(readAt(kept.filePath()), QByteArray("real bytes"));
     QVERIFY(runText(run.folder()).contains("a.chr\teliminado\t10\t" + utc(tested.modifiedNs)));
+}
+
+// respaldo and its run folders are the program's own: never reached through
+// a link, made with fixed modes whatever the umask.
+void TestRunFolder::keepingFoldersAreNeverLinks_data()
+{
+    QTest::addColumn<bool>("linked");
+    QTest::addColumn<int>("umask");
+    QTest::newRow("umask 0") << false << 0;
+    QTest::newRow("umask 077") << false << 077;
+    QTest::newRow("respaldo a link") << true << 022;
+}
+
+void TestRunFolder::keepingFoldersAreNeverLinks()
+{
+    QFETCH(bool, linked);
+    QFETCH(int, umask);
+    Fixture fx;
+    fx.write("charfile/a.chr", "a");
+    QDir().mkpath(fx.file("elsewhere"));
+    if (linked)
+        QVERIFY(QFile::link(fx.file("elsewhere"), fx.file("respaldo")));
+    const mode_t before = ::umask(mode_t(umask));
+    RunFolder run(fx.path(), kDeleteSelected, 20);
+    const RunFolder::Removal removal = run.remove(fx.path() + "\\charfile\\a.chr", "a.chr");
+    ::umask(before);
+    run.end(RunFolder::End::Finished);
+    QCOMPARE(entriesOf(fx.file("elsewhere")), QStringList());
+    if (linked) {
+        QCOMPARE(removal, RunFolder::Removal::NotKept);
+        QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a"));
+        return;
+    }
+    QCOMPARE(removal, RunFolder::Removal::Removed);
+    struct stat st;
+    QVERIFY(::stat(QFile::encodeName(fx.file("respaldo")).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0755));
+    QVERIFY(::stat(QFile::encodeName(fsys::nativePath(run.folder())).constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0755));
+}
+
+// Start-up marks only its own account's cut-off runs: another's run.txt is
+// never written to.
+void TestRunFolder::startUpLeavesOthersRunFolders()
+{
+    if (::geteuid() != 0)
+        QSKIP("only an administrator may give a folder to another account");
+    Fixture fx;
+    const QString folder = fx.file("respaldo/20260101-000000");
+    const QByteArray record = "Velmora: respaldo de una corrida\r\nArchivo\tAcci\xc3\xb3n\r\n";
+    writeAt(folder + "/run.txt", record);
+    writeAt(folder + "/a.chr", "kept");
+    for (const QString& path : {folder, folder + "/run.txt", folder + "/a.chr"})
+        QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
+    QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList());
+    QCOMPARE(readAt(folder + "/run.txt"), record);
 }
 
 // A folder that refuses the deletion: the file stays, the reason is the
