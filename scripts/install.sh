@@ -129,14 +129,15 @@ else
 fi
 chr_path="$(settings_text | init_value CHRPath)"
 chr_ext="$(settings_text | init_value CHRExt)"
-chr_folder="$server/${chr_path//\\//}"
-chr_folder="${chr_folder//\/\///}"
+chr_rel="./${chr_path//\\//}"
+chr_rel="${chr_rel//\/\///}"
+chr_folder="$server/${chr_rel#./}"
 
 character_files() {
-  find "$chr_folder" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) -iname "*.$chr_ext" -print0 2>/dev/null
+  find "$chr_rel" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) -iname "*.$chr_ext" -print0 2>/dev/null
 }
 count=0
-if [[ -d "$chr_folder" && -n "$chr_ext" ]]; then
+if [[ -d "$chr_rel" && -n "$chr_ext" ]]; then
   count="$(character_files | tr -cd '\0' | wc -c)"
 fi
 if ((count == 0)) && ! $force; then
@@ -144,13 +145,23 @@ if ((count == 0)) && ! $force; then
     "(CHRPath=$chr_path, CHRExt=$chr_ext). ¿Es la carpeta del servidor? Para instalar igual: --forzar."
 fi
 
-# Built when missing, brought up to date otherwise (the two programs alone).
-if [[ -f "$build/CMakeCache.txt" ]]; then
-  cmake --build "$build" --target "${programs[@]}" >/dev/null || refuse "no se pudo compilar en $build."
-else
+# Built when a program is missing or older than a source (the two programs
+# alone), as the README says.
+stale() {
+  local p
+  for p in "${programs[@]}"; do
+    [[ -f "$(built_program "$p")" ]] || return 0
+    [[ -z "$(find "$root/src" "$root/CMakeLists.txt" -newer "$(built_program "$p")" -print -quit)" ]] || return 0
+  done
+  return 1
+}
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
   echo "Compilando en $build ..."
   if $use_apt; then bash "$root/scripts/setup.sh"; fi
   bash "$root/scripts/build.sh" || refuse "no se pudo compilar en $build."
+elif stale; then
+  echo "Compilando en $build (los programas faltan o son más viejos que las fuentes) ..."
+  cmake --build "$build" --target "${programs[@]}" >/dev/null || refuse "no se pudo compilar en $build."
 fi
 
 # What the programs need to run: the packages of the libraries they load,
@@ -180,31 +191,6 @@ if $use_apt && command -v apt-get >/dev/null && command -v dpkg-query >/dev/null
   fi
 fi
 
-# Each program goes in under another name, then takes the place of the old
-# one in one step, so that a copy still running keeps its own file.
-for p in "${programs[@]}"; do
-  staged="$(mktemp "$server/.instalando-$p.XXXXXX")"
-  if ! cp "$(built_program "$p")" "$staged" || ! chmod 0755 "$staged" || ! mv -f "$staged" "$server/$p"; then
-    rm -f "$staged"
-    refuse "no se pudo copiar $p en $server."
-  fi
-  echo "Copiado: $server/$p"
-done
-if [[ -e "$settings" ]]; then
-  echo "velmora.ini: ya estaba, no se tocó."
-else
-  staged="$(mktemp "$server/.instalando-velmora.ini.XXXXXX")"
-  starting_settings >"$staged"
-  chmod 0644 "$staged"
-  if [[ $(id -u) -eq 0 && "$account" != "$(id -un)" ]]; then
-    chown "$account:" "$staged"
-  fi
-  # Never over one that appeared meanwhile.
-  mv -n "$staged" "$settings"
-  rm -f "$staged"
-  echo "Escrito: $settings (inicial, con comentarios: revíselo)."
-fi
-
 # A command run as the account that will use Velmora; 2 when this account
 # cannot take its place.
 as_account() {
@@ -217,10 +203,53 @@ as_account() {
   fi
 }
 
+# Each program goes in under another name, then takes the place of the old
+# one in one step (never into a folder of that name: -T), so that a copy
+# still running keeps its own file. The folder is root's or this account's
+# alone, checked above.
+for p in "${programs[@]}"; do
+  staged="$(mktemp -p "$destination" ".instalando-$p.XXXXXX")"
+  if ! cp -- "$(built_program "$p")" "$staged" || ! chmod 0755 -- "$staged" || ! mv -fT -- "$staged" "$destination/$p"; then
+    rm -f -- "$staged"
+    refuse "no se pudo copiar $p en $destination."
+  fi
+  echo "Copiado: $destination/$p"
+done
+for p in "${programs[@]}"; do
+  if [[ -e "$p" || -L "$p" ]]; then
+    echo "¡Quedó $server/$p de una instalación anterior! Bórrelo: otra cuenta puede cambiarlo. Use $destination/$p."
+  fi
+done
+
+# The starting velmora.ini, made by the account it is for where that account
+# may write the folder: then a link it plants can lead only where it could
+# write anyway. conv=excl creates the file or fails: no link is followed and
+# no file that appeared meanwhile is touched.
+if [[ -e velmora.ini || -L velmora.ini ]]; then
+  echo "velmora.ini: ya estaba, no se tocó."
+else
+  made_by="$account"
+  if as_account test -w . 2>/dev/null; then
+    starting_settings | as_account dd of=./velmora.ini conv=excl status=none 2>/dev/null ||
+      refuse "no se pudo crear $settings como la cuenta $account (¿apareció uno mientras tanto?)."
+  else
+    made_by="$(id -un)"
+    starting_settings | dd of=./velmora.ini conv=excl status=none 2>/dev/null ||
+      refuse "no se pudo crear $settings (¿apareció uno mientras tanto?)."
+    # Handed over only in a folder no other account may change, where the
+    # name still leads to the file just made.
+    if [[ $(id -u) -eq 0 && $(stat -c %u .) -eq 0 ]] && (((8#$(stat -c %a .) & 8#022) == 0)); then
+      chown -h -- "$account:" velmora.ini
+      made_by="$account"
+    fi
+  fi
+  echo "Escrito: $settings (inicial, con comentarios: revíselo; de la cuenta $made_by)."
+fi
+
 echo
 echo "Para revisar:"
 echo "  Carpeta de personajes: $chr_folder (CHRPath=$chr_path, CHRExt=$chr_ext)"
-if [[ ! -d "$chr_folder" ]]; then
+if [[ ! -d "$chr_rel" ]]; then
   echo "  ¡No existe la carpeta de personajes! Corrija CHRPath en $settings."
 else
   echo "  Archivos de personaje (*.$chr_ext): $count"
@@ -229,7 +258,7 @@ else
     character_files | xargs -0 stat -c '%U:%G' | sort | uniq -c | sort -rn |
       while read -r n owner; do echo "    $owner: $n"; done
     checked=true
-    unwritable="$(as_account find "$chr_folder" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) \
+    unwritable="$(as_account find "$chr_rel" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) \
       -iname "*.$chr_ext" ! -writable -print0 2>/dev/null | tr -cd '\0' | wc -c)" || checked=false
     if ! $checked; then
       echo "  No se puede ver si la cuenta $account puede escribirlos: corra este script como root o como $account."
@@ -240,11 +269,11 @@ else
     fi
   fi
 fi
-if as_account test -w "$server"; then
+if as_account test -w .; then
   echo "  La cuenta $account puede escribir en $server (respaldo/ va ahí)."
 elif (($? == 1)); then
   echo "  ¡La cuenta $account no puede escribir en $server! Velmora no podrá hacer respaldo/ ni guardar velmora.ini."
 fi
 echo
-echo "Para abrir la ventana:   $server/velmora"
-echo "Desde una terminal:      $server/velmora-cli listar"
+echo "Para abrir la ventana:   $destination/velmora --carpeta $server"
+echo "Desde una terminal:      $destination/velmora-cli listar --carpeta $server"
