@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Puts velmora and velmora-cli into a game server's folder (the one holding
-# charfile/ and dat/), with a starting velmora.ini when it has none, after
-# checking that the folder is one Velmora can work in.
+# Puts velmora and velmora-cli into a folder of programs that no other account
+# may change (/usr/local/bin unless --destino), and a starting velmora.ini into
+# a game server's folder (the one holding charfile/ and dat/) when it has none,
+# after checking that the folder is one Velmora can work in. The server folder
+# is another account's: nothing in it is followed, and velmora.ini is made as
+# the account it is for, never through a name that account could swap.
 set -euo pipefail
+umask 022
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMORA_BUILD:-$root/build}"
 programs=(velmora velmora-cli)
@@ -12,24 +16,38 @@ usage() {
   cat <<'EOF'
 Uso: bash scripts/install.sh [opciones] CARPETA_DEL_SERVIDOR
 
-Copia velmora y velmora-cli en la carpeta del servidor de juego (la que tiene
-charfile/ y dat/). Compila antes en build/ lo que haga falta (scripts/build.sh
-la primera vez). Como root, instala con apt
-los paquetes de Qt que los programas necesitan para andar y que falten.
-Si la carpeta no tiene velmora.ini, escribe uno inicial con comentarios; un
-velmora.ini que ya está no se toca.
+Copia velmora y velmora-cli en /usr/local/bin (o en la carpeta de --destino)
+y, si la carpeta del servidor de juego (la que tiene charfile/ y dat/) no
+tiene velmora.ini, escribe uno inicial con comentarios; un velmora.ini que
+ya está no se toca. Compila antes en build/ solo si los programas faltan o
+son más viejos que las fuentes (scripts/build.sh la primera vez). Como root,
+instala con apt los paquetes de Qt que les falten a los programas.
 
-No instala nada (y termina con error) si la carpeta no existe, si no se puede
-escribir en ella o si no hay ningún archivo de personaje donde dice el
-velmora.ini que se va a usar.
+Los programas nunca van a la carpeta del servidor ni a otra en la que pueda
+escribir otra cuenta: esa cuenta podría cambiarlos por lo suyo, y quien los
+corriera (root desde cron, por ejemplo) correría lo de ella. El velmora.ini
+inicial lo crea la cuenta para la que es, nuevo y sin seguir enlaces.
+
+No instala nada (y termina con error) si la carpeta no existe, si no se
+puede escribir en ella, si no hay ningún archivo de personaje donde dice el
+velmora.ini que se va a usar, si velmora.ini es un enlace roto o a otra
+carpeta, o si la carpeta de destino es de otra cuenta o en ella velmora o
+velmora-cli es una carpeta o un enlace.
 
 Opciones:
-  --forzar          instala aunque no encuentre archivos de personaje
-  --usuario CUENTA  la cuenta que va a usar Velmora, para ver si puede escribir
-                    los archivos (si no se da: la que corre este script, o la
-                    que usó sudo)
-  --sin-apt         no instala paquetes con apt
-  -h, --help        esta ayuda
+  --destino CARPETA  dónde poner los programas (si no se da: /usr/local/bin);
+                     ni ella ni las de arriba pueden ser de otra cuenta ni
+                     dejar escribir a otras cuentas
+  --forzar           instala aunque no encuentre archivos de personaje
+  --usuario CUENTA   la cuenta que va a usar Velmora: crea velmora.ini y se
+                     mira si puede escribir los archivos (si no se da: como
+                     root, la dueña de la carpeta del servidor cuando no es
+                     root; si no, la que usó sudo o la que corre este script)
+  --sin-apt          no instala paquetes con apt
+  -h, --help         esta ayuda
+
+Una carpeta cuyo nombre empieza con - va después de --:
+  bash scripts/install.sh -- -servidor
 EOF
 }
 
@@ -47,7 +65,8 @@ usage_error() {
 
 force=false
 use_apt=true
-account="${SUDO_USER:-$(id -un)}"
+account=""
+destination=/usr/local/bin
 server=""
 while (($#)); do
   case "$1" in
@@ -58,9 +77,14 @@ while (($#)); do
       account="$2"
       shift ;;
     --usuario=*) account="${1#--usuario=}" ;;
+    --destino)
+      (($# > 1)) || usage_error "falta la carpeta después de --destino."
+      destination="$2"
+      shift ;;
+    --destino=*) destination="${1#--destino=}" ;;
     -h|--help) usage; exit 0 ;;
     --) shift; break ;;
-    -?*) usage_error "no hay una opción $1." ;;
+    -?*) usage_error "no hay una opción $1 (una carpeta cuyo nombre empieza con - va después de --)." ;;
     *)
       [[ -z "$server" ]] || usage_error "una sola carpeta del servidor; sobra $1."
       server="$1" ;;
@@ -72,11 +96,51 @@ if (($#)); then
   server="$1"
 fi
 [[ -n "$server" ]] || usage_error "falta la carpeta del servidor."
-id -u "$account" >/dev/null 2>&1 || usage_error "no existe la cuenta $account."
+[[ -n "$destination" ]] || usage_error "falta la carpeta después de --destino."
 
+# Everything in the server folder is reached from inside it: another account
+# may rename the folders above it, never the one already entered.
 [[ -d "$server" ]] || refuse "no existe la carpeta $server."
-server="$(cd "$server" && pwd -P)"
-[[ -w "$server" && -x "$server" ]] || refuse "no se puede escribir en la carpeta $server (cuenta $(id -un))."
+cd -P -- "$server" 2>/dev/null || refuse "no se puede entrar en la carpeta $server (cuenta $(id -un))."
+server="$(pwd -P)"
+[[ -w . && -x . ]] || refuse "no se puede escribir en la carpeta $server (cuenta $(id -un))."
+
+if [[ -z "$account" ]]; then
+  account="${SUDO_USER:-$(id -un)}"
+  if [[ $(id -u) -eq 0 && $(stat -c %u .) -ne 0 ]]; then
+    account="$(stat -c %U .)"
+  fi
+fi
+id -u -- "$account" >/dev/null 2>&1 || usage_error "no existe la cuenta $account."
+
+# Where the programs go: a folder that only root or this account may change,
+# below folders that no other account may change either (a sticky folder such
+# as /tmp keeps others from renaming what is not theirs, so it may be above).
+me="$(id -u)"
+[[ -d "$destination" && ! -L "$destination" ]] ||
+  refuse "no existe la carpeta de destino $destination (créela, por ejemplo: install -d -m 0755 $destination)."
+destination="$(cd -P -- "$destination" && pwd -P)"
+folder="$destination"
+while :; do
+  read -r owner mode < <(stat -c '%u %a' -- "$folder")
+  if [[ "$owner" != 0 && "$owner" != "$me" ]]; then
+    refuse "la carpeta $folder es de la cuenta $(stat -c %U -- "$folder"): esa cuenta podría cambiar los programas." \
+      "Elija con --destino una carpeta de root, como /usr/local/bin."
+  fi
+  if (((8#$mode & 8#022) != 0)) && { [[ "$folder" == "$destination" ]] || (((8#$mode & 8#1000) == 0)); }; then
+    refuse "en la carpeta $folder pueden escribir otras cuentas: podrían cambiar los programas." \
+      "Elija con --destino una carpeta en la que solo escriba root, como /usr/local/bin."
+  fi
+  [[ "$folder" == / ]] && break
+  folder="$(dirname -- "$folder")"
+done
+for p in "${programs[@]}"; do
+  if [[ -L "$destination/$p" ]]; then
+    refuse "$destination/$p es un enlace: no se reemplaza. Bórrelo o elija otra carpeta con --destino."
+  elif [[ -e "$destination/$p" && ! -f "$destination/$p" ]]; then
+    refuse "$destination/$p no es un archivo (¿una carpeta?): no se reemplaza. Elija otra carpeta con --destino."
+  fi
+done
 
 # The starting velmora.ini: a commented head, then the demo's settings (the
 # four folder keys with their usual values, the descriptions and the lists).
@@ -118,11 +182,26 @@ init_value() {
     }'
 }
 
+# velmora.ini, or the file of this folder it links to (the one link the
+# programs take); read without following a link, and never waiting on a FIFO.
 settings="$server/velmora.ini"
-if [[ -e "$settings" ]]; then
-  [[ -r "$settings" ]] || refuse "no se puede leer $settings."
+settings_name=velmora.ini
+if [[ -L velmora.ini ]]; then
+  target="$(readlink -- velmora.ini)"
+  if [[ ! -e velmora.ini ]]; then
+    refuse "velmora.ini es un enlace a $target, que no existe: bórrelo, o haga que lleve a un velmora.ini."
+  fi
+  settings_name="${target#./}"
+  if [[ "$settings_name" == */* || ! -f "$settings_name" || -L "$settings_name" ]]; then
+    refuse "velmora.ini es un enlace a $target: solo puede llevar a un archivo de la misma carpeta."
+  fi
+elif [[ -e velmora.ini && ! -f velmora.ini ]]; then
+  refuse "$settings no es un archivo (¿una carpeta?)."
+fi
+if [[ -e velmora.ini ]]; then
+  [[ -r "$settings_name" ]] || refuse "no se puede leer $settings."
   settings_origin="el velmora.ini que ya está en la carpeta"
-  settings_text() { cat "$settings"; }
+  settings_text() { dd if="./$settings_name" iflag=nofollow,nonblock status=none; }
 else
   settings_origin="el velmora.ini inicial que se va a escribir"
   settings_text() { starting_settings; }
