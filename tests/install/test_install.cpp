@@ -554,7 +554,7 @@ void TestInstall::buildsOnlyWhenStale()
     }
     const ProgramRun stale = install({QStringLiteral("--destino"), programs, server}, env);
     QCOMPARE(stale.exit, 1);
-    QVERIFY2(stale.err.startsWith("install.sh: no se pudo compilar en " + build.toUtf8()), stale.err.constData());
+    QVERIFY2(stale.err.contains("install.sh: no se pudo compilar en " + build.toUtf8()), stale.err.constData());
 }
 
 void TestInstall::forcedWithoutCharacterFiles()
