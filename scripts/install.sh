@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
-# Puts velmora and velmora-cli into a game server's folder (the one holding
-# charfile/ and dat/), with a starting velmora.ini when it has none, after
-# checking that the folder is one Velmora can work in.
+# Puts velmora and velmora-cli into a folder of programs that no other account
+# may change (/usr/local/bin unless --destino), and a starting velmora.ini into
+# a game server's folder (the one holding charfile/ and dat/) when it has none,
+# after checking that the folder is one Velmora can work in. The server folder
+# is another account's: nothing in it is followed, and velmora.ini is made as
+# the account it is for, never through a name that account could swap.
 set -euo pipefail
+umask 022
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${VELMORA_BUILD:-$root/build}"
 programs=(velmora velmora-cli)
@@ -12,24 +16,38 @@ usage() {
   cat <<'EOF'
 Uso: bash scripts/install.sh [opciones] CARPETA_DEL_SERVIDOR
 
-Copia velmora y velmora-cli en la carpeta del servidor de juego (la que tiene
-charfile/ y dat/). Compila antes en build/ lo que haga falta (scripts/build.sh
-la primera vez). Como root, instala con apt
-los paquetes de Qt que los programas necesitan para andar y que falten.
-Si la carpeta no tiene velmora.ini, escribe uno inicial con comentarios; un
-velmora.ini que ya está no se toca.
+Copia velmora y velmora-cli en /usr/local/bin (o en la carpeta de --destino)
+y, si la carpeta del servidor de juego (la que tiene charfile/ y dat/) no
+tiene velmora.ini, escribe uno inicial con comentarios; un velmora.ini que
+ya está no se toca. Compila antes en build/ solo si los programas faltan o
+son más viejos que las fuentes (scripts/build.sh la primera vez). Como root,
+instala con apt los paquetes de Qt que les falten a los programas.
 
-No instala nada (y termina con error) si la carpeta no existe, si no se puede
-escribir en ella o si no hay ningún archivo de personaje donde dice el
-velmora.ini que se va a usar.
+Los programas nunca van a la carpeta del servidor ni a otra en la que pueda
+escribir otra cuenta: esa cuenta podría cambiarlos por lo suyo, y quien los
+corriera (root desde cron, por ejemplo) correría lo de ella. El velmora.ini
+inicial lo crea la cuenta para la que es, nuevo y sin seguir enlaces.
+
+No instala nada (y termina con error) si la carpeta no existe, si no se
+puede escribir en ella, si no hay ningún archivo de personaje donde dice el
+velmora.ini que se va a usar, si velmora.ini es un enlace roto o a otra
+carpeta, o si la carpeta de destino es de otra cuenta o en ella velmora o
+velmora-cli es una carpeta o un enlace.
 
 Opciones:
-  --forzar          instala aunque no encuentre archivos de personaje
-  --usuario CUENTA  la cuenta que va a usar Velmora, para ver si puede escribir
-                    los archivos (si no se da: la que corre este script, o la
-                    que usó sudo)
-  --sin-apt         no instala paquetes con apt
-  -h, --help        esta ayuda
+  --destino CARPETA  dónde poner los programas (si no se da: /usr/local/bin);
+                     ni ella ni las de arriba pueden ser de otra cuenta ni
+                     dejar escribir a otras cuentas
+  --forzar           instala aunque no encuentre archivos de personaje
+  --usuario CUENTA   la cuenta que va a usar Velmora: crea velmora.ini y se
+                     mira si puede escribir los archivos (si no se da: como
+                     root, la dueña de la carpeta del servidor cuando no es
+                     root; si no, la que usó sudo o la que corre este script)
+  --sin-apt          no instala paquetes con apt
+  -h, --help         esta ayuda
+
+Una carpeta cuyo nombre empieza con - va después de --:
+  bash scripts/install.sh -- -servidor
 EOF
 }
 
@@ -47,7 +65,8 @@ usage_error() {
 
 force=false
 use_apt=true
-account="${SUDO_USER:-$(id -un)}"
+account=""
+destination=/usr/local/bin
 server=""
 while (($#)); do
   case "$1" in
@@ -58,9 +77,14 @@ while (($#)); do
       account="$2"
       shift ;;
     --usuario=*) account="${1#--usuario=}" ;;
+    --destino)
+      (($# > 1)) || usage_error "falta la carpeta después de --destino."
+      destination="$2"
+      shift ;;
+    --destino=*) destination="${1#--destino=}" ;;
     -h|--help) usage; exit 0 ;;
     --) shift; break ;;
-    -?*) usage_error "no hay una opción $1." ;;
+    -?*) usage_error "no hay una opción $1 (una carpeta cuyo nombre empieza con - va después de --)." ;;
     *)
       [[ -z "$server" ]] || usage_error "una sola carpeta del servidor; sobra $1."
       server="$1" ;;
@@ -72,11 +96,51 @@ if (($#)); then
   server="$1"
 fi
 [[ -n "$server" ]] || usage_error "falta la carpeta del servidor."
-id -u "$account" >/dev/null 2>&1 || usage_error "no existe la cuenta $account."
+[[ -n "$destination" ]] || usage_error "falta la carpeta después de --destino."
 
+# Everything in the server folder is reached from inside it: another account
+# may rename the folders above it, never the one already entered.
 [[ -d "$server" ]] || refuse "no existe la carpeta $server."
-server="$(cd "$server" && pwd -P)"
-[[ -w "$server" && -x "$server" ]] || refuse "no se puede escribir en la carpeta $server (cuenta $(id -un))."
+cd -P -- "$server" 2>/dev/null || refuse "no se puede entrar en la carpeta $server (cuenta $(id -un))."
+server="$(pwd -P)"
+[[ -w . && -x . ]] || refuse "no se puede escribir en la carpeta $server (cuenta $(id -un))."
+
+if [[ -z "$account" ]]; then
+  account="${SUDO_USER:-$(id -un)}"
+  if [[ $(id -u) -eq 0 && $(stat -c %u .) -ne 0 ]]; then
+    account="$(stat -c %U .)"
+  fi
+fi
+id -u -- "$account" >/dev/null 2>&1 || usage_error "no existe la cuenta $account."
+
+# Where the programs go: a folder that only root or this account may change,
+# below folders that no other account may change either (a sticky folder such
+# as /tmp keeps others from renaming what is not theirs, so it may be above).
+me="$(id -u)"
+[[ -d "$destination" && ! -L "$destination" ]] ||
+  refuse "no existe la carpeta de destino $destination (créela, por ejemplo: install -d -m 0755 $destination)."
+destination="$(cd -P -- "$destination" && pwd -P)"
+folder="$destination"
+while :; do
+  read -r owner mode < <(stat -c '%u %a' -- "$folder")
+  if [[ "$owner" != 0 && "$owner" != "$me" ]]; then
+    refuse "la carpeta $folder es de la cuenta $(stat -c %U -- "$folder"): esa cuenta podría cambiar los programas." \
+      "Elija con --destino una carpeta de root, como /usr/local/bin."
+  fi
+  if (((8#$mode & 8#022) != 0)) && { [[ "$folder" == "$destination" ]] || (((8#$mode & 8#1000) == 0)); }; then
+    refuse "en la carpeta $folder pueden escribir otras cuentas: podrían cambiar los programas." \
+      "Elija con --destino una carpeta en la que solo escriba root, como /usr/local/bin."
+  fi
+  [[ "$folder" == / ]] && break
+  folder="$(dirname -- "$folder")"
+done
+for p in "${programs[@]}"; do
+  if [[ -L "$destination/$p" ]]; then
+    refuse "$destination/$p es un enlace: no se reemplaza. Bórrelo o elija otra carpeta con --destino."
+  elif [[ -e "$destination/$p" && ! -f "$destination/$p" ]]; then
+    refuse "$destination/$p no es un archivo (¿una carpeta?): no se reemplaza. Elija otra carpeta con --destino."
+  fi
+done
 
 # The starting velmora.ini: a commented head, then the demo's settings (the
 # four folder keys with their usual values, the descriptions and the lists).
@@ -118,25 +182,41 @@ init_value() {
     }'
 }
 
+# velmora.ini, or the file of this folder it links to (the one link the
+# programs take); read without following a link, and never waiting on a FIFO.
 settings="$server/velmora.ini"
-if [[ -e "$settings" ]]; then
-  [[ -r "$settings" ]] || refuse "no se puede leer $settings."
+settings_name=velmora.ini
+if [[ -L velmora.ini ]]; then
+  target="$(readlink -- velmora.ini)"
+  if [[ ! -e velmora.ini ]]; then
+    refuse "velmora.ini es un enlace a $target, que no existe: bórrelo, o haga que lleve a un velmora.ini."
+  fi
+  settings_name="${target#./}"
+  if [[ "$settings_name" == */* || ! -f "$settings_name" || -L "$settings_name" ]]; then
+    refuse "velmora.ini es un enlace a $target: solo puede llevar a un archivo de la misma carpeta."
+  fi
+elif [[ -e velmora.ini && ! -f velmora.ini ]]; then
+  refuse "$settings no es un archivo (¿una carpeta?)."
+fi
+if [[ -e velmora.ini ]]; then
+  [[ -r "$settings_name" ]] || refuse "no se puede leer $settings."
   settings_origin="el velmora.ini que ya está en la carpeta"
-  settings_text() { cat "$settings"; }
+  settings_text() { dd if="./$settings_name" iflag=nofollow,nonblock status=none; }
 else
   settings_origin="el velmora.ini inicial que se va a escribir"
   settings_text() { starting_settings; }
 fi
 chr_path="$(settings_text | init_value CHRPath)"
 chr_ext="$(settings_text | init_value CHRExt)"
-chr_folder="$server/${chr_path//\\//}"
-chr_folder="${chr_folder//\/\///}"
+chr_rel="./${chr_path//\\//}"
+chr_rel="${chr_rel//\/\///}"
+chr_folder="$server/${chr_rel#./}"
 
 character_files() {
-  find "$chr_folder" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) -iname "*.$chr_ext" -print0 2>/dev/null
+  find "$chr_rel" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) -iname "*.$chr_ext" -print0 2>/dev/null
 }
 count=0
-if [[ -d "$chr_folder" && -n "$chr_ext" ]]; then
+if [[ -d "$chr_rel" && -n "$chr_ext" ]]; then
   count="$(character_files | tr -cd '\0' | wc -c)"
 fi
 if ((count == 0)) && ! $force; then
@@ -144,13 +224,23 @@ if ((count == 0)) && ! $force; then
     "(CHRPath=$chr_path, CHRExt=$chr_ext). ¿Es la carpeta del servidor? Para instalar igual: --forzar."
 fi
 
-# Built when missing, brought up to date otherwise (the two programs alone).
-if [[ -f "$build/CMakeCache.txt" ]]; then
-  cmake --build "$build" --target "${programs[@]}" >/dev/null || refuse "no se pudo compilar en $build."
-else
+# Built when a program is missing or older than a source (the two programs
+# alone), as the README says.
+stale() {
+  local p
+  for p in "${programs[@]}"; do
+    [[ -f "$(built_program "$p")" ]] || return 0
+    [[ -z "$(find "$root/src" "$root/CMakeLists.txt" -newer "$(built_program "$p")" -print -quit)" ]] || return 0
+  done
+  return 1
+}
+if [[ ! -f "$build/CMakeCache.txt" ]]; then
   echo "Compilando en $build ..."
   if $use_apt; then bash "$root/scripts/setup.sh"; fi
   bash "$root/scripts/build.sh" || refuse "no se pudo compilar en $build."
+elif stale; then
+  echo "Compilando en $build (los programas faltan o son más viejos que las fuentes) ..."
+  cmake --build "$build" --target "${programs[@]}" >/dev/null || refuse "no se pudo compilar en $build."
 fi
 
 # What the programs need to run: the packages of the libraries they load,
@@ -180,31 +270,6 @@ if $use_apt && command -v apt-get >/dev/null && command -v dpkg-query >/dev/null
   fi
 fi
 
-# Each program goes in under another name, then takes the place of the old
-# one in one step, so that a copy still running keeps its own file.
-for p in "${programs[@]}"; do
-  staged="$(mktemp "$server/.instalando-$p.XXXXXX")"
-  if ! cp "$(built_program "$p")" "$staged" || ! chmod 0755 "$staged" || ! mv -f "$staged" "$server/$p"; then
-    rm -f "$staged"
-    refuse "no se pudo copiar $p en $server."
-  fi
-  echo "Copiado: $server/$p"
-done
-if [[ -e "$settings" ]]; then
-  echo "velmora.ini: ya estaba, no se tocó."
-else
-  staged="$(mktemp "$server/.instalando-velmora.ini.XXXXXX")"
-  starting_settings >"$staged"
-  chmod 0644 "$staged"
-  if [[ $(id -u) -eq 0 && "$account" != "$(id -un)" ]]; then
-    chown "$account:" "$staged"
-  fi
-  # Never over one that appeared meanwhile.
-  mv -n "$staged" "$settings"
-  rm -f "$staged"
-  echo "Escrito: $settings (inicial, con comentarios: revíselo)."
-fi
-
 # A command run as the account that will use Velmora; 2 when this account
 # cannot take its place.
 as_account() {
@@ -217,10 +282,53 @@ as_account() {
   fi
 }
 
+# Each program goes in under another name, then takes the place of the old
+# one in one step (never into a folder of that name: -T), so that a copy
+# still running keeps its own file. The folder is root's or this account's
+# alone, checked above.
+for p in "${programs[@]}"; do
+  staged="$(mktemp -p "$destination" ".instalando-$p.XXXXXX")"
+  if ! cp -- "$(built_program "$p")" "$staged" || ! chmod 0755 -- "$staged" || ! mv -fT -- "$staged" "$destination/$p"; then
+    rm -f -- "$staged"
+    refuse "no se pudo copiar $p en $destination."
+  fi
+  echo "Copiado: $destination/$p"
+done
+for p in "${programs[@]}"; do
+  if [[ -e "$p" || -L "$p" ]]; then
+    echo "¡Quedó $server/$p de una instalación anterior! Bórrelo: otra cuenta puede cambiarlo. Use $destination/$p."
+  fi
+done
+
+# The starting velmora.ini, made by the account it is for where that account
+# may write the folder: then a link it plants can lead only where it could
+# write anyway. conv=excl creates the file or fails: no link is followed and
+# no file that appeared meanwhile is touched.
+if [[ -e velmora.ini || -L velmora.ini ]]; then
+  echo "velmora.ini: ya estaba, no se tocó."
+else
+  made_by="$account"
+  if as_account test -w . 2>/dev/null; then
+    starting_settings | as_account dd of=./velmora.ini conv=excl status=none 2>/dev/null ||
+      refuse "no se pudo crear $settings como la cuenta $account (¿apareció uno mientras tanto?)."
+  else
+    made_by="$(id -un)"
+    starting_settings | dd of=./velmora.ini conv=excl status=none 2>/dev/null ||
+      refuse "no se pudo crear $settings (¿apareció uno mientras tanto?)."
+    # Handed over only in a folder no other account may change, where the
+    # name still leads to the file just made.
+    if [[ $(id -u) -eq 0 && $(stat -c %u .) -eq 0 ]] && (((8#$(stat -c %a .) & 8#022) == 0)); then
+      chown -h -- "$account:" velmora.ini
+      made_by="$account"
+    fi
+  fi
+  echo "Escrito: $settings (inicial, con comentarios: revíselo; de la cuenta $made_by)."
+fi
+
 echo
 echo "Para revisar:"
 echo "  Carpeta de personajes: $chr_folder (CHRPath=$chr_path, CHRExt=$chr_ext)"
-if [[ ! -d "$chr_folder" ]]; then
+if [[ ! -d "$chr_rel" ]]; then
   echo "  ¡No existe la carpeta de personajes! Corrija CHRPath en $settings."
 else
   echo "  Archivos de personaje (*.$chr_ext): $count"
@@ -229,7 +337,7 @@ else
     character_files | xargs -0 stat -c '%U:%G' | sort | uniq -c | sort -rn |
       while read -r n owner; do echo "    $owner: $n"; done
     checked=true
-    unwritable="$(as_account find "$chr_folder" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) \
+    unwritable="$(as_account find "$chr_rel" -mindepth 1 -maxdepth 1 \( -type f -o -type l \) \
       -iname "*.$chr_ext" ! -writable -print0 2>/dev/null | tr -cd '\0' | wc -c)" || checked=false
     if ! $checked; then
       echo "  No se puede ver si la cuenta $account puede escribirlos: corra este script como root o como $account."
@@ -240,11 +348,11 @@ else
     fi
   fi
 fi
-if as_account test -w "$server"; then
+if as_account test -w .; then
   echo "  La cuenta $account puede escribir en $server (respaldo/ va ahí)."
 elif (($? == 1)); then
   echo "  ¡La cuenta $account no puede escribir en $server! Velmora no podrá hacer respaldo/ ni guardar velmora.ini."
 fi
 echo
-echo "Para abrir la ventana:   $server/velmora"
-echo "Desde una terminal:      $server/velmora-cli listar"
+echo "Para abrir la ventana:   $destination/velmora --carpeta $server"
+echo "Desde una terminal:      $destination/velmora-cli listar --carpeta $server"

@@ -334,6 +334,13 @@ QString badSectionList(const QString& path)
                          "o la tiene vacía.");
 }
 
+QString characterFolderUnset(const QString& path)
+{
+    return native(path)
+        % QStringLiteral(": CHRPath está vacío o falta en [VELMORA_INIT], así que no dice cuál es la carpeta de "
+                         "personajes (por ejemplo CHRPath=\\charfile\\).");
+}
+
 QString characterFolderMissing(const QString& folder)
 {
     return u"no existe la carpeta de personajes " % native(folder) % QStringLiteral(" (CHRPath en velmora.ini).");

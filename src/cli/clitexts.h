@@ -30,6 +30,7 @@ QString noSettings(const QString& folder);
 QString noSettingsAnywhere(const QString& current, const QString& program);
 QString settingsUnreadable(const QString& path, const QString& reason);
 QString badSectionList(const QString& path);
+QString characterFolderUnset(const QString& path);
 QString characterFolderMissing(const QString& folder);
 
 // Files, sections, keys and conditions named on the line.

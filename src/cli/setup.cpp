@@ -63,6 +63,9 @@ std::optional<AppSettings> loadedSettings(const QString& folder, std::optional<c
     case SettingsFailure::SectionList:
         out.message(clitexts::badSectionList(path));
         break;
+    case SettingsFailure::NoCharacterFolder:
+        out.message(clitexts::characterFolderUnset(path));
+        break;
     }
     return std::nullopt;
 }

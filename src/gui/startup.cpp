@@ -53,6 +53,10 @@ bool frmMain::Form_Load()
     QByteArray text;
     bool readable = markedtext::readFile(kSettingsName, text);
     const fsys::Failure unreadable = readable ? fsys::Failure::None : fsys::lastFailure();
+    // Joined to the program folder, no CHRPath would name the folder above.
+    if (readable && GetVarIn(text, kInitSection, QStringLiteral("CHRPath")).trimmed().isEmpty())
+        return fail(profile::firstSection(text, kInitSection.toLatin1()).isEmpty() ? windowtexts::settingsWithoutInit()
+                                                                                  : windowtexts::characterFolderUnset());
     sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     // Files the last run was writing into when it was cut off go back to
     // their old bytes before anything reads them: the settings file too.

@@ -87,6 +87,7 @@ QString startUpError();
 QString settingsProblem(const QString& file, const QString& why);
 QString settingsMissing();
 QString settingsWithoutInit();
+QString characterFolderUnset();
 // The character folder is not there: the CHRPath setting as velmora.ini gives
 // it, and the folder it names in full.
 QString characterFolderMissing(const QString& setting, const QString& folder);

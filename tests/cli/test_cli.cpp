@@ -380,6 +380,8 @@ void TestCli::refusesBadSettings_data()
     QTest::newRow("no velmora.ini") << "none" << "no hay velmora.ini";
     QTest::newRow("unreadable velmora.ini") << "folder" << "no se puede leer";
     QTest::newRow("no section list") << "no sections" << "no tiene la lista de secciones";
+    // Joined to the folder, an empty CHRPath would list the folder above.
+    QTest::newRow("empty CHRPath") << "empty CHRPath" << "velmora.ini: CHRPath está vacío o falta en [VELMORA_INIT]";
     QTest::newRow("no character folder") << "no characters" << "no existe la carpeta de personajes";
     QTest::newRow("no such folder") << "missing folder" << "no existe la carpeta";
 }
@@ -398,6 +400,8 @@ void TestCli::refusesBadSettings()
         QVERIFY(QDir(f.path()).mkpath(QStringLiteral("velmora.ini")));
     } else if (setup == QLatin1String("no sections")) {
         f.write(QStringLiteral("velmora.ini"), crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr"}));
+    } else if (setup == QLatin1String("empty CHRPath")) {
+        f.write(QStringLiteral("velmora.ini"), standardSettings().replace("CHRPath=\\charfile\\", "CHRPath="));
     } else if (setup == QLatin1String("no characters")) {
         QVERIFY(QDir(f.file(QStringLiteral("charfile"))).removeRecursively());
     } else {

@@ -33,6 +33,8 @@ private slots:
     void missingExtensionAndBareFolder();
     void missingCharacterFolder_data();
     void missingCharacterFolder();
+    void noCharacterFolderSetting_data();
+    void noCharacterFolderSetting();
     void sectionChange();
     void defaultButtonRule();
     void searchEnablingRules();
@@ -320,6 +322,37 @@ void TestStartup::stopAndQuit()
     QVERIFY(w.bQuit);
     w.close();
     QCOMPARE(ends.codes, (QList<int>{0, 0}));
+}
+
+void TestStartup::noCharacterFolderSetting_data()
+{
+    QTest::addColumn<QByteArray>("line");   // in place of CHRPath's
+    QTest::newRow("empty") << QByteArray("CHRPath=");
+    QTest::newRow("blank") << QByteArray("CHRPath=  ");
+    QTest::newRow("missing") << QByteArray();
+}
+
+// No CHRPath would make the program folder's own path the pattern: a file
+// beside that folder named like it must not be listed, and start-up ends
+// naming the setting.
+void TestStartup::noCharacterFolderSetting()
+{
+    QFETCH(QByteArray, line);
+    Fixture fx;
+    QByteArray replacement = line;
+    if (!line.isEmpty())
+        replacement += "\r\n";
+    fx.write("juego/velmora.ini", standardSettings().replace("CHRPath=\\charfile\\\r\n", replacement));
+    fx.write("juego/charfile/A.chr", "");
+    fx.write("juego-viejo.chr", "");
+    MessageCatcher messages;
+    frmMain w(fx.path() + "/juego");
+    QVERIFY(!w.Form_Load());
+    QCOMPARE(messages.messages,
+             QStringList{kExiting + '\n' + QDir(fx.path()).filePath("juego/velmora.ini")
+                         + ": CHRPath está vacío o falta en [VELMORA_INIT], así que no dice cuál es la carpeta de "
+                           "personajes (por ejemplo CHRPath=\\charfile\\)."});
+    QCOMPARE(rows(w.lvwFiles), QStringList());
 }
 
 void TestStartup::quietPeriodFromSettings_data()

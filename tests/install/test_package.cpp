@@ -43,6 +43,12 @@ void TestPackage::packageBuiltListedAndRun()
 
     const QTemporaryDir root;
     QCOMPARE(runProgram(QStringLiteral("dpkg-deb"), {QStringLiteral("-x"), deb, root.path()}).exit, 0);
+    // A folder is opened only when the operator picks Velmora for it: the
+    // entry takes one (%f) and claims no type of file.
+    QFile entry(root.filePath("usr/share/applications/velmora.desktop"));
+    QVERIFY(entry.open(QIODevice::ReadOnly));
+    const QByteArray desktop = entry.readAll();
+    QVERIFY2(desktop.contains("\nExec=velmora %f\n") && !desktop.contains("MimeType="), desktop.constData());
     const ProgramRun page = runProgram(QStringLiteral("gzip"), {QStringLiteral("-dc"), root.filePath("usr/share/man/man1/velmora.1.gz")});
     QVERIFY(page.out.startsWith(".TH VELMORA 1"));
 

@@ -80,7 +80,8 @@ SettingsLoad loadAppSettings(const QString& folder)
                                                                   : SettingsFailure::Unreadable;
         return load;
     }
-    s.chrPath = folder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    const QString chrSetting = GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    s.chrPath = folder + chrSetting;
     s.chrExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     s.datPath = folder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
     s.datExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
@@ -93,7 +94,9 @@ SettingsLoad loadAppSettings(const QString& folder)
         const ListBlock keys = readKeyList(text, section);
         s.keyLists.push_back({decoded(keys.items), keys.ok});
     }
-    if (!sections.ok)
+    if (chrSetting.trimmed().isEmpty())
+        load.failure = SettingsFailure::NoCharacterFolder;
+    else if (!sections.ok)
         load.failure = SettingsFailure::SectionList;
     return load;
 }

@@ -47,6 +47,7 @@ enum class SettingsFailure {
     Missing,       // no velmora.ini file in the folder
     Unreadable,    // there, but it could not be read: fsys::Failure tells why
     SectionList,   // no section list block, or one without an entry
+    NoCharacterFolder,   // CHRPath blank or missing: joined to the folder, it would name the one above
 };
 
 struct SettingsLoad {

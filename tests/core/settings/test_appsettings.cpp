@@ -62,6 +62,9 @@ void TestAppSettings::tellsWhatFailed_data()
     QTest::newRow("a folder in its place") << "folder" << SettingsFailure::Unreadable;
     QTest::newRow("no section list") << "no list" << SettingsFailure::SectionList;
     QTest::newRow("an empty section list") << "empty list" << SettingsFailure::SectionList;
+    QTest::newRow("an empty CHRPath") << "CHRPath=" << SettingsFailure::NoCharacterFolder;
+    QTest::newRow("a blank CHRPath") << "CHRPath= " << SettingsFailure::NoCharacterFolder;
+    QTest::newRow("no CHRPath") << "CHRPath gone" << SettingsFailure::NoCharacterFolder;
 }
 
 void TestAppSettings::tellsWhatFailed()
@@ -76,6 +79,11 @@ void TestAppSettings::tellsWhatFailed()
         f.write(QStringLiteral("velmora.ini"), init);
     else if (setup == QLatin1String("empty list"))
         f.write(QStringLiteral("velmora.ini"), init + crlf({"[CHRProto1]", "[END]"}));
+    else if (setup.startsWith(QLatin1String("CHRPath"))) {   // a usable section list, the CHRPath line replaced
+        const QByteArray line = setup.endsWith(QLatin1String("gone")) ? QByteArray() : setup.toLatin1() + "\r\n";
+        f.write(QStringLiteral("velmora.ini"),
+                QByteArray(init).replace("CHRPath=\\pj\\\r\n", line) + crlf({"[CHRProto1]", "STATS", "[END]"}));
+    }
     const SettingsLoad load = loadAppSettings(f.path());
     QCOMPARE(load.failure, failure);
     QCOMPARE(load.readFailure, setup == QLatin1String("folder") ? fsys::Failure::NotAFile
@@ -92,8 +100,9 @@ void TestAppSettings::keepsABadKeyList()
 {
     Fixture f;
     // A Windows-1252 section name; SKILLS has no group, STATS no [END].
-    f.write(QStringLiteral("velmora.ini"), crlf({"[CHRProto1]", "A\xD1O", "SKILLS", "STATS", "[END]", "[CHRProto2]",
-                                                 "[A\xD1O]", "[TODO]", "Dia", "[END]", "[STATS]", "GLD"}));
+    f.write(QStringLiteral("velmora.ini"),
+            crlf({"[VELMORA_INIT]", "CHRPath=\\pj\\", "[CHRProto1]", "A\xD1O", "SKILLS", "STATS", "[END]", "[CHRProto2]",
+                  "[A\xD1O]", "[TODO]", "Dia", "[END]", "[STATS]", "GLD"}));
     const SettingsLoad load = loadAppSettings(f.path());
     QCOMPARE(load.failure, SettingsFailure::None);
     const AppSettings& s = load.settings;
