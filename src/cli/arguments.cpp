@@ -2,17 +2,25 @@
 
 #include "clitexts.h"
 
+#include <algorithm>
+#include <iterator>
+#include <utility>
+
 namespace cli {
 
 ParsedLine parseArguments(const QStringList& words)
 {
     ParsedLine parsed;
     Invocation& in = parsed.invocation;
-    const QString folderOption = QStringLiteral("--carpeta");
-    const auto setFolder = [&](const QString& folder) {
-        if (in.folder)
-            parsed.error = clitexts::optionTwice(folderOption);
-        in.folder = folder;
+    // The options that take a value, as "--carpeta DIR" or "--carpeta=DIR".
+    const std::pair<QString, std::optional<QString>*> valued[] = {
+        {QStringLiteral("--carpeta"), &in.folder},
+        {QStringLiteral("--cuenta"), &in.account},
+    };
+    const auto set = [&](const QString& option, std::optional<QString>& value, const QString& given) {
+        if (value)
+            parsed.error = clitexts::optionTwice(option);
+        value = given;
     };
     bool optionsEnded = false;
     for (qsizetype i = 0; i < words.size() && parsed.error.isEmpty(); ++i) {
@@ -24,13 +32,18 @@ ParsedLine parseArguments(const QStringList& words)
                 in.arguments.append(word);
         } else if (word == QLatin1String("--")) {
             optionsEnded = true;
-        } else if (word == folderOption) {
-            if (i + 1 == words.size())
-                parsed.error = clitexts::optionNeedsValue(folderOption);
+        } else if (const auto option = std::find_if(std::begin(valued), std::end(valued),
+                                                    [&](const auto& o) {
+                                                        return word == o.first || word.startsWith(o.first + u'=');
+                                                    });
+                   option != std::end(valued)) {
+            const auto& [name, value] = *option;
+            if (word.size() > name.size())
+                set(name, *value, word.sliced(name.size() + 1));
+            else if (i + 1 == words.size())
+                parsed.error = clitexts::optionNeedsValue(name);
             else
-                setFolder(words[++i]);
-        } else if (word.startsWith(folderOption + QLatin1Char('='))) {
-            setFolder(word.sliced(folderOption.size() + 1));
+                set(name, *value, words[++i]);
         } else if (word == QLatin1String("-v")) {
             in.verbose = true;
         } else if (word == QLatin1String("--json")) {

@@ -13,6 +13,7 @@ struct Invocation {
     QString command;                 // the first word that is no option
     QStringList arguments;           // the words after it that are no option
     std::optional<QString> folder;   // --carpeta
+    std::optional<QString> account;  // --cuenta
     bool verbose = false;            // -v
     bool json = false;
     bool help = false;

@@ -204,6 +204,8 @@ const QString kCommon = QStringLiteral(
     "Opciones de todos los comandos (antes o después de los argumentos):\n"
     "  --carpeta DIR  la carpeta de velmora.ini; sin ella, la carpeta actual si tiene velmora.ini,\n"
     "                 y si no, la del programa\n"
+    "  --cuenta CUENTA\n"
+    "                 como root, obra con los permisos de esa cuenta (la del juego)\n"
     "  -v             dice en la salida de errores qué velmora.ini se usó\n"
     "  --json         un objeto JSON por línea\n"
     "  -h, --help     esta ayuda\n"
@@ -280,7 +282,8 @@ QString optionNotOfCommand(const QString& option, const QString& command)
 
 QString optionNeedsValue(const QString& option)
 {
-    return u"falta la carpeta después de " % option % u'.';
+    const QString what = option == u"--cuenta" ? QStringLiteral("la cuenta") : QStringLiteral("la carpeta");
+    return u"falta " % what % u" después de " % option % u'.';
 }
 
 QString optionTwice(const QString& option)
@@ -304,6 +307,58 @@ QString usedSettings(const QString& path, FolderSource source)
                          : source == FolderSource::Current ? QStringLiteral("la carpeta actual")
                                                            : QStringLiteral("la carpeta del programa");
     return u"se usa " % native(path) % u" (" % from % u").";
+}
+
+namespace {
+
+QString namedBy(const ActingAccount& account)
+{
+    switch (account.namedBy) {
+    case ActingAccount::NamedBy::Owner:
+        return u"dueña de " % native(account.path);
+    case ActingAccount::NamedBy::Setting:
+        return QStringLiteral("Cuenta= en velmora.ini");
+    case ActingAccount::NamedBy::CommandLine:
+        return QStringLiteral("--cuenta");
+    }
+    return {};
+}
+
+const QString kNameTheAccount = QStringLiteral(
+    "Como root, velmora-cli no obra en lo que otra cuenta puede cambiar: nombrá la cuenta del juego con "
+    "--cuenta CUENTA, o con Cuenta= en [VELMORA_INIT] de un velmora.ini que solo root pueda cambiar.");
+
+}  // namespace
+
+QString actingAs(const ActingAccount& account)
+{
+    return u"se obra como la cuenta " % quoted(account.account) % u" (" % namedBy(account) % u").";
+}
+
+QString accountSettingIgnored(const QString& account, const QString& settingsPath)
+{
+    return u"no se obedece Cuenta=" % account % u": otra cuenta puede cambiar " % native(settingsPath) % u'.';
+}
+
+QString accountRefused(const ActingAccount& account)
+{
+    switch (account.refusal) {
+    case ActingAccount::Refusal::UnknownAccount:
+        if (account.namedBy == ActingAccount::NamedBy::Owner)
+            return u"la cuenta número " % account.account % u", " % namedBy(account)
+                % u", no existe en este sistema. " % kNameTheAccount;
+        return u"no existe la cuenta " % quoted(account.account) % u" que nombra " % namedBy(account) % u'.';
+    case ActingAccount::Refusal::TwoAccounts:
+        return native(account.path) % u" es de la cuenta " % quoted(account.account) % u" y " % native(account.otherPath)
+            % u" de la cuenta " % quoted(account.otherAccount) % u". " % kNameTheAccount;
+    case ActingAccount::Refusal::NoOwner:
+        return u"otras cuentas pueden escribir en " % native(account.path) % u". " % kNameTheAccount;
+    case ActingAccount::Refusal::SwitchFailed:
+        return u"no se pudo pasar a la cuenta " % quoted(account.account) % u" (" % namedBy(account) % u").";
+    case ActingAccount::Refusal::None:
+        break;
+    }
+    return {};
 }
 
 QString folderMissing(const QString& folder)

@@ -1,6 +1,8 @@
 #pragma once
 // Every text velmora-cli shows, in one place. The reasons a file could not
 // be read or written are the window's (files/failuretext.h).
+#include "settings/actingaccount.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -32,6 +34,11 @@ QString settingsUnreadable(const QString& path, const QString& reason);
 QString badSectionList(const QString& path);
 QString characterFolderUnset(const QString& path);
 QString characterFolderMissing(const QString& folder);
+
+// Started as root: the account acted as, and why not.
+QString actingAs(const ActingAccount& account);
+QString accountSettingIgnored(const QString& account, const QString& settingsPath);
+QString accountRefused(const ActingAccount& account);
 
 // Files, sections, keys and conditions named on the line.
 QString notPlainName(const QString& name);

@@ -4,6 +4,7 @@
 #include "files/failuretext.h"
 #include "platform/fsys.h"
 #include "runs/startuprepairs.h"
+#include "settings/actingaccount.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,23 @@ namespace {
 bool holdsSettings(const QString& folder)
 {
     return fsys::stamp(fsys::filePath(folder, QStringLiteral("velmora.ini"))).exists;
+}
+
+// Started as root, the account to act as is settled before velmora.ini is
+// read; false when it must not go on.
+bool accountTaken(const QString& folder, const Invocation& in, Output& out)
+{
+    const ActingAccount acting = takeAccount(folder, in.account.value_or(QString()));
+    if (acting.outcome == ActingAccount::Outcome::Refused) {
+        out.message(clitexts::accountRefused(acting));
+        return false;
+    }
+    if (!acting.ignoredSetting.isEmpty())
+        out.message(clitexts::accountSettingIgnored(acting.ignoredSetting,
+                                                    fsys::nativePath(fsys::filePath(folder, QStringLiteral("velmora.ini")))));
+    if (acting.outcome == ActingAccount::Outcome::Switched)
+        out.message(clitexts::actingAs(acting));
+    return true;
 }
 
 }  // namespace
@@ -41,6 +59,8 @@ std::optional<AppSettings> chosenSettings(const Invocation& in, Output& out)
         return std::nullopt;
     }
 
+    if (!accountTaken(folder, in, out))
+        return std::nullopt;
     return loadedSettings(folder, in.verbose ? std::optional(source) : std::nullopt, out);
 }
 

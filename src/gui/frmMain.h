@@ -38,6 +38,9 @@ public:
     // Start-up; false when it failed and its message has been shown, after
     // which the program ends.
     bool Form_Load();
+    // Said in the status line once start-up is done: the account the
+    // window acts as, when started as root.
+    void setStartNotice(const QString& notice) { m_startNotice = notice; }
     void Section_Click();
     void Section_Change();
     void btnQuit_Click();
@@ -188,6 +191,7 @@ private:
     bool recoverInterruptedWrites();
 
     QString m_appFolder;
+    QString m_startNotice;
     CommandRun* m_command = nullptr;
     std::unique_ptr<EdgeLayout> m_layout;
     class SearchPane* m_searchPane = nullptr;   // children of the window

@@ -1,7 +1,5 @@
-#include "platform/instance.h"
 #include "frmMain.h"
-#include "messagebox.h"
-#include "startfolder.h"
+#include "startwindow.h"
 
 #include <QApplication>
 
@@ -9,14 +7,8 @@ int main(int argc, char* argv[])
 {
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
-    const StartFolder start = chooseStartFolder(app.arguments().mid(1), QCoreApplication::applicationDirPath());
-    if (!start.error.isEmpty()) {
-        MsgBox(nullptr, start.error);
-        return 2;
-    }
-    claimInstance(start.folder);
-    frmMain window(start.folder);
-    if (!window.Form_Load())
-        return 1;
-    return app.exec();
+    int exitCode = 0;
+    const std::unique_ptr<frmMain> window =
+        startWindow(app.arguments().mid(1), QCoreApplication::applicationDirPath(), exitCode);
+    return window ? app.exec() : exitCode;
 }

@@ -93,7 +93,8 @@ bool frmMain::Form_Load()
     cmbBusOpts->setCurrentIndex(0);
     cmbBusOpts_Click();
 
-    lblStatus->setText(windowtexts::initialized());
+    lblStatus->setText(m_startNotice.isEmpty() ? windowtexts::initialized()
+                                               : windowtexts::initializedWith(m_startNotice));
     return true;
 }
 

@@ -90,6 +90,7 @@ QString allKeys() { return QStringLiteral("[TODO]"); }
 QString waitingForWork() { return QStringLiteral("Esperando laburo..."); }
 QString initializing() { return QStringLiteral("Inicializando ... "); }
 QString initialized() { return QStringLiteral("Inicialización terminada ... Esperando laburo..."); }
+QString initializedWith(const QString& notice) { return u"Inicialización terminada. " % notice % u" Esperando laburo..."; }
 QString searchFinished() { return QStringLiteral("Busqueda terminada ... Esperando laburo..."); }
 QString searchAndReplaceFinished() { return QStringLiteral("Busqueda y Reemplazo terminado ... Esperando laburo..."); }
 QString savingValues() { return QStringLiteral("Guardando valores..."); }
@@ -134,6 +135,60 @@ QString waitingForServerSaves(std::size_t files)
 // Messages.
 
 QString startUpError() { return QStringLiteral("!Error al procesa directiva! ... Exiting"); }
+
+namespace {
+
+QString namedBy(const ActingAccount& account)
+{
+    switch (account.namedBy) {
+    case ActingAccount::NamedBy::Owner:
+        return u"dueña de " % QDir::toNativeSeparators(account.path);
+    case ActingAccount::NamedBy::Setting:
+        return QStringLiteral("Cuenta= en velmora.ini");
+    case ActingAccount::NamedBy::CommandLine:
+        return QStringLiteral("la línea de comandos");
+    }
+    return {};
+}
+
+const QString kNameTheAccount = QStringLiteral(
+    "Como root, Velmora no obra en lo que otra cuenta puede cambiar: nombre la cuenta del juego con Cuenta= en "
+    "[VELMORA_INIT] de un velmora.ini que solo root pueda cambiar, o abra Velmora con esa cuenta.");
+
+}  // namespace
+
+QString actingAs(const ActingAccount& account)
+{
+    return u"Actúa como la cuenta «" % account.account % u"» (" % namedBy(account) % u").";
+}
+
+QString accountSettingIgnored(const QString& account, const QString& settingsPath)
+{
+    return u"No obedece Cuenta=" % account % u": otra cuenta puede cambiar " % QDir::toNativeSeparators(settingsPath)
+        % u'.';
+}
+
+QString accountRefused(const ActingAccount& account)
+{
+    switch (account.refusal) {
+    case ActingAccount::Refusal::UnknownAccount:
+        if (account.namedBy == ActingAccount::NamedBy::Owner)
+            return u"La cuenta número " % account.account % u", " % namedBy(account) % u", no existe en este sistema.\n"
+                % kNameTheAccount;
+        return u"No existe la cuenta «" % account.account % u"» que nombra " % namedBy(account) % u'.';
+    case ActingAccount::Refusal::TwoAccounts:
+        return QDir::toNativeSeparators(account.path) % u" es de la cuenta «" % account.account % u"» y "
+            % QDir::toNativeSeparators(account.otherPath) % u" de la cuenta «" % account.otherAccount % u"».\n"
+            % kNameTheAccount;
+    case ActingAccount::Refusal::NoOwner:
+        return u"Otras cuentas pueden escribir en " % QDir::toNativeSeparators(account.path) % u".\n" % kNameTheAccount;
+    case ActingAccount::Refusal::SwitchFailed:
+        return u"No se pudo pasar a la cuenta «" % account.account % u"» (" % namedBy(account) % u").";
+    case ActingAccount::Refusal::None:
+        break;
+    }
+    return {};
+}
 QString settingsProblem(const QString& file, const QString& why)
 {
     return startUpError() % u'\n' % file % u": " % why % u'.';

@@ -2,6 +2,8 @@
 // Every text the window program shows, in one place. Failure reasons, and the
 // messages that name files a command passed over, are shared with the
 // command line: they live in files/failuretext.h.
+#include "settings/actingaccount.h"
+
 #include <QString>
 #include <QStringList>
 #include <QStringView>
@@ -61,6 +63,8 @@ QString allKeys();
 QString waitingForWork();
 QString initializing();
 QString initialized();
+// The same, with what start-up has to tell (actingAs, accountSettingIgnored).
+QString initializedWith(const QString& notice);
 QString searchFinished();
 QString searchAndReplaceFinished();
 QString savingValues();
@@ -83,6 +87,11 @@ QString waitingForServerSaves(std::size_t files);
 
 // Messages.
 QString startUpError();
+// Started as root: the account acted as, a Cuenta= not obeyed, and why the
+// window does not start.
+QString actingAs(const ActingAccount& account);
+QString accountSettingIgnored(const QString& account, const QString& settingsPath);
+QString accountRefused(const ActingAccount& account);
 // The same, naming the settings file and what is wrong with it.
 QString settingsProblem(const QString& file, const QString& why);
 QString settingsMissing();

@@ -15,6 +15,7 @@
 #include <csignal>
 #include <map>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -122,6 +123,7 @@ private slots:
     void deletesEveryFileOnlyWhenTold();
     void failsOnAFileItCannotChange();
     void stopsOnInterrupt();
+    void signalEndsABlockedCall();
     void saysTheFolderIsGone();
     void helps_data();
     void helps();
@@ -377,6 +379,41 @@ void TestCliRuns::stopsOnInterrupt()
     QVERIFY(changed.size() < kManyFiles);
     QCOMPARE(changedAsTold(f, "charfile", changed), int(changed.size()));
     QVERIFY(QString::fromUtf8(readAt(runFolder(f) + "/run.txt")).endsWith("Resultado: detenida\r\n"));
+}
+
+// A call that waits on a FIFO put in place of a file the run writes to
+// (here the run's own run.txt, while the run waits out a save) ends with
+// SIGTERM, as a failure on that file; the file's bytes stay.
+void TestCliRuns::signalEndsABlockedCall()
+{
+    Fixture f;
+    f.standard({{"a.chr", character("5000")}});
+    f.write("charfile/b.chr", character("5000"), Fixture::Saved::JustNow);
+    QProcess process;
+    process.start(QStringLiteral(VELMORA_CLI), with({"eliminar", "STATS", "GLD", ">1000", "--todos"}, f));
+    QVERIFY(process.waitForStarted(30000));
+    QByteArray err;
+    while (!err.contains("esper") && process.state() == QProcess::Running) {
+        process.waitForReadyRead(100);
+        err += process.readAllStandardError();
+    }
+    QVERIFY2(process.state() == QProcess::Running, err.constData());
+    const QByteArray record = QFile::encodeName(runFolder(f) + "/run.txt");
+    QVERIFY(::unlink(record.constData()) == 0 && ::mkfifo(record.constData(), 0600) == 0);
+    // Past the quiet period the run comes back to b.chr and waits on the FIFO.
+    QTest::qWait(3000);
+    QVERIFY(process.state() == QProcess::Running);
+    ::kill(pid_t(process.processId()), SIGTERM);
+    const bool ended = process.waitForFinished(1000);
+    if (!ended) {
+        process.kill();
+        process.waitForFinished();
+    }
+    QVERIFY2(ended, "still waiting a second after SIGTERM");
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 2);
+    // The file it was on is where it was, or kept in the run's folder.
+    QVERIFY(f.exists("charfile/b.chr") || readAt(runFolder(f) + "/b.chr") == character("5000"));
 }
 
 // The character folder moved away in the middle of a change run: the run

@@ -40,8 +40,18 @@ BOOL WINAPI onConsoleEvent(DWORD event)
 struct sigaction g_before[2];
 constexpr int kSignals[2] = {SIGINT, SIGTERM};
 
-extern "C" void onSignal(int)
+extern "C" void onSignal(int signal)
 {
+    // A second request ends the program as if no handler were there: the
+    // first may have come while a call was retried, not cut short.
+    if (g_interrupted.load()) {
+        struct sigaction ending = {};
+        ending.sa_handler = SIG_DFL;
+        sigemptyset(&ending.sa_mask);
+        sigaction(signal, &ending, nullptr);
+        raise(signal);
+        return;
+    }
     request();
 }
 
@@ -59,8 +69,9 @@ StopOnInterrupt::StopOnInterrupt(std::atomic<bool>& flag)
     struct sigaction action = {};
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
-    // A read or write the signal cuts short is made again, not failed.
-    action.sa_flags = SA_RESTART;
+    // No SA_RESTART: an open or read waiting on a file another account
+    // controls (a FIFO in a file's place) fails with EINTR, and the run stops.
+    action.sa_flags = 0;
     for (int i = 0; i < 2; ++i)
         sigaction(kSignals[i], &action, &g_before[i]);
 #endif

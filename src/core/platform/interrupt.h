@@ -2,7 +2,9 @@
 // Ctrl-C and a request to end (SIGINT, SIGTERM; on Windows the console's
 // Ctrl-C, Ctrl-Break and close) set a stop flag instead of ending the
 // program, so that a run ends after the file it is on, with its run folder
-// whole. Only the flag is touched in the handler.
+// whole. A call waiting when the request comes is cut short (EINTR); a
+// second request ends the program at once. Only the flag is touched in the
+// handler, but for that second request.
 #include <atomic>
 
 namespace interrupt {

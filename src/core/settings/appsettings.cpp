@@ -87,6 +87,7 @@ SettingsLoad loadAppSettings(const QString& folder)
     s.datExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
     s.keepRuns = RunFolder::keepSetting(text);
     s.quietMs = quietPeriodMs(text);
+    s.account = GetVarIn(text, kInitSection, QStringLiteral("Cuenta")).trimmed();
 
     const ListBlock sections = readSectionList(text);
     s.sections = decoded(sections.items);

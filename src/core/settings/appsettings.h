@@ -28,6 +28,7 @@ struct AppSettings {
     std::vector<KeyList> keyLists;  // one per entry of `sections`
     int keepRuns = 0;               // Respaldos, as RunFolder::keepSetting reads it
     qint64 quietMs = 0;             // Reposo, in milliseconds
+    QString account;                // Cuenta: the account to act as when started as root
 
     QString settingsPath() const;
     // The pattern the character folder is listed with (fsys::listMatching).

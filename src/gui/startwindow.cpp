@@ -1,0 +1,40 @@
+#include "startwindow.h"
+
+#include "frmMain.h"
+#include "messagebox.h"
+#include "startfolder.h"
+#include "windowtexts.h"
+#include "platform/fsys.h"
+#include "platform/instance.h"
+#include "settings/actingaccount.h"
+
+std::unique_ptr<frmMain> startWindow(const QStringList& arguments, const QString& programFolder, int& exitCode)
+{
+    const StartFolder start = chooseStartFolder(arguments, programFolder);
+    if (!start.error.isEmpty()) {
+        MsgBox(nullptr, start.error);
+        exitCode = 2;
+        return nullptr;
+    }
+    // Before anything in the folder is read or made.
+    const ActingAccount acting = takeAccount(start.folder, QString());
+    if (acting.outcome == ActingAccount::Outcome::Refused) {
+        MsgBox(nullptr, windowtexts::accountRefused(acting));
+        exitCode = 2;
+        return nullptr;
+    }
+    QStringList notices;
+    if (!acting.ignoredSetting.isEmpty())
+        notices.append(windowtexts::accountSettingIgnored(
+            acting.ignoredSetting, fsys::nativePath(fsys::filePath(start.folder, QStringLiteral("velmora.ini")))));
+    if (acting.outcome == ActingAccount::Outcome::Switched)
+        notices.append(windowtexts::actingAs(acting));
+    claimInstance(start.folder);
+    auto window = std::make_unique<frmMain>(start.folder);
+    window->setStartNotice(notices.join(QLatin1Char(' ')));
+    if (!window->Form_Load()) {
+        exitCode = 1;
+        return nullptr;
+    }
+    return window;
+}

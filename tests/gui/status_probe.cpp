@@ -1,0 +1,21 @@
+// Starts the window as the program does, on the folder given, and prints
+// its status line once start-up is done.
+#include "frmMain.h"
+#include "startwindow.h"
+
+#include <QApplication>
+#include <QLabel>
+
+#include <cstdio>
+
+int main(int argc, char* argv[])
+{
+    QApplication app(argc, argv);
+    int exitCode = 0;
+    const std::unique_ptr<frmMain> window =
+        startWindow(app.arguments().mid(1), QCoreApplication::applicationDirPath(), exitCode);
+    if (!window)
+        return exitCode;
+    std::fputs(window->lblStatus->text().toUtf8().constData(), stdout);
+    return 0;
+}
