@@ -123,7 +123,7 @@ private slots:
     void deletesEveryFileOnlyWhenTold();
     void failsOnAFileItCannotChange();
     void stopsOnInterrupt();
-    void signalEndsABlockedCall();
+    void pipeForTheRecordHoldsNothing();
     void saysTheFolderIsGone();
     void helps_data();
     void helps();
@@ -381,10 +381,10 @@ void TestCliRuns::stopsOnInterrupt()
     QVERIFY(QString::fromUtf8(readAt(runFolder(f) + "/run.txt")).endsWith("Resultado: detenida\r\n"));
 }
 
-// A call that waits on a FIFO put in place of a file the run writes to
-// (here the run's own run.txt, while the run waits out a save) ends with
-// SIGTERM, as a failure on that file; the file's bytes stay.
-void TestCliRuns::signalEndsABlockedCall()
+// A FIFO put in place of a file the run writes to (here the run's own
+// run.txt, while the run waits out a save) holds nothing: the run ends as a
+// failure on that file, and the file's bytes stay.
+void TestCliRuns::pipeForTheRecordHoldsNothing()
 {
     Fixture f;
     f.standard({{"a.chr", character("5000")}});
@@ -400,16 +400,17 @@ void TestCliRuns::signalEndsABlockedCall()
     QVERIFY2(process.state() == QProcess::Running, err.constData());
     const QByteArray record = QFile::encodeName(runFolder(f) + "/run.txt");
     QVERIFY(::unlink(record.constData()) == 0 && ::mkfifo(record.constData(), 0600) == 0);
-    // Past the quiet period the run comes back to b.chr and waits on the FIFO.
-    QTest::qWait(3000);
-    QVERIFY(process.state() == QProcess::Running);
-    ::kill(pid_t(process.processId()), SIGTERM);
-    const bool ended = process.waitForFinished(1000);
+    // Past the quiet period the run comes back to b.chr: its line finds the
+    // pipe, is never waited on, and the run ends there; a SIGTERM would end
+    // a call that did wait.
+    const bool ended = process.waitForFinished(10000);
     if (!ended) {
+        ::kill(pid_t(process.processId()), SIGTERM);
+        process.waitForFinished(1000);
         process.kill();
         process.waitForFinished();
     }
-    QVERIFY2(ended, "still waiting a second after SIGTERM");
+    QVERIFY2(ended, "held by a pipe put in place of run.txt");
     QCOMPARE(process.exitStatus(), QProcess::NormalExit);
     QCOMPARE(process.exitCode(), 2);
     // The file it was on is where it was, or kept in the run's folder.
