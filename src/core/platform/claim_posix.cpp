@@ -100,11 +100,12 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     if (!claimedHeld || ::fstat(file.fd, &now) != 0 || !sameFile(detail::stampOf(now), heldStamp))
         return giveBack(R::Changed, Failure::Changed);
 
-    // 4. Kept, then 5. the claim name goes.
+    // 4. Kept, then 5. the claim name goes. The folder is not flushed for
+    // each file: a power cut may bring a deleted file back, never lose one
+    // (a journaling file system keeps the renames in their order).
     if (!keepIn) {
         if (::unlinkat(folder.fd, claim.constData(), 0) != 0)
             return giveBack(R::Refused, failureOf(errno));
-        detail::syncFolder(folder.fd);
         return result(R::Removed, Failure::None, heldStamp);
     }
     const int keep = keepIn->descriptor();
@@ -114,8 +115,6 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     if (!link && keepSt.st_dev == held.st_dev) {
         if (detail::renameNoReplace(folder.fd, claim, keep, name) != 0)
             return giveBack(R::NotKept, errno == EEXIST ? Failure::Other : failureOf(errno));
-        // One flush of the character folder takes both names to the disk.
-        detail::syncFolder(folder.fd);
         return result(R::Removed, Failure::None, stampAt(keep, name));
     }
     struct stat made;
@@ -133,7 +132,6 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
             ::unlinkat(keep, name.constData(), 0);
         return giveBack(R::Refused, failureOf(error));
     }
-    detail::syncFolder(folder.fd);
     return result(R::Removed, Failure::None, detail::stampOf(made));
 }
 
