@@ -40,7 +40,12 @@ public:
     bool Form_Load();
     // Said in the status line once start-up is done: the account the
     // window acts as, when started as root.
-    void setStartNotice(const QString& notice) { m_startNotice = notice; }
+    // What start-up says in the status line, and whole in its tooltip.
+    void setStartNotice(const QString& notice, const QString& whole)
+    {
+        m_startNotice = notice;
+        m_startNoticeWhole = whole;
+    }
     void Section_Click();
     void Section_Change();
     void btnQuit_Click();
@@ -192,6 +197,7 @@ private:
 
     QString m_appFolder;
     QString m_startNotice;
+    QString m_startNoticeWhole;
     CommandRun* m_command = nullptr;
     std::unique_ptr<EdgeLayout> m_layout;
     class SearchPane* m_searchPane = nullptr;   // children of the window

@@ -95,6 +95,8 @@ bool frmMain::Form_Load()
 
     lblStatus->setText(m_startNotice.isEmpty() ? windowtexts::initialized()
                                                : windowtexts::initializedWith(m_startNotice));
+    // The line is narrow: the whole notice, with its reasons, is its tooltip.
+    lblStatus->setToolTip(m_startNoticeWhole);
     return true;
 }
 

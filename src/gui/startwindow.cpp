@@ -24,14 +24,19 @@ std::unique_ptr<frmMain> startWindow(const QStringList& arguments, const QString
         return nullptr;
     }
     QStringList notices;
-    if (!acting.ignoredSetting.isEmpty())
+    QStringList whole;
+    if (!acting.ignoredSetting.isEmpty()) {
         notices.append(windowtexts::accountSettingIgnored(
             acting.ignoredSetting, fsys::nativePath(fsys::filePath(start.folder, QStringLiteral("velmora.ini")))));
-    if (acting.outcome == ActingAccount::Outcome::Switched)
+        whole.append(notices.back());
+    }
+    if (acting.outcome == ActingAccount::Outcome::Switched) {
         notices.append(windowtexts::actingAs(acting));
+        whole.append(windowtexts::actingAsBecause(acting));
+    }
     claimInstance(start.folder);
     auto window = std::make_unique<frmMain>(start.folder);
-    window->setStartNotice(notices.join(QLatin1Char(' ')));
+    window->setStartNotice(notices.join(QLatin1Char(' ')), whole.join(QLatin1Char('\n')));
     if (!window->Form_Load()) {
         exitCode = 1;
         return nullptr;

@@ -159,6 +159,11 @@ const QString kNameTheAccount = QStringLiteral(
 
 QString actingAs(const ActingAccount& account)
 {
+    return u"Actúa como «" % account.account % u"».";
+}
+
+QString actingAsBecause(const ActingAccount& account)
+{
     return u"Actúa como la cuenta «" % account.account % u"» (" % namedBy(account) % u").";
 }
 

@@ -89,7 +89,9 @@ QString waitingForServerSaves(std::size_t files);
 QString startUpError();
 // Started as root: the account acted as, a Cuenta= not obeyed, and why the
 // window does not start.
+// The status line's short form, and the whole notice with its reason.
 QString actingAs(const ActingAccount& account);
+QString actingAsBecause(const ActingAccount& account);
 QString accountSettingIgnored(const QString& account, const QString& settingsPath);
 QString accountRefused(const ActingAccount& account);
 // The same, naming the settings file and what is wrong with it.

@@ -40,6 +40,8 @@ private slots:
     void refusesAnUnknownAccount_data();
     void refusesAnUnknownAccount();
     void gameSettingsReachNoRootFolder();
+    void gameControlsAFolderOnTheWay_data();
+    void gameControlsAFolderOnTheWay();
     void notRootChangesNothing();
 };
 
@@ -130,6 +132,47 @@ void TestCliAccount::gameSettingsReachNoRootFolder()
     QVERIFY(run.exit != 0);
     QCOMPARE(f.read("rootonly/keys.chr"), character("1"));
     QVERIFY(!f.exists("srv/respaldo"));
+}
+
+// Root's own velmora.ini and server folder, but a folder on the way that the
+// game account controls: a link it put there, a folder above the server's
+// it may rename, or the data folder. Root then acts as the game account, so
+// a link into a root-only folder reaches nothing.
+void TestCliAccount::gameControlsAFolderOnTheWay_data()
+{
+    QTest::addColumn<QString>("settings");   // CHRPath= and DATPath= of root's velmora.ini
+    QTest::addColumn<QString>("gameOwns");   // under the fixture
+    QTest::addColumn<QString>("link");       // made by the game, to the root-only folder
+    QTest::newRow("a link below a game's folder")
+        << "CHRPath=\\juego\\charfile\\" << "srv/juego" << "srv/juego/charfile";
+    QTest::newRow("the folder above the server's") << "CHRPath=\\charfile\\" << "up" << "";
+    QTest::newRow("the data folder") << "CHRPath=\\charfile\\" << "srv/dat" << "";
+}
+
+void TestCliAccount::gameControlsAFolderOnTheWay()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, gameOwns);
+    QFETCH(QString, link);
+    GameAccount game;
+    if (!game.made())
+        QSKIP("needs root to make a second account");
+    Fixture f;
+    QVERIFY(QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    f.write("rootonly/keys.chr", character("1"));
+    QVERIFY(QFile::setPermissions(f.file("rootonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString server = gameOwns == "up" ? "up/srv" : "srv";
+    f.write(server + "/velmora.ini", standardSettings().replace("CHRPath=\\charfile\\", settings.toUtf8()));
+    f.write(server + "/charfile/a.chr", character("1"));
+    QVERIFY(QDir(f.path()).mkpath(server + "/dat") && QDir(f.path()).mkpath(gameOwns));
+    QVERIFY(QFile::setPermissions(f.file(gameOwns), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner
+                                                       | QFile::ReadOther | QFile::ExeOther));
+    QVERIFY(::chown(QFile::encodeName(f.file(gameOwns)).constData(), uid_t(game.uid()), gid_t(-1)) == 0);
+    if (!link.isEmpty())
+        QVERIFY(QFile::link(f.file("rootonly"), f.file(link)));
+    const CliRun run = runCli({"eliminar-nombre", "keys", "--todos", "--carpeta", f.file(server)});
+    QVERIFY2(run.err.contains("se obra como la cuenta «" + game.name().toUtf8() + "»"), run.err.constData());
+    QCOMPARE(f.read("rootonly/keys.chr"), character("1"));
 }
 
 // Not root: --cuenta changes nothing, and the game lists its own folder.

@@ -16,6 +16,6 @@ int main(int argc, char* argv[])
         startWindow(app.arguments().mid(1), QCoreApplication::applicationDirPath(), exitCode);
     if (!window)
         return exitCode;
-    std::fputs(window->lblStatus->text().toUtf8().constData(), stdout);
+    std::fputs((window->lblStatus->text() + QLatin1Char('\n') + window->lblStatus->toolTip()).toUtf8().constData(), stdout);
     return 0;
 }

@@ -26,7 +26,11 @@ void TestStartAccount::saysTheAccountInTheStatusLine()
     const ProgramRun run = runProgram(QStringLiteral(STATUS_PROBE), {QStringLiteral("--carpeta"), f.file("srv")});
     QCOMPARE(run.exit, 0);
     const QString status = QString::fromUtf8(run.out);
-    QVERIFY2(status.contains("Actúa como la cuenta «" + game.name() + "» (dueña de " + f.file("srv") + ")"),
+    // The status line says the account; its tooltip says why.
+    const QStringList said = status.split('\n');
+    QCOMPARE(said.size(), 2);
+    QVERIFY2(said[0].contains("Actúa como «" + game.name() + "»."), qPrintable(status));
+    QVERIFY2(said[1].contains("Actúa como la cuenta «" + game.name() + "» (dueña de " + f.file("srv") + ")"),
              qPrintable(status));
 }
 

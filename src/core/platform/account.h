@@ -31,6 +31,9 @@ bool startedAsAdministrator();
 
 bool isAdministrator(quint32 uid);
 
+// Who may change the path or what it leads to: its owners and those of
+// every folder above it (as written and as it really is), and whether
+// others may write it or a folder above that is not sticky.
 Control controlOf(const QString& path);
 
 std::optional<Account> accountNamed(const QString& name);

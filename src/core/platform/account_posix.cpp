@@ -2,6 +2,8 @@
 
 #include "platform/osfile.h"
 
+#include <QFileInfo>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -34,6 +36,16 @@ void addFacts(Control& control, const struct stat& st)
         control.othersMayWrite = true;
 }
 
+// A folder above the path: whoever may change what it holds may swap the
+// path for another. A sticky folder lets no one move another's entries.
+void addAbove(Control& control, const struct stat& st)
+{
+    if (!control.owners.contains(quint32(st.st_uid)))
+        control.owners.append(quint32(st.st_uid));
+    if (S_ISDIR(st.st_mode) && !(st.st_mode & S_ISVTX) && (st.st_mode & (S_IWGRP | S_IWOTH)))
+        control.othersMayWrite = true;
+}
+
 }  // namespace
 
 bool startedAsAdministrator()
@@ -49,13 +61,25 @@ bool isAdministrator(quint32 uid)
 Control controlOf(const QString& path)
 {
     Control control;
-    const QByteArray os = fsys::detail::osPath(path);
+    QByteArray os = fsys::detail::osPath(QFileInfo(path).absoluteFilePath());
+    // A trailing separator would make lstat follow a link.
+    while (os.size() > 1 && os.endsWith('/'))
+        os.chop(1);
     struct stat st;
     if (::lstat(os.constData(), &st) != 0)
         return control;
     addFacts(control, st);
     if (S_ISLNK(st.st_mode) && ::stat(os.constData(), &st) == 0)
         addFacts(control, st);
+    // Every folder above it, as written and as it really is.
+    for (const QByteArray& start : {os, fsys::detail::realPath(os)}) {
+        for (QByteArray above = fsys::detail::folderOf(start); !start.isEmpty(); above = fsys::detail::folderOf(above)) {
+            if (::lstat(above.constData(), &st) == 0)
+                addAbove(control, st);
+            if (above == "/" || above == ".")
+                break;
+        }
+    }
     return control;
 }
 

@@ -112,5 +112,6 @@ ActingAccount takeAccount(const QString& folder, const QString& named)
     const AppSettings settings = loadAppSettings(folder).settings;
     if (!settings.account.isEmpty())
         return switchedTo(settings.account, NamedBy::Setting);
-    return byOwners({fsys::nativePath(settings.chrPath), fsys::nativePath(runs::runsFolder(folder))});
+    return byOwners({fsys::nativePath(settings.chrPath), fsys::nativePath(settings.datPath),
+                     fsys::nativePath(runs::runsFolder(folder))});
 }
