@@ -199,8 +199,9 @@ RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, c
 {
     fsys::KeptFolder* keepIn = nullptr;
     if (m_keep != 0) {
-        // A file that is not there to delete needs no folder.
-        if (!fsys::mayRemove(path))
+        // A file that is not there to delete needs no folder (once made,
+        // the deletion itself refuses it).
+        if (!m_kept.isOpen() && !fsys::mayRemove(path))
             return Removal::Refused;
         if (!open() || !m_kept.intact())
             return Removal::NotKept;
