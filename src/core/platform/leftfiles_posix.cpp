@@ -26,6 +26,16 @@ void keepAside(int folder, const QByteArray& name, const QByteArray& of, LeftFil
         left.setAside.append(detail::fromOsName(aside));
 }
 
+// A claimed file (or link) back at its path, or aside where a newer holds it.
+void giveBackClaim(int folder, const QByteArray& name, const QByteArray& of, LeftFiles& left)
+{
+    const PutBack back = detail::putBack(folder, name, of);
+    if (back.result == PutBack::Result::Back)
+        left.putBack.append(detail::fromOsName(of));
+    else if (!back.aside.isEmpty())
+        left.setAside.append(detail::fromOsName(back.aside));
+}
+
 // Old bytes: a second name (the run folder's) keeps them, or they go aside.
 void keepOld(int folder, const QByteArray& name, const QByteArray& of, const struct stat& st, LeftFiles& left)
 {
@@ -56,11 +66,7 @@ LeftFiles tidyLeftFiles(const QString& folderPath)
         struct stat link;
         if (side.role == SideRole::Claim && ::fstatat(folder.fd, name.constData(), &link, AT_SYMLINK_NOFOLLOW) == 0
             && S_ISLNK(link.st_mode)) {
-            const PutBack back = detail::putBack(folder.fd, name, side.of);
-            if (back.result == PutBack::Result::Back)
-                left.putBack.append(detail::fromOsName(side.of));
-            else if (!back.aside.isEmpty())
-                left.setAside.append(detail::fromOsName(back.aside));
+            giveBackClaim(folder.fd, name, side.of, left);
             continue;
         }
         // Only a regular file that no live writer holds, still at its name.
@@ -83,14 +89,9 @@ LeftFiles tidyLeftFiles(const QString& folderPath)
             else if (::unlinkat(folder.fd, name.constData(), 0) == 0)   // never given the path
                 ++left.removed;
             break;
-        case SideRole::Claim: {
-            const PutBack back = detail::putBack(folder.fd, name, side.of);
-            if (back.result == PutBack::Result::Back)
-                left.putBack.append(detail::fromOsName(side.of));
-            else if (!back.aside.isEmpty())
-                left.setAside.append(detail::fromOsName(back.aside));
+        case SideRole::Claim:
+            giveBackClaim(folder.fd, name, side.of, left);
             break;
-        }
         case SideRole::Unknown:
             keepAside(folder.fd, name, side.of, left);
             break;

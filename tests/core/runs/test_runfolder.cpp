@@ -159,9 +159,9 @@ private slots:
     void keepingFoldersAreNeverLinks_data();
     void keepingFoldersAreNeverLinks();
     void startUpLeavesOthersRunFolders();
+    void secondStartDuringAChange_data();
     void secondStartDuringAChange();
     void killedRightAfterAnExchange();
-    void secondStartAsANewFileIsMade();
     void longestNameIsNeverHidden();
     void putBackNeverOverANewerSave();
     void deletionWaitsOutTheQuietPeriod_data();
@@ -624,52 +624,43 @@ void TestRunFolder::deletionRemovesOnlyTheTestedFile()
     QCOMPARE(text.filter(QRegularExpression("^a\\.chr\teliminado\t")).size(), 1);
 }
 
-// Another copy of the program starting while a change has exchanged a file
-// and not yet settled it: the old bytes are a live writer's, and stay.
+// Another copy of the program starting in the middle of a change: right
+// after the exchange, the old bytes are a live writer's and stay; as the new
+// file is made, before it is held, the writer makes another. The change is
+// made and kept either way.
+void TestRunFolder::secondStartDuringAChange_data()
+{
+    QTest::addColumn<bool>("asNewIsMade");
+    QTest::newRow("right after the exchange") << false;
+    QTest::newRow("as the new file is made") << true;
+}
+
 void TestRunFolder::secondStartDuringAChange()
 {
+    QFETCH(bool, asNewIsMade);
     Fixture fx;
     fx.standard({{"a.chr", "old bytes"}});
     const QString path = fx.path() + "\\charfile\\a.chr";
     const fsys::FileStamp before = fsys::stamp(path);
     FaultsCleared faults;
     int starts = 0;
-    fsys::faults::setAfterExchange([&](const QString&) {
-        ++starts;
+    const auto start = [&](const QString&) {
+        if (starts++ > 0)
+            return;
         startup::recoverWrites(fx.path(), fx.path() + "\\charfile\\", fx.file("velmora.ini"));
         startup::tidyAfterCutOff(fx.path());
-    });
+    };
+    if (asNewIsMade)
+        fsys::faults::setBeforeLockingNew(start);
+    else
+        fsys::faults::setAfterExchange(start);
     RunFolder run(fx.path(), kChange, 20);
     const std::optional<QString> keepIn = run.keepingFolder();
     QVERIFY(keepIn);
     QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
     QVERIFY(run.changed("a.chr", before, "new bytes"));
     run.end(RunFolder::End::Finished);
-    QCOMPARE(starts, 1);
-    QCOMPARE(fx.read("charfile/a.chr"), QByteArray("new bytes"));
-    QCOMPARE(readAt(run.folder() + "/a.chr"), QByteArray("old bytes"));
-    QCOMPARE(entriesOf(fx.file("charfile")), QStringList{"a.chr"});
-}
-
-// Another copy's start in the moment a new file is made, before it is held:
-// the writer makes another, and the change is made and kept.
-void TestRunFolder::secondStartAsANewFileIsMade()
-{
-    Fixture fx;
-    fx.standard({{"a.chr", "old bytes"}});
-    const QString path = fx.path() + "\\charfile\\a.chr";
-    const fsys::FileStamp before = fsys::stamp(path);
-    FaultsCleared faults;
-    int starts = 0;
-    fsys::faults::setBeforeLockingNew([&](const QString&) {
-        if (starts++ == 0)
-            startup::recoverWrites(fx.path(), fx.path() + "\\charfile\\", fx.file("velmora.ini"));
-    });
-    RunFolder run(fx.path(), kChange, 20);
-    const std::optional<QString> keepIn = run.keepingFolder();
-    QVERIFY(keepIn);
-    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
-    QVERIFY(starts >= 2);
+    QCOMPARE(starts, asNewIsMade ? 2 : 1);   // the new file taken was made again
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("new bytes"));
     QCOMPARE(readAt(run.folder() + "/a.chr"), QByteArray("old bytes"));
     QCOMPARE(entriesOf(fx.file("charfile")), QStringList{"a.chr"});
