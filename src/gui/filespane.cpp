@@ -29,6 +29,7 @@ struct Deletions {
     int done = 0;
     QStringList failed;
     QString stoppedOn;   // the failure line, or that the character folder is gone
+    QStringList stillSaving;   // being saved each time the run came to them: left as they were
 };
 
 // A run by name as the window shows it: its progress in the status line and
@@ -64,7 +65,8 @@ public:
         const runs::RunResult result = run.exec();
         m_window.ResFiles->addItems(std::exchange(m_found, {}));
         const QString folderGone = windowtexts::characterFolderGone(fsys::nativePath(m_window.sCHRPath));
-        return {result.progress.matches, m_notDeleted, result.folderGone ? folderGone : result.failure};
+        return {result.progress.matches, m_notDeleted, result.folderGone ? folderGone : result.failure,
+                result.stillSaving};
     }
 
     void matched(const QString& name, int) override
@@ -73,6 +75,13 @@ public:
             m_found.append(name);
     }
     void failed(const QString& name, const QString&) override { m_notDeleted.append(name); }
+    // While the run waits out the saves of files it came to as they were saved.
+    void yield() override
+    {
+        QCoreApplication::processEvents();
+        if (m_window.shouldStop())
+            m_run->stop();
+    }
 
     void rowDone(const runs::RunProgress& done) override
     {
@@ -109,6 +118,8 @@ void tellNotDeleted(frmMain& w, const Deletions& deletions, const QString& closi
     w.lblStatus->setText(closing);
     if (!deletions.failed.isEmpty())
         MsgBox(&w, files::notDeletedText(deletions.failed));
+    if (!deletions.stillSaving.isEmpty())
+        MsgBox(&w, files::beingSavedText(deletions.stillSaving, files::Action::Delete));
 }
 
 // A find by name's opening text in the status line.

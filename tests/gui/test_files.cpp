@@ -17,6 +17,8 @@
 
 #include <functional>
 
+#include <sys/file.h>
+
 namespace {
 
 const QString kFound = QStringLiteral("Busqueda terminada ... Esperando laburo...");
@@ -91,6 +93,8 @@ private slots:
     void deleteSelectedWhenTheFolderIsGone();
     void filesLeftAreNamed_data();
     void filesLeftAreNamed();
+    void filesBeingSavedAreLeftAndNamed_data();
+    void filesBeingSavedAreLeftAndNamed();
     void selectSeveralRowsWithTheMouse();
     void emptyFileList();
 };
@@ -471,6 +475,35 @@ void TestFiles::filesLeftAreNamed()
     QCOMPARE(win.messages.messages, QStringList{expected});
     for (const QString& name : names)
         QCOMPARE(win.exists(name), left.contains(name));
+}
+
+void TestFiles::filesBeingSavedAreLeftAndNamed_data()
+{
+    QTest::addColumn<bool>("selected");   // else find and delete
+    QTest::newRow("delete selected") << true;
+    QTest::newRow("find and delete") << false;
+}
+
+// A file a program holds locked while it saves it is come back to, and left
+// as it is if it is still held: the operator is told which, after the
+// closing text; the others are deleted.
+void TestFiles::filesBeingSavedAreLeftAndNamed()
+{
+    QFETCH(bool, selected);
+    Window win({"x1.chr", "x2.chr", "x3.chr"});
+    frmMain& w = *win.w;
+    QFile held(win.fx.file("charfile/x2.chr"));
+    QVERIFY(held.open(QIODevice::ReadOnly) && ::flock(held.handle(), LOCK_EX) == 0);
+    if (selected) {
+        w.lvwFiles->selectAll();
+        w.cmdDelSel->click();
+    } else {
+        w.txtFileBus->setText("x");
+        w.cmdBusDel->click();
+    }
+    QCOMPARE(win.messages.messages,
+             QStringList{"No se eliminó 1 archivo porque el servidor lo estaba guardando:\nx2.chr"});
+    QVERIFY(!win.exists("x1.chr") && win.exists("x2.chr") && !win.exists("x3.chr"));
 }
 
 void TestFiles::selectSeveralRowsWithTheMouse()
