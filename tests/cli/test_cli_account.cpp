@@ -143,10 +143,15 @@ void TestCliAccount::gameControlsAFolderOnTheWay_data()
     QTest::addColumn<QString>("settings");   // CHRPath= and DATPath= of root's velmora.ini
     QTest::addColumn<QString>("gameOwns");   // under the fixture
     QTest::addColumn<QString>("link");       // made by the game, to the root-only folder
+    QTest::addColumn<QString>("rootLink");   // made by root, to the game's folder
     QTest::newRow("a link below a game's folder")
-        << "CHRPath=\\juego\\charfile\\" << "srv/juego" << "srv/juego/charfile";
-    QTest::newRow("the folder above the server's") << "CHRPath=\\charfile\\" << "up" << "";
-    QTest::newRow("the data folder") << "CHRPath=\\charfile\\" << "srv/dat" << "";
+        << "CHRPath=\\juego\\charfile\\" << "srv/juego" << "srv/juego/charfile" << "";
+    QTest::newRow("the folder above the server's") << "CHRPath=\\charfile\\" << "up" << "" << "";
+    QTest::newRow("the data folder") << "CHRPath=\\charfile\\" << "srv/dat" << "" << "";
+    QTest::newRow("root's link through a game's folder")
+        << "CHRPath=\\chars\\" << "home" << "home/chars" << "srv/chars";
+    QTest::newRow("a folder not there yet in a game's folder")
+        << "CHRPath=\\..\\home\\chars\\" << "home" << "" << "";
 }
 
 void TestCliAccount::gameControlsAFolderOnTheWay()
@@ -154,6 +159,7 @@ void TestCliAccount::gameControlsAFolderOnTheWay()
     QFETCH(QString, settings);
     QFETCH(QString, gameOwns);
     QFETCH(QString, link);
+    QFETCH(QString, rootLink);
     GameAccount game;
     if (!game.made())
         QSKIP("needs root to make a second account");
@@ -170,6 +176,8 @@ void TestCliAccount::gameControlsAFolderOnTheWay()
     QVERIFY(::chown(QFile::encodeName(f.file(gameOwns)).constData(), uid_t(game.uid()), gid_t(-1)) == 0);
     if (!link.isEmpty())
         QVERIFY(QFile::link(f.file("rootonly"), f.file(link)));
+    if (!rootLink.isEmpty())
+        QVERIFY(QFile::link(f.file(link), f.file(rootLink)));
     const CliRun run = runCli({"eliminar-nombre", "keys", "--todos", "--carpeta", f.file(server)});
     QVERIFY2(run.err.contains("se obra como la cuenta «" + game.name().toUtf8() + "»"), run.err.constData());
     QCOMPARE(f.read("rootonly/keys.chr"), character("1"));

@@ -31,9 +31,10 @@ bool startedAsAdministrator();
 
 bool isAdministrator(quint32 uid);
 
-// Who may change the path or what it leads to: its owners and those of
-// every folder above it (as written and as it really is), and whether
-// others may write it or a folder above that is not sticky.
+// Who may change the path or what it leads to: the owners of every entry a
+// walk of it meets (each folder on the way, each link and what it leads to,
+// the folders above a part not there yet), and whether others may write the
+// last one or a folder on the way that is not sticky.
 Control controlOf(const QString& path);
 
 std::optional<Account> accountNamed(const QString& name);

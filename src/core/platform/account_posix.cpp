@@ -58,28 +58,58 @@ bool isAdministrator(quint32 uid)
     return uid == 0;
 }
 
+namespace {
+
+// Every entry a walk of the absolute path meets, as the system would walk
+// it: each folder on the way (addAbove) and the last entry (addFacts); at a
+// link, the walk goes on along what it leads to, whose own folders count
+// too. A missing entry ends the walk: the folders above it still count.
+void walk(Control& control, const QByteArray& path, int links)
+{
+    // More links than this on one path is something else going on: no one
+    // may be said to hold it alone.
+    constexpr int kMostLinks = 16;
+    if (links > kMostLinks) {
+        control.othersMayWrite = true;
+        return;
+    }
+    const QList<QByteArray> parts = path.split('/');
+    QByteArray at;
+    for (qsizetype i = 0; i < parts.size(); ++i) {
+        if (parts[i].isEmpty())
+            continue;
+        at += '/' + parts[i];
+        struct stat st;
+        if (::lstat(at.constData(), &st) != 0)
+            return;
+        bool last = true;
+        for (qsizetype j = i + 1; j < parts.size() && last; ++j)
+            last = parts[j].isEmpty();
+        if (last)
+            addFacts(control, st);
+        else
+            addAbove(control, st);
+        if (S_ISLNK(st.st_mode)) {
+            QByteArray target(4096, '\0');
+            const ssize_t size = ::readlink(at.constData(), target.data(), size_t(target.size()));
+            if (size <= 0)
+                return;
+            target.truncate(size);
+            if (!target.startsWith('/'))
+                target = fsys::detail::folderOf(at) + '/' + target;
+            const QList<QByteArray> rest = parts.mid(i + 1);
+            walk(control, rest.isEmpty() ? target : target + '/' + rest.join('/'), links + 1);
+            return;
+        }
+    }
+}
+
+}  // namespace
+
 Control controlOf(const QString& path)
 {
     Control control;
-    QByteArray os = fsys::detail::osPath(QFileInfo(path).absoluteFilePath());
-    // A trailing separator would make lstat follow a link.
-    while (os.size() > 1 && os.endsWith('/'))
-        os.chop(1);
-    struct stat st;
-    if (::lstat(os.constData(), &st) != 0)
-        return control;
-    addFacts(control, st);
-    if (S_ISLNK(st.st_mode) && ::stat(os.constData(), &st) == 0)
-        addFacts(control, st);
-    // Every folder above it, as written and as it really is.
-    for (const QByteArray& start : {os, fsys::detail::realPath(os)}) {
-        for (QByteArray above = fsys::detail::folderOf(start); !start.isEmpty(); above = fsys::detail::folderOf(above)) {
-            if (::lstat(above.constData(), &st) == 0)
-                addAbove(control, st);
-            if (above == "/" || above == ".")
-                break;
-        }
-    }
+    walk(control, fsys::detail::osPath(QFileInfo(path).absoluteFilePath()), 0);
     return control;
 }
 
