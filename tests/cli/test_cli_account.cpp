@@ -152,6 +152,8 @@ void TestCliAccount::gameControlsAFolderOnTheWay_data()
         << "CHRPath=\\chars\\" << "home" << "home/chars" << "srv/chars";
     QTest::newRow("a folder not there yet in a game's folder")
         << "CHRPath=\\..\\home\\chars\\" << "home" << "" << "";
+    QTest::newRow("\"..\" after root's link to a game's folder")
+        << "CHRPath=\\L\\..\\chr\\" << "home" << "" << "srv/L";
 }
 
 void TestCliAccount::gameControlsAFolderOnTheWay()
@@ -177,7 +179,7 @@ void TestCliAccount::gameControlsAFolderOnTheWay()
     if (!link.isEmpty())
         QVERIFY(QFile::link(f.file("rootonly"), f.file(link)));
     if (!rootLink.isEmpty())
-        QVERIFY(QFile::link(f.file(link), f.file(rootLink)));
+        QVERIFY(QFile::link(f.file(link.isEmpty() ? gameOwns : link), f.file(rootLink)));
     const CliRun run = runCli({"eliminar-nombre", "keys", "--todos", "--carpeta", f.file(server)});
     QVERIFY2(run.err.contains("se obra como la cuenta «" + game.name().toUtf8() + "»"), run.err.constData());
     QCOMPARE(f.read("rootonly/keys.chr"), character("1"));

@@ -2,7 +2,7 @@
 
 #include "platform/osfile.h"
 
-#include <QFileInfo>
+#include <QDir>
 
 #include <grp.h>
 #include <pwd.h>
@@ -109,7 +109,11 @@ void walk(Control& control, const QByteArray& path, int links)
 Control controlOf(const QString& path)
 {
     Control control;
-    walk(control, fsys::detail::osPath(QFileInfo(path).absoluteFilePath()), 0);
+    // Never tidied as text: "link/.." is where the system goes through the link.
+    QByteArray os = fsys::detail::osPath(path);
+    if (!os.startsWith('/'))
+        os = fsys::detail::osPath(QDir::currentPath()) + '/' + os;
+    walk(control, os, 0);
     return control;
 }
 

@@ -223,23 +223,31 @@ namespace {
 
 // Opened without waiting: a FIFO put in a file's place would hold the open
 // until a writer came, a device might too, and readOpened refuses both. A
-// regular file ignores O_NONBLOCK. With `linked` given, the name is first
-// opened as no link, so that only a link costs a second open.
-Descriptor openToRead(int folder, const QByteArray& name, bool* linked)
+// regular file ignores O_NONBLOCK. A link is followed only to a file of its
+// own folder (`folderPath`), which is then opened by its own path, never
+// through a link: Failure::Outside for one elsewhere. `linked`, when given,
+// tells whether the name was a link.
+bool openToRead(int folder, const QByteArray& folderPath, const QByteArray& name, bool* linked, Descriptor& file)
 {
     constexpr int kFlags = O_RDONLY | O_CLOEXEC | O_NONBLOCK;
-    if (!linked)
-        return Descriptor{::openat(folder, name.constData(), kFlags)};
-    const int file = ::openat(folder, name.constData(), kFlags | O_NOFOLLOW);
-    *linked = file < 0 && errno == ELOOP;
-    return Descriptor{*linked ? ::openat(folder, name.constData(), kFlags) : file};
+    file.fd = ::openat(folder, name.constData(), kFlags | O_NOFOLLOW);
+    const bool link = file.fd < 0 && errno == ELOOP;
+    if (linked)
+        *linked = link;
+    if (!link)
+        return file.fd >= 0 || fail(failureOf(errno));
+    const QByteArray target = detail::realPath(name.startsWith('/') ? name : folderPath + '/' + name);
+    if (target.isEmpty())
+        return fail(failureOf(errno));
+    if (detail::folderOf(target) != detail::realPath(folderPath))
+        return fail(Failure::Outside);
+    file.fd = ::open(target.constData(), kFlags | O_NOFOLLOW);
+    return file.fd >= 0 || fail(failureOf(errno));
 }
 
 // The whole file behind an open descriptor; nothing but a regular file.
 bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
 {
-    if (file.fd < 0)
-        return fail(failureOf(errno));
     struct stat st;
     if (::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
@@ -271,7 +279,9 @@ bool readPath(const QString& path, QByteArray& out, FileStamp* read, bool* linke
 {
     if (detail::readFails(path))
         return fail(Failure::Denied);
-    return readOpened(openToRead(AT_FDCWD, detail::osPath(path), linked), out, read);
+    const QByteArray os = detail::osPath(path);
+    Descriptor file{-1};
+    return openToRead(AT_FDCWD, detail::folderOf(os), os, linked, file) && readOpened(file, out, read);
 }
 
 }  // namespace
@@ -316,7 +326,8 @@ bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, boo
         return readPath(path(name), out, read, linked);
     if (detail::readFaultsSet() && detail::readFails(path(name)))
         return fail(Failure::Denied);
-    return readOpened(openToRead(m_fd, osName(m_fd, name), linked), out, read);
+    Descriptor file{-1};
+    return openToRead(m_fd, detail::osPath(m_path), osName(m_fd, name), linked, file) && readOpened(file, out, read);
 }
 
 FileStamp Folder::stamp(const QString& name) const

@@ -17,6 +17,7 @@
 #ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 #endif
 
@@ -214,12 +215,17 @@ void TestFsys::folderReadsAsPaths()
 
 void TestFsys::onlyFilesAreRead_data()
 {
-    QTest::addColumn<bool>("fifo");
+    QTest::addColumn<QString>("kind");   // fifo, device, a link to a device elsewhere
     QTest::addColumn<bool>("byName");
-    QTest::newRow("a FIFO, by path") << true << false;
-    QTest::newRow("a FIFO, by name in the folder") << true << true;
-    QTest::newRow("a device, by path") << false << false;
-    QTest::newRow("a device, by name in the folder") << false << true;
+    QTest::addColumn<int>("failure");
+    const int notAFile = int(fsys::Failure::NotAFile);
+    QTest::newRow("a FIFO, by path") << "fifo" << false << notAFile;
+    QTest::newRow("a FIFO, by name in the folder") << "fifo" << true << notAFile;
+    QTest::newRow("a device, by path") << "device" << false << notAFile;
+    QTest::newRow("a device, by name in the folder") << "device" << true << notAFile;
+    const int outside = int(fsys::Failure::Outside);
+    QTest::newRow("a link to a device elsewhere, by path") << "link" << false << outside;
+    QTest::newRow("a link to a device elsewhere, by name") << "link" << true << outside;
 }
 
 // A FIFO or a device where a character file was listed is refused as no
@@ -230,14 +236,17 @@ void TestFsys::onlyFilesAreRead()
 #ifdef _WIN32
     QSKIP("no FIFOs or devices in a Windows folder");
 #else
-    QFETCH(bool, fifo);
+    QFETCH(QString, kind);
     QFETCH(bool, byName);
+    QFETCH(int, failure);
     Fixture fx;
     const QByteArray os = QFile::encodeName(fx.file("x.chr"));
-    if (fifo)
+    if (kind == "fifo")
         QVERIFY(::mkfifo(os.constData(), 0644) == 0);
-    else
+    else if (kind == "link")
         QVERIFY(QFile::link("/dev/null", fx.file("x.chr")));
+    else if (::mknod(os.constData(), S_IFCHR | 0644, makedev(1, 3)) != 0)
+        QSKIP("only an administrator may make a device");
     const fsys::Folder folder(fx.path());
     auto reading = std::async(std::launch::async, [&] {
         QByteArray bytes;
@@ -251,9 +260,9 @@ void TestFsys::onlyFilesAreRead()
             ::close(writer);
         QFAIL("the read waits for a writer");
     }
-    const auto [read, failure] = reading.get();
+    const auto [read, why] = reading.get();
     QVERIFY(!read);
-    QCOMPARE(failure, fsys::Failure::NotAFile);
+    QCOMPARE(int(why), failure);
     QVERIFY(fsys::fileExists(fx.path() + "\\x.chr"));
 #endif
 }

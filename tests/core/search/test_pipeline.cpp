@@ -441,13 +441,12 @@ void TestPipeline::failedReadIsReadAgain()
 void TestPipeline::linkedFileSavedElsewhere_data()
 {
     QTest::addColumn<Change>("change");
-    QTest::addColumn<bool>("reread");
-    QTest::newRow("untouched") << Change([](const QString&) {}) << false;
+    QTest::newRow("untouched") << Change([](const QString&) {});
     QTest::newRow("saved in place") << Change([](const QString& path) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.write(character(12345, 3));
-    }) << true;
+    });
     QTest::newRow("replaced, same size") << Change([](const QString& path) {
         QFile f(path);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -455,16 +454,16 @@ void TestPipeline::linkedFileSavedElsewhere_data()
         bytes.replace("GLD=", "GLD=9");
         bytes.chop(1);
         QVERIFY(fsys::writeFileAtomic(path, bytes));
-    }) << true;
-    QTest::newRow("deleted") << Change([](const QString& path) { QVERIFY(QFile::remove(path)); }) << true;
+    });
+    QTest::newRow("deleted") << Change([](const QString& path) { QVERIFY(QFile::remove(path)); });
 }
 
-// A listed name may be a link to a file in another folder, whose saves the
-// character folder's notices never tell: its row looks at the file itself.
+// A listed name may be a link to a file in another folder: it is never read
+// through, whatever that file does; its row is unreadable, and the others
+// are as a full read finds them.
 void TestPipeline::linkedFileSavedElsewhere()
 {
     QFETCH(Change, change);
-    QFETCH(bool, reread);
     Folder folder;
     folder.addMany(20);
     QVERIFY(QDir().mkpath(folder.fx.file("elsewhere")));
@@ -476,12 +475,14 @@ void TestPipeline::linkedFileSavedElsewhere()
     Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
     std::vector<FileResult> got = drain(pipeline);   // every file read before the save
     QCOMPARE(got.size(), size_t(folder.paths.size()));
-    QVERIFY(got[20].readable);
+    QVERIFY(!got[20].readable);
+    QCOMPARE(got[20].failure, fsys::Failure::Outside);
     change(target);
     for (FileResult& r : got) {
-        QCOMPARE(pipeline.freshen(r), r.row == 20 && reread);
+        pipeline.freshen(r);
         compareRow(r, reference(folder.files, r.row, test));
     }
+    QVERIFY(!got[20].readable);
 }
 
 // A FIFO put in place of a listed file after the listing is no file to
