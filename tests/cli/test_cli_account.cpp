@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QtTest>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -42,6 +44,7 @@ private slots:
     void gameSettingsReachNoRootFolder();
     void gameControlsAFolderOnTheWay_data();
     void gameControlsAFolderOnTheWay();
+    void folderNotThereInAFolderOthersMayWrite();
     void notRootChangesNothing();
 };
 
@@ -183,6 +186,26 @@ void TestCliAccount::gameControlsAFolderOnTheWay()
     const CliRun run = runCli({"eliminar-nombre", "keys", "--todos", "--carpeta", f.file(server)});
     QVERIFY2(run.err.contains("se obra como la cuenta «" + game.name().toUtf8() + "»"), run.err.constData());
     QCOMPARE(f.read("rootonly/keys.chr"), character("1"));
+}
+
+// The character folder is not there yet, in a sticky folder of root's that
+// the game's group may write: the game could make it, as a link, after the
+// check. Root refuses.
+void TestCliAccount::folderNotThereInAFolderOthersMayWrite()
+{
+    GameAccount game;
+    if (!game.made())
+        QSKIP("needs root to make a second account");
+    Fixture f;
+    QVERIFY(QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    f.write("srv/velmora.ini", standardSettings().replace("CHRPath=\\charfile\\", "CHRPath=\\pub\\charfile\\"));
+    QVERIFY(QDir(f.path()).mkpath("srv/pub"));
+    const QByteArray pub = QFile::encodeName(f.file("srv/pub"));
+    const struct passwd* entry = ::getpwuid(uid_t(game.uid()));
+    QVERIFY(entry && ::chown(pub.constData(), 0, entry->pw_gid) == 0 && ::chmod(pub.constData(), 01775) == 0);
+    const CliRun run = runCli({"listar", "--carpeta", f.file("srv")});
+    QCOMPARE(run.exit, 2);
+    QVERIFY2(run.err.contains(QFile::encodeName(f.file("srv/pub/charfile"))), run.err.constData());
 }
 
 // Not root: --cuenta changes nothing, and the game lists its own folder.

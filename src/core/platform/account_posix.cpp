@@ -63,7 +63,8 @@ namespace {
 // Every entry a walk of the absolute path meets, as the system would walk
 // it: each folder on the way (addAbove) and the last entry (addFacts); at a
 // link, the walk goes on along what it leads to, whose own folders count
-// too. A missing entry ends the walk: the folders above it still count.
+// too. A missing entry ends the walk: the folders above it still count, and
+// a folder others may make entries in, even a sticky one, is open to them.
 void walk(Control& control, const QByteArray& path, int links)
 {
     // More links than this on one path is something else going on: no one
@@ -75,13 +76,20 @@ void walk(Control& control, const QByteArray& path, int links)
     }
     const QList<QByteArray> parts = path.split('/');
     QByteArray at;
+    struct stat above {};
     for (qsizetype i = 0; i < parts.size(); ++i) {
         if (parts[i].isEmpty())
             continue;
         at += '/' + parts[i];
         struct stat st;
-        if (::lstat(at.constData(), &st) != 0)
+        if (::lstat(at.constData(), &st) != 0) {
+            // Not there yet: whoever may make entries in the folder above,
+            // sticky or not, may make it, and make it a link.
+            if (S_ISDIR(above.st_mode) && (above.st_mode & (S_IWGRP | S_IWOTH)))
+                control.othersMayWrite = true;
             return;
+        }
+        above = st;
         bool last = true;
         for (qsizetype j = i + 1; j < parts.size() && last; ++j)
             last = parts[j].isEmpty();
