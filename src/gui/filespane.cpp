@@ -75,7 +75,8 @@ public:
             m_found.append(name);
     }
     void failed(const QString& name, const QString&) override { m_notDeleted.append(name); }
-    // While the run waits out the saves of files it came to as they were saved.
+    // Between rows, and while the run waits out the saves of files it came
+    // to as they were saved: the window gets its events, and Stop is heard.
     void yield() override
     {
         QCoreApplication::processEvents();
@@ -91,9 +92,7 @@ public:
             w.ResFiles->addItems(std::exchange(m_found, {}));
             m_pacer.paint();
         }
-        QCoreApplication::processEvents();
-        if (w.shouldStop())
-            m_run->stop();
+        yield();
     }
 
 private:

@@ -26,6 +26,19 @@ QByteArray settingsNaming(const QByteArray& account)
     return standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nCuenta=" + account + "\r\n");
 }
 
+// The game may pass through the fixture's folder to its own below it.
+bool letOthersThrough(const Fixture& f)
+{
+    return QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther);
+}
+
+// A root-only folder holding keys.chr, the file no run may reach.
+bool plantRootOnly(const Fixture& f)
+{
+    f.write("rootonly/keys.chr", character("1"));
+    return QFile::setPermissions(f.file("rootonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
 QString runFolderOf(const Fixture& f)
 {
     const QStringList runs = QDir(f.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -75,7 +88,7 @@ void TestCliAccount::ignoresCuentaTheGameMayChange()
     if (!game.made())
         QSKIP("needs root to make a second account");
     Fixture f;
-    QVERIFY(QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    QVERIFY(letOthersThrough(f));
     f.standard({{"a.chr", character("1")}});
     f.write("velmora.ini", settingsNaming("root"));
     QVERIFY(game.own(f.file("velmora.ini")));
@@ -124,9 +137,8 @@ void TestCliAccount::gameSettingsReachNoRootFolder()
     if (!game.made())
         QSKIP("needs root to make a second account");
     Fixture f;
-    QVERIFY(QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
-    f.write("rootonly/keys.chr", character("1"));
-    QVERIFY(QFile::setPermissions(f.file("rootonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(letOthersThrough(f));
+    QVERIFY(plantRootOnly(f));
     f.write("srv/velmora.ini", standardSettings().replace("CHRPath=\\charfile\\", "CHRPath=\\..\\rootonly\\"));
     QVERIFY(QDir(f.path()).mkpath("srv/charfile"));
     QVERIFY(game.own(f.file("srv")));
@@ -169,9 +181,8 @@ void TestCliAccount::gameControlsAFolderOnTheWay()
     if (!game.made())
         QSKIP("needs root to make a second account");
     Fixture f;
-    QVERIFY(QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
-    f.write("rootonly/keys.chr", character("1"));
-    QVERIFY(QFile::setPermissions(f.file("rootonly"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    QVERIFY(letOthersThrough(f));
+    QVERIFY(plantRootOnly(f));
     const QString server = gameOwns == "up" ? "up/srv" : "srv";
     f.write(server + "/velmora.ini", standardSettings().replace("CHRPath=\\charfile\\", settings.toUtf8()));
     f.write(server + "/charfile/a.chr", character("1"));
@@ -197,7 +208,7 @@ void TestCliAccount::folderNotThereInAFolderOthersMayWrite()
     if (!game.made())
         QSKIP("needs root to make a second account");
     Fixture f;
-    QVERIFY(QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    QVERIFY(letOthersThrough(f));
     f.write("srv/velmora.ini", standardSettings().replace("CHRPath=\\charfile\\", "CHRPath=\\pub\\charfile\\"));
     QVERIFY(QDir(f.path()).mkpath("srv/pub"));
     const QByteArray pub = QFile::encodeName(f.file("srv/pub"));
@@ -215,7 +226,7 @@ void TestCliAccount::notRootChangesNothing()
     if (!game.made() || QStandardPaths::findExecutable("runuser").isEmpty())
         QSKIP("needs root to make a second account, and runuser");
     Fixture f;
-    QVERIFY(QFile::setPermissions(f.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ExeOther));
+    QVERIFY(letOthersThrough(f));
     f.write("srv/velmora.ini", standardSettings());
     f.write("srv/charfile/a.chr", character("1"));
     QVERIFY(game.own(f.file("srv")));
