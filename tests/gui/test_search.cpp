@@ -492,10 +492,11 @@ void TestSearch::failedChange_data()
     const QString firstDone = QStringLiteral("Buscando y Reemplazando 1/3");
     QTest::newRow("read-only file") << "read-only" << "9" << QStringList{"a.chr", "b.chr"} << character("9")
                                     << QStringLiteral("b.chr: es de solo lectura.") << firstDone;
-    // a.chr is written, and its line in run.txt cannot be: the run stops there.
+    // a.chr is written, and its line in run.txt cannot be: the run stops there,
+    // once the flush a.chr waits for is made (at b.chr, whose write fails too).
     QTest::newRow("disk full") << "disk full" << "9" << QStringList{"a.chr"} << character("9")
                                << QStringLiteral("a.chr: no se pudo anotar en el run.txt de respaldo (el disco está lleno).")
-                               << kLoaded;
+                               << firstDone;
     QTest::newRow("file that cannot be read") << "unreadable" << "9" << QStringList{"a.chr"} << character("9")
                                               << QStringLiteral("b.chr: no hay permiso para leerlo.") << firstDone;
     // Before the first file was done: the status line keeps its text from before the run.

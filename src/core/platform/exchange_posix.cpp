@@ -3,8 +3,12 @@
 // then what came out looked at; the old bytes are kept before the exchange
 // and are never without a name that a lock or the name itself accounts for.
 #include "platform/putback.h"
+#include "platform/settling.h"
 #include "platform/writeplace.h"
 
+#include <QDateTime>
+
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
@@ -12,6 +16,8 @@
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
+
+#include <utility>
 
 namespace fsys {
 
@@ -127,6 +133,15 @@ bool putBackCameOut(int folder, const QByteArray& side, const QByteArray& name, 
     return kept.undo(fail(back ? failure : Failure::Other));
 }
 
+// What came out of the path is still the file held and read: `st` is how
+// it was opened.
+bool cameOutIsOld(int folder, const QByteArray& side, const struct stat& st)
+{
+    const FileStamp cameOut = stampAt(folder, side);
+    return cameOut.device == quint64(st.st_dev) && cameOut.file == quint64(st.st_ino)
+        && sameFile(detail::stampOf(st), cameOut);
+}
+
 // Without an exchange: the path checked, then the new file renamed over it.
 // A save landing in between is replaced, and stays in the run's folder.
 bool replaceByRename(const detail::Place& place, const QByteArray& side, const FileStamp* expected, Keeping& kept)
@@ -163,7 +178,21 @@ bool placeNew(const detail::Place& place, const QByteArray& temp, const FileStam
 
 }  // namespace
 
-bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected, const QString& keepIn)
+// A replace as writeFileAtomic leaves it for the batch: the descriptors it
+// held, and what its last steps need.
+struct Settling::Waiting {
+    Descriptor folder;
+    Descriptor keepFolder;   // Keeping's folder
+    Descriptor old;          // the old file, held LOCK_SH
+    QByteArray side;
+    QByteArray name;
+    struct stat st;
+    quint64 ours;
+    Keeping kept;
+};
+
+bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected, const QString& keepIn,
+                     Settling* settling)
 {
     detail::Place place;
     if (!detail::locate(path, place))
@@ -269,22 +298,94 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     detail::afterExchanging(path);
     // What came out must be the file held (and read, where a stamp was given).
     const quint64 ours = quint64(made.st_ino);
-    const auto cameOutIsOld = [&] {
-        const FileStamp cameOut = stampAt(place.folder.fd, side);
-        return cameOut.device == quint64(st.st_dev) && cameOut.file == quint64(st.st_ino)
-            && sameFile(detail::stampOf(st), cameOut);
-    };
-    if (!cameOutIsOld())
+    if (!cameOutIsOld(place.folder.fd, side, st))
         return putBackCameOut(place.folder.fd, side, place.name, ours, kept, Failure::Changed);
+    if (settling) {
+        // The old file stays held, and its side name stays, until the batch's flush.
+        settling->add(std::unique_ptr<Settling::Waiting>(new Settling::Waiting{
+            Descriptor{std::exchange(place.folder.fd, -1)}, Descriptor{std::exchange(keepFolder.fd, -1)},
+            Descriptor{std::exchange(old.fd, -1)}, side, place.name, st, ours, kept}));
+        return succeed();
+    }
     // Flushed, the exchange is on the disk; a server still writing into the
     // file it had open shows by then, and its file goes back.
     if (!detail::syncFolder(place.folder.fd))
         return putBackCameOut(place.folder.fd, side, place.name, ours, kept, lastFailure());
-    if (!cameOutIsOld())
+    if (!cameOutIsOld(place.folder.fd, side, st))
         return putBackCameOut(place.folder.fd, side, place.name, ours, kept, Failure::Changed);
     // The old file's bytes are in the run's folder, or were not to be kept.
     ::unlinkat(place.folder.fd, side.constData(), 0);
     return succeed();
+}
+
+namespace {
+
+// A batch waits for this many replaces at most, or this long.
+constexpr int kBatch = 64;
+constexpr qint64 kBatchMs = 100;
+
+}  // namespace
+
+Settling::Settling() = default;
+
+Settling::~Settling()
+{
+    settle();
+}
+
+bool Settling::due() const
+{
+    return size() >= kBatch || (size() > 0 && QDateTime::currentMSecsSinceEpoch() - m_oldestMs >= kBatchMs);
+}
+
+void Settling::add(std::unique_ptr<Waiting> waiting)
+{
+    if (m_waiting.empty())
+        m_oldestMs = QDateTime::currentMSecsSinceEpoch();
+    m_waiting.push_back(std::move(waiting));
+}
+
+std::vector<Failure> Settling::settle()
+{
+    std::vector<Failure> outcome;
+    outcome.reserve(m_waiting.size());
+    // One flush for each folder: a run's replaces share one.
+    struct Flushed {
+        dev_t device;
+        ino_t inode;
+        Failure failure;
+    };
+    std::vector<Flushed> flushed;
+    for (const std::unique_ptr<Waiting>& waiting : m_waiting) {
+        struct stat folder;
+        Failure failure = Failure::None;
+        if (::fstat(waiting->folder.fd, &folder) != 0) {
+            failure = failureOf(errno);
+        } else {
+            const auto same = [&](const Flushed& f) { return f.device == folder.st_dev && f.inode == folder.st_ino; };
+            const auto done = std::find_if(flushed.begin(), flushed.end(), same);
+            if (done != flushed.end()) {
+                failure = done->failure;
+            } else {
+                failure = detail::syncFolder(waiting->folder.fd) ? Failure::None : lastFailure();
+                flushed.push_back({folder.st_dev, folder.st_ino, failure});
+            }
+        }
+        Waiting& w = *waiting;
+        w.kept.folder = w.keepFolder.fd;
+        if (failure == Failure::None && !cameOutIsOld(w.folder.fd, w.side, w.st))
+            failure = Failure::Changed;
+        if (failure != Failure::None) {
+            putBackCameOut(w.folder.fd, w.side, w.name, w.ours, w.kept, failure);
+            outcome.push_back(lastFailure());
+            continue;
+        }
+        ::unlinkat(w.folder.fd, w.side.constData(), 0);
+        outcome.push_back(Failure::None);
+    }
+    m_waiting.clear();
+    succeed();
+    return outcome;
 }
 
 }  // namespace fsys

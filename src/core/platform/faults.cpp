@@ -18,6 +18,7 @@ std::function<void(const QString&)> beforeReplace;   // set by tests between run
 std::function<void(const QString&)> afterExchange;   // likewise
 std::function<void(const QString&)> beforeEmpty;     // likewise
 std::function<void(const QString&)> beforeLock;      // likewise
+std::function<void(const fsys::FileStamp&)> beforeFolderFlush;   // likewise
 std::atomic<bool> noExchange{false};
 std::atomic<int> flushFailures{0};
 }  // namespace
@@ -62,6 +63,11 @@ void setAfterExchange(std::function<void(const QString& path)> hook)
     afterExchange = std::move(hook);
 }
 
+void setBeforeFolderFlush(std::function<void(const FileStamp& folder)> hook)
+{
+    beforeFolderFlush = std::move(hook);
+}
+
 void setExchangeMissing(bool missing)
 {
     noExchange = missing;
@@ -77,6 +83,7 @@ void clear()
     setFlushFailures(0);
     setBeforeReplace({});
     setAfterExchange({});
+    setBeforeFolderFlush({});
     setBeforeLockingNew({});
     setBeforeEmptying({});
     setExchangeMissing(false);
@@ -138,6 +145,17 @@ void afterExchanging(const QString& path)
 {
     if (afterExchange)
         afterExchange(path);
+}
+
+bool folderFlushWatched()
+{
+    return bool(beforeFolderFlush);
+}
+
+void beforeFlushingFolder(const FileStamp& folder)
+{
+    if (beforeFolderFlush)
+        beforeFolderFlush(folder);
 }
 
 bool exchangeMissing()

@@ -2,6 +2,8 @@
 // Failures that tests make happen on real files, where the real cause (a
 // file the server holds open, a disk that fills halfway through a write)
 // cannot be set up on demand. The program never sets them.
+#include "platform/fsys.h"
+
 #include <QString>
 
 #include <functional>
@@ -36,6 +38,10 @@ void setBeforeEmptying(std::function<void(const QString& folder)> hook);
 // Called with its name when a new file of Velmora's is made beside another,
 // before it is locked: where another copy's start finds it unheld.
 void setBeforeLockingNew(std::function<void(const QString& name)> hook);
+
+// Called with the folder right before it is flushed: what a power cut
+// could still undo is what was done in it since its last flush.
+void setBeforeFolderFlush(std::function<void(const FileStamp& folder)> hook);
 
 // No exchange of two files in one step, as on a file system without it.
 void setExchangeMissing(bool missing);

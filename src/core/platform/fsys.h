@@ -87,8 +87,11 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);
 // file's own name before the write counts as done: the very file that came
 // out of the path, or a copy where the bytes are written in place. Nothing
 // is replaced unless they are kept.
+// With `settling`, a replace leaves its last steps to Settling::settle
+// (settling.h): true then means done but for those.
+class Settling;
 bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected = nullptr,
-                     const QString& keepIn = QString());
+                     const QString& keepIn = QString(), Settling* settling = nullptr);
 
 // How long after its last change a file is taken to be possibly in the
 // middle of a save; 0 (the default) for no wait.

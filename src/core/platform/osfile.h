@@ -139,6 +139,9 @@ bool ownerChangeRefused();
 bool flushFails();
 void beforeReplacing(const QString& path);
 void afterExchanging(const QString& path);
+// A test watches folder flushes (faults::setBeforeFolderFlush).
+bool folderFlushWatched();
+void beforeFlushingFolder(const FileStamp& folder);
 void beforeLockingNew(const QString& name);
 void beforeEmptying(const QString& folder);
 bool exchangeMissing();

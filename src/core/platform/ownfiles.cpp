@@ -125,6 +125,8 @@ bool createTemporary(int folder, const QByteArray& name, QByteArray& made, Descr
 
 bool syncFolder(int folder)
 {
+    if (struct stat st; folderFlushWatched() && ::fstat(folder, &st) == 0)
+        beforeFlushingFolder(stampOf(st));
     return ::fsync(folder) == 0 || errno == EINVAL || fail(failureOf(errno));
 }
 

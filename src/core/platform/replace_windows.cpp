@@ -1,6 +1,7 @@
 // The one way the program changes a file, on Windows: the platform's
 // replace, which keeps the file's attributes and security settings.
 #include "platform/osfile.h"
+#include "platform/settling.h"
 
 #include <QRandomGenerator>
 
@@ -37,7 +38,22 @@ bool writeAll(HANDLE file, const QByteArray& content)
 
 }  // namespace
 
-bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected, const QString& keepIn)
+// The platform's replace is whole when it returns: nothing waits to settle.
+struct Settling::Waiting {};
+Settling::Settling() = default;
+Settling::~Settling() = default;
+bool Settling::due() const
+{
+    return false;
+}
+void Settling::add(std::unique_ptr<Waiting>) {}
+std::vector<Failure> Settling::settle()
+{
+    return {};
+}
+
+bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected, const QString& keepIn,
+                     Settling*)
 {
     const std::wstring target = detail::osPath(path);
     const DWORD attributes = GetFileAttributesW(target.c_str());

@@ -78,6 +78,7 @@ struct Request {
     const fsys::FileStamp* tested = nullptr;   // a run's: only onto the content it tested
     QString keepIn;
     QByteArray* written = nullptr;             // the file's new bytes, once written
+    fsys::Settling* settling = nullptr;        // a run's batch of replaces
 };
 
 // The file is read once per attempt: the key's presence, and for a key that
@@ -119,7 +120,7 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
     if (*updated == text->bytes && read.exists)
         return Attempt::Written;
     const QByteArray bytes = markedtext::fileBytes({text->mark, std::move(*updated)});
-    if (fsys::writeFileAtomic(file, bytes, &read, request.keepIn)) {
+    if (fsys::writeFileAtomic(file, bytes, &read, request.keepIn, request.settling)) {
         if (wrote)
             *wrote = true;
         if (request.written)
@@ -187,14 +188,14 @@ bool ReplaceVar(const QString& file, const QString& section, const QString& key,
 
 TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
                              const QString& key, const QString& value, const QString& keepIn, WriteFailure* why,
-                             QByteArray* written)
+                             QByteArray* written, fsys::Settling* settling)
 {
     if (why)
         *why = WriteFailure::None;
     bool keyWasThere = false;
     bool wrote = false;
     fsys::FileStamp read;
-    switch (writeOnce(file, {section, key, value, false, &tested, keepIn, written}, keyWasThere, nullptr, &wrote, read, why)) {
+    switch (writeOnce(file, {section, key, value, false, &tested, keepIn, written, settling}, keyWasThere, nullptr, &wrote, read, why)) {
     case Attempt::Written:
         return wrote ? TestedWrite::Written : TestedWrite::AlreadySet;
     case Attempt::Changed:

@@ -59,7 +59,8 @@ bool ReplaceVar(const QString& file, const QString& section, const QString& key,
 // no file is ever made, and nothing is written unless the file is still the
 // one tested. With `keepIn`, the old bytes are kept there as
 // fsys::writeFileAtomic keeps them. `written`, when given, gets the file's
-// new bytes once Written.
+// new bytes once Written. With `settling`, a replace may be Written but for
+// its last steps, left to that batch (fsys::Settling).
 enum class TestedWrite {
     Written,
     AlreadySet,   // the value was there: nothing written, nothing kept
@@ -70,4 +71,5 @@ enum class TestedWrite {
 };
 TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
                              const QString& key, const QString& value, const QString& keepIn,
-                             WriteFailure* why = nullptr, QByteArray* written = nullptr);
+                             WriteFailure* why = nullptr, QByteArray* written = nullptr,
+                             fsys::Settling* settling = nullptr);

@@ -44,6 +44,19 @@ BulkRun::BulkRun(Over over, RunDescription run, search::FileList files, RunSink&
     : m_over(over), m_run(std::move(run)), m_files(std::move(files)), m_sink(sink), m_kept(kept)
 {
     m_result.progress.total = m_files.size();
+    // However the run folder is ended (a quit in the middle of the run too),
+    // the files changed so far get their lines first.
+    if (m_kept)
+        m_kept->setBeforeEnd([this] {
+            std::vector<Deferred> leftAsTheyAre;
+            settle(leftAsTheyAre);
+        });
+}
+
+BulkRun::~BulkRun()
+{
+    if (m_kept)
+        m_kept->setBeforeEnd({});
 }
 
 RunResult BulkRun::exec()
@@ -77,6 +90,66 @@ void BulkRun::waitOutSaves(const std::vector<Deferred>& files)
         m_sink.yield();
         QThread::msleep(quint64(std::min<qint64>(left, 10)));
     }
+}
+
+// The batch's folder flush, then what became of each file in it: changed
+// and noted, or come back to later where a save landed meanwhile; then the
+// sink hears of the batch's rows in order. False when the run ends with one
+// of them.
+bool BulkRun::settle(std::vector<Deferred>& later)
+{
+    const std::vector<fsys::Failure> outcome = m_settling.settle();
+    // Taken whole, and every line written before the sink hears of any: the
+    // sink may end the run folder meanwhile (a quit), which settles again.
+    const std::vector<Unsettled> batch = std::exchange(m_unsettled, {});
+    enum class Heard { Changed, AlreadySet, Deferred, Failed };
+    std::vector<std::pair<Heard, QString>> heard;   // and the reason of a failure
+    std::size_t next = 0;
+    bool goesOn = true;
+    for (const Unsettled& file : batch) {
+        if (file.told != Unsettled::Told::Written) {
+            heard.push_back({file.told == Unsettled::Told::AlreadySet ? Heard::AlreadySet : Heard::Deferred, {}});
+            continue;
+        }
+        const fsys::Failure result = next < outcome.size() ? outcome[next++] : fsys::Failure::Other;
+        if (result == fsys::Failure::Changed || result == fsys::Failure::Busy) {
+            later.push_back({file.row, fsys::stamp(m_files.path(file.row)).modifiedNs});
+            heard.push_back({Heard::Deferred, {}});
+            continue;
+        }
+        QString reason;
+        if (result != fsys::Failure::None)
+            reason = files::failureReason(result, files::Action::Write);
+        else if (goesOn && m_kept && !m_kept->changed(file.name, file.tested, file.written))
+            reason = files::notNotedReason();
+        if (result == fsys::Failure::None)
+            ++m_result.progress.matches;
+        if (reason.isEmpty()) {
+            heard.push_back({Heard::Changed, {}});
+            continue;
+        }
+        if (goesOn)
+            endOn(file.name, reason);
+        goesOn = false;
+        heard.push_back({Heard::Failed, reason});
+    }
+    for (std::size_t i = 0; i < batch.size(); ++i) {
+        switch (heard[i].first) {
+        case Heard::Changed:
+            m_sink.changed(batch[i].name, true);
+            break;
+        case Heard::AlreadySet:
+            m_sink.changed(batch[i].name, false);
+            break;
+        case Heard::Deferred:
+            m_sink.deferred(batch[i].name);
+            break;
+        case Heard::Failed:
+            m_sink.failed(batch[i].name, heard[i].second);
+            break;
+        }
+    }
+    return goesOn;
 }
 
 RunResult BulkRun::finish(RunFolder::End how)
@@ -159,11 +232,14 @@ RowFile BulkRun::take(search::Pipeline& ahead, int row)
 RunResult BulkRun::actOnValues(const search::FileTest& test)
 {
     RunProgress& progress = m_result.progress;
-    const RowAction action{m_run, test, m_kept};
+    const RowAction action{m_run, test, m_kept, m_run.mode == Mode::Change ? &m_settling : nullptr};
     std::vector<Deferred> deferred;
     // Tells what became of the file; false when the run ends with it.
     const auto follow = [&](RowFile& file, std::vector<Deferred>& later) {
-        const RowFate fate = actOn(action, file);
+        RowFate fate = actOn(action, file);
+        // While files wait for their batch's flush, the sink hears of later
+        // rows after them.
+        const bool waiting = !m_unsettled.empty();
         switch (fate.fate) {
         case Fate::NoMatch:
             // No file at the row: the folder itself may be gone.
@@ -174,20 +250,32 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
             return true;
         case Fate::Done:
             ++progress.matches;
-            if (m_run.mode == Mode::Change)
-                m_sink.changed(file.name(), !fate.alreadySet);
-            else
+            if (m_run.mode != Mode::Change)
                 m_sink.deleted(file.name());
+            else if (waiting)
+                m_unsettled.push_back({Unsettled::Told::AlreadySet, file.row(), file.name(), {}, {}});
+            else
+                m_sink.changed(file.name(), !fate.alreadySet);
             return true;
+        case Fate::Settling:
+            m_unsettled.push_back({Unsettled::Told::Written, file.row(), file.name(), fate.tested, std::move(fate.written)});
+            return !m_settling.due() || settle(later);
         case Fate::Busy:
             later.push_back({file.row(), file.stamp().modifiedNs});
-            m_sink.deferred(file.name());
+            if (waiting)
+                m_unsettled.push_back({Unsettled::Told::Deferred, file.row(), file.name(), {}, {}});
+            else
+                m_sink.deferred(file.name());
             return true;
         case Fate::Failed:
-            m_sink.failed(file.name(), fate.reason);
-            break;
         case Fate::Unreadable:
-            m_sink.unreadable(file.name(), fate.reason);
+            // The files before it first; where one of those ends the run, it ends there.
+            if (!settle(later))
+                return false;
+            if (fate.fate == Fate::Failed)
+                m_sink.failed(file.name(), fate.reason);
+            else
+                m_sink.unreadable(file.name(), fate.reason);
             break;
         }
         endOn(file.name(), fate.reason);
@@ -197,46 +285,53 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
         for (const Deferred& file : deferred)
             m_result.stillSaving.append(m_files.names.at(file.row));
     };
+    // The batch waiting is settled before the run ends or waits, whatever ends it.
+    const auto endWith = [&](RunFolder::End how) {
+        if (!settle(deferred))
+            how = RunFolder::End::Failed;
+        if (how == RunFolder::End::Stopped)
+            leftAsSaved();
+        return finish(how);
+    };
 
     {
         search::Pipeline ahead(m_files, test);
         for (int row = 0; row < progress.total; ++row) {
             RowFile file = take(ahead, row);
-            if (stopped()) {   // asked for while the row was being read: it is not touched
-                leftAsSaved();
-                return finish(RunFolder::End::Stopped);
-            }
+            if (stopped())   // asked for while the row was being read: it is not touched
+                return endWith(RunFolder::End::Stopped);
             if (!follow(file, deferred))
-                return finish(RunFolder::End::Failed);
+                return endWith(RunFolder::End::Failed);
             ++progress.done;
             m_sink.rowDone(progress);
-            if (stopped()) {
-                leftAsSaved();
-                return finish(RunFolder::End::Stopped);
-            }
+            if (stopped())
+                return endWith(RunFolder::End::Stopped);
         }
     }
+    if (!settle(deferred))
+        return finish(RunFolder::End::Failed);
     for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
         waitOutSaves(deferred);
-        if (stopped()) {
-            leftAsSaved();
-            return finish(RunFolder::End::Stopped);
-        }
+        if (stopped())
+            return endWith(RunFolder::End::Stopped);
         std::vector<Deferred> again;
         for (std::size_t i = 0; i < deferred.size(); ++i) {
             if (stopped()) {   // the files not come back to yet stay as saved
                 again.insert(again.end(), deferred.begin() + std::ptrdiff_t(i), deferred.end());
                 deferred = std::move(again);
-                leftAsSaved();
-                return finish(RunFolder::End::Stopped);
+                return endWith(RunFolder::End::Stopped);
             }
             const Deferred& later = deferred[i];
             RowFile file(later.row, m_files.names.at(later.row), m_files.path(later.row));
-            if (!follow(file, again))
-                return finish(RunFolder::End::Failed);
+            if (!follow(file, again)) {
+                deferred = std::move(again);
+                return endWith(RunFolder::End::Failed);
+            }
             m_sink.yield();
         }
         deferred = std::move(again);
+        if (!settle(deferred))
+            return finish(RunFolder::End::Failed);
     }
     leftAsSaved();
     return finish(RunFolder::End::Finished);

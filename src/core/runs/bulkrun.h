@@ -11,11 +11,15 @@
 // first, writes or deletes a file only as it tested it (one saved since is
 // tested again), comes back at the end to files the server was saving at
 // their row, and ends at the first file it cannot read, change or delete.
+// A change run flushes the character folder once for a batch of files
+// (fsys::Settling); a file counts as changed, in run.txt and to the sink,
+// once the flush that covers it is done.
 //
 // Every run but a find by name ends, as failed with folderGone, when the
 // character folder is not there at its start, or is found gone (moved,
 // deleted, unmounted: no longer the folder it started on) at a file missing
 // from it: it then changes and deletes nothing more.
+#include "platform/settling.h"
 #include "runs/rundescription.h"
 #include "runs/runfolder.h"
 #include "search/filelist.h"
@@ -90,6 +94,7 @@ public:
     // `kept`: the run's folder, for a change or deletion (none: nothing is
     // kept; a deletion by name needs one). The run ends it.
     BulkRun(Over over, RunDescription run, search::FileList files, RunSink& sink, RunFolder* kept = nullptr);
+    ~BulkRun();
     BulkRun(const BulkRun&) = delete;
     BulkRun& operator=(const BulkRun&) = delete;
 
@@ -110,6 +115,7 @@ private:
     void endOn(const QString& name, const QString& reason);
     RunResult finish(RunFolder::End how);
     void waitOutSaves(const std::vector<Deferred>& files);
+    bool settle(std::vector<Deferred>& later);
 
     const Over m_over;
     const RunDescription m_run;
@@ -118,6 +124,19 @@ private:
     RunFolder* const m_kept;
     fsys::FileStamp m_folder;   // the character folder as the run found it at its start
     RunResult m_result;
+    // A change run's files whose outcome waits for their batch's folder
+    // flush (fsys::Settling), and between them the rows the sink is to hear
+    // of after them, so that it hears of every row in order.
+    struct Unsettled {
+        enum class Told { Written, AlreadySet, Deferred };
+        Told told;
+        int row;
+        QString name;
+        fsys::FileStamp tested;   // Written: the stamp of the bytes kept,
+        QByteArray written;       // and what replaced them
+    };
+    fsys::Settling m_settling;
+    std::vector<Unsettled> m_unsettled;
     std::atomic<bool> m_stop = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop flag");
 };

@@ -1,6 +1,7 @@
 #include "runs/rowfate.h"
 
 #include "files/failuretext.h"
+#include "platform/settling.h"
 #include "profile/APIFunctions.h"
 
 #include <optional>
@@ -33,9 +34,12 @@ RowFate change(const RowAction& action, RowFile& file)
         const fsys::FileStamp testedStamp = file.stamp();
         WriteFailure why = WriteFailure::None;
         QByteArray written;
+        const int waiting = action.settling ? action.settling->size() : 0;
         switch (ReplaceTestedVar(file.path(), testedStamp, action.run.section, action.run.keys.value(0),
-                                 action.run.newValue, *keepIn, &why, &written)) {
+                                 action.run.newValue, *keepIn, &why, &written, action.settling)) {
         case TestedWrite::Written:
+            if (action.settling && action.settling->size() > waiting)
+                return {Fate::Settling, {}, false, testedStamp, std::move(written)};
             if (action.kept && !action.kept->changed(file.name(), testedStamp, written))
                 return failed(files::notNotedReason());
             return {Fate::Done, {}};

@@ -17,20 +17,25 @@ enum class Fate {
     Busy,         // a match the server may be saving right now: the run comes back to it
     Failed,       // a match that could not be changed or deleted: the run ends
     Unreadable,   // it may hold a match: a change or deletion ends there
+    Settling,     // a change written but for its last steps: done once the run's batch settles
 };
 
 struct RowFate {
     Fate fate = Fate::NoMatch;
     QString reason;            // why, for Failed and Unreadable
     bool alreadySet = false;   // a change found the new value there: nothing written
+    fsys::FileStamp tested{};  // for Settling: the stamp of the bytes kept,
+    QByteArray written{};      // and what replaced them
 };
 
 // What a row's test and action hold to: the run as described at its start,
-// its test, and the folder that keeps what it touches (none: nothing kept).
+// its test, the folder that keeps what it touches (none: nothing kept),
+// and the batch its replaces settle in (none: each at once).
 struct RowAction {
     const RunDescription& run;
     const search::FileTest& test;
     RunFolder* kept;
+    fsys::Settling* settling = nullptr;
 };
 
 // The file as it is now, tested: Done for a match. A change or a deletion

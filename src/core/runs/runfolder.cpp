@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -236,6 +237,8 @@ void RunFolder::end(End how)
 {
     if (m_ended)
         return;
+    if (const std::function<void()> before = std::exchange(m_beforeEnd, {}))
+        before();
     m_ended = true;
     if (!m_kept.isOpen())
         return;

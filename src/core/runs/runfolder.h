@@ -27,6 +27,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <optional>
 #include <utility>
 
@@ -72,8 +73,11 @@ public:
     Removal remove(const QString& path, const QString& name, const fsys::FileStamp* tested = nullptr);
     // What a deletion without a run folder tells, as remove tells it.
     static Removal removalOf(fsys::Removed::Result result);
-    // Only the first end counts.
+    // Only the first end counts; it first calls what setBeforeEnd gave.
     void end(End how);
+    // What must be done before the run ends, however it is ended: a bulk
+    // run's lines still to write. Empty for nothing.
+    void setBeforeEnd(std::function<void()> work) { m_beforeEnd = std::move(work); }
 
     // The folder, once made; empty before.
     QString folder() const { return m_kept.path(); }
@@ -113,4 +117,5 @@ private:
     QSet<QByteArray> m_listed;   // the names run.txt has a line for
     bool m_ended = false;
     bool m_unusable = false;
+    std::function<void()> m_beforeEnd;
 };

@@ -87,6 +87,12 @@ QStringList runText(const QString& folder)
                                        : QStringList();
 }
 
+QByteArray readBack(const QString& path)
+{
+    QFile file(fsys::nativePath(path));
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
 QString lastLine(const QString& folder)
 {
     const QStringList lines = runText(folder);
@@ -128,6 +134,8 @@ private slots:
     void endsWhenTheFolderGoes_data();
     void endsWhenTheFolderGoes();
     void endsWhenADeletionsLineIsRefused();
+    void notesAChangeOnlyOnceItsFolderIsFlushed();
+    void comesBackToAFileWrittenBeforeItsBatchSettled();
 };
 
 void TestBulkRun::actsOnMatches_data()
@@ -449,6 +457,93 @@ void TestBulkRun::endsWhenADeletionsLineIsRefused()
     const QByteArray text = record.readAll();
     QVERIFY2(text.contains("\r\nd.chr\tguardado sin anotar\t") && text.endsWith("\r\nResultado: interrumpida\r\n"),
              text.constData());
+}
+
+// A change run flushes the character folder for many files at once, and
+// run.txt lists a file only after a flush that followed its exchange: a
+// power cut never leaves a line for a change it undid.
+void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
+{
+    Fixture f;
+    f.standard();
+    QStringList names;
+    for (int i = 0; i < 150; ++i) {
+        names << QStringLiteral("p%1.chr").arg(i, 3, 10, QLatin1Char('0'));
+        f.write("charfile/" + names.back(), character("5000"));
+    }
+    const fsys::FileStamp chars = fsys::stamp(f.file("charfile"));
+    const RunDescription description = described(Mode::Change, ">1000", "7");
+    RunFolder kept(f.path(), description.record(), 20);
+    QStringList exchanged;   // in order; the first `flushedUpTo` are flushed
+    qsizetype flushedUpTo = 0;
+    int flushes = 0;
+    QStringList noted;
+    // Every file run.txt lists must have been flushed.
+    const auto notedOnlyFlushed = [&] {
+        const QString record = kept.folder();
+        const QStringList lines = record.isEmpty() ? QStringList() : keptLines(record);
+        for (const QString& line : lines) {
+            const QString name = line.section(QLatin1Char('\t'), 0, 0);
+            if (exchanged.indexOf(name) < 0 || exchanged.indexOf(name) >= flushedUpTo)
+                noted << name;
+        }
+    };
+    FaultsCleared faults;
+    fsys::faults::setAfterExchange([&](const QString& path) {
+        notedOnlyFlushed();
+        exchanged << path.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
+    });
+    fsys::faults::setBeforeFolderFlush([&](const fsys::FileStamp& folder) {
+        if (folder.device == chars.device && folder.file == chars.file) {
+            notedOnlyFlushed();
+            flushedUpTo = exchanged.size();
+            ++flushes;
+        }
+    });
+    Recording sink;
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), names}, sink, &kept);
+    const runs::RunResult result = run.exec();
+    notedOnlyFlushed();
+    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.progress.matches, 150);
+    QCOMPARE(exchanged, names);
+    QCOMPARE(noted, QStringList());
+    QVERIFY2(flushes < 10, qPrintable(QString::number(flushes)));   // not one a file
+    QCOMPARE(keptLines(kept.folder()).size(), 150);
+    for (const QString& name : names) {
+        QCOMPARE(f.read("charfile/" + name), character("7"));
+        QCOMPARE(readBack(kept.folder() + "/" + name), character("5000"));
+    }
+    // Nothing of the run's is left beside the files.
+    QCOMPARE(QDir(f.file("charfile")).entryList(QDir::Files | QDir::Hidden).size(), 150);
+}
+
+// The server writes into a file it had open after the run exchanged it but
+// before its batch settled: the server's bytes go back to the path, and the
+// run comes back to the file, tests those bytes and changes them.
+void TestBulkRun::comesBackToAFileWrittenBeforeItsBatchSettled()
+{
+    Fixture f;
+    writeFour(f);
+    QFile held(f.file("charfile/b.chr"));
+    QVERIFY(held.open(QIODevice::ReadWrite));
+    FaultsCleared faults;
+    fsys::faults::setAfterExchange([&](const QString& path) {
+        if (!path.endsWith(QLatin1String("d.chr")) || !held.isOpen())
+            return;
+        held.seek(0);
+        held.write(character("6000"));   // as long as the bytes it replaces
+        held.close();
+    });
+    Recording sink;
+    QString folder;
+    const runs::RunResult result = runOnFour(f, Mode::Change, sink, &folder);
+    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
+    QCOMPARE(f.read("charfile/b.chr"), character("7"));
+    QCOMPARE(readBack(folder + "/b.chr"), character("6000"));
+    QCOMPARE(keptLines(folder), (QStringList{"d.chr\tcambiado", "b.chr\tcambiado"}));
+    QCOMPARE(QDir(f.file("charfile")).entryList(QDir::Files | QDir::Hidden), kFour);
 }
 
 QTEST_GUILESS_MAIN(TestBulkRun)
