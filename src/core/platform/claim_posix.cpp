@@ -50,6 +50,20 @@ bool openTarget(int folder, const QByteArray& folderPath, const QByteArray& name
     return S_ISREG(st.st_mode) || detail::fail(Failure::NotAFile);
 }
 
+// Straight into the run's folder, never over a file there. Without the
+// link-and-unlink of renameNoReplace's fallback, which would unlink
+// whatever holds the path by then.
+bool moveStraight(int from, const QByteArray& name, int to)
+{
+#ifdef __linux__
+    return ::renameat2(from, name.constData(), to, name.constData(), RENAME_NOREPLACE) == 0;
+#else
+    (void)from, (void)name, (void)to;
+    errno = ENOSYS;
+    return false;
+#endif
+}
+
 }  // namespace
 
 Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected)
@@ -80,6 +94,33 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     if (::flock(file.fd, LOCK_SH | LOCK_NB) != 0)
         return result(errno == EWOULDBLOCK ? R::Busy : R::Refused, errno == EWOULDBLOCK ? Failure::Busy : failureOf(errno));
 
+    const int keep = keepIn ? keepIn->descriptor() : -1;
+    struct stat keepSt;
+    if (keepIn && ::fstat(keep, &keepSt) != 0)
+        return result(R::NotKept, failureOf(errno));
+    // 2 to 4 in one step for a file on the run folder's disk: claimed
+    // straight into the run's folder, where it is kept. What was moved and
+    // is not the file held comes back; a save newer still at the path keeps
+    // it, and what was moved stays in the run's folder.
+    if (keepIn && !link && keepSt.st_dev == held.st_dev) {
+        detail::beforeReplacing(path);
+        if (moveStraight(folder.fd, name, keep)) {
+            detail::afterExchanging(path);
+            struct stat now;
+            if (sameInode(stampAt(keep, name), held) && ::fstat(file.fd, &now) == 0
+                && sameFile(detail::stampOf(now), heldStamp))
+                return result(R::Removed, Failure::None, heldStamp);
+            moveStraight(keep, name, folder.fd);
+            return result(R::Changed, Failure::Changed);
+        }
+        if (errno == EEXIST)
+            return result(R::NotKept, Failure::Other);   // the run keeps a file of that name already
+        if (errno == ENOENT)
+            return result(R::Refused, Failure::Missing);
+        if (errno != EINVAL && errno != ENOSYS && errno != ENOTSUP)
+            return result(R::Refused, failureOf(errno));
+    }
+
     // 2. Claimed: the path's file under a fresh name of its own, which
     // nothing else has, so the rename replaces nothing.
     const QByteArray claim = detail::sideName(name, detail::SideRole::Claim);
@@ -108,10 +149,6 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
             return giveBack(R::Refused, failureOf(errno));
         return result(R::Removed, Failure::None, heldStamp);
     }
-    const int keep = keepIn->descriptor();
-    struct stat keepSt;
-    if (::fstat(keep, &keepSt) != 0)
-        return giveBack(R::NotKept, failureOf(errno));
     if (!link && keepSt.st_dev == held.st_dev) {
         if (detail::renameNoReplace(folder.fd, claim, keep, name) != 0)
             return giveBack(R::NotKept, errno == EEXIST ? Failure::Other : failureOf(errno));

@@ -132,6 +132,12 @@ private:
 #else
     int m_fd = -1;
     int m_lock = -1;
+    // The file appended to last, kept open while the folder is held: a
+    // run's record takes a line for each file.
+    bool writeLine(int fd, qint64& size, const QByteArray& bytes);
+    int m_appending = -1;
+    QByteArray m_appendingName;
+    qint64 m_appendingSize = 0;
 #endif
 
 };

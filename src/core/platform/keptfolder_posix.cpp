@@ -158,6 +158,8 @@ bool KeptFolder::lock()
 
 void KeptFolder::unlock()
 {
+    if (m_appending >= 0)
+        ::close(std::exchange(m_appending, -1));
     if (m_lock < 0)
         return;
     ::unlinkat(m_fd, s_lockName.constData(), 0);
@@ -188,20 +190,43 @@ bool KeptFolder::append(const QByteArray& name, const QByteArray& bytes)
 {
     if (!intact())
         return false;
-    // Never waiting on a pipe put in the record's place.
-    const Descriptor file{::openat(m_fd, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
-    struct stat before;
-    if (file.fd < 0 || ::fstat(file.fd, &before) != 0)
-        return fail(m_broken = failureOf(errno));
-    if (!S_ISREG(before.st_mode))
-        return fail(m_broken = Failure::NotAFile);
-    if (!detail::writeAll(file.fd, bytes.constData(), bytes.size())) {
+    // One that has lost its name (a file put in its place) is looked up again.
+    struct stat held;
+    if (m_appending >= 0 && (name != m_appendingName || ::fstat(m_appending, &held) != 0 || held.st_nlink == 0))
+        ::close(std::exchange(m_appending, -1));
+    else if (m_appending >= 0)
+        m_appendingSize = held.st_size;
+    if (m_appending < 0) {
+        // Never waiting on a pipe put in the record's place.
+        Descriptor file{::openat(m_fd, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
+        struct stat st;
+        if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
+            return fail(m_broken = failureOf(errno));
+        if (!S_ISREG(st.st_mode))
+            return fail(m_broken = Failure::NotAFile);
+        // Held open only by the folder's holder: no other process writes there.
+        m_appending = m_lock >= 0 ? std::exchange(file.fd, -1) : -1;
+        m_appendingName = name;
+        m_appendingSize = st.st_size;
+        if (m_appending < 0) {
+            qint64 size = st.st_size;
+            return writeLine(file.fd, size, bytes);
+        }
+    }
+    return writeLine(m_appending, m_appendingSize, bytes);
+}
+
+// At the end of a file `size` long; a line cut short would read as a whole
+// one, and is taken back.
+bool KeptFolder::writeLine(int fd, qint64& size, const QByteArray& bytes)
+{
+    if (!detail::writeAll(fd, bytes.constData(), bytes.size())) {
         m_broken = lastFailure();
-        // A line cut short would read as a whole one.
-        if (::ftruncate(file.fd, before.st_size) != 0)
+        if (::ftruncate(fd, size) != 0)
             m_broken = failureOf(errno);
         return fail(m_broken);
     }
+    size += bytes.size();
     return succeed();
 }
 

@@ -162,6 +162,7 @@ private slots:
     void secondStartDuringAChange_data();
     void secondStartDuringAChange();
     void killedRightAfterAnExchange();
+    void longestNameIsNeverHidden_data();
     void longestNameIsNeverHidden();
     void putBackNeverOverANewerSave();
     void deletionWaitsOutTheQuietPeriod_data();
@@ -408,7 +409,7 @@ void TestRunFolder::keptCopiesKeepWhatWasThere()
 void TestRunFolder::interruptedRunsAreMarked_data()
 {
     QTest::addColumn<QString>("mode");
-    QTest::newRow("killed once a file was claimed, before it was kept") << "claimed";
+    QTest::newRow("killed once a file was moved into the run folder, before its line") << "claimed";
     QTest::newRow("killed halfway through a copy") << "copying";
 }
 
@@ -437,8 +438,19 @@ void TestRunFolder::interruptedRunsAreMarked()
     const QStringList text = runText(folder);
     QCOMPARE(text.last(), "Resultado: interrumpida");
     QCOMPARE(text.filter(QRegularExpression("^[ab]\\.chr\teliminado\t")).size(), 2);
-    // Killed once c.chr was claimed, before it was kept whole: nothing of it
-    // counts as kept, and the next start puts it back.
+    if (mode == "claimed") {
+        // Killed once c.chr was moved into the run folder, before its line:
+        // it is kept there, and listed so that a restore can put it back.
+        QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "c.chr", "run.txt"}));
+        QCOMPARE(readAt(folder + "/c.chr"), big);
+        QCOMPARE(text.filter(QRegularExpression("^c\\.chr\tguardado sin anotar\t")).size(), 1);
+        QCOMPARE(fsys::tidyLeftFiles(chars).putBack, QStringList());
+        QCOMPARE(entriesOf(chars), QStringList());
+        QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList());   // once
+        return;
+    }
+    // Killed halfway through the copy of c.chr to another disk: nothing of
+    // it counts as kept, and the next start puts it back.
     QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "run.txt"}));
     QVERIFY(text.filter("c.chr").isEmpty());
     QCOMPARE(fsys::tidyLeftFiles(chars).putBack, QStringList{"c.chr"});
@@ -666,17 +678,34 @@ void TestRunFolder::secondStartDuringAChange()
     QCOMPARE(entriesOf(fx.file("charfile")), QStringList{"a.chr"});
 }
 
-// A name too long to be told beside the file is never claimed: its deletion
-// is refused, and a change goes into the file itself.
+// A name too long to be told beside the file is never claimed beside it:
+// its deletion goes straight into the run's folder, or is refused where
+// nothing is kept, and a change goes into the file itself.
+void TestRunFolder::longestNameIsNeverHidden_data()
+{
+    QTest::addColumn<int>("keep");
+    QTest::addColumn<RunFolder::Removal>("removal");
+    QTest::newRow("kept") << 20 << RunFolder::Removal::Removed;
+    QTest::newRow("nothing kept") << 0 << RunFolder::Removal::Refused;
+}
+
 void TestRunFolder::longestNameIsNeverHidden()
 {
+    QFETCH(int, keep);
+    QFETCH(RunFolder::Removal, removal);
     Fixture fx;
     const QString name = QString(240, QLatin1Char('l')) + ".chr";
     fx.write("charfile/" + name, "old bytes");
     const QString path = fx.path() + "\\charfile\\" + name;
-    RunFolder run(fx.path(), kDeleteSelected, 20);
-    QCOMPARE(run.remove(path, name), RunFolder::Removal::Refused);
-    QCOMPARE(fx.read("charfile/" + name), QByteArray("old bytes"));
+    {
+        RunFolder run(fx.path(), kDeleteSelected, keep);
+        QCOMPARE(run.remove(path, name), removal);
+        if (removal == RunFolder::Removal::Removed)
+            QCOMPARE(readAt(run.folder() + "/" + name), QByteArray("old bytes"));
+        run.end(RunFolder::End::Finished);
+    }
+    QCOMPARE(entriesOf(fx.file("charfile")), removal == RunFolder::Removal::Removed ? QStringList() : QStringList{name});
+    fx.write("charfile/" + name, "old bytes");
     const fsys::FileStamp before = fsys::stamp(path);
     QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before));
     QCOMPARE(fx.read("charfile/" + name), QByteArray("new bytes"));
