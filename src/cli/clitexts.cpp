@@ -642,6 +642,18 @@ QString notWritten(const QString& failureLine)
     return u"no se guardó el valor: " % failureLine;
 }
 
+QString writtenNotNoted(const QString& failureLine)
+{
+    return u"se guardó el valor y su copia, pero no su línea en run.txt: " % failureLine;
+}
+
+QString editKeptIn(const QString& folder, const QString& run)
+{
+    return u"lo que tenía quedó en " % native(folder) % QStringLiteral(" (para deshacer las ediciones del día: "
+                                                                      "velmora-cli restaurar ")
+        % run % u").";
+}
+
 QString notARun(const QString& run, NotARun why)
 {
     QString reason;

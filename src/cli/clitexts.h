@@ -98,6 +98,10 @@ enum class Written { Section, Key, Value };
 QString lineBreakIn(Written what);
 QString noWindows1252Form(Written what, char32_t character);
 QString notWritten(const QString& failureLine);
+// The value was written and its old bytes kept, but run.txt does not say so.
+QString writtenNotNoted(const QString& failureLine);
+// Where the value's old bytes are kept, and the restore that puts them back.
+QString editKeptIn(const QString& folder, const QString& run);
 
 // restaurar.
 enum class NotARun { Name, Folder, RecordMissing, RecordNotOwn, RecordUnreadable, InUse };

@@ -226,6 +226,7 @@ private slots:
     void refusesWhatIsNoRun();
     void repairsAtStart();
     void writesOneValue();
+    void putsBackSingleEdits();
     void refusesWhatCannotBeWritten_data();
     void refusesWhatCannotBeWritten();
     void writeFailureLooksUnwritten();
@@ -569,14 +570,48 @@ void TestCliRestore::writesOneValue()
                                     QStringLiteral("GLD"), QString::fromUtf8("7 Peñas")});
     QCOMPARE(wrote.exit, 0);
     QCOMPARE(wrote.lines(), QStringList{"a.chr\t6"});
-    QVERIFY(wrote.err.isEmpty());
     QCOMPARE(f.read("charfile/a.chr"), character("7 Pe\xF1\x61s"));
     const Owners owners = ownersOf(charPath(f, "a.chr"));
     QCOMPARE(owners.uid, uid_t(1234));
     QCOMPARE(owners.gid, gid_t(5678));
     QCOMPARE(owners.mode, mode_t(0640));
-    // Nothing is kept for a single value, as in the window.
-    QVERIFY(!f.exists("respaldo"));
+    // Its old bytes are kept, with their owners, in the day's folder of
+    // single edits, which the message names for restaurar.
+    const QStringList runs = runsOf(f);
+    QCOMPARE(runs.size(), 1);
+    QVERIFY2(QRegularExpression("^\\d{8}-ediciones$").match(runs.front()).hasMatch(), qPrintable(runs.front()));
+    QCOMPARE(f.read("respaldo/" + runs.front() + "/a.chr"), character("500"));
+    QCOMPARE(ownersOf(f.file("respaldo/" + runs.front() + "/a.chr")).uid, uid_t(1234));
+    QVERIFY2(wrote.err.contains("velmora-cli restaurar " + runs.front() + ")"), qPrintable(wrote.err));
+}
+
+// Single edits, each kept, go back with restaurar: root's edits of another
+// account's file leave it that account's, and a second edit of the day
+// lands in the same folder.
+void TestCliRestore::putsBackSingleEdits()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}, {QStringLiteral("b.chr"), character("600")}});
+    giveOwners(charPath(f, "a.chr"), 1234, 5678, 0640);
+    const Owners before = ownersOf(charPath(f, "a.chr"));
+    for (const auto& [name, gold] : {std::pair{"a.chr", "7"}, {"b.chr", "8"}, {"a.chr", "9"}}) {
+        const CliRun wrote = runCli(f, {QStringLiteral("escribir"), name, QStringLiteral("STATS"), QStringLiteral("GLD"), gold});
+        QVERIFY2(wrote.exit == 0, qPrintable(wrote.err));
+    }
+    QCOMPARE(f.read("charfile/a.chr"), character("9"));
+    const QStringList runs = runsOf(f);
+    QCOMPARE(runs.size(), 1);
+
+    const CliRun put = runCli(f, {QStringLiteral("restaurar"), runs.front()});
+    QVERIFY2(put.exit == 0, qPrintable(put.err));
+    QCOMPARE(put.lines(), (QStringList{"a.chr\treescrito", "b.chr\treescrito"}));
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+    QCOMPARE(f.read("charfile/b.chr"), character("600"));
+    const Owners after = ownersOf(charPath(f, "a.chr"));
+    QCOMPARE(after.uid, before.uid);
+    QCOMPARE(after.gid, before.gid);
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.modifiedNs, before.modifiedNs);
 }
 
 void TestCliRestore::refusesWhatCannotBeWritten_data()

@@ -78,6 +78,7 @@ struct Request {
     const fsys::FileStamp* tested = nullptr;   // a run's: only onto the content it tested
     QString keepIn;
     QByteArray* written = nullptr;             // the file's new bytes, once written
+    KeptReplace* keeping = nullptr;            // asked where to keep the bytes replaced, told what was written
 };
 
 // The file is read once per attempt: the key's presence, and for a key that
@@ -95,6 +96,7 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
         return refuse(why, WriteFailure::File);
     if (request.tested && read != *request.tested)
         return Attempt::Changed;
+    const QByteArray replaced = request.keeping ? content : QByteArray();
     std::optional<markedtext::Editable> text = markedtext::forWriting(std::move(content));
     if (!text)
         return refuse(why, WriteFailure::Text);
@@ -119,11 +121,19 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
     if (*updated == text->bytes && read.exists)
         return Attempt::Written;
     const QByteArray bytes = markedtext::fileBytes({text->mark, std::move(*updated)});
-    if (fsys::writeFileAtomic(file, bytes, &read, request.keepIn)) {
+    std::optional<QString> keepIn = request.keepIn;
+    if (request.keeping && !(keepIn = request.keeping->folderFor(replaced)))
+        return refuse(why, WriteFailure::NotKept);
+    if (fsys::writeFileAtomic(file, bytes, &read, *keepIn)) {
         if (wrote)
             *wrote = true;
         if (request.written)
             *request.written = bytes;
+        if (request.keeping) {
+            request.keeping->wrote = true;
+            request.keeping->replaced = read;
+            request.keeping->written = bytes;
+        }
         return Attempt::Written;
     }
     refuse(why, WriteFailure::File);
@@ -180,9 +190,9 @@ bool WriteVar(const QString& file, const QString& section, const QString& key, c
 }
 
 bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
-                qsizetype* line, WriteFailure* why)
+                qsizetype* line, WriteFailure* why, KeptReplace* keeping)
 {
-    return writeValue(file, {section, key, value, true, nullptr, {}}, line, why);
+    return writeValue(file, {section, key, value, true, nullptr, {}, nullptr, keeping}, line, why);
 }
 
 TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
