@@ -9,14 +9,23 @@ if(UNIX AND NOT APPLE)
   install(FILES ${PROJECT_SOURCE_DIR}/packaging/velmora.svg
           DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps)
 
-  # Manual pages go in compressed, as Debian keeps them.
+  # velmora-cli's page is written from the texts of its --help
+  # (src/cli/manualpage.cpp); the window's is here. Manual pages go in
+  # compressed, as Debian keeps them.
+  set(cli_page ${PROJECT_BINARY_DIR}/packaging/velmora-cli.1)
+  add_custom_command(OUTPUT ${cli_page}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
+    COMMAND velmora_cli_manual ${cli_page} ${PROJECT_VERSION}
+    DEPENDS velmora_cli_manual
+    VERBATIM)
   set(manual_pages)
-  foreach(page velmora.1 velmora-cli.1)
-    set(compressed ${PROJECT_BINARY_DIR}/packaging/${page}.gz)
+  foreach(page ${PROJECT_SOURCE_DIR}/packaging/velmora.1 ${cli_page})
+    get_filename_component(name ${page} NAME)
+    set(compressed ${PROJECT_BINARY_DIR}/packaging/${name}.gz)
     add_custom_command(OUTPUT ${compressed}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/packaging
-      COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" sh ${PROJECT_SOURCE_DIR}/packaging/${page} ${compressed}
-      DEPENDS ${PROJECT_SOURCE_DIR}/packaging/${page}
+      COMMAND sh -c "gzip -9 -n -c \"$1\" > \"$2\"" sh ${page} ${compressed}
+      DEPENDS ${page}
       VERBATIM)
     list(APPEND manual_pages ${compressed})
   endforeach()

@@ -148,6 +148,11 @@ const std::vector<CommandText>& commandTexts()
                         "segundos, espera. Si la clave no está, no escribe nada. ARCHIVO es un nombre de la carpeta\n"
                         "de personajes, sin / ni \\. VALOR no puede tener saltos de línea ni caracteres fuera de\n"
                         "Windows-1252. Escribe el archivo y el número de la línea cambiada.\n"
+                        "Antes guarda lo que tenía el archivo en respaldo/AAAAMMDD-ediciones/, una corrida por día\n"
+                        "para todos los valores cambiados de a uno (también los del editor de la ventana); la\n"
+                        "salida de errores la nombra. restaurar la deshace: cada archivo vuelve a como estaba antes\n"
+                        "de su primer cambio del día. Si el archivo cambió por otro lado entre dos cambios del día,\n"
+                        "el segundo va a una carpeta nueva del día (-2, -3...).\n"
                         "Con --json: {\"archivo\", \"seccion\", \"clave\", \"valor\", \"linea\"}.\n"
                         "Sale con 0 si lo escribió, con 2 si no.\n"
                         "\n"
@@ -155,9 +160,9 @@ const std::vector<CommandText>& commandTexts()
                         "  velmora-cli escribir Aldara.chr STATS GLD 5000\n"
                         "  velmora-cli escribir Aldara.chr INIT Desc 'Vive en el puerto' --json\n"
                         "  velmora-cli escribir Aldara.chr STATS EXP -- -1\n")},
-        {QStringLiteral("restaurar"), QStringLiteral("[--forzar] [--prueba] RUN"),
+        {QStringLiteral("restaurar"), QStringLiteral("[--forzar] [--prueba] CORRIDA"),
          QStringLiteral("vuelve a poner los archivos de una corrida"),
-         QStringLiteral("Vuelve a poner los archivos de la corrida RUN (una carpeta de respaldo/, como las lista\n"
+         QStringLiteral("Vuelve a poner los archivos de CORRIDA (una carpeta de respaldo/, como las lista\n"
                         "respaldos): un archivo cambiado vuelve a lo que tenía antes, uno eliminado vuelve a su lugar,\n"
                         "con sus bytes, dueño, grupo, permisos y hora. Solo los archivos que nombra su run.txt, y solo\n"
                         "si run.txt es de esta cuenta; nunca sigue un enlace.\n"
@@ -203,12 +208,13 @@ QString native(const QString& path)
 const QString kCommon = QStringLiteral(
     "Opciones de todos los comandos (antes o después de los argumentos):\n"
     "  --carpeta DIR  la carpeta de velmora.ini; sin ella, la carpeta actual si tiene velmora.ini,\n"
-    "                 y si no, la del programa\n"
+    "                 y si no, la del programa (y lo dice en la salida de errores)\n"
     "  --cuenta CUENTA\n"
     "                 como root, obra con los permisos de esa cuenta (la del juego)\n"
     "  -v             dice en la salida de errores qué velmora.ini se usó\n"
     "  --json         un objeto JSON por línea\n"
     "  -h, --help     esta ayuda\n"
+    "  --version      la versión del programa\n"
     "  --             lo que sigue son argumentos aunque empiecen con \"-\"\n");
 
 }  // namespace
@@ -224,11 +230,12 @@ QString programHelp()
             % (usage.size() < kColumn ? usage.leftJustified(kColumn) : usage % u'\n' % QString(kColumn + 2, u' '))
             % text.summary % u'\n';
     }
-    return QStringLiteral("velmora-cli: los archivos de personajes de Velmora desde la terminal.\n"
-                          "\n"
-                          "Uso: velmora-cli COMANDO [argumentos] [opciones]\n"
-                          "\n"
-                          "Comandos:\n")
+    return u"velmora-cli: " % programSummary()
+        % QStringLiteral(".\n"
+                         "\n"
+                         "Uso: velmora-cli COMANDO [argumentos] [opciones]\n"
+                         "\n"
+                         "Comandos:\n")
         % commands
         % QStringLiteral("\n")
         % kCommon
@@ -247,10 +254,34 @@ QString programHelp()
 
 QString commandHelp(const QString& command)
 {
+    const QString text = commandHelpText(command);
+    return text.isEmpty() ? QString() : text % u'\n' % kCommon;
+}
+
+QString commandHelpText(const QString& command)
+{
     const CommandText* text = commandText(command);
     if (!text)
         return {};
-    return QStringLiteral("Uso: ") % usageLine(command) % QStringLiteral("\n\n") % text->help % u'\n' % kCommon;
+    return QStringLiteral("Uso: ") % usageLine(command) % QStringLiteral("\n\n") % text->help;
+}
+
+QString programSummary()
+{
+    return QStringLiteral("los archivos de personajes de Velmora desde la terminal");
+}
+
+QStringList commandNames()
+{
+    QStringList names;
+    for (const CommandText& text : commandTexts())
+        names.append(text.name);
+    return names;
+}
+
+QString versionLine(const QString& version)
+{
+    return u"velmora-cli " % version % u'\n';
 }
 
 QString usageLine(const QString& command)
@@ -659,7 +690,8 @@ QString notARun(const QString& run, NotARun why)
     QString reason;
     switch (why) {
     case NotARun::Name:
-        reason = QStringLiteral("no tiene nombre de corrida (aaaammdd-hhmmss, como las lista respaldos)");
+        reason = QStringLiteral("no tiene nombre de corrida (aaaammdd-hhmmss o aaaammdd-ediciones, como las lista "
+                                "respaldos)");
         break;
     case NotARun::Folder:
         reason = QStringLiteral("no hay una carpeta así en respaldo/ (un enlace no se sigue)");

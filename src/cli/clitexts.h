@@ -11,8 +11,16 @@ namespace clitexts {
 // --help, on the program and on each command; empty for a name that is no command.
 QString programHelp();
 QString commandHelp(const QString& command);
+// A command's help without the options of every command, which the
+// program's help tells: its usage line and what it does.
+QString commandHelpText(const QString& command);
 // The line that names the command's arguments.
 QString usageLine(const QString& command);
+// What the program is, in a few words; the commands, in the help's order.
+QString programSummary();
+QStringList commandNames();
+// --version.
+QString versionLine(const QString& version);
 
 // Bad command lines.
 QString noCommand();

@@ -43,7 +43,7 @@ const std::vector<Command>& commands()
         {QStringLiteral("eliminar-nombre"), {QStringLiteral("TEXTO")},
          {QStringLiteral("--prueba"), QStringLiteral("--todos")}, true, deleteByName, true},
         {QStringLiteral("escribir"), {file, section, key, QStringLiteral("VALOR")}, {}, true, writeValue},
-        {QStringLiteral("restaurar"), {QStringLiteral("RUN")},
+        {QStringLiteral("restaurar"), {QStringLiteral("CORRIDA")},
          {QStringLiteral("--forzar"), QStringLiteral("--prueba")}, true, restoreRun},
     };
     return list;
@@ -83,6 +83,10 @@ int run(const QStringList& words)
     if (!parsed.error.isEmpty()) {
         out.message(parsed.error);
         return Failed;
+    }
+    if (in.version) {
+        out.text(clitexts::versionLine(QStringLiteral(VELMORA_VERSION)));
+        return out.finish() ? Done : Failed;
     }
     if (in.command.isEmpty()) {
         if (!in.help) {
