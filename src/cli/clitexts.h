@@ -35,6 +35,8 @@ QString extraArgument(const QString& argument, const QString& command);
 // The settings folder and velmora.ini.
 enum class FolderSource { Given, Current, Program };
 QString usedSettings(const QString& path, FolderSource source);
+// No velmora.ini in the current folder: the program's own is used.
+QString settingsBesideProgram(const QString& current, const QString& path);
 QString folderMissing(const QString& folder);
 QString noSettings(const QString& folder);
 QString noSettingsAnywhere(const QString& current, const QString& program);
@@ -82,12 +84,15 @@ QString waitingForSaves(int files);
 // its run folder is.
 QString runSummary(bool change, bool trial, int acted, int total);
 QString stoppedAfter(int done, int total);
+// Stopped as the reader of standard output went away (`| head -1`).
+QString stoppedOutputClosed(int done, int total);
 QString endedOn(const QString& failureLine);
 // The run ended as the character folder was gone (moved, deleted, unmounted).
 QString endedFolderGone(const QString& folder);
 QString keptIn(const QString& folder);
 
-// The run folders.
+// The run folders: respaldos's column names, and why a folder is not listed.
+QStringList backupColumns();
 QString runsFolderLink(const QString& folder);
 QString runsFolderUnreadable(const QString& folder);
 QString runRecordLink(const QString& run);
@@ -124,6 +129,16 @@ QString fileNotPutBack(const QString& failureLine);
 QString ownersNotGiven(const QString& name);
 QString timeNotGiven(const QString& name);
 QString replacedKeptIn(const QString& folder, const QString& run);
+// What a restore did (on trial, would do), after its files' lines.
+struct RestoreCount {
+    int rewritten = 0;
+    int recreated = 0;
+    int alreadyBack = 0;
+    int left = 0;   // left as they were, or failed
+};
+QString restoreSummary(const RestoreCount& count, bool trial);
+// A yes or no in a result line.
+QString yesNo(bool yes);
 
 // Standard output could not take every result.
 QString outputFailed();

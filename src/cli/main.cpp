@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "output.h"
 #include "setup.h"
+#include "platform/terminal.h"
 
 #include <QCoreApplication>
 
@@ -118,13 +119,19 @@ int run(const QStringList& words)
     if (command->readsCharacters && !(settings = repairedAtStart(*settings, out)))
         return Failed;
     const int status = command->run(Context{in, *settings, out});
-    return out.finish() ? status : Failed;
+    if (!out.finish())
+        return Failed;
+    // Its reader went away before the end: stopped, as by Ctrl-C.
+    return out.readerGone() ? Stopped : status;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // A reader of the results that goes away (`| head -1`) stops a run as
+    // Ctrl-C does, instead of ending the program in the middle of a file.
+    terminal::surviveClosedPipes();
     QCoreApplication app(argc, argv);
     return run(app.arguments().mid(1));
 }

@@ -217,6 +217,8 @@ private slots:
     void leavesAFileSavedSinceUnlessForced();
     void leavesARecreatedFileUnlessForced();
     void trialTouchesNothing();
+    void tellsWhatItPutBack_data();
+    void tellsWhatItPutBack();
     void oldLinesCannotTell();
     void neverPutsBackAPartialCopy_data();
     void neverPutsBackAPartialCopy();
@@ -268,7 +270,7 @@ void TestCliRestore::putsBackChangedAndDeletedFiles()
     const QJsonObject line = QJsonDocument::fromJson(back.lines().front().toUtf8()).object();
     QCOMPARE(line.value("archivo").toString(), "b.chr");
     QCOMPARE(line.value("accion").toString(), "recreado");
-    QCOMPARE(line.value("forzado").toString(), "no");
+    QCOMPARE(line.value("forzado"), QJsonValue(false));
     QCOMPARE(f.read("charfile/b.chr"), bBefore);
     QCOMPARE(ownersOf(charPath(f, "b.chr")), bOwners);
 
@@ -365,9 +367,42 @@ void TestCliRestore::leavesARecreatedFileUnlessForced()
 
     const CliRun forced = runCli(f, {QStringLiteral("restaurar"), run, QStringLiteral("--forzar"), QStringLiteral("--json")});
     QCOMPARE(forced.exit, 0);
-    QVERIFY(forced.out.contains("\"forzado\":\"s\xc3\xad\""));
+    QVERIFY(forced.out.contains("\"forzado\":true"));
     QCOMPARE(f.read("charfile/b.chr"), before);
     QCOMPARE(f.read("respaldo/" + runsOf(f).last() + "/b.chr"), made);
+}
+
+// A summary closes every restore, a trial and one that only makes files
+// again too.
+void TestCliRestore::tellsWhatItPutBack_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("a trial") << "change" << QStringList{"--prueba"}
+                             << QString::fromUtf8("prueba: volverían 2 de 2 archivos (2 se reescribirían); no se tocó nada.");
+    QTest::newRow("files made again") << "deletion" << QStringList{}
+                                      << "volvieron 2 de 2 archivos (2 recreados).";
+    QTest::newRow("one left") << "saved since" << QStringList{}
+                              << QString::fromUtf8("volvieron 1 de 2 archivos (1 reescrito, 1 no se puso).");
+    QTest::newRow("one left, a trial") << "saved since" << QStringList{"--prueba"}
+                                       << QString::fromUtf8("prueba: volverían 1 de 2 archivos (1 se reescribiría, 1 no se "
+                                                            "pondría); no se tocó nada.");
+}
+
+void TestCliRestore::tellsWhatItPutBack()
+{
+    QFETCH(QString, run);
+    QFETCH(QStringList, options);
+    QFETCH(QString, summary);
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}, {QStringLiteral("b.chr"), character("600")},
+                       {QStringLiteral("c.chr"), character("5")}});
+    const QString name = commandRun(f, run == "deletion");
+    if (run == "saved since")
+        serverSave(f, "charfile/b.chr", character("31337"));
+    const CliRun put = runCli(f, QStringList{QStringLiteral("restaurar"), name} + options);
+    QVERIFY2(put.err.contains("velmora-cli: " + summary + "\n"), qPrintable(put.err));
 }
 
 void TestCliRestore::trialTouchesNothing()
@@ -601,6 +636,13 @@ void TestCliRestore::putsBackSingleEdits()
     QCOMPARE(f.read("charfile/a.chr"), character("9"));
     const QStringList runs = runsOf(f);
     QCOMPARE(runs.size(), 1);
+    // Two files, a.chr with a line for each of its edits.
+    const CliRun listed = runCli(f, {QStringLiteral("respaldos"), QStringLiteral("--json")});
+    QCOMPARE(listed.lines().size(), 1);
+    const QJsonObject day = QJsonDocument::fromJson(listed.lines().front().toUtf8()).object();
+    QCOMPARE(day.value("archivos").toInt(), 2);
+    QCOMPARE(day.value("comando").toString(), "ediciones sueltas");
+    QCOMPARE(day.value("resultado").toString(), "terminada");
 
     const CliRun put = runCli(f, {QStringLiteral("restaurar"), runs.front()});
     QVERIFY2(put.exit == 0, qPrintable(put.err));

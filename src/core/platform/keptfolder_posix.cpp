@@ -194,7 +194,7 @@ bool KeptFolder::append(const QByteArray& name, const QByteArray& bytes)
     if (file.fd < 0 || ::fstat(file.fd, &before) != 0)
         return fail(m_broken = failureOf(errno));
     if (!S_ISREG(before.st_mode))
-        return fail(m_broken = Failure::NotAFile);
+        return fail(m_broken = detail::notRegular(before));
     if (!detail::writeAll(file.fd, bytes.constData(), bytes.size())) {
         m_broken = lastFailure();
         // A line cut short would read as a whole one.
@@ -214,7 +214,7 @@ bool openRegular(int folder, const QByteArray& name, Descriptor& file, struct st
     file.fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
-    return S_ISREG(st.st_mode) || fail(Failure::NotAFile);
+    return S_ISREG(st.st_mode) || fail(detail::notRegular(st));
 }
 
 }  // namespace
