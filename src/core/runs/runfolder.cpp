@@ -165,11 +165,17 @@ bool RunFolder::make(const QString& stem, int firstNumber)
     return true;
 }
 
+// The name of the day's first folder of single edits, the day in UTC.
+QString RunFolder::dayStem() const
+{
+    return m_started.toString(QStringLiteral("yyyyMMdd-")) + kSingleEditsWord;
+}
+
 // The day's last folder of single edits where this account may go on,
 // else a new one after it.
 bool RunFolder::openDay()
 {
-    const QString day = m_started.toString(QStringLiteral("yyyyMMdd-")) + kSingleEditsWord;
+    const QString day = dayStem();
     const auto named = [&](int n) { return n == 1 ? day : day + QLatin1Char('-') + QString::number(n); };
     int last = 0;
     while (last < kMostOfASecond && fsys::stamp(fsys::filePath(m_root, named(last + 1))).exists)
@@ -294,7 +300,7 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
         m_listed.clear();
         m_lastLines.clear();
         m_takenUp = m_editStarted = false;
-        if (!make(m_started.toString(QStringLiteral("yyyyMMdd-")) + kSingleEditsWord, m_dayNumber + 1))
+        if (!make(dayStem(), m_dayNumber + 1))
             return std::nullopt;
     }
     return std::nullopt;

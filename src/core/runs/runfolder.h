@@ -121,6 +121,7 @@ public:
 private:
     bool open();
     bool make(const QString& stem, int firstNumber);
+    QString dayStem() const;
     bool openDay();
     bool takeUp(const QString& name);
     bool startEdit();
