@@ -50,6 +50,8 @@ ParsedLine parseArguments(const QStringList& words)
             in.json = true;
         } else if (word == QLatin1String("-h") || word == QLatin1String("--help")) {
             in.help = true;
+        } else if (word == QLatin1String("--version")) {
+            in.version = true;
         } else if (word == QLatin1String("--todas") || word == QLatin1String("--valores")) {
             in.commandOptions.append(word);
             (word == QLatin1String("--todas") ? in.all : in.values) = true;

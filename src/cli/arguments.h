@@ -17,6 +17,7 @@ struct Invocation {
     bool verbose = false;            // -v
     bool json = false;
     bool help = false;
+    bool version = false;            // --version: only the version is told
     // The options of single commands, as given, for the command to accept or refuse.
     QStringList commandOptions;
     bool all = false;                // --todas

@@ -114,6 +114,7 @@ int runOver(const Context& c, Over over, RunDescription run)
         carried.mode = Mode::List;
     runs::BulkRun bulk(over, carried, {s.chrPath, names}, sink, kept ? &*kept : nullptr);
     runs::RunResult result;
+    c.out.stopWhenReaderGoes(bulk.stopFlag());
     {
         const interrupt::StopOnInterrupt ctrlC(bulk.stopFlag());
         result = bulk.exec();
@@ -124,7 +125,8 @@ int runOver(const Context& c, Over over, RunDescription run)
     const runs::RunProgress& progress = result.progress;
     QString summary = clitexts::runSummary(run.mode == Mode::Change, trial, progress.matches, progress.total);
     if (result.end == RunFolder::End::Stopped)
-        summary += u' ' + clitexts::stoppedAfter(progress.done, progress.total);
+        summary += u' ' + (c.out.readerGone() ? clitexts::stoppedOutputClosed(progress.done, progress.total)
+                                              : clitexts::stoppedAfter(progress.done, progress.total));
     if (result.folderGone)
         summary += u' ' + clitexts::endedFolderGone(fsys::nativePath(s.chrPath));
     else if (result.end == RunFolder::End::Failed)

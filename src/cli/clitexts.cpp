@@ -35,8 +35,8 @@ QString runNotes(bool deletes)
         % QStringLiteral(
     "\n"
     "Sale con 0 si cambió o eliminó algo, con 1 si nada cumple, con 2 si algún archivo no se pudo\n"
-    "cambiar, eliminar o leer, o la línea está mal, y con 3 si se detuvo con Ctrl-C (termina el\n"
-    "archivo en curso; el run.txt dice \"detenida\").\n");
+    "cambiar, eliminar o leer, o la línea está mal, y con 3 si se detuvo con Ctrl-C o porque quien\n"
+    "leía la salida la cerró, como head (termina el archivo en curso; el run.txt dice \"detenida\").\n");
 }
 
 const std::vector<CommandText>& commandTexts()
@@ -104,8 +104,10 @@ const std::vector<CommandText>& commandTexts()
         {QStringLiteral("respaldos"), QString(),
          QStringLiteral("las corridas guardadas en respaldo/, con su resumen"),
          QStringLiteral("Las corridas guardadas en respaldo/, de la más vieja a la más nueva, con el resumen de su\n"
-                        "run.txt separado por tabulaciones: carpeta, inicio, fin, resultado, archivos, comando,\n"
-                        "sección, clave, condición y valor nuevo. Solo lee: no sigue enlaces.\n"
+                        "run.txt separado por tabulaciones, bajo una línea con los nombres de las columnas: carpeta,\n"
+                        "inicio, fin, resultado, archivos, comando, sección, clave, condición y valor nuevo. Los\n"
+                        "valores cambiados de a uno (escribir, el editor de la ventana) van en una corrida por día,\n"
+                        "AAAAMMDD-ediciones. Solo lee: no sigue enlaces.\n"
                         "Con --json: {\"carpeta\", \"inicio\", \"fin\", \"resultado\", \"archivos\", \"comando\",\n"
                         "\"seccion\", \"clave\", \"condicion\", \"valor_nuevo\"}.\n"
                         "\n"
@@ -148,6 +150,11 @@ const std::vector<CommandText>& commandTexts()
                         "segundos, espera. Si la clave no está, no escribe nada. ARCHIVO es un nombre de la carpeta\n"
                         "de personajes, sin / ni \\. VALOR no puede tener saltos de línea ni caracteres fuera de\n"
                         "Windows-1252. Escribe el archivo y el número de la línea cambiada.\n"
+                        "Antes guarda lo que tenía el archivo en respaldo/AAAAMMDD-ediciones/, una corrida por día\n"
+                        "para todos los valores cambiados de a uno (también los del editor de la ventana); la\n"
+                        "salida de errores la nombra. restaurar la deshace: cada archivo vuelve a como estaba antes\n"
+                        "de su primer cambio del día. Si el archivo cambió por otro lado entre dos cambios del día,\n"
+                        "el segundo va a una carpeta nueva del día (-2, -3...).\n"
                         "Con --json: {\"archivo\", \"seccion\", \"clave\", \"valor\", \"linea\"}.\n"
                         "Sale con 0 si lo escribió, con 2 si no.\n"
                         "\n"
@@ -155,9 +162,9 @@ const std::vector<CommandText>& commandTexts()
                         "  velmora-cli escribir Aldara.chr STATS GLD 5000\n"
                         "  velmora-cli escribir Aldara.chr INIT Desc 'Vive en el puerto' --json\n"
                         "  velmora-cli escribir Aldara.chr STATS EXP -- -1\n")},
-        {QStringLiteral("restaurar"), QStringLiteral("[--forzar] [--prueba] RUN"),
+        {QStringLiteral("restaurar"), QStringLiteral("[--forzar] [--prueba] CORRIDA"),
          QStringLiteral("vuelve a poner los archivos de una corrida"),
-         QStringLiteral("Vuelve a poner los archivos de la corrida RUN (una carpeta de respaldo/, como las lista\n"
+         QStringLiteral("Vuelve a poner los archivos de CORRIDA (una carpeta de respaldo/, como las lista\n"
                         "respaldos): un archivo cambiado vuelve a lo que tenía antes, uno eliminado vuelve a su lugar,\n"
                         "con sus bytes, dueño, grupo, permisos y hora. Solo los archivos que nombra su run.txt, y solo\n"
                         "si run.txt es de esta cuenta; nunca sigue un enlace.\n"
@@ -169,8 +176,9 @@ const std::vector<CommandText>& commandTexts()
                         "Opciones:\n"
                         "  --forzar   pone también los archivos cambiados o vueltos a crear después de la corrida\n"
                         "  --prueba   dice qué pondría, sin tocar nada\n"
-                        "Escribe una línea por archivo: el nombre y lo hecho. Con --json: {\"archivo\", \"accion\",\n"
-                        "\"forzado\"}. Sale con 0 si volvieron todos, con 2 si alguno no.\n"
+                        "Escribe una línea por archivo: el nombre y lo hecho; al final, un resumen en la salida de\n"
+                        "errores. Con --json: {\"archivo\", \"accion\", \"forzado\": true o false}. Sale con 0 si\n"
+                        "volvieron todos, con 2 si alguno no.\n"
                         "Conviene detener el servidor antes, o puede volver a guardar esos personajes.\n"
                         "\n"
                         "Ejemplos:\n"
@@ -203,12 +211,13 @@ QString native(const QString& path)
 const QString kCommon = QStringLiteral(
     "Opciones de todos los comandos (antes o después de los argumentos):\n"
     "  --carpeta DIR  la carpeta de velmora.ini; sin ella, la carpeta actual si tiene velmora.ini,\n"
-    "                 y si no, la del programa\n"
+    "                 y si no, la del programa (y lo dice en la salida de errores)\n"
     "  --cuenta CUENTA\n"
     "                 como root, obra con los permisos de esa cuenta (la del juego)\n"
     "  -v             dice en la salida de errores qué velmora.ini se usó\n"
     "  --json         un objeto JSON por línea\n"
     "  -h, --help     esta ayuda\n"
+    "  --version      la versión del programa\n"
     "  --             lo que sigue son argumentos aunque empiecen con \"-\"\n");
 
 }  // namespace
@@ -224,18 +233,20 @@ QString programHelp()
             % (usage.size() < kColumn ? usage.leftJustified(kColumn) : usage % u'\n' % QString(kColumn + 2, u' '))
             % text.summary % u'\n';
     }
-    return QStringLiteral("velmora-cli: los archivos de personajes de Velmora desde la terminal.\n"
-                          "\n"
-                          "Uso: velmora-cli COMANDO [argumentos] [opciones]\n"
-                          "\n"
-                          "Comandos:\n")
+    return u"velmora-cli: " % programSummary()
+        % QStringLiteral(".\n"
+                         "\n"
+                         "Uso: velmora-cli COMANDO [argumentos] [opciones]\n"
+                         "\n"
+                         "Comandos:\n")
         % commands
         % QStringLiteral("\n")
         % kCommon
         % QStringLiteral("\n"
                          "Cada resultado va en una línea de la salida estándar, en UTF-8; los mensajes, a la salida\n"
                          "de errores. Estado de salida: 0 hecho (en las búsquedas: algo cumple), 1 nada cumple,\n"
-                         "2 un error, 3 una corrida detenida (Ctrl-C).\n"
+                         "2 un error, 3 detenido antes del final: con Ctrl-C, o porque quien leía la salida la\n"
+                         "cerró (como head); una corrida termina el archivo en curso y su run.txt dice \"detenida\".\n"
                          "\n"
                          "Ejemplos:\n"
                          "  velmora-cli listar\n"
@@ -247,10 +258,34 @@ QString programHelp()
 
 QString commandHelp(const QString& command)
 {
+    const QString text = commandHelpText(command);
+    return text.isEmpty() ? QString() : text % u'\n' % kCommon;
+}
+
+QString commandHelpText(const QString& command)
+{
     const CommandText* text = commandText(command);
     if (!text)
         return {};
-    return QStringLiteral("Uso: ") % usageLine(command) % QStringLiteral("\n\n") % text->help % u'\n' % kCommon;
+    return QStringLiteral("Uso: ") % usageLine(command) % QStringLiteral("\n\n") % text->help;
+}
+
+QString programSummary()
+{
+    return QStringLiteral("los archivos de personajes de Velmora desde la terminal");
+}
+
+QStringList commandNames()
+{
+    QStringList names;
+    for (const CommandText& text : commandTexts())
+        names.append(text.name);
+    return names;
+}
+
+QString versionLine(const QString& version)
+{
+    return u"velmora-cli " % version % u'\n';
 }
 
 QString usageLine(const QString& command)
@@ -359,6 +394,12 @@ QString accountRefused(const ActingAccount& account)
         break;
     }
     return {};
+}
+
+QString settingsBesideProgram(const QString& current, const QString& path)
+{
+    return u"no hay velmora.ini en la carpeta actual (" % native(current) % u"): se usa " % native(path)
+        % QStringLiteral(", el de la carpeta del programa (otra carpeta: --carpeta DIR).");
 }
 
 QString folderMissing(const QString& folder)
@@ -545,6 +586,13 @@ QString stoppedAfter(int done, int total)
     return QStringLiteral("Detenida a pedido después de %1 de %2 archivos.").arg(done).arg(total);
 }
 
+QString stoppedOutputClosed(int done, int total)
+{
+    return QStringLiteral("Detenida después de %1 de %2 archivos: quien leía la salida la cerró (por ejemplo head).")
+        .arg(done)
+        .arg(total);
+}
+
 QString endedOn(const QString& failureLine)
 {
     return u"Se detuvo en un error: " % failureLine;
@@ -559,6 +607,13 @@ QString endedFolderGone(const QString& folder)
 QString keptIn(const QString& folder)
 {
     return u"Respaldo de la corrida: " % folder;
+}
+
+QStringList backupColumns()
+{
+    return {QStringLiteral("carpeta"), QStringLiteral("inicio"), QStringLiteral("fin"), QStringLiteral("resultado"),
+            QStringLiteral("archivos"), QStringLiteral("comando"), QStringLiteral("sección"), QStringLiteral("clave"),
+            QStringLiteral("condición"), QStringLiteral("valor nuevo")};
 }
 
 QString runsFolderLink(const QString& folder)
@@ -642,12 +697,25 @@ QString notWritten(const QString& failureLine)
     return u"no se guardó el valor: " % failureLine;
 }
 
+QString writtenNotNoted(const QString& failureLine)
+{
+    return u"se guardó el valor y su copia, pero no su línea en run.txt: " % failureLine;
+}
+
+QString editKeptIn(const QString& folder, const QString& run)
+{
+    return u"lo que tenía quedó en " % native(folder) % QStringLiteral(" (para deshacer las ediciones del día: "
+                                                                      "velmora-cli restaurar ")
+        % run % u").";
+}
+
 QString notARun(const QString& run, NotARun why)
 {
     QString reason;
     switch (why) {
     case NotARun::Name:
-        reason = QStringLiteral("no tiene nombre de corrida (aaaammdd-hhmmss, como las lista respaldos)");
+        reason = QStringLiteral("no tiene nombre de corrida (aaaammdd-hhmmss o aaaammdd-ediciones, como las lista "
+                                "respaldos)");
         break;
     case NotARun::Folder:
         reason = QStringLiteral("no hay una carpeta así en respaldo/ (un enlace no se sigue)");
@@ -733,6 +801,35 @@ QString replacedKeptIn(const QString& folder, const QString& run)
 {
     return u"lo reemplazado quedó en " % native(folder) % QStringLiteral(" (para deshacer: velmora-cli restaurar ")
         % run % u").";
+}
+
+QString restoreSummary(const RestoreCount& count, bool trial)
+{
+    const int back = count.rewritten + count.recreated + count.alreadyBack;
+    const int total = back + count.left;
+    QStringList parts;
+    const auto part = [&](int n, const QString& one, const QString& many) {
+        if (n > 0)
+            parts.append((n == 1 ? one : many).arg(n));
+    };
+    part(count.rewritten, trial ? QStringLiteral("%1 se reescribiría") : QStringLiteral("%1 reescrito"),
+         trial ? QStringLiteral("%1 se reescribirían") : QStringLiteral("%1 reescritos"));
+    part(count.recreated, trial ? QStringLiteral("%1 se recrearía") : QStringLiteral("%1 recreado"),
+         trial ? QStringLiteral("%1 se recrearían") : QStringLiteral("%1 recreados"));
+    part(count.alreadyBack, trial ? QStringLiteral("%1 ya está") : QStringLiteral("%1 ya estaba"),
+         trial ? QStringLiteral("%1 ya están") : QStringLiteral("%1 ya estaban"));
+    part(count.left, trial ? QStringLiteral("%1 no se pondría") : QStringLiteral("%1 no se puso"),
+         trial ? QStringLiteral("%1 no se pondrían") : QStringLiteral("%1 no se pusieron"));
+    const QString of = QStringLiteral("%1 de %2 archivos").arg(back).arg(total);
+    const QString detail = parts.isEmpty() ? QString() : u" (" % parts.join(QStringLiteral(", ")) % u')';
+    if (trial)
+        return u"prueba: volverían " % of % detail % QStringLiteral("; no se tocó nada.");
+    return u"volvieron " % of % detail % u'.';
+}
+
+QString yesNo(bool yes)
+{
+    return yes ? QStringLiteral("sí") : QStringLiteral("no");
 }
 
 QString outputFailed()

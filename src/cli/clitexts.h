@@ -11,8 +11,16 @@ namespace clitexts {
 // --help, on the program and on each command; empty for a name that is no command.
 QString programHelp();
 QString commandHelp(const QString& command);
+// A command's help without the options of every command, which the
+// program's help tells: its usage line and what it does.
+QString commandHelpText(const QString& command);
 // The line that names the command's arguments.
 QString usageLine(const QString& command);
+// What the program is, in a few words; the commands, in the help's order.
+QString programSummary();
+QStringList commandNames();
+// --version.
+QString versionLine(const QString& version);
 
 // Bad command lines.
 QString noCommand();
@@ -27,6 +35,8 @@ QString extraArgument(const QString& argument, const QString& command);
 // The settings folder and velmora.ini.
 enum class FolderSource { Given, Current, Program };
 QString usedSettings(const QString& path, FolderSource source);
+// No velmora.ini in the current folder: the program's own is used.
+QString settingsBesideProgram(const QString& current, const QString& path);
 QString folderMissing(const QString& folder);
 QString noSettings(const QString& folder);
 QString noSettingsAnywhere(const QString& current, const QString& program);
@@ -74,12 +84,15 @@ QString waitingForSaves(int files);
 // its run folder is.
 QString runSummary(bool change, bool trial, int acted, int total);
 QString stoppedAfter(int done, int total);
+// Stopped as the reader of standard output went away (`| head -1`).
+QString stoppedOutputClosed(int done, int total);
 QString endedOn(const QString& failureLine);
 // The run ended as the character folder was gone (moved, deleted, unmounted).
 QString endedFolderGone(const QString& folder);
 QString keptIn(const QString& folder);
 
-// The run folders.
+// The run folders: respaldos's column names, and why a folder is not listed.
+QStringList backupColumns();
 QString runsFolderLink(const QString& folder);
 QString runsFolderUnreadable(const QString& folder);
 QString runRecordLink(const QString& run);
@@ -98,6 +111,10 @@ enum class Written { Section, Key, Value };
 QString lineBreakIn(Written what);
 QString noWindows1252Form(Written what, char32_t character);
 QString notWritten(const QString& failureLine);
+// The value was written and its old bytes kept, but run.txt does not say so.
+QString writtenNotNoted(const QString& failureLine);
+// Where the value's old bytes are kept, and the restore that puts them back.
+QString editKeptIn(const QString& folder, const QString& run);
 
 // restaurar.
 enum class NotARun { Name, Folder, RecordMissing, RecordNotOwn, RecordUnreadable, InUse };
@@ -112,6 +129,16 @@ QString fileNotPutBack(const QString& failureLine);
 QString ownersNotGiven(const QString& name);
 QString timeNotGiven(const QString& name);
 QString replacedKeptIn(const QString& folder, const QString& run);
+// What a restore did (on trial, would do), after its files' lines.
+struct RestoreCount {
+    int rewritten = 0;
+    int recreated = 0;
+    int alreadyBack = 0;
+    int left = 0;   // left as they were, or failed
+};
+QString restoreSummary(const RestoreCount& count, bool trial);
+// A yes or no in a result line.
+QString yesNo(bool yes);
 
 // Standard output could not take every result.
 QString outputFailed();

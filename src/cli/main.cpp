@@ -5,6 +5,7 @@
 #include "commands.h"
 #include "output.h"
 #include "setup.h"
+#include "platform/terminal.h"
 
 #include <QCoreApplication>
 
@@ -43,7 +44,7 @@ const std::vector<Command>& commands()
         {QStringLiteral("eliminar-nombre"), {QStringLiteral("TEXTO")},
          {QStringLiteral("--prueba"), QStringLiteral("--todos")}, true, deleteByName, true},
         {QStringLiteral("escribir"), {file, section, key, QStringLiteral("VALOR")}, {}, true, writeValue},
-        {QStringLiteral("restaurar"), {QStringLiteral("RUN")},
+        {QStringLiteral("restaurar"), {QStringLiteral("CORRIDA")},
          {QStringLiteral("--forzar"), QStringLiteral("--prueba")}, true, restoreRun},
     };
     return list;
@@ -84,6 +85,10 @@ int run(const QStringList& words)
         out.message(parsed.error);
         return Failed;
     }
+    if (in.version) {
+        out.text(clitexts::versionLine(QStringLiteral(VELMORA_VERSION)));
+        return out.finish() ? Done : Failed;
+    }
     if (in.command.isEmpty()) {
         if (!in.help) {
             out.message(clitexts::noCommand());
@@ -114,13 +119,19 @@ int run(const QStringList& words)
     if (command->readsCharacters && !(settings = repairedAtStart(*settings, out)))
         return Failed;
     const int status = command->run(Context{in, *settings, out});
-    return out.finish() ? status : Failed;
+    if (!out.finish())
+        return Failed;
+    // Its reader went away before the end: stopped, as by Ctrl-C.
+    return out.readerGone() ? Stopped : status;
 }
 
 }  // namespace
 
 int main(int argc, char* argv[])
 {
+    // A reader of the results that goes away (`| head -1`) stops a run as
+    // Ctrl-C does, instead of ending the program in the middle of a file.
+    terminal::surviveClosedPipes();
     QCoreApplication app(argc, argv);
     return run(app.arguments().mid(1));
 }

@@ -6,15 +6,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cerrno>
 #include <cstdio>
 #include <utility>
 
 namespace cli {
 namespace {
 
-void write(std::FILE* stream, const QByteArray& bytes)
+// False where not every byte went out.
+bool write(std::FILE* stream, const QByteArray& bytes)
 {
-    std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream);
+    return std::fwrite(bytes.constData(), 1, size_t(bytes.size()), stream) == size_t(bytes.size());
 }
 
 // Results to a file or a pipe go out in large writes, one a megabyte, not
@@ -41,13 +43,44 @@ Output::~Output()
     std::fflush(stdout);
 }
 
+Field Field::yesNo(const QString& name, bool yes, bool plain)
+{
+    return {name, clitexts::yesNo(yes), plain, YesNo};
+}
+
 bool Output::finish()
 {
     clearProgress();
+    if (m_readerGone)
+        return true;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return true;
+    if (terminal::readerGone(errno)) {
+        m_readerGone = true;
+        return true;
+    }
     message(clitexts::outputFailed());
     return false;
+}
+
+void Output::stopWhenReaderGoes(std::atomic<bool>& stop)
+{
+    m_stopWhenGone = &stop;
+    if (m_readerGone)
+        stop.store(true);
+}
+
+// Standard output's bytes, as long as someone reads them.
+void Output::put(const QByteArray& bytes)
+{
+    if (m_readerGone)
+        return;
+    const bool out = write(stdout, bytes) && (!m_stopWhenGone || std::fflush(stdout) == 0);
+    if (out || !terminal::readerGone(errno))
+        return;
+    m_readerGone = true;
+    if (m_stopWhenGone)
+        m_stopWhenGone->store(true);
 }
 
 void Output::record(std::initializer_list<Field> fields)
@@ -61,9 +94,10 @@ void Output::record(std::initializer_list<Field> fields)
             if (field.kind != Field::Absent)
                 object.insert(field.name, field.kind == Field::Text     ? QJsonValue(field.text)
                                           : field.kind == Field::Number ? QJsonValue(field.text.toLongLong())
+                                          : field.kind == Field::YesNo  ? QJsonValue(field.text == clitexts::yesNo(true))
                                                                         : QJsonValue());
         }
-        write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+        put(QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
         return;
     }
     m_line.clear();
@@ -79,7 +113,13 @@ void Output::record(std::initializer_list<Field> fields)
         m_line.truncate(m_utf8.appendToBuffer(m_line.data() + at, field.text) - m_line.constData());
     }
     m_line += '\n';
-    write(stdout, m_line);
+    put(m_line);
+}
+
+void Output::header(const QStringList& names)
+{
+    if (!m_json)
+        put((names.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
 }
 
 void Output::message(const QString& text)
@@ -92,7 +132,7 @@ void Output::message(const QString& text)
 
 void Output::text(const QString& text)
 {
-    write(stdout, text.toUtf8());
+    put(text.toUtf8());
 }
 
 void Output::progress(const QString& line)

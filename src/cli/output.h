@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringEncoder>
 
+#include <atomic>
 #include <initializer_list>
 
 namespace cli {
@@ -17,6 +18,7 @@ struct Field {
     enum Kind {
         Text,
         Number,   // the text holds a whole number
+        YesNo,    // the text is clitexts::yesNo's: true or false in JSON
         Null,     // nothing to tell: null in JSON, empty in the text line
         Absent,   // left out of both
     };
@@ -24,6 +26,8 @@ struct Field {
     QString text;
     bool plain = true; // also in the text line; JSON has every field
     Kind kind = Text;
+
+    static Field yesNo(const QString& name, bool yes, bool plain = true);
 };
 
 class Output {
@@ -34,13 +38,24 @@ public:
     Output& operator=(const Output&) = delete;
 
     void record(std::initializer_list<Field> fields);
+    // The names of the fields of the records that follow, as the first
+    // line of the text; nothing in JSON.
+    void header(const QStringList& names);
     // A message: the program's name, then the text.
     void message(const QString& text);
     // Text for the reader, as it is: the help.
     void text(const QString& text);
-    // Every result reached standard output; otherwise says so. A full disk
-    // under a redirected output must not pass for a complete answer.
+    // Every result reached standard output, or its reader went away;
+    // otherwise says so. A full disk under a redirected output must not
+    // pass for a complete answer.
     bool finish();
+
+    // The reader of standard output went away (a pipe closed early): what
+    // follows is not written.
+    bool readerGone() const { return m_readerGone; }
+    // From now on each result goes out as it is made, and the flag is set
+    // once the reader has gone: a run then ends after the file it is on.
+    void stopWhenReaderGoes(std::atomic<bool>& stop);
 
     // The progress line, drawn over the last one; cleared before anything
     // else is written.
@@ -48,8 +63,12 @@ public:
     void clearProgress();
 
 private:
+    void put(const QByteArray& bytes);
+
     bool m_json;
     bool m_resultsOnTerminal;
+    bool m_readerGone = false;
+    std::atomic<bool>* m_stopWhenGone = nullptr;
     qsizetype m_progressWidth = 0;
     QByteArray m_line;   // kept between records: a listing writes a million
     QStringEncoder m_utf8;

@@ -77,24 +77,32 @@ int restoreRun(const Context& c)
     RunRestore restore(c.settings.folder, c.settings.chrPath, name, {in.force, in.trial});
     if (const RunRestore::Start start = restore.open(); start != RunRestore::Start::Ready)
         return c.fail(clitexts::notARun(name, notARun(start)));
+    clitexts::RestoreCount count;
     const bool allBack = restore.run([&](const RunRestore::File& file) {
         if (const std::optional<clitexts::LeftAs> why = leftAs(file.outcome)) {
+            ++count.left;
             c.out.message(clitexts::fileLeft(file.name, *why));
             return;
         }
         if (file.outcome == RunRestore::File::Outcome::Failed) {
+            ++count.left;
             c.out.message(clitexts::fileNotPutBack(
                 files::failureLine(file.name, files::failureReason(file.failure, files::Action::Write))));
             return;
         }
+        const clitexts::PutBack how = putBack(file.outcome);
+        ++(how == clitexts::PutBack::Rewritten   ? count.rewritten
+           : how == clitexts::PutBack::Recreated ? count.recreated
+                                                 : count.alreadyBack);
         c.out.record({{QStringLiteral("archivo"), file.name},
-                      {QStringLiteral("accion"), clitexts::putBackAction(putBack(file.outcome), file.trial)},
-                      {QStringLiteral("forzado"), file.forced ? QStringLiteral("sí") : QStringLiteral("no"), false}});
+                      {QStringLiteral("accion"), clitexts::putBackAction(how, file.trial)},
+                      Field::yesNo(QStringLiteral("forzado"), file.forced, false)});
         if (!file.ownersKept)
             c.out.message(clitexts::ownersNotGiven(file.name));
         if (!file.timeKept)
             c.out.message(clitexts::timeNotGiven(file.name));
     });
+    c.out.message(clitexts::restoreSummary(count, in.trial));
     if (const QString kept = restore.keptIn(); !kept.isEmpty())
         c.out.message(clitexts::replacedKeptIn(fsys::nativePath(kept), QFileInfo(fsys::nativePath(kept)).fileName()));
     return allBack ? Done : Failed;

@@ -6,6 +6,8 @@
 #include "runs/runrecords.h"
 #include "runs/runrecordtext.h"
 
+#include <QSet>
+
 namespace cli {
 namespace {
 
@@ -25,6 +27,15 @@ Field told(const QString& name, const QString& text)
     return told(name, text, !text.isEmpty());
 }
 
+// The files a record names: a file changed again has a line for each change.
+qsizetype filesOf(const runs::RecordText& record)
+{
+    QSet<QByteArray> names;
+    for (const runs::FileLine& line : record.files)
+        names.insert(line.name);
+    return names.size();
+}
+
 }  // namespace
 
 int listBackups(const Context& c)
@@ -40,6 +51,7 @@ int listBackups(const Context& c)
     case files::RunList::Folder::Listed:
         break;
     }
+    c.out.header(clitexts::backupColumns());
     for (const files::RunRecord& run : list.runs) {
         const bool read = run.record == files::RunRecord::Record::Read;
         if (run.record == files::RunRecord::Record::Link)
@@ -51,7 +63,7 @@ int listBackups(const Context& c)
                       told(QStringLiteral("inicio"), run.text.started),
                       told(QStringLiteral("fin"), run.text.ended),
                       told(QStringLiteral("resultado"), result),
-                      {QStringLiteral("archivos"), read ? QString::number(run.text.files.size()) : QString(), true,
+                      {QStringLiteral("archivos"), read ? QString::number(filesOf(run.text)) : QString(), true,
                        read ? Field::Number : Field::Null},
                       told(QStringLiteral("comando"), run.text.command),
                       told(QStringLiteral("seccion"), run.text.section),

@@ -61,6 +61,10 @@ std::optional<AppSettings> chosenSettings(const Invocation& in, Output& out)
 
     if (!accountTaken(folder, in, out))
         return std::nullopt;
+    // Not where the operator stands: never silently.
+    if (source == FolderSource::Program && !in.verbose)
+        out.message(clitexts::settingsBesideProgram(QDir::currentPath(),
+                                                    fsys::nativePath(fsys::filePath(folder, QStringLiteral("velmora.ini")))));
     return loadedSettings(folder, in.verbose ? std::optional(source) : std::nullopt, out);
 }
 

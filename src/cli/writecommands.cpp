@@ -5,8 +5,10 @@
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
 #include "report/charfile.h"
+#include "runs/singleedit.h"
+
+#include <QFileInfo>
 
 #include <optional>
 
@@ -42,20 +44,25 @@ int writeValue(const Context& c)
     for (const auto& [text, what] : {std::pair{section, Written::Section}, {key, Written::Key}, {value, Written::Value}})
         if (const std::optional<QString> wrong = unwritable(text, what))
             return c.fail(*wrong);
-    qsizetype line = -1;
-    WriteFailure why = WriteFailure::None;
-    if (!ReplaceVar(fsys::filePath(c.settings.chrPath, name), section, key, value, &line, &why)) {
-        if (why == WriteFailure::KeyMissing)
+    // The old bytes are kept for restaurar, in the day's folder of single edits.
+    const runs::SingleEdit edit =
+        runs::writeSingleValue(c.settings.folder, c.settings.keepRuns, {c.settings.chrPath, name, section, key, value});
+    if (!edit.written) {
+        if (edit.why == WriteFailure::KeyMissing)
             return c.fail(clitexts::keyMissing(name, section, key));
-        if (why == WriteFailure::File && fsys::lastFailure() == fsys::Failure::Missing)
+        if (edit.why == WriteFailure::File && edit.failure == fsys::Failure::Missing)
             return c.fail(clitexts::fileMissing(name));
-        return c.fail(clitexts::notWritten(files::failureLine(name, files::writeFailureReason(why))));
+        return c.fail(clitexts::notWritten(files::failureLine(name, edit.reason)));
     }
     c.out.record({{QStringLiteral("archivo"), name},
                   {QStringLiteral("seccion"), section, false},
                   {QStringLiteral("clave"), key, false},
                   {QStringLiteral("valor"), value, false},
-                  {QStringLiteral("linea"), QString::number(line + 1), true, Field::Number}});
+                  {QStringLiteral("linea"), QString::number(edit.line + 1), true, Field::Number}});
+    if (!edit.noted)
+        return c.fail(clitexts::writtenNotNoted(files::failureLine(name, edit.reason)));
+    if (!edit.keptIn.isEmpty())
+        c.out.message(clitexts::editKeptIn(fsys::nativePath(edit.keptIn), QFileInfo(fsys::nativePath(edit.keptIn)).fileName()));
     return Done;
 }
 

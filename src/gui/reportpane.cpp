@@ -8,9 +8,11 @@
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "profile/markedtext.h"
 #include "report/filelines.h"
 #include "report/filereport.h"
+#include "runs/runfolder.h"
+#include "runs/singleedit.h"
 
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -201,12 +203,16 @@ void ReportPane::btnGuardar_Click()
         notSaved(failedOn(name, files::notInFolderReason()));
         return;
     }
-    qsizetype written = -1;
-    WriteFailure why = WriteFailure::None;
-    if (!ReplaceVar(fsys::filePath(w.sCHRPath, name), section, key, value, &written, &why)) {
-        notSaved(failedOn(name, files::writeFailureReason(why, value)));
+    // Its old bytes kept in the day's folder of single edits, for a restore.
+    QByteArray settings;
+    markedtext::readFile(w.settingsPath(), settings);
+    const runs::SingleEdit edit =
+        runs::writeSingleValue(w.appFolder(), RunFolder::keepSetting(settings), {w.sCHRPath, name, section, key, value});
+    if (!edit.written) {
+        notSaved(failedOn(name, edit.reason));
         return;
     }
+    const qsizetype written = edit.line;
     // The line written is the key's first in the first section of that name,
     // which need not be the row loaded (a later duplicate): the operator is
     // told. A table in step with the file keeps the loaded row selected; one
@@ -227,6 +233,8 @@ void ReportPane::btnGuardar_Click()
         }
     }
     w.lblStatus->setText(windowtexts::valuesSaved());
+    if (!edit.noted)
+        MsgBox(&w, failedOn(name, edit.reason));
     if (inStep && written != loadedRow)
         MsgBox(&w, windowtexts::savedOtherLine(written + 1, key.trimmed(), section));
 }

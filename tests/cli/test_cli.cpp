@@ -12,6 +12,9 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
 namespace {
 
 // The character files of most cases. Peñalolén is written in Windows-1252.
@@ -48,6 +51,8 @@ class TestCli : public QObject {
 private slots:
     void listsAsTheWindow();
     void reportsAFile();
+    void namesWhatIsNoFile_data();
+    void namesWhatIsNoFile();
     void answers_data();
     void answers();
     void conditions_data();
@@ -83,6 +88,43 @@ void TestCli::listsAsTheWindow()
     QCOMPARE(json.exit, 0);
     QCOMPARE(json.objects().size(), 3);
     QCOMPARE(json.objects().at(1).value(QStringLiteral("archivo")).toString(), QStringLiteral("brakus.chr"));
+}
+
+// A name of the character folder that holds no file is named for what it
+// is: a folder, or a FIFO or a device, which is never waited on.
+void TestCli::namesWhatIsNoFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    const QString special = QString::fromUtf8("no es un archivo común (es una tubería, un dispositivo o un socket)");
+    for (const char* kind : {"folder", "fifo", "device"}) {
+        const QString name = kind == QLatin1String("folder") ? "carpeta.chr" : QString(kind) + ".chr";
+        const QString reason = kind == QLatin1String("folder") ? QStringLiteral("es una carpeta") : special;
+        QTest::addRow("%s, ver", kind) << kind << QStringList{"ver", name}
+                                       << QString::fromUtf8("no se puede leer «%1»: %2.").arg(name, reason);
+        QTest::addRow("%s, leer", kind) << kind << QStringList{"leer", name, "STATS", "GLD"}
+                                        << QString::fromUtf8("no se puede leer «%1»: %2.").arg(name, reason);
+        QTest::addRow("%s, escribir", kind) << kind << QStringList{"escribir", name, "STATS", "GLD", "1"}
+                                            << QString::fromUtf8("no se guardó el valor: %1: %2.").arg(name, reason);
+    }
+}
+
+void TestCli::namesWhatIsNoFile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    Fixture f;
+    writeCharacters(f);
+    const QByteArray path = QFile::encodeName(f.file("charfile/" + arguments[1]));
+    if (kind == "fifo")
+        QVERIFY(::mkfifo(path.constData(), 0666) == 0);
+    if (kind == "device" && ::mknod(path.constData(), S_IFCHR | 0666, ::makedev(1, 3)) != 0)
+        QSKIP("only root makes a device");
+    const CliRun run = runCli(with(arguments, f));
+    QCOMPARE(run.exit, 2);
+    QVERIFY2(QString::fromUtf8(run.err).contains(said), run.err.constData());
 }
 
 void TestCli::reportsAFile()
@@ -306,13 +348,16 @@ void TestCli::listsRunFolders()
     const CliRun run = runCli(with({QStringLiteral("respaldos")}, f));
     QCOMPARE(run.exit, 0);
     QCOMPARE(run.lines(),
-             (QStringList{"20260101-120000\t2026-01-01 12:00:00\t2026-01-01 12:00:01\tterminada\t2\tBuscar y Cambiar\t"
+             (QStringList{QString::fromUtf8("carpeta\tinicio\tfin\tresultado\tarchivos\tcomando\tsección\tclave\tcondición\t"
+                                            "valor nuevo"),
+                          "20260101-120000\t2026-01-01 12:00:00\t2026-01-01 12:00:01\tterminada\t2\tBuscar y Cambiar\t"
                           "STATS\tGLD\t>100\tNiño",
                           "20260101-120000-2\t2026-01-01 12:00:30\t\tsin terminar\t1\tEliminar Sel\t\t\t\t",
                           "20260101-140000\t\t\t\t\t\t\t\t\t"}));
     QVERIFY(QString::fromUtf8(run.err).contains(QStringLiteral("20260101-140000 es un enlace")));
 
     const CliRun json = runCli(with({QStringLiteral("respaldos"), QStringLiteral("--json")}, f));
+    QCOMPARE(json.objects().size(), 3);   // no header
     const QJsonObject first = json.objects().at(0);
     QCOMPARE(first.value("seccion").toString(), QStringLiteral("STATS"));
     QCOMPARE(first.value("condicion").toString(), QStringLiteral(">100"));
@@ -461,6 +506,14 @@ void TestCli::fallsBackToTheProgramFolder()
     QCOMPARE(run.exit, 0);
     QCOMPARE(run.lines(), (QStringList{"Aldana.chr", "brakus.chr", "Ceren.CHR"}));
     QVERIFY2(QString::fromUtf8(run.err).contains(QStringLiteral("(la carpeta del programa)")), run.err.constData());
+    // Said without -v too: the operator is not where the settings are.
+    const CliRun unasked = runCli({QStringLiteral("listar")}, elsewhere.path(), copy);
+    QCOMPARE(unasked.exit, 0);
+    QCOMPARE(QString::fromUtf8(unasked.err),
+             "velmora-cli: no hay velmora.ini en la carpeta actual (" + elsewhere.path() + "): se usa "
+                 + program.file("velmora.ini") + ", el de la carpeta del programa (otra carpeta: --carpeta DIR).\n");
+    // Nothing said where the folder was given.
+    QVERIFY(runCli({QStringLiteral("listar"), QStringLiteral("--carpeta"), program.path()}, elsewhere.path(), copy).err.isEmpty());
 
     // Settings in neither folder.
     QVERIFY(QFile::remove(program.file(QStringLiteral("velmora.ini"))));
@@ -476,6 +529,8 @@ void TestCli::helps_data()
     QTest::newRow("program") << QStringList{"--help"} << "Comandos:";
     QTest::newRow("command") << QStringList{"buscar", "--help"} << "Uso: velmora-cli buscar [--todas] [--valores]";
     QTest::newRow("option first") << QStringList{"-h", "respaldos"} << "Uso: velmora-cli respaldos";
+    QTest::newRow("Spanish words only") << QStringList{"restaurar", "--help"}
+                                        << "Uso: velmora-cli restaurar [--forzar] [--prueba] CORRIDA\n";
 }
 
 void TestCli::helps()
@@ -490,6 +545,7 @@ void TestCli::helps()
     const QString shown = QString::fromUtf8(run.out);
     QVERIFY2(shown.contains(text), qPrintable(shown));
     QVERIFY(shown.contains(QStringLiteral("Ejemplos:")));
+    QVERIFY2(!shown.contains(QStringLiteral("RUN")), qPrintable(shown));
 }
 
 void TestCli::tellsAnOutputThatFailed()

@@ -217,6 +217,8 @@ private slots:
     void leavesAFileSavedSinceUnlessForced();
     void leavesARecreatedFileUnlessForced();
     void trialTouchesNothing();
+    void tellsWhatItPutBack_data();
+    void tellsWhatItPutBack();
     void oldLinesCannotTell();
     void neverPutsBackAPartialCopy_data();
     void neverPutsBackAPartialCopy();
@@ -226,6 +228,7 @@ private slots:
     void refusesWhatIsNoRun();
     void repairsAtStart();
     void writesOneValue();
+    void putsBackSingleEdits();
     void refusesWhatCannotBeWritten_data();
     void refusesWhatCannotBeWritten();
     void writeFailureLooksUnwritten();
@@ -267,7 +270,7 @@ void TestCliRestore::putsBackChangedAndDeletedFiles()
     const QJsonObject line = QJsonDocument::fromJson(back.lines().front().toUtf8()).object();
     QCOMPARE(line.value("archivo").toString(), "b.chr");
     QCOMPARE(line.value("accion").toString(), "recreado");
-    QCOMPARE(line.value("forzado").toString(), "no");
+    QCOMPARE(line.value("forzado"), QJsonValue(false));
     QCOMPARE(f.read("charfile/b.chr"), bBefore);
     QCOMPARE(ownersOf(charPath(f, "b.chr")), bOwners);
 
@@ -364,9 +367,42 @@ void TestCliRestore::leavesARecreatedFileUnlessForced()
 
     const CliRun forced = runCli(f, {QStringLiteral("restaurar"), run, QStringLiteral("--forzar"), QStringLiteral("--json")});
     QCOMPARE(forced.exit, 0);
-    QVERIFY(forced.out.contains("\"forzado\":\"s\xc3\xad\""));
+    QVERIFY(forced.out.contains("\"forzado\":true"));
     QCOMPARE(f.read("charfile/b.chr"), before);
     QCOMPARE(f.read("respaldo/" + runsOf(f).last() + "/b.chr"), made);
+}
+
+// A summary closes every restore, a trial and one that only makes files
+// again too.
+void TestCliRestore::tellsWhatItPutBack_data()
+{
+    QTest::addColumn<QString>("run");
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("summary");
+    QTest::newRow("a trial") << "change" << QStringList{"--prueba"}
+                             << QString::fromUtf8("prueba: volverían 2 de 2 archivos (2 se reescribirían); no se tocó nada.");
+    QTest::newRow("files made again") << "deletion" << QStringList{}
+                                      << "volvieron 2 de 2 archivos (2 recreados).";
+    QTest::newRow("one left") << "saved since" << QStringList{}
+                              << QString::fromUtf8("volvieron 1 de 2 archivos (1 reescrito, 1 no se puso).");
+    QTest::newRow("one left, a trial") << "saved since" << QStringList{"--prueba"}
+                                       << QString::fromUtf8("prueba: volverían 1 de 2 archivos (1 se reescribiría, 1 no se "
+                                                            "pondría); no se tocó nada.");
+}
+
+void TestCliRestore::tellsWhatItPutBack()
+{
+    QFETCH(QString, run);
+    QFETCH(QStringList, options);
+    QFETCH(QString, summary);
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}, {QStringLiteral("b.chr"), character("600")},
+                       {QStringLiteral("c.chr"), character("5")}});
+    const QString name = commandRun(f, run == "deletion");
+    if (run == "saved since")
+        serverSave(f, "charfile/b.chr", character("31337"));
+    const CliRun put = runCli(f, QStringList{QStringLiteral("restaurar"), name} + options);
+    QVERIFY2(put.err.contains("velmora-cli: " + summary + "\n"), qPrintable(put.err));
 }
 
 void TestCliRestore::trialTouchesNothing()
@@ -569,14 +605,55 @@ void TestCliRestore::writesOneValue()
                                     QStringLiteral("GLD"), QString::fromUtf8("7 Peñas")});
     QCOMPARE(wrote.exit, 0);
     QCOMPARE(wrote.lines(), QStringList{"a.chr\t6"});
-    QVERIFY(wrote.err.isEmpty());
     QCOMPARE(f.read("charfile/a.chr"), character("7 Pe\xF1\x61s"));
     const Owners owners = ownersOf(charPath(f, "a.chr"));
     QCOMPARE(owners.uid, uid_t(1234));
     QCOMPARE(owners.gid, gid_t(5678));
     QCOMPARE(owners.mode, mode_t(0640));
-    // Nothing is kept for a single value, as in the window.
-    QVERIFY(!f.exists("respaldo"));
+    // Its old bytes are kept, with their owners, in the day's folder of
+    // single edits, which the message names for restaurar.
+    const QStringList runs = runsOf(f);
+    QCOMPARE(runs.size(), 1);
+    QVERIFY2(QRegularExpression("^\\d{8}-ediciones$").match(runs.front()).hasMatch(), qPrintable(runs.front()));
+    QCOMPARE(f.read("respaldo/" + runs.front() + "/a.chr"), character("500"));
+    QCOMPARE(ownersOf(f.file("respaldo/" + runs.front() + "/a.chr")).uid, uid_t(1234));
+    QVERIFY2(wrote.err.contains("velmora-cli restaurar " + runs.front() + ")"), qPrintable(wrote.err));
+}
+
+// Single edits, each kept, go back with restaurar: root's edits of another
+// account's file leave it that account's, and a second edit of the day
+// lands in the same folder.
+void TestCliRestore::putsBackSingleEdits()
+{
+    Fixture f;
+    standardFolder(f, {{QStringLiteral("a.chr"), character("500")}, {QStringLiteral("b.chr"), character("600")}});
+    giveOwners(charPath(f, "a.chr"), 1234, 5678, 0640);
+    const Owners before = ownersOf(charPath(f, "a.chr"));
+    for (const auto& [name, gold] : {std::pair{"a.chr", "7"}, {"b.chr", "8"}, {"a.chr", "9"}}) {
+        const CliRun wrote = runCli(f, {QStringLiteral("escribir"), name, QStringLiteral("STATS"), QStringLiteral("GLD"), gold});
+        QVERIFY2(wrote.exit == 0, qPrintable(wrote.err));
+    }
+    QCOMPARE(f.read("charfile/a.chr"), character("9"));
+    const QStringList runs = runsOf(f);
+    QCOMPARE(runs.size(), 1);
+    // Two files, a.chr with a line for each of its edits.
+    const CliRun listed = runCli(f, {QStringLiteral("respaldos"), QStringLiteral("--json")});
+    QCOMPARE(listed.lines().size(), 1);
+    const QJsonObject day = QJsonDocument::fromJson(listed.lines().front().toUtf8()).object();
+    QCOMPARE(day.value("archivos").toInt(), 2);
+    QCOMPARE(day.value("comando").toString(), "ediciones sueltas");
+    QCOMPARE(day.value("resultado").toString(), "terminada");
+
+    const CliRun put = runCli(f, {QStringLiteral("restaurar"), runs.front()});
+    QVERIFY2(put.exit == 0, qPrintable(put.err));
+    QCOMPARE(put.lines(), (QStringList{"a.chr\treescrito", "b.chr\treescrito"}));
+    QCOMPARE(f.read("charfile/a.chr"), character("500"));
+    QCOMPARE(f.read("charfile/b.chr"), character("600"));
+    const Owners after = ownersOf(charPath(f, "a.chr"));
+    QCOMPARE(after.uid, before.uid);
+    QCOMPARE(after.gid, before.gid);
+    QCOMPARE(after.mode, before.mode);
+    QCOMPARE(after.modifiedNs, before.modifiedNs);
 }
 
 void TestCliRestore::refusesWhatCannotBeWritten_data()

@@ -123,6 +123,8 @@ private slots:
     void deletesEveryFileOnlyWhenTold();
     void failsOnAFileItCannotChange();
     void stopsOnInterrupt();
+    void stopsWhenItsReaderGoes_data();
+    void stopsWhenItsReaderGoes();
     void pipeForTheRecordHoldsNothing();
     void saysTheFolderIsGone();
     void helps_data();
@@ -379,6 +381,50 @@ void TestCliRuns::stopsOnInterrupt()
     QVERIFY(changed.size() < kManyFiles);
     QCOMPARE(changedAsTold(f, "charfile", changed), int(changed.size()));
     QVERIFY(QString::fromUtf8(readAt(runFolder(f) + "/run.txt")).endsWith("Resultado: detenida\r\n"));
+}
+
+// Standard output a pipe nobody reads any more (`| head -1` closes it after
+// a line): a run ends after the file whose line found it closed, as on
+// Ctrl-C, and any command exits with 3, never dying by SIGPIPE.
+void TestCliRuns::stopsWhenItsReaderGoes_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("said");
+    QTest::newRow("a change run") << QStringList{"cambiar", "STATS", "GLD", ">1000", "7"}
+                                  << "Detenida después de 2 de 4 archivos: quien leía la salida la cerró";
+    QTest::newRow("a listing") << QStringList{"listar"} << QString();
+}
+
+void TestCliRuns::stopsWhenItsReaderGoes()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, said);
+    Fixture f;
+    writeFour(f);
+    int pipe[2];
+    QVERIFY(::pipe(pipe) == 0);
+    ::close(pipe[0]);
+    QProcess process;
+    process.setChildProcessModifier([out = pipe[1]] {
+        ::signal(SIGPIPE, SIG_DFL);   // as a shell starts it
+        ::dup2(out, STDOUT_FILENO);
+    });
+    process.start(QStringLiteral(VELMORA_CLI), with(arguments, f));
+    const bool ended = process.waitForFinished(30000);
+    ::close(pipe[1]);
+    QVERIFY(ended);
+    QCOMPARE(process.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(process.exitCode(), 3);
+    const QString err = QString::fromUtf8(process.readAllStandardError());
+    QVERIFY2(said.isEmpty() ? err.isEmpty() : err.contains(said), qPrintable(err));
+    if (arguments.front() != "cambiar")
+        return;
+    // b.chr's line found the pipe closed: d.chr is left as it was.
+    QCOMPARE(f.read("charfile/b.chr"), character("7"));
+    QCOMPARE(f.read("charfile/d.chr"), character("9000"));
+    const QString record = QString::fromUtf8(readAt(runFolder(f) + "/run.txt"));
+    QVERIFY(record.contains("b.chr\tcambiado\t"));
+    QVERIFY(record.endsWith("Resultado: detenida\r\n"));
 }
 
 // A FIFO put in place of a file the run writes to (here the run's own

@@ -4,9 +4,11 @@
 #include "window.h"
 #include "platform/faults.h"
 #include "reportview.h"
+#include "runs/runrestore.h"
 
 #include <QApplication>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -147,6 +149,7 @@ private slots:
     void rowClick();
     void saveKeepsEveryOtherByte();
     void saveByEnter();
+    void saveCanBeRestored();
     void saveFailures_data();
     void saveFailures();
     void saveAfterBookmarkUpdatesLoadedRow();
@@ -517,6 +520,33 @@ void TestReport::saveKeepsEveryOtherByte()
     // A saved row loads what was saved.
     clickRow(w.FileReport, w.FileReport->row(5));
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", QString::fromUtf8("9 año"), "on"}));
+    QCOMPARE(messages.messages, QStringList());
+}
+
+// A saved value's old bytes go into the day's folder of single edits, from
+// which the restore core puts them back.
+void TestReport::saveCanBeRestored()
+{
+    const QByteArray before = crlf({"[STATS]", "GLD=5", "ELV=7"});
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", before}});
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.Reporter("Uno.chr");
+    w.FileReport_ItemClick(w.FileReport->row(1));
+    w.txtVal->setText("900");
+    w.btnGuardar_Click();
+    QCOMPARE(w.lblStatus->text(), kSaved);
+    QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=900", "ELV=7"}));
+    const QStringList runs = QDir(fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), 1);
+    QVERIFY2(runs.front().endsWith("-ediciones"), qPrintable(runs.front()));
+
+    RunRestore restore(fx.path(), w.sCHRPath, runs.front(), {});
+    QCOMPARE(restore.open(), RunRestore::Start::Ready);
+    QVERIFY(restore.run([](const RunRestore::File&) {}));
+    QCOMPARE(fx.read("charfile/Uno.chr"), before);
     QCOMPARE(messages.messages, QStringList());
 }
 

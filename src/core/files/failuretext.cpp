@@ -53,6 +53,8 @@ QString failureReason(fsys::Failure failure, Action action)
         return QStringLiteral("ya no está");
     case fsys::Failure::NotAFile:
         return QStringLiteral("es una carpeta");
+    case fsys::Failure::Special:
+        return QStringLiteral("no es un archivo común (es una tubería, un dispositivo o un socket)");
     case fsys::Failure::ReadOnly:
         return QStringLiteral("es de solo lectura");
     case fsys::Failure::DiskFull:
@@ -83,6 +85,8 @@ QString writeFailureReason(WriteFailure failure, QStringView value)
         return unsavableText(value);
     case WriteFailure::KeyMissing:
         return QStringLiteral("la clave ya no está");
+    case WriteFailure::NotKept:
+        return notKeptReason();
     case WriteFailure::None:
     case WriteFailure::File:
         break;

@@ -47,7 +47,7 @@ bool openTarget(int folder, const QByteArray& folderPath, const QByteArray& name
     file.fd = ::openat(folder, inFolder.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
         return detail::fail(failureOf(errno));
-    return S_ISREG(st.st_mode) || detail::fail(Failure::NotAFile);
+    return S_ISREG(st.st_mode) || detail::fail(detail::notRegular(st));
 }
 
 // Straight into the run's folder, never over a file there. Without the

@@ -206,7 +206,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     if (exists && S_ISLNK(st.st_mode))
         return fail(Failure::Changed);   // made a link since it was looked up
     if (exists && !S_ISREG(st.st_mode))
-        return fail(Failure::NotAFile);
+        return fail(Failure::Special);
     if (exists
         && (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::faccessat(place.folder.fd, place.name.constData(), W_OK, 0) != 0))
         return fail(Failure::ReadOnly);
@@ -234,7 +234,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         if (old.fd < 0 || ::fstat(old.fd, &st) != 0)
             return fail(failureOf(errno));
         if (!S_ISREG(st.st_mode))
-            return fail(Failure::NotAFile);
+            return fail(detail::notRegular(st));
         if (expected && !sameFile(*expected, detail::stampOf(st)))
             return fail(Failure::Changed);
         if (::flock(old.fd, LOCK_SH | LOCK_NB) != 0)

@@ -252,7 +252,7 @@ bool readOpened(const Descriptor& file, QByteArray& out, FileStamp* read)
     if (::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
     if (!S_ISREG(st.st_mode))
-        return fail(Failure::NotAFile);
+        return fail(detail::notRegular(st));
     // The size is a first guess: a file may grow while it is read.
     out.resize(qsizetype(st.st_size) + 1);
     qsizetype done = 0;

@@ -49,6 +49,11 @@ FileStamp detail::stampOf(const struct stat& st)
             quint32(st.st_mode)};
 }
 
+Failure detail::notRegular(const struct stat& st)
+{
+    return S_ISDIR(st.st_mode) ? Failure::NotAFile : Failure::Special;
+}
+
 FileStamp detail::stampAt(int folder, const QByteArray& name)
 {
     struct stat st;

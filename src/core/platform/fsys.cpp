@@ -77,6 +77,8 @@ Failure detail::failureOf(int systemError)
         return Failure::Missing;
     case EISDIR:
         return Failure::NotAFile;
+    case ENXIO:   // a FIFO without a reader, a socket, a device that is not there
+        return Failure::Special;
     case EACCES:
     case EPERM:
         return Failure::Denied;

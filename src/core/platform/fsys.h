@@ -21,6 +21,7 @@ enum class Failure {
     None,
     Missing,    // no such file (or folder on the way)
     NotAFile,   // a folder where a file was meant
+    Special,    // a FIFO, a device or a socket where a file was meant
     ReadOnly,   // no write permission on the file, or a read-only file system
     Denied,     // the account may not do it
     DiskFull,
@@ -61,7 +62,7 @@ QString filePath(const QString& folder, const QString& name);
 bool fileExists(const QString& path);
 
 // Whole file into memory. False for a missing or unreadable file, a folder,
-// and anything else that is no file (a FIFO, a device: Failure::NotAFile),
+// and anything else that is no file (a FIFO, a device: Failure::Special),
 // which is never waited for. `read`, when given, is the stamp of the file
 // that was read.
 bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);

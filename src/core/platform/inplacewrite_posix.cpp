@@ -35,7 +35,7 @@ bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
     if (!S_ISREG(st.st_mode))
-        return fail(Failure::NotAFile);
+        return fail(detail::notRegular(st));
     const FileStamp held = detail::stampOf(st);
     if (expected && !sameFile(*expected, held))
         return fail(Failure::Changed);

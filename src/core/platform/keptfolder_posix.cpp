@@ -203,7 +203,7 @@ bool KeptFolder::append(const QByteArray& name, const QByteArray& bytes)
         if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
             return fail(m_broken = failureOf(errno));
         if (!S_ISREG(st.st_mode))
-            return fail(m_broken = Failure::NotAFile);
+            return fail(m_broken = detail::notRegular(st));
         // Held open only by the folder's holder: no other process writes there.
         m_appending = m_lock >= 0 ? std::exchange(file.fd, -1) : -1;
         m_appendingName = name;
@@ -239,7 +239,7 @@ bool openRegular(int folder, const QByteArray& name, Descriptor& file, struct st
     file.fd = ::openat(folder, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0)
         return fail(failureOf(errno));
-    return S_ISREG(st.st_mode) || fail(Failure::NotAFile);
+    return S_ISREG(st.st_mode) || fail(detail::notRegular(st));
 }
 
 }  // namespace

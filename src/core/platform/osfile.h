@@ -42,6 +42,9 @@ Failure failureOf(int systemError);
 #ifndef _WIN32
 // A file's stamp from what stat tells of it.
 FileStamp stampOf(const struct stat& st);
+// What a path that is no regular file is, as a failure: a folder, or a
+// FIFO, device or socket.
+Failure notRegular(const struct stat& st);
 // The stamp of what a folder holds under a name, a link itself not followed.
 FileStamp stampAt(int folder, const QByteArray& name);
 

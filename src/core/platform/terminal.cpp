@@ -1,9 +1,12 @@
 #include "platform/terminal.h"
 
+#include <cerrno>
+
 #ifdef _WIN32
 #include <io.h>
 #include <cstdio>
 #else
+#include <csignal>
 #include <unistd.h>
 #endif
 
@@ -16,6 +19,21 @@ bool isTerminal(Stream stream)
 #else
     return ::isatty(stream == Stream::Output ? STDOUT_FILENO : STDERR_FILENO) == 1;
 #endif
+}
+
+void surviveClosedPipes()
+{
+#ifndef _WIN32   // Windows has no such signal: the write fails
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, nullptr);
+#endif
+}
+
+bool readerGone(int error)
+{
+    return error == EPIPE;
 }
 
 }  // namespace terminal

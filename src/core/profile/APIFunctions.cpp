@@ -78,6 +78,7 @@ struct Request {
     const fsys::FileStamp* tested = nullptr;   // a run's: only onto the content it tested
     QString keepIn;
     QByteArray* written = nullptr;             // the file's new bytes, once written
+    KeptReplace* keeping = nullptr;            // asked where to keep the bytes replaced, told what was written
     fsys::Settling* settling = nullptr;        // a run's batch of replaces
 };
 
@@ -96,6 +97,7 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
         return refuse(why, WriteFailure::File);
     if (request.tested && read != *request.tested)
         return Attempt::Changed;
+    const QByteArray replaced = request.keeping ? content : QByteArray();
     std::optional<markedtext::Editable> text = markedtext::forWriting(std::move(content));
     if (!text)
         return refuse(why, WriteFailure::Text);
@@ -120,11 +122,19 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
     if (*updated == text->bytes && read.exists)
         return Attempt::Written;
     const QByteArray bytes = markedtext::fileBytes({text->mark, std::move(*updated)});
-    if (fsys::writeFileAtomic(file, bytes, &read, request.keepIn, request.settling)) {
+    std::optional<QString> keepIn = request.keepIn;
+    if (request.keeping && !(keepIn = request.keeping->folderFor(replaced)))
+        return refuse(why, WriteFailure::NotKept);
+    if (fsys::writeFileAtomic(file, bytes, &read, *keepIn, request.settling)) {
         if (wrote)
             *wrote = true;
         if (request.written)
             *request.written = bytes;
+        if (request.keeping) {
+            request.keeping->wrote = true;
+            request.keeping->replaced = read;
+            request.keeping->written = bytes;
+        }
         return Attempt::Written;
     }
     refuse(why, WriteFailure::File);
@@ -181,9 +191,9 @@ bool WriteVar(const QString& file, const QString& section, const QString& key, c
 }
 
 bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
-                qsizetype* line, WriteFailure* why)
+                qsizetype* line, WriteFailure* why, KeptReplace* keeping)
 {
-    return writeValue(file, {section, key, value, true, nullptr, {}}, line, why);
+    return writeValue(file, {section, key, value, true, nullptr, {}, nullptr, keeping}, line, why);
 }
 
 TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
@@ -195,7 +205,7 @@ TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested,
     bool keyWasThere = false;
     bool wrote = false;
     fsys::FileStamp read;
-    switch (writeOnce(file, {section, key, value, false, &tested, keepIn, written, settling}, keyWasThere, nullptr, &wrote, read, why)) {
+    switch (writeOnce(file, {section, key, value, false, &tested, keepIn, written, nullptr, settling}, keyWasThere, nullptr, &wrote, read, why)) {
     case Attempt::Written:
         return wrote ? TestedWrite::Written : TestedWrite::AlreadySet;
     case Attempt::Changed:

@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+#include <optional>
 #include <vector>
 
 namespace profile {
@@ -35,6 +37,7 @@ enum class WriteFailure {
     File,         // reading or writing the file failed: fsys::lastFailure() tells why
     Text,         // no Windows-1252 form, or a name or value that would break the lines
     KeyMissing,   // ReplaceVar only
+    NotKept,      // the copy of the bytes it would replace could not be kept: fsys::lastFailure() tells why
 };
 
 // Sets one value and replaces the file atomically; a missing file is created.
@@ -47,12 +50,25 @@ enum class WriteFailure {
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
               WriteFailure* why = nullptr);
 
+// Where ReplaceVar keeps the bytes it replaces: `folderFor` is asked right
+// before each write, with the file's bytes as read, for the folder to keep
+// them in (fsys::writeFileAtomic's `keepIn`; empty for none), or nothing to
+// write nothing (WriteFailure::NotKept). Once written, `wrote` is set,
+// `replaced` is the stamp of the bytes replaced and `written` the new bytes.
+struct KeptReplace {
+    std::function<std::optional<QString>(const QByteArray& bytes)> folderFor;
+    bool wrote = false;   // false also where the file held the value already
+    fsys::FileStamp replaced;
+    QByteArray written;
+};
+
 // The same for a key already on a line of its own in that section of an
 // existing file: it only ever changes that line, never adds a key, a section
 // or a file. False, with nothing written, when the key is not there. On
 // success `line`, when given, is the number (from 0) of the line it set.
+// With `keeping`, the bytes replaced are kept where it says.
 bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
-                qsizetype* line = nullptr, WriteFailure* why = nullptr);
+                qsizetype* line = nullptr, WriteFailure* why = nullptr, KeptReplace* keeping = nullptr);
 
 // A bulk run's write into a file it tested, `tested` being the stamp of the
 // content the condition held on. The value is set as WriteVar sets it, but

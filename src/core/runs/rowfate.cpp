@@ -17,7 +17,7 @@ constexpr int kLooks = 3;
 
 bool gone(fsys::Failure why)
 {
-    return why == fsys::Failure::Missing || why == fsys::Failure::NotAFile;
+    return why == fsys::Failure::Missing || why == fsys::Failure::NotAFile || why == fsys::Failure::Special;
 }
 
 RowFate failed(QString reason)

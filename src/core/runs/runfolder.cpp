@@ -12,8 +12,14 @@ namespace {
 
 constexpr int kDefaultKeep = 20;
 constexpr int kMostKept = 1000;
-// More runs of one second than this is something else going on.
+// More runs of one second (or folders of a day's single edits) than this
+// is something else going on.
 constexpr int kMostOfASecond = 1000;
+
+// A day's single edits: its folder's name after the day, and what its
+// run.txt says ran.
+const QString kSingleEditsWord = QStringLiteral("ediciones");
+const QString kSingleEditsCommand = QStringLiteral("ediciones sueltas");
 // Oldest first: by time, then by the number of the same second.
 bool older(const QString& a, const QString& b)
 {
@@ -80,6 +86,12 @@ RunFolder::RunFolder(const QString& appFolder, Run run, int keep, Retention rete
 {
 }
 
+RunFolder::RunFolder(const QString& appFolder, SingleEdits, int keep)
+    : RunFolder(appFolder, {kSingleEditsCommand, {}, {}, {}, {}}, keep)
+{
+    m_singleEdits = true;
+}
+
 RunFolder::~RunFolder()
 {
     if (!m_ended)
@@ -88,8 +100,10 @@ RunFolder::~RunFolder()
 
 std::optional<std::pair<QString, int>> RunFolder::runOrder(const QString& name)
 {
-    // yyyymmdd-hhmmss with an optional -n: the names this class gives.
-    static const QRegularExpression runName(QStringLiteral("^(\\d{8}-\\d{6})(?:-(\\d+))?$"));
+    // yyyymmdd-hhmmss or yyyymmdd-ediciones, with an optional -n: the names
+    // this class gives.
+    static const QRegularExpression runName(QStringLiteral("^(\\d{8}-(?:\\d{6}|") + kSingleEditsWord
+                                            + QStringLiteral("))(?:-(\\d+))?$"));
     const QRegularExpressionMatch match = runName.match(name);
     if (!match.hasMatch())
         return std::nullopt;
@@ -110,6 +124,12 @@ int RunFolder::keepSetting(const QByteArray& settings)
     return int(std::min<qlonglong>(keep, kMostKept));
 }
 
+bool RunFolder::holdsSingleEdits(const QString& name)
+{
+    const std::optional<std::pair<QString, int>> order = runOrder(name);
+    return order && order->first.endsWith(kSingleEditsWord);
+}
+
 bool RunFolder::open()
 {
     if (m_kept.isOpen())
@@ -119,23 +139,85 @@ bool RunFolder::open()
     m_unusable = true;   // one try: a run whose folder failed keeps nothing
     if (!fsys::makeFolder(m_root))
         return false;
-    // Never a folder already there, even of this run's name: it may be
-    // another run's, live or not.
-    const QString stem = m_started.toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    if (m_singleEdits ? !openDay() : !make(m_started.toString(QStringLiteral("yyyyMMdd-hhmmss")), 1))
+        return false;
+    m_unusable = false;
+    return true;
+}
+
+// A new folder `stem`, or with the first free number from `firstNumber`
+// on: never a folder already there, even of this run's name, as it may be
+// another run's, live or not.
+bool RunFolder::make(const QString& stem, int firstNumber)
+{
     fsys::KeptFolder::Made made = fsys::KeptFolder::Made::Taken;
-    for (int n = 1; made == fsys::KeptFolder::Made::Taken && n <= kMostOfASecond; ++n)
+    int n = firstNumber;
+    for (; made == fsys::KeptFolder::Made::Taken && n <= kMostOfASecond; ++n)
         made = m_kept.make(m_root, n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n));
     if (made != fsys::KeptFolder::Made::Made)
         return false;
-
+    m_dayNumber = n - 1;
     const QByteArray head = runs::headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue, m_started});
     // Locked before it counts as a run, so that no other run ever sees it unlocked.
     if (!m_kept.lock() || !m_kept.create(runs::kRecordFile, head)) {
         m_kept.discard();
         return false;
     }
-    m_unusable = false;
     return true;
+}
+
+// The name of the day's first folder of single edits, the day in UTC.
+QString RunFolder::dayStem() const
+{
+    return m_started.toString(QStringLiteral("yyyyMMdd-")) + kSingleEditsWord;
+}
+
+// The day's last folder of single edits where this account may go on,
+// else a new one after it.
+bool RunFolder::openDay()
+{
+    const QString day = dayStem();
+    const auto named = [&](int n) { return n == 1 ? day : day + QLatin1Char('-') + QString::number(n); };
+    int last = 0;
+    while (last < kMostOfASecond && fsys::stamp(fsys::filePath(m_root, named(last + 1))).exists)
+        ++last;
+    return (last > 0 && takeUp(named(last))) || make(day, last + 1);
+}
+
+// An earlier edit's folder, only where nothing in it can be another's: the
+// folder this account's and closed to others, its run.txt this account's,
+// whole and of single edits; and no one holding it.
+bool RunFolder::takeUp(const QString& name)
+{
+    if (!m_kept.open(m_root, name) || !m_kept.ownAndClosed())
+        return false;
+    const fsys::KeptFolder::Held record = m_kept.look(runs::kRecordFile);
+    if (!record.regular || !record.own || !m_kept.lock())
+        return false;
+    // One cut off is left to the next start to mark.
+    QByteArray text;
+    const runs::RecordText read = m_kept.read(runs::kRecordFile, text) ? runs::readRecord(text) : runs::RecordText();
+    if (!read.escaped || read.command != kSingleEditsCommand || !read.hasResult) {
+        m_kept.unlock();
+        return false;
+    }
+    m_dayNumber = std::max(1, runOrder(name)->second);
+    m_takenUp = true;
+    for (const runs::FileLine& line : read.files) {
+        const QByteArray held = runs::keptName(read, line, m_kept);
+        m_listed.insert(held);
+        m_lastLines.insert(held, line);
+    }
+    return true;
+}
+
+// This edit's start line, in a folder taken up.
+bool RunFolder::startEdit()
+{
+    if (!m_takenUp || m_editStarted)
+        return true;
+    m_editStarted = m_kept.append(runs::kRecordFile, runs::startLine(QDateTime::currentDateTimeUtc()));
+    return m_editStarted;
 }
 
 QString RunFolder::timeOf(const fsys::FileStamp& stamp)
@@ -162,23 +244,30 @@ bool RunFolder::note(const QByteArray& name, runs::FileAction what, const fsys::
     if (m_listed.isEmpty() && m_retention == Retention::OldestGo)
         pruneOldRuns();
     m_listed.insert(name);
+    m_lastLines.insert(name, file);
     return true;
 }
 
-// The oldest go first, so that with this one `keep` remain. A folder that
+// The oldest go first, so that with this one `keep` remain; a day's single
+// edits count as one run, however many folders they took. A folder that
 // cannot go (in use, or holding more than files) stays, and no newer one
 // goes in its place.
 void RunFolder::pruneOldRuns()
 {
+    const auto countedAs = [](const QString& name) {
+        return holdsSingleEdits(name) ? runOrder(name)->first : name;
+    };
     const QStringList runs = runFolders(m_root);
-    const QString own = m_kept.path().mid(m_root.size() + 1);
-    for (qsizetype i = 0, excess = runs.size() - m_keep; i < runs.size() && excess > 0; ++i) {
-        if (runs[i] == own)
-            continue;
+    const QString own = countedAs(m_kept.path().mid(m_root.size() + 1));
+    QStringList others;   // oldest first, each once
+    for (const QString& run : runs)
+        if (const QString counted = countedAs(run); counted != own && (others.isEmpty() || others.last() != counted))
+            others.append(counted);
+    const QStringList going = others.mid(0, std::max<qsizetype>(0, others.size() + 1 - m_keep));
+    for (const QString& run : runs) {
         fsys::KeptFolder old;
-        if (old.open(m_root, runs[i]))
+        if (going.contains(countedAs(run)) && old.open(m_root, run))
             old.remove();
-        --excess;
     }
 }
 
@@ -191,9 +280,49 @@ std::optional<QString> RunFolder::keepingFolder()
     return m_kept.path();
 }
 
+std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QByteArray& current)
+{
+    if (m_keep == 0)
+        return QString();
+    // This folder, or where it cannot keep the file a new one of the day.
+    for (int tries = 0; tries < 2; ++tries) {
+        if (!open() || !m_kept.intact())
+            return std::nullopt;
+        const QByteArray held = m_kept.heldName(name);
+        const fsys::KeptFolder::Held copy = m_kept.look(held);
+        m_reused.remove(held);
+        if (!copy.exists && !m_kept.holdsUnfinished(held))
+            return startEdit() ? std::optional(m_kept.path()) : std::nullopt;
+        if (reusable(held, copy, current)) {
+            m_reused.insert(held, copy.stamp);
+            return startEdit() ? std::optional(QString()) : std::nullopt;
+        }
+        endFolder(End::Finished);
+        m_listed.clear();
+        m_lastLines.clear();
+        m_takenUp = m_editStarted = false;
+        if (!make(dayStem(), m_dayNumber + 1))
+            return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// The copy an earlier edit kept is whole, and the file holds what the
+// day's last edit of it wrote: nothing changed it since.
+bool RunFolder::reusable(const QByteArray& held, const fsys::KeptFolder::Held& copy, const QByteArray& current) const
+{
+    const auto last = m_lastLines.constFind(held);
+    return last != m_lastLines.cend() && last->action == runs::FileAction::Changed && last->toldWritten
+        && copy.regular && copy.stamp.size == last->size && timeOf(copy.stamp) == last->time
+        && current.size() == last->writtenSize && digest(current) == last->writtenDigest;
+}
+
 bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, const QByteArray& written)
 {
-    return !m_kept.isOpen() || note(m_kept.heldName(name), runs::FileAction::Changed, before, &written);
+    if (!m_kept.isOpen())
+        return true;
+    const QByteArray held = m_kept.heldName(name);
+    return note(held, runs::FileAction::Changed, m_reused.value(held, before), &written);
 }
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
@@ -240,10 +369,19 @@ void RunFolder::end(End how)
     if (const std::function<void()> before = std::exchange(m_beforeEnd, {}))
         before();
     m_ended = true;
+    endFolder(how);
+}
+
+void RunFolder::endFolder(End how)
+{
     if (!m_kept.isOpen())
         return;
+    if (m_takenUp && !m_editStarted) {   // an earlier edit's, left as it was
+        m_kept.unlock();
+        return;
+    }
     const QByteArray unlisted = unlistedLines(m_kept, m_listed);
-    if (m_listed.isEmpty() && unlisted.isEmpty()) {   // kept nothing: no run to count
+    if (!m_takenUp && m_listed.isEmpty() && unlisted.isEmpty()) {   // kept nothing: no run to count
         m_kept.discard();
         return;
     }

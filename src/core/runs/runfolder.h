@@ -19,11 +19,19 @@
 //   leaves every line it wrote whole, and the next start marks the run as
 //   cut off and lists the files kept that have no line. A line that cannot
 //   be written stops the run.
+// - Single values written one at a time (the value editor, escribir) share
+//   one folder a day, respaldo\<yyyymmdd>-ediciones (UTC), counted as one
+//   run however many files it keeps: each edit takes it up again (its own
+//   start, line and end in run.txt), keeping a file's bytes before the
+//   day's first edit of it. An edit whose file changed otherwise since the
+//   day's last edit of it, or a folder held by another, takes a new folder
+//   of the day (-2, -3...).
 #include "platform/fsys.h"
 #include "platform/claim.h"
 #include "runs/runrecordtext.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QSet>
 #include <QString>
 
@@ -48,6 +56,9 @@ public:
     enum class Retention { OldestGo, NoneGo };
 
     RunFolder(const QString& appFolder, Run run, int keep, Retention retention = Retention::OldestGo);
+    // The day's folder of single edits.
+    struct SingleEdits {};
+    RunFolder(const QString& appFolder, SingleEdits, int keep);
     RunFolder(const RunFolder&) = delete;
     RunFolder& operator=(const RunFolder&) = delete;
     ~RunFolder();   // a run not ended by then has failed
@@ -57,6 +68,11 @@ public:
     // when it could not be made or its run.txt could not be written (the run
     // must stop before it touches the file).
     std::optional<QString> keepingFolder();
+    // The same for a single edit (the day's folder of single edits) of the
+    // file `name`, which holds `current`: empty also where the folder keeps
+    // the file's bytes from an earlier edit whose written bytes `current`
+    // still is (no copy is made; changed() tells that copy's size and time).
+    std::optional<QString> keepingFolderFor(const QString& name, const QByteArray& current);
     // After the write that kept the file; `before` is the stamp of the
     // bytes kept, `written` the bytes that replaced them (their size and
     // digest go on the line). False when its line could not be written: the
@@ -87,8 +103,12 @@ public:
 
     // The second a run started and its number within that second, from the
     // name of its folder (yyyymmdd-hhmmss, -n for the n-th of a second):
-    // the order runs are numbered in. Nothing for a name that is no run's.
+    // the order runs are numbered in; a day's single edits (yyyymmdd-
+    // ediciones, -n) come after the day's runs. Nothing for a name that is
+    // no run's.
     static std::optional<std::pair<QString, int>> runOrder(const QString& name);
+    // The name is of a folder of a day's single edits.
+    static bool holdsSingleEdits(const QString& name);
 
     // The run folders of this account's runs cut off before their end
     // (killed, the machine stopped): run.txt without an end and no run
@@ -104,6 +124,13 @@ public:
 
 private:
     bool open();
+    bool make(const QString& stem, int firstNumber);
+    QString dayStem() const;
+    bool openDay();
+    bool takeUp(const QString& name);
+    bool startEdit();
+    bool reusable(const QByteArray& held, const fsys::KeptFolder::Held& copy, const QByteArray& current) const;
+    void endFolder(End how);
     bool note(const QByteArray& name, runs::FileAction what, const fsys::FileStamp& before,
               const QByteArray* written = nullptr);
     void pruneOldRuns();
@@ -118,4 +145,11 @@ private:
     bool m_ended = false;
     bool m_unusable = false;
     std::function<void()> m_beforeEnd;
+    // A day's single edits.
+    bool m_singleEdits = false;
+    int m_dayNumber = 0;                           // of the folder open: 1, 2...
+    bool m_takenUp = false;                        // an earlier edit's folder
+    bool m_editStarted = false;                    // this edit's start line is in its run.txt
+    QHash<QByteArray, runs::FileLine> m_lastLines; // each file's last line there
+    QHash<QByteArray, fsys::FileStamp> m_reused;   // copies kept by an earlier edit, by name
 };

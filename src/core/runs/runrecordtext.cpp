@@ -231,7 +231,12 @@ QByteArray headLines(const RecordHead& head)
         text += valueLine(kCondition, head.condition);
     if (!head.newValue.isNull())
         text += valueLine(kNewValue, head.newValue);
-    return text + line(kStarted + recordTime(head.started).toUtf8()) + line(kColumns);
+    return text + startLine(head.started) + line(kColumns);
+}
+
+QByteArray startLine(const QDateTime& started)
+{
+    return line(kStarted + recordTime(started).toUtf8());
 }
 
 QByteArray fileLine(const FileLine& file)
@@ -289,7 +294,13 @@ RecordText readRecord(const QByteArray& bytes)
         for (const auto& [head, value] : heads) {
             if (!text.startsWith(head))
                 continue;
-            if (const std::optional<QByteArray> read = field(text.mid(head.size()), record.escaped)) {
+            const std::optional<QByteArray> read = field(text.mid(head.size()), record.escaped);
+            if (read && value == &record.started && !record.started.isEmpty()) {
+                // Taken up again: open until its next result line.
+                record.hasResult = false;
+                record.ended.clear();
+                record.result.clear();
+            } else if (read) {
                 *value = QString::fromUtf8(*read);
                 record.hasNewValue = record.hasNewValue || value == &record.newValue;
                 record.hasResult = record.hasResult || value == &record.result;

@@ -61,16 +61,23 @@ struct RecordText {
     QString condition;
     QString newValue;
     bool hasNewValue = false;
-    QString started;
-    QString ended;
-    QString result;         // the result line's word
-    bool hasResult = false; // the run ended, or was marked as cut off
-    std::vector<FileLine> files;   // in the record's order, each line read
+    QString started;        // the first start line's
+    QString ended;          // the last end line's
+    QString result;         // the last result line's word
+    // The run ended, or was marked as cut off: a result line came after
+    // the last start line.
+    bool hasResult = false;
+    // In the record's order, each line read. A file changed again in a
+    // record taken up again has a line for each change: its last tells.
+    std::vector<FileLine> files;
 };
 
 // The lines, each ended with CR LF: the head up to the column titles, one
 // file's line, and the end.
 QByteArray headLines(const RecordHead& head);
+// The start line alone, for a record taken up again (a day of single
+// edits): the record counts as ended again only after a result line.
+QByteArray startLine(const QDateTime& started);
 QByteArray fileLine(const FileLine& line);
 QByteArray endLines(const QDateTime& ended, RecordResult result);
 // The result line alone, for a run cut off: it has no end time.

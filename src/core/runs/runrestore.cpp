@@ -5,7 +5,8 @@
 
 #include <QDateTime>
 #include <QFileInfo>
-#include <QSet>
+#include <QHash>
+#include <QList>
 #include <QThread>
 
 #include <algorithm>
@@ -78,15 +79,21 @@ bool RunRestore::run(const Sink& sink)
     // What a restore replaces is always kept, and its run removes none:
     // see the head of runrestore.h.
     RunFolder keeping(m_appFolder, {QStringLiteral("restaurar"), {}, {}, m_run, {}}, 1, RunFolder::Retention::NoneGo);
-    bool allBack = true;
-    QSet<QByteArray> seen;
+    // Each file once, at its last line (a day's single edits note a file
+    // at each edit); a displaced save names no file the run took.
+    QList<QByteArray> names;
+    QHash<QByteArray, const runs::FileLine*> last;
     for (const runs::FileLine& line : m_record.files) {
-        // Each file once; a displaced save names no file the run took.
         const QByteArray name = runs::keptName(m_record, line, m_folder);
-        if (line.action == runs::FileAction::Displaced || seen.contains(name))
+        if (line.action == runs::FileAction::Displaced)
             continue;
-        seen.insert(name);
-        File file = putBack(name, line, keeping);
+        if (!last.contains(name))
+            names.append(name);
+        last.insert(name, &line);
+    }
+    bool allBack = true;
+    for (const QByteArray& name : std::as_const(names)) {
+        File file = putBack(name, *last.value(name), keeping);
         file.trial = m_options.trial;
         allBack = allBack && isBack(file.outcome);
         sink(file);

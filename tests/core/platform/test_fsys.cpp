@@ -218,11 +218,11 @@ void TestFsys::onlyFilesAreRead_data()
     QTest::addColumn<QString>("kind");   // fifo, device, a link to a device elsewhere
     QTest::addColumn<bool>("byName");
     QTest::addColumn<int>("failure");
-    const int notAFile = int(fsys::Failure::NotAFile);
-    QTest::newRow("a FIFO, by path") << "fifo" << false << notAFile;
-    QTest::newRow("a FIFO, by name in the folder") << "fifo" << true << notAFile;
-    QTest::newRow("a device, by path") << "device" << false << notAFile;
-    QTest::newRow("a device, by name in the folder") << "device" << true << notAFile;
+    const int special = int(fsys::Failure::Special);
+    QTest::newRow("a FIFO, by path") << "fifo" << false << special;
+    QTest::newRow("a FIFO, by name in the folder") << "fifo" << true << special;
+    QTest::newRow("a device, by path") << "device" << false << special;
+    QTest::newRow("a device, by name in the folder") << "device" << true << special;
     const int outside = int(fsys::Failure::Outside);
     QTest::newRow("a link to a device elsewhere, by path") << "link" << false << outside;
     QTest::newRow("a link to a device elsewhere, by name") << "link" << true << outside;

@@ -7,7 +7,10 @@
 // exchanged with the old one.
 // copying: killed halfway through the copy of c.chr (a large file on
 // another file system than the program folder).
+// edited: single edits instead (GLD to 7): a.chr's whole, then c.chr's,
+// killed right after its new file was exchanged with the old one.
 #include "runs/runfolder.h"
+#include "runs/singleedit.h"
 #include "platform/faults.h"
 
 #include <QCoreApplication>
@@ -22,6 +25,16 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() != 4)
         return 2;
+    if (args[3] == QLatin1String("edited")) {
+        for (const char* name : {"a.chr", "c.chr"}) {
+            if (name[0] == 'c')
+                fsys::faults::setAfterExchange([](const QString&) { std::_Exit(137); });
+            if (!runs::writeSingleValue(args[1], 20, {args[2], QLatin1String(name), QStringLiteral("STATS"),
+                                                      QStringLiteral("GLD"), QStringLiteral("7")}).noted)
+                return 1;
+        }
+        return 0;
+    }
     if (args[3] == QLatin1String("exchanged")) {
         fsys::faults::setAfterExchange([](const QString& path) {
             if (path.endsWith(QLatin1String("c.chr")))

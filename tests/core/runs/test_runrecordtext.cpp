@@ -40,6 +40,8 @@ private slots:
     void aForgedNameIsOneLine();
     void readsOlderRecords();
     void onlyWholeLinesCount();
+    void recordTakenUpAgain_data();
+    void recordTakenUpAgain();
 };
 
 void TestRunRecordText::escapes_data()
@@ -133,6 +135,40 @@ void TestRunRecordText::onlyWholeLinesCount()
     const runs::RecordText read = runs::readRecord(text);
     QCOMPARE(read.files.size(), std::size_t(1));
     QVERIFY(!read.hasResult);
+}
+
+// A record taken up again (a day's single edits): open from its new start
+// line to its next result line; the first start and the last end tell.
+void TestRunRecordText::recordTakenUpAgain_data()
+{
+    const QDateTime first(QDate(2026, 1, 1), QTime(9, 0), Qt::UTC);
+    const QDateTime later(QDate(2026, 1, 1), QTime(15, 0), Qt::UTC);
+    const QByteArray day = runs::headLines({QStringLiteral("ediciones sueltas"), {}, {}, {}, {}, first})
+        + runs::fileLine(changedLine("a.chr")) + runs::endLines(first.addSecs(1), runs::RecordResult::Finished);
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<bool>("ended");
+    QTest::addColumn<QString>("end");
+    QTest::addColumn<int>("lines");
+    QTest::newRow("one edit") << day << true << "2026-01-01 09:00:01 UTC" << 1;
+    QTest::newRow("taken up") << day + runs::startLine(later) << false << "" << 1;
+    QTest::newRow("a second edit") << day + runs::startLine(later) + runs::fileLine(changedLine("a.chr"))
+                                          + runs::endLines(later.addSecs(1), runs::RecordResult::Finished)
+                                   << true << "2026-01-01 15:00:01 UTC" << 2;
+    QTest::newRow("cut off, marked") << day + runs::startLine(later) + runs::resultLine(runs::RecordResult::Interrupted)
+                                     << true << "" << 1;
+}
+
+void TestRunRecordText::recordTakenUpAgain()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(bool, ended);
+    QFETCH(QString, end);
+    QFETCH(int, lines);
+    const runs::RecordText read = runs::readRecord(text);
+    QCOMPARE(read.hasResult, ended);
+    QCOMPARE(read.started, "2026-01-01 09:00:00 UTC");
+    QCOMPARE(read.ended, end);
+    QCOMPARE(int(read.files.size()), lines);
 }
 
 QTEST_GUILESS_MAIN(TestRunRecordText)

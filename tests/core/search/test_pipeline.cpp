@@ -512,7 +512,7 @@ void TestPipeline::fifoInPlaceOfAFile()
     for (FileResult& r : got) {
         QVERIFY(r.exists);
         QCOMPARE(r.readable, r.row != 17);
-        QCOMPARE(r.failure, r.row == 17 ? fsys::Failure::NotAFile : fsys::Failure::None);
+        QCOMPARE(r.failure, r.row == 17 ? fsys::Failure::Special : fsys::Failure::None);
         QCOMPARE(r.matches, r.row == 17 ? 0 : reference(folder.files, r.row, test).matches);
     }
     QVERIFY(pipeline.freshenLooking(got[17]));   // looked at again, and refused again
