@@ -9,12 +9,14 @@
 #include "namelists.h"
 #include "reportpane.h"
 #include "reportview.h"
+#include "runundo.h"
 #include "searchpane.h"
 #include "twips.h"
 #include "windowtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -44,7 +46,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     : QWidget(parent),
       m_appFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder)
 {
-    setWindowTitle(windowtexts::mainTitle());
+    setWindowTitle(windowtexts::mainTitleFor(QDir::toNativeSeparators(m_appFolder)));
     setWindowIcon(QIcon(velmoraLogo()));
     setFont(tahomaFont());
     // Today's size is the smallest; the window may grow and be maximised.
@@ -56,6 +58,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     report = new ReportPane(*this);
     m_searchPane = new SearchPane(*this);
     m_filesPane = new FilesPane(*this);
+    runUndo = new RunUndo(*this);
     wireFileList();
     wireOptionsAndAbout();
     wireDefaultButtons();
@@ -64,7 +67,10 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
-frmMain::~frmMain() = default;
+frmMain::~frmMain()
+{
+    report->abandonWaiting();
+}
 
 void frmMain::cmbBusOpts_Click() { m_searchPane->cmbBusOpts_Click(); }
 bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod) { return m_searchPane->Searcher(sPutStr, X, iMod); }

@@ -76,7 +76,12 @@ void TestAbout::designTexts()
     frmAbout w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Drevanth Online: CHR Analizer"));
     QVERIFY(w.isModal());
-    QCOMPARE(w.size(), QSize(320, 291));
+    // The server folder's frame below what the box has always shown, which
+    // keeps its places.
+    QCOMPARE(w.size(), QSize(320, 335));
+    QCOMPARE(w.Command1->geometry(), QRect(4, 268, 309, 17));
+    QVERIFY(w.frmFolder->geometry().top() > w.Command1->geometry().bottom());
+    QVERIFY(w.rect().contains(w.frmFolder->geometry()));
     QCOMPARE(w.lvlName->text(), QStringLiteral("Velmora"));
     QVERIFY(w.lvlName->font().bold() && w.lvlName->font().italic());
     QCOMPARE(w.lvlName->font().pointSizeF(), 27.75);

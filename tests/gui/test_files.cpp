@@ -410,7 +410,8 @@ void TestFiles::deleteSelectedShowsProgressAndStops()
     QVERIFY(!win.exists("b.chr"));
     QVERIFY(win.exists("c.chr"));
     QVERIFY(win.exists("d.chr"));
-    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    // Said stopped, with the files it deleted.
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo..."));
     QVERIFY(win.messages.messages.isEmpty());
 }
 

@@ -17,6 +17,8 @@ namespace {
 const QString kIni = QStringLiteral("velmora.ini");
 const QString kCannotRead = QStringLiteral("No se pudo leer el archivo velmora.ini.");
 const QString kCannotSave = QStringLiteral("No se pudo guardar el archivo velmora.ini.");
+const QString kAtNextStart = QStringLiteral("Se guardó velmora.ini. Reposo, Respaldos, DATPath y DATExt ya rigen; "
+                                            "%1 rige(n) desde el próximo inicio de Velmora.");
 const QString kUnencodable = QStringLiteral("El texto tiene caracteres que velmora.ini no puede guardar. "
                                             "No se guardó el archivo.");
 
@@ -307,7 +309,9 @@ void TestOptions::openedFromMainWindow()
     }));
     QCOMPARE(shown, QStringLiteral("[B]\r\nk=2\r\n"));
     QCOMPARE(fx.read(kIni), QByteArray("[B]\r\nk=2\r\nm=3\r\n"));
-    QCOMPARE(messages.messages, QStringList());
+    // The folder settings and the section list it no longer has apply at
+    // the next start: said once it is saved.
+    QCOMPARE(messages.messages, QStringList{kAtNextStart.arg("CHRPath, CHRExt, la lista de secciones")});
 }
 
 QTEST_MAIN(TestOptions)

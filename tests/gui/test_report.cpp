@@ -509,8 +509,12 @@ void TestReport::saveKeepsEveryOtherByte()
     clickRow(w.FileReport, w.FileReport->row(2));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 10", "on"}));
     w.txtVal->setText(" 11");
+    // The file was saved moments ago (by the last save): each save waits
+    // out the quiet period first, the window going on meanwhile.
     w.btnGuardar_Click();
+    QTRY_COMPARE(w.lblStatus->text(), kSaved);
     w.btnGuardar_Click();   // twice: same value, editor still loaded
+    QTRY_COMPARE(w.lblStatus->text(), kSaved);
     QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\nGLD = 11\r\n\r\n[STATS]\rGLD=9 a\xF1o\r\nELV=3"));
     QCOMPARE(cell(w.FileReport, 2, 1), QStringLiteral(" 11"));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 11", "on"}));
@@ -543,10 +547,11 @@ void TestReport::saveByEnter()
     w.lblStatus->clear();
     QTest::keyClick(w.txtVal, Qt::Key_Enter);
     QCOMPARE(fileBus.count(), 0);
-    QCOMPARE(w.lblStatus->text(), kSaved);
+    // Saved moments ago: the save waits out the quiet period.
+    QTRY_COMPARE(w.lblStatus->text(), kSaved);
     w.txtVal->setText("8");
     QTest::keyClick(w.txtVal, Qt::Key_Return);
-    QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=8"}));
+    QTRY_COMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=8"}));
 }
 
 void TestReport::saveFailures_data()
@@ -837,10 +842,11 @@ void TestReport::saveShowsTheFileAsItIsNow()
     QCOMPARE(w.FileReport->selectionModel()->selectedRows(), QModelIndexList{w.FileReport->row(selected)});
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(w.lblStatus->text(), kSaved);
-    // The editor goes on with the saved row.
+    // The editor goes on with the saved row, once the quiet period after
+    // that save has passed.
     w.txtVal->setText("8");
     w.btnGuardar_Click();
-    QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray(after).replace("=7", "=8"));
+    QTRY_COMPARE(fx.read("charfile/Uno.chr"), QByteArray(after).replace("=7", "=8"));
 }
 
 void TestReport::saveKeepsTheSavedRowInView()

@@ -351,7 +351,9 @@ void TestSearch::stopDuringRun_data()
     QTest::newRow("search") << "ELV" << false << QStringList{"a.chr"} << kSearchDone;
     QTest::newRow("all keys, the file in progress is finished")
         << "[TODO]" << false << QStringList{"a.chr", "a.chr", "a.chr"} << kSearchDone;
-    QTest::newRow("change") << "ELV" << true << QStringList{"a.chr"} << kReplaceDone;
+    QTest::newRow("change: said stopped, with the files changed")
+        << "ELV" << true << QStringList{"a.chr"}
+        << QStringLiteral("Detenido: se cambiaron 1 archivo(s) ... Esperando laburo...");
 }
 
 void TestSearch::stopDuringRun()

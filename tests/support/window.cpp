@@ -85,6 +85,19 @@ MessageCatcher::~MessageCatcher()
     msgBoxHook() = m_saved;
 }
 
+QuestionCatcher::QuestionCatcher(bool answer) : answer(answer), m_saved(askHook())
+{
+    askHook() = [this](const QString& text) {
+        questions.append(text);
+        return this->answer;
+    };
+}
+
+QuestionCatcher::~QuestionCatcher()
+{
+    askHook() = m_saved;
+}
+
 TerminateCatcher::TerminateCatcher() : m_saved(frmMain::terminateHook())
 {
     frmMain::terminateHook() = [this](int code) { codes.append(code); };

@@ -52,6 +52,19 @@ private:
     std::function<void(const QString&)> m_saved;
 };
 
+// Answers every question (Ask) for as long as it lives, with `answer`,
+// and keeps the questions asked.
+class QuestionCatcher {
+public:
+    explicit QuestionCatcher(bool answer);
+    ~QuestionCatcher();
+    QStringList questions;
+    bool answer;
+
+private:
+    std::function<bool(const QString&)> m_saved;
+};
+
 // Takes the program's termination for as long as it lives.
 class TerminateCatcher {
 public:

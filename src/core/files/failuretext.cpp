@@ -83,6 +83,8 @@ QString writeFailureReason(WriteFailure failure, QStringView value)
         return unsavableText(value);
     case WriteFailure::KeyMissing:
         return QStringLiteral("la clave ya no está");
+    case WriteFailure::Stopped:
+        return QStringLiteral("se detuvo mientras esperaba que el servidor terminara de guardarlo");
     case WriteFailure::None:
     case WriteFailure::File:
         break;

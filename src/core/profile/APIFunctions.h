@@ -35,6 +35,7 @@ enum class WriteFailure {
     File,         // reading or writing the file failed: fsys::lastFailure() tells why
     Text,         // no Windows-1252 form, or a name or value that would break the lines
     KeyMissing,   // ReplaceVar only
+    Stopped,      // the thread writing was asked to stop while it waited out a save
 };
 
 // Sets one value and replaces the file atomically; a missing file is created.
@@ -43,7 +44,9 @@ enum class WriteFailure {
 // lines); `why`, when given, then tells which. A marked file keeps its mark
 // and encoding. A file the server saved meanwhile is changed on its new
 // content; one it saved moments ago is written once the quiet period has
-// passed (fsys::quietPeriod), waiting here, a few times at most.
+// passed (fsys::quietPeriod), waiting here, a few times at most. On a
+// worker thread, QThread::requestInterruption ends that wait: nothing is
+// written, and `why` is Stopped.
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
               WriteFailure* why = nullptr);
 

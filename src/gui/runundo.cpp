@@ -1,0 +1,150 @@
+#include "runundo.h"
+
+#include "frmMain.h"
+#include "messagebox.h"
+#include "namelists.h"
+#include "windowtexts.h"
+#include "files/failuretext.h"
+#include "platform/fsys.h"
+#include "runs/runrecords.h"
+#include "runs/runrestore.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+
+#include <optional>
+
+namespace {
+
+using Outcome = RunRestore::File::Outcome;
+
+std::optional<windowtexts::UndoLeft> leftAs(Outcome outcome)
+{
+    using windowtexts::UndoLeft;
+    switch (outcome) {
+    case Outcome::ChangedSince:
+        return UndoLeft::ChangedSince;
+    case Outcome::CannotTell:
+        return UndoLeft::CannotTell;
+    case Outcome::RecreatedSince:
+        return UndoLeft::RecreatedSince;
+    case Outcome::Partial:
+        return UndoLeft::Partial;
+    case Outcome::NoCopy:
+        return UndoLeft::NoCopy;
+    case Outcome::BadName:
+        return UndoLeft::BadName;
+    case Outcome::NotKept:
+        return UndoLeft::NotKept;
+    case Outcome::Rewritten:
+    case Outcome::Recreated:
+    case Outcome::AlreadyBack:
+    case Outcome::Failed:
+        break;
+    }
+    return std::nullopt;
+}
+
+windowtexts::UndoRefused refusal(RunRestore::Start start)
+{
+    using windowtexts::UndoRefused;
+    switch (start) {
+    case RunRestore::Start::InUse:
+        return UndoRefused::InUse;
+    case RunRestore::Start::RecordNotOwn:
+        return UndoRefused::NotOwn;
+    case RunRestore::Start::NoFolder:
+    case RunRestore::Start::NotARunName:
+        return UndoRefused::Gone;
+    case RunRestore::Start::RecordMissing:
+    case RunRestore::Start::RecordUnreadable:
+    case RunRestore::Start::Ready:
+        break;
+    }
+    return UndoRefused::Unreadable;
+}
+
+// The newest run folder; a newer one that cannot be read is never passed
+// over for an older: the operator is told instead.
+std::optional<files::RunRecord> lastRun(const QString& appFolder)
+{
+    files::RunList list = files::listRuns(appFolder);
+    if (list.runs.empty())
+        return std::nullopt;
+    return std::move(list.runs.back());
+}
+
+}  // namespace
+
+RunUndo::RunUndo(frmMain& window) : QObject(&window), m_window(window), m_action(new QAction(&window))
+{
+    m_action->setText(windowtexts::undoLastRunCaption());
+    m_action->setShortcut(QKeySequence::Undo);
+    m_action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(m_action);
+    window.ResFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
+    window.ResFiles->addAction(m_action);
+    connect(m_action, &QAction::triggered, this, [this] { undoLastRun(); });
+}
+
+void RunUndo::undoLastRun()
+{
+    frmMain& w = m_window;
+    const frmMain::CommandRun command(w);
+    if (!command.started())
+        return;
+    const std::optional<files::RunRecord> last = lastRun(w.appFolder());
+    if (!last) {
+        MsgBox(&w, windowtexts::noRunToUndo());
+        return;
+    }
+    if (last->record != files::RunRecord::Record::Read) {
+        MsgBox(&w, windowtexts::runNotUndone(last->name, windowtexts::UndoRefused::Unreadable));
+        return;
+    }
+    int changed = 0;
+    int deleted = 0;
+    for (const runs::FileLine& line : last->text.files) {
+        changed += line.action == runs::FileAction::Changed;
+        deleted += line.action == runs::FileAction::Deleted;
+    }
+    const runs::RecordText& record = last->text;
+    if (!Ask(&w, windowtexts::undoQuestion(record.command, record.started, last->name, changed, deleted),
+             windowtexts::undoYes(), windowtexts::undoNo()))
+        return;
+
+    w.lblStatus->setText(windowtexts::undoing(last->name));
+    w.lblStatus->repaint();
+    RunRestore restore(w.appFolder(), w.sCHRPath, last->name, {});
+    if (const RunRestore::Start start = restore.open(); start != RunRestore::Start::Ready) {
+        w.lblStatus->setText(windowtexts::waitingForWork());
+        MsgBox(&w, windowtexts::runNotUndone(last->name, refusal(start)));
+        return;
+    }
+    int back = 0;
+    QStringList left;
+    const QString shown = w.lblFileName->text();
+    bool shownBack = false;
+    restore.run([&](const RunRestore::File& file) {
+        if (RunRestore::isBack(file.outcome)) {
+            ++back;
+            w.lvwFiles->markBack(file.name);
+            shownBack = shownBack || file.name == shown;
+            if (!file.ownersKept)
+                left.append(files::failureLine(file.name, windowtexts::undoOwnersNotKept()));
+        } else if (const std::optional<windowtexts::UndoLeft> why = leftAs(file.outcome)) {
+            left.append(files::failureLine(file.name, windowtexts::undoLeftReason(*why)));
+        } else {
+            left.append(files::failureLine(file.name, files::failureReason(file.failure, files::Action::Write)));
+        }
+    });
+    w.lvwFiles->viewport()->update();
+    // What the report shows is read again once it is back.
+    if (shownBack)
+        w.Reporter(shown);
+    const QString keptIn = restore.keptIn();
+    w.lblStatus->setText(windowtexts::undoFinished(back));
+    MsgBox(&w, windowtexts::undoOutcome(last->name, back, left,
+                                        keptIn.isEmpty() ? QString() : QFileInfo(fsys::nativePath(keptIn)).fileName()));
+}

@@ -1,0 +1,23 @@
+#pragma once
+// "Deshacer la última corrida": the newest run kept in respaldo put back
+// through the same restore as velmora-cli restaurar, with its rules (a file
+// changed since the run is named and left), once the operator has said yes
+// to a question that names the run, its time and what it did. Ctrl+Z in the
+// main window, and the right-click menu of the results list.
+#include <QObject>
+
+class frmMain;
+class QAction;
+
+class RunUndo : public QObject {
+public:
+    // Wires the action into the window; a child of the window.
+    explicit RunUndo(frmMain& window);
+
+    void undoLastRun();
+    QAction* action() const { return m_action; }
+
+private:
+    frmMain& m_window;
+    QAction* m_action;
+};
