@@ -106,9 +106,10 @@ void frmMain::buildControls()
     lblRes = label(this, windowtexts::resultsCaption(), twipsRect(7620, 180, 1695, 195));
     ResFiles = place<ResultListView>(this, twipsRect(7620, 420, 1695, 3765));
     ResFiles->setToolTip(windowtexts::resultsTip());
-    // Decoration at the top right corner of the results list.
+    // Decoration at the top corners of the results list: two corners that
+    // mirror each other, strokes of one length as far from either edge.
     const QRect lineRects[4] = {twipsRect(7560, 360, 180, 15), twipsRect(7560, 360, 15, 180),
-                                twipsRect(9240, 360, 135, 15), twipsRect(9360, 360, 15, 180)};
+                                twipsRect(9195, 360, 180, 15), twipsRect(9360, 360, 15, 180)};
     for (int i = 0; i < 4; ++i) {
         Line[i] = place<QFrame>(this, lineRects[i]);
         Line[i]->setFrameShape(QFrame::Box);

@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,7 +24,7 @@ QByteArray character(const QByteArray& elv)
     return crlf({"[INIT]", "Genero=Hombre", "[STATS]", "ELV=" + elv, "GLD=0", "EXP=0"});
 }
 
-enum Command { ChangeRun, DeletionRun, FindAndDelete, DeleteSelected };
+enum Command { ChangeRun, DeletionRun, FindAndDelete, DeleteSelected, Listing, FindByName };
 
 struct Loaded {
     // `initLines` go first into [VELMORA_INIT].
@@ -60,6 +61,14 @@ struct Loaded {
             selectRow(w.lvwFiles, 2);
             w.cmdDelSel->click();
             break;
+        case Listing:
+            w.searchText->setText("<5");
+            w.btnSearch->click();
+            break;
+        case FindByName:
+            w.txtFileBus->setText("c.chr");
+            w.cmdFileBus->click();
+            break;
         }
     }
 
@@ -94,6 +103,8 @@ private slots:
     void deletingTwiceKeepsTheRunThatHoldsTheFile();
     void refusedDeletionsPushNoRunOut_data();
     void refusedDeletionsPushNoRunOut();
+    void countsBelowTheResults_data();
+    void countsBelowTheResults();
 };
 
 void TestRuns::everyBulkCommandKeepsWhatItTouches_data()
@@ -231,6 +242,52 @@ void TestRuns::refusedDeletionsPushNoRunOut()
     QCOMPARE(t.fx.read("respaldo/" + kOldRun + "/z.chr"), QByteArray("z"));
     QCOMPARE(t.fx.read("charfile/a.chr"), character("1"));
     QCOMPARE(t.fx.read("charfile/c.chr"), character("2"));
+}
+
+void TestRuns::countsBelowTheResults_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("counts");   // the line's first line
+    QTest::addColumn<bool>("runFolder");   // named on its second line
+    QTest::newRow("listing") << int(Listing) << "Coinciden 2 de 3" << false;
+    QTest::newRow("find by name") << int(FindByName) << "Coinciden 1 de 3" << false;
+    QTest::newRow("change run") << int(ChangeRun) << "Coinciden 2 de 3; cambiados 2" << true;
+    QTest::newRow("deletion run") << int(DeletionRun) << "Coinciden 2 de 3; eliminados 2" << true;
+    QTest::newRow("find and delete, the second find") << int(FindAndDelete) << "Coinciden 1 de 3; eliminados 1" << true;
+    QTest::newRow("delete selected") << int(DeleteSelected) << "Eliminados 2 de 2 elegidos" << true;
+}
+
+// Once a command ends, a line of its own below the results tells what it
+// matched and did, and the run folder that kept what it did, whole in the
+// tooltip; the results list keeps its place and size.
+void TestRuns::countsBelowTheResults()
+{
+    QFETCH(int, command);
+    QFETCH(QString, counts);
+    QFETCH(bool, runFolder);
+    Loaded t;
+    t.w.show();
+    const QRect results = t.w.ResFiles->geometry();
+    const QLabel* line = t.w.ResFiles->counts();
+    QVERIFY(!line->isVisible());
+    t.run(Command(command));
+    QCOMPARE(t.messages.messages, QStringList());
+    const QString run = runFolder ? t.runs().back() : QString();
+    QCOMPARE(line->text(), runFolder ? counts + "\nRespaldo " + run : counts);
+    if (runFolder)
+        QVERIFY2(line->toolTip().contains(QDir::toNativeSeparators(t.fx.file("respaldo/" + run))),
+                 qPrintable(line->toolTip()));
+    QVERIFY(line->isVisible());
+    QCOMPARE(t.w.ResFiles->geometry(), results);
+    // Inside the list's frame, below its entries, every line of it in view.
+    const QRect drawn(line->mapTo(t.w.ResFiles, QPoint(0, 0)), line->size());
+    QVERIFY(t.w.ResFiles->rect().contains(drawn));
+    QVERIFY(drawn.top() > t.w.ResFiles->viewport()->geometry().bottom());
+    QVERIFY(line->height() >= line->heightForWidth(line->width()));
+    // The next command starts without it.
+    t.w.searchText->setText(">100");
+    t.w.btnSearch->click();
+    QCOMPARE(line->text(), QStringLiteral("Coinciden 0 de 3"));
 }
 
 QTEST_MAIN(TestRuns)
