@@ -17,54 +17,6 @@
 
 namespace {
 
-using Outcome = RunRestore::File::Outcome;
-
-std::optional<windowtexts::UndoLeft> leftAs(Outcome outcome)
-{
-    using windowtexts::UndoLeft;
-    switch (outcome) {
-    case Outcome::ChangedSince:
-        return UndoLeft::ChangedSince;
-    case Outcome::CannotTell:
-        return UndoLeft::CannotTell;
-    case Outcome::RecreatedSince:
-        return UndoLeft::RecreatedSince;
-    case Outcome::Partial:
-        return UndoLeft::Partial;
-    case Outcome::NoCopy:
-        return UndoLeft::NoCopy;
-    case Outcome::BadName:
-        return UndoLeft::BadName;
-    case Outcome::NotKept:
-        return UndoLeft::NotKept;
-    case Outcome::Rewritten:
-    case Outcome::Recreated:
-    case Outcome::AlreadyBack:
-    case Outcome::Failed:
-        break;
-    }
-    return std::nullopt;
-}
-
-windowtexts::UndoRefused refusal(RunRestore::Start start)
-{
-    using windowtexts::UndoRefused;
-    switch (start) {
-    case RunRestore::Start::InUse:
-        return UndoRefused::InUse;
-    case RunRestore::Start::RecordNotOwn:
-        return UndoRefused::NotOwn;
-    case RunRestore::Start::NoFolder:
-    case RunRestore::Start::NotARunName:
-        return UndoRefused::Gone;
-    case RunRestore::Start::RecordMissing:
-    case RunRestore::Start::RecordUnreadable:
-    case RunRestore::Start::Ready:
-        break;
-    }
-    return UndoRefused::Unreadable;
-}
-
 // The newest run folder; a newer one that cannot be read is never passed
 // over for an older: the operator is told instead.
 std::optional<files::RunRecord> lastRun(const QString& appFolder)
@@ -100,7 +52,7 @@ void RunUndo::undoLastRun()
         return;
     }
     if (last->record != files::RunRecord::Record::Read) {
-        MsgBox(&w, windowtexts::runNotUndone(last->name, windowtexts::UndoRefused::Unreadable));
+        MsgBox(&w, windowtexts::runNotUndone(last->name, RunRestore::Start::RecordUnreadable));
         return;
     }
     int changed = 0;
@@ -119,7 +71,7 @@ void RunUndo::undoLastRun()
     RunRestore restore(w.appFolder(), w.sCHRPath, last->name, {});
     if (const RunRestore::Start start = restore.open(); start != RunRestore::Start::Ready) {
         w.lblStatus->setText(windowtexts::waitingForWork());
-        MsgBox(&w, windowtexts::runNotUndone(last->name, refusal(start)));
+        MsgBox(&w, windowtexts::runNotUndone(last->name, start));
         return;
     }
     int back = 0;
@@ -127,17 +79,15 @@ void RunUndo::undoLastRun()
     const QString shown = w.lblFileName->text();
     bool shownBack = false;
     restore.run([&](const RunRestore::File& file) {
-        if (RunRestore::isBack(file.outcome)) {
-            ++back;
-            w.lvwFiles->markBack(file.name);
-            shownBack = shownBack || file.name == shown;
-            if (!file.ownersKept)
-                left.append(files::failureLine(file.name, windowtexts::undoOwnersNotKept()));
-        } else if (const std::optional<windowtexts::UndoLeft> why = leftAs(file.outcome)) {
-            left.append(files::failureLine(file.name, windowtexts::undoLeftReason(*why)));
-        } else {
-            left.append(files::failureLine(file.name, files::failureReason(file.failure, files::Action::Write)));
+        if (!RunRestore::isBack(file.outcome)) {
+            left.append(files::failureLine(file.name, windowtexts::undoLeftReason(file)));
+            return;
         }
+        ++back;
+        w.lvwFiles->markBack(file.name);
+        shownBack = shownBack || file.name == shown;
+        if (!file.ownersKept)
+            left.append(files::failureLine(file.name, windowtexts::undoOwnersNotKept()));
     });
     w.lvwFiles->viewport()->update();
     // What the report shows is read again once it is back.

@@ -1,5 +1,7 @@
 #include "windowtexts.h"
 
+#include "files/failuretext.h"
+
 #include <QDir>
 #include <QLocale>
 #include <QStringBuilder>
@@ -304,42 +306,52 @@ QString undoQuestion(const QString& command, const QString& started, const QStri
 }
 QString undoYes() { return QStringLiteral("Deshacer"); }
 QString undoNo() { return QStringLiteral("Cancelar"); }
-QString runNotUndone(const QString& run, UndoRefused why)
+QString runNotUndone(const QString& run, RunRestore::Start why)
 {
     QString reason;
     switch (why) {
-    case UndoRefused::Gone:
+    case RunRestore::Start::NotARunName:
+    case RunRestore::Start::NoFolder:
         reason = QStringLiteral("su carpeta ya no está");
         break;
-    case UndoRefused::NotOwn:
+    case RunRestore::Start::RecordNotOwn:
         reason = QStringLiteral("su run.txt no lo escribió esta cuenta");
         break;
-    case UndoRefused::Unreadable:
-        reason = QStringLiteral("no se pudo leer su run.txt");
-        break;
-    case UndoRefused::InUse:
+    case RunRestore::Start::InUse:
         reason = QStringLiteral("otra corrida o restauración la está usando");
+        break;
+    case RunRestore::Start::RecordMissing:
+    case RunRestore::Start::RecordUnreadable:
+    case RunRestore::Start::Ready:
+        reason = QStringLiteral("no se pudo leer su run.txt");
         break;
     }
     return QStringLiteral("No se deshizo la corrida %1: %2. No se tocó ningún archivo.").arg(run, reason);
 }
-QString undoLeftReason(UndoLeft why)
+QString undoLeftReason(const RunRestore::File& file)
 {
-    switch (why) {
-    case UndoLeft::ChangedSince:
+    using Outcome = RunRestore::File::Outcome;
+    switch (file.outcome) {
+    case Outcome::ChangedSince:
         return QStringLiteral("cambió (o se eliminó) después de la corrida");
-    case UndoLeft::CannotTell:
+    case Outcome::CannotTell:
         return QStringLiteral("run.txt no dice qué escribió la corrida, así que no se sabe si cambió después");
-    case UndoLeft::RecreatedSince:
+    case Outcome::RecreatedSince:
         return QStringLiteral("se eliminó en la corrida y hay otra vez un archivo con ese nombre");
-    case UndoLeft::Partial:
+    case Outcome::Partial:
         return QStringLiteral("su copia en la corrida está incompleta");
-    case UndoLeft::NoCopy:
+    case Outcome::NoCopy:
         return QStringLiteral("la corrida no tiene una copia de él");
-    case UndoLeft::BadName:
+    case Outcome::BadName:
         return QStringLiteral("el nombre llevaría fuera de la carpeta de personajes");
-    case UndoLeft::NotKept:
+    case Outcome::NotKept:
         return QStringLiteral("no se pudo guardar lo que tiene ahora en una corrida nueva");
+    case Outcome::Failed:
+        return files::failureReason(file.failure, files::Action::Write);
+    case Outcome::Rewritten:
+    case Outcome::Recreated:
+    case Outcome::AlreadyBack:
+        break;
     }
     return {};
 }

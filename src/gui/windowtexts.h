@@ -2,6 +2,7 @@
 // Every text the window program shows, in one place. Failure reasons, and the
 // messages that name files a command passed over, are shared with the
 // command line: they live in files/failuretext.h.
+#include "runs/runrestore.h"
 #include "settings/actingaccount.h"
 
 #include <QString>
@@ -144,12 +145,10 @@ QString noRunToUndo();
 QString undoQuestion(const QString& command, const QString& started, const QString& run, int changed, int deleted);
 QString undoYes();
 QString undoNo();
-// Why the run cannot be undone at all.
-enum class UndoRefused { Gone, NotOwn, Unreadable, InUse };
-QString runNotUndone(const QString& run, UndoRefused why);
-// Why a file was left as it is.
-enum class UndoLeft { ChangedSince, CannotTell, RecreatedSince, Partial, NoCopy, BadName, NotKept };
-QString undoLeftReason(UndoLeft why);
+// Why the run cannot be undone at all: the restore could not start.
+QString runNotUndone(const QString& run, RunRestore::Start why);
+// Why a file was left as it is, or why it failed; empty for a file put back.
+QString undoLeftReason(const RunRestore::File& file);
 QString undoOwnersNotKept();
 // The status line while it goes and once it is done.
 QString undoing(const QString& run);

@@ -447,9 +447,7 @@ void TestSearch::stopWhileWaitingForSaves()
 
 void TestSearch::progressOnceTheWaitIsOver_data()
 {
-    QTest::addColumn<int>("mode");
-    QTest::newRow("change") << 0;
-    QTest::newRow("deletion") << 1;
+    savedJustBeforeTheRun_data();
 }
 
 // Once the saves it waited for are over, the status line tells the run's
