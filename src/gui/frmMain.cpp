@@ -67,9 +67,12 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
+// A save or an undo still under way ends while the controls its command
+// holds are there.
 frmMain::~frmMain()
 {
     report->abandonWaiting();
+    runUndo->abandon();
 }
 
 void frmMain::cmbBusOpts_Click() { m_searchPane->cmbBusOpts_Click(); }

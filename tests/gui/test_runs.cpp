@@ -340,6 +340,11 @@ void TestRuns::undoLastRun()
 
     QuestionCatcher asked(true);
     t.w.runUndo->undoLastRun();
+    // a.chr was written moments ago: the restore waits out its quiet period
+    // on a worker, the window's commands held meanwhile.
+    QVERIFY(t.w.runInProgress());
+    QVERIFY(!t.w.btnSerRep->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);
     QCOMPARE(asked.questions.size(), 1);
     const QString& question = asked.questions.front();
     const QString started = t.runText(run).filter(QRegularExpression("^Inicio: ")).value(0).mid(8);
@@ -378,6 +383,7 @@ void TestRuns::undoAnsweredNo()
     QuestionCatcher asked(false);
     t.w.lblStatus->setText("antes");
     t.w.runUndo->undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
     QCOMPARE(asked.questions.size(), 1);
     QCOMPARE(t.bytes("a.chr"), character("9"));
     QCOMPARE(t.runs().size(), 1);
@@ -390,6 +396,7 @@ void TestRuns::nothingToUndo()
     Loaded t;
     QuestionCatcher asked(true);
     t.w.runUndo->undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
     QCOMPARE(asked.questions, QStringList());
     QCOMPARE(t.messages.messages, QStringList{"No hay ninguna corrida guardada en respaldo para deshacer."});
 }
@@ -405,6 +412,7 @@ void TestRuns::theNewestRunIsUndone()
     QCOMPARE(t.runs().size(), 2);
     QuestionCatcher asked(true);
     t.w.runUndo->undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
     QVERIFY(asked.questions.value(0).contains(t.runs().at(1)));
     QCOMPARE(t.bytes("a.chr"), character("9"));
     QCOMPARE(t.bytes("c.chr"), character("9"));
