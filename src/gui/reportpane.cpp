@@ -182,7 +182,7 @@ namespace {
 
 // A save's write, the same on the window's thread and on a worker: its
 // failure is told in the thread that wrote.
-ReportPane::Saving::Outcome writeValue(const ReportPane::Saving& save)
+ReportPane::Saving::Outcome saveValue(const ReportPane::Saving& save)
 {
     ReportPane::Saving::Outcome out;
     WriteFailure why = WriteFailure::None;
@@ -196,9 +196,10 @@ ReportPane::Saving::Outcome writeValue(const ReportPane::Saving& save)
 
 }  // namespace
 
-// A save that waits holds the window's command for as long as it waits.
-struct ReportPane::Waiting {
-    explicit Waiting(frmMain& window) : command(window) {}
+// A save under way: it holds the window's command until it is over, also
+// while it waits out a save of the server's.
+struct ReportPane::PendingSave {
+    explicit PendingSave(frmMain& window) : command(window) {}
     frmMain::CommandRun command;
     Saving save;
     std::unique_ptr<QThread> thread;
@@ -214,7 +215,7 @@ void ReportPane::btnGuardar_Click()
 {
     frmMain& w = m_window;
     // Never into a file that a run is changing or deleting.
-    auto pending = std::make_unique<Waiting>(w);
+    auto pending = std::make_unique<PendingSave>(w);
     // Nothing loaded, or a line no save could reach.
     if (!pending->command.started() || m_editor == Editor::Empty || m_editor == Editor::Comment)
         return;
@@ -244,7 +245,7 @@ void ReportPane::btnGuardar_Click()
         waitToSave(std::move(pending));
         return;
     }
-    saved(save, writeValue(save));
+    saved(save, saveValue(save));
 }
 
 void ReportPane::notSaved(const QString& message)
@@ -254,7 +255,7 @@ void ReportPane::notSaved(const QString& message)
     MsgBox(&m_window, message);
 }
 
-void ReportPane::waitToSave(std::unique_ptr<Waiting> waiting)
+void ReportPane::waitToSave(std::unique_ptr<PendingSave> waiting)
 {
     frmMain& w = m_window;
     m_waiting = std::move(waiting);
@@ -264,7 +265,7 @@ void ReportPane::waitToSave(std::unique_ptr<Waiting> waiting)
     w.lblStatus->setText(windowtexts::waitingToSave(s.name));
     w.lblStatus->setToolTip(windowtexts::waitingToSaveWhy(s.name, quietSeconds));
     auto outcome = std::make_shared<Saving::Outcome>();
-    m_waiting->thread.reset(QThread::create([s, outcome] { *outcome = writeValue(s); }));
+    m_waiting->thread.reset(QThread::create([s, outcome] { *outcome = saveValue(s); }));
     // Queued: the outcome is shown on the window's thread once the write is over.
     connect(m_waiting->thread.get(), &QThread::finished, this, [this, outcome] { waitEnded(*outcome); });
     m_waiting->thread->start();
@@ -289,7 +290,7 @@ void ReportPane::waitEnded(const Saving::Outcome& outcome)
 {
     if (!m_waiting)   // abandoned
         return;
-    const std::unique_ptr<Waiting> waited = std::move(m_waiting);
+    const std::unique_ptr<PendingSave> waited = std::move(m_waiting);
     waited->thread->wait();
     m_window.lblStatus->setToolTip(waited->tipBefore);
     const Saving& save = waited->save;

@@ -49,9 +49,9 @@ public:
     };
 
 private:
-    struct Waiting;
+    struct PendingSave;
     void notSaved(const QString& message);
-    void waitToSave(std::unique_ptr<Waiting> waiting);
+    void waitToSave(std::unique_ptr<PendingSave> waiting);
     void waitEnded(const Saving::Outcome& outcome);
     void saved(const Saving& save, const Saving::Outcome& outcome);
 
@@ -71,5 +71,5 @@ private:
     frmMain& m_window;
     Editor m_editor = Editor::Empty;
     int m_editorRow = -1;   // the table's row the editor holds
-    std::unique_ptr<Waiting> m_waiting;   // a save waiting out a server's save
+    std::unique_ptr<PendingSave> m_waiting;   // a save waiting out a server's save
 };
