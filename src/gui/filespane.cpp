@@ -5,6 +5,7 @@
 #include "messagebox.h"
 #include "namelists.h"
 #include "paintpacer.h"
+#include "runcounts.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
@@ -30,6 +31,8 @@ struct Deletions {
     QStringList failed;
     QString stoppedOn;   // the failure line, or that the character folder is gone
     QStringList stillSaving;   // being saved each time the run came to them: left as they were
+    bool stopped = false;      // by Stop: the files still being saved were left for that
+    RunCounts counts;
 };
 
 // A run by name as the window shows it: its progress in the status line and
@@ -59,20 +62,33 @@ public:
     NamesRun(const NamesRun&) = delete;
     NamesRun& operator=(const NamesRun&) = delete;
 
-    Deletions exec(runs::BulkRun& run)
+    // `counted`: what the counts line tells of the run; `kept`, its run folder.
+    Deletions exec(runs::BulkRun& run, RunCounts::Of counted, const RunFolder* kept)
     {
         m_run = &run;
         const runs::RunResult result = run.exec();
         m_window.ResFiles->addItems(std::exchange(m_found, {}));
+        m_window.lvwFiles->viewport()->update();   // rows of deleted files greyed
         const QString folderGone = windowtexts::characterFolderGone(fsys::nativePath(m_window.sCHRPath));
-        return {result.progress.matches, m_notDeleted, result.folderGone ? folderGone : result.failure,
-                result.stillSaving};
+        const bool stopped = result.end == RunFolder::End::Stopped;
+        return {result.progress.matches,
+                m_notDeleted,
+                result.folderGone ? folderGone : result.failure,
+                stopped ? QStringList() : result.stillSaving,
+                stopped,
+                {counted, result.progress.done, m_matched, m_deleted, kept ? kept->folder() : QString()}};
     }
 
     void matched(const QString& name, int) override
     {
+        ++m_matched;
         if (m_listsFound)
             m_found.append(name);
+    }
+    void deleted(const QString& name) override
+    {
+        ++m_deleted;
+        m_window.lvwFiles->markDeleted(name);
     }
     void failed(const QString& name, const QString&) override { m_notDeleted.append(name); }
     // Between rows, and while the run waits out the saves of files it came
@@ -104,17 +120,21 @@ private:
     runs::BulkRun* m_run = nullptr;
     QStringList m_found;
     QStringList m_notDeleted;
+    int m_matched = 0;
+    int m_deleted = 0;
 };
 
 // After the closing text: a deletion that left files behind must not read
-// as done. A command stopped on a file it could not keep has no closing text.
+// as done. A command stopped on a file it could not keep has no closing
+// text; one stopped by Stop says so, with how many files it deleted.
 void tellNotDeleted(frmMain& w, const Deletions& deletions, const QString& closing)
 {
+    showCounts(w.ResFiles, deletions.counts);
     if (!deletions.stoppedOn.isEmpty()) {
         MsgBox(&w, windowtexts::processingError() + u'\n' + deletions.stoppedOn);
         return;
     }
-    w.lblStatus->setText(closing);
+    w.lblStatus->setText(deletions.stopped ? windowtexts::stoppedAfterDeleting(deletions.done) : closing);
     if (!deletions.failed.isEmpty())
         MsgBox(&w, files::notDeletedText(deletions.failed));
     if (!deletions.stillSaving.isEmpty())
@@ -134,7 +154,7 @@ Deletions walkNames(frmMain& w, const RunDescription& run, NamesOpening opening,
     NamesRun shown(w, int(rows.size()), opening(text, windowtexts::notYetCounted()),
                    [&text](QStringView count) { return windowtexts::searchingNames(text, count); }, true);
     runs::BulkRun names(runs::BulkRun::Over::Names, run, {w.sCHRPath, rows}, shown, deleting);
-    return shown.exec(names);
+    return shown.exec(names, deleting ? RunCounts::Of::Deletions : RunCounts::Of::Matches, deleting);
 }
 
 // What a find by name does, as the text box holds it at the click.
@@ -164,7 +184,8 @@ void FilesPane::cmdFileBus_Click()
     const frmMain::CommandRun command(w);
     if (!command.started())
         return;
-    walkNames(w, nameFind(w, RunDescription::Mode::List), windowtexts::searchingNames, nullptr);
+    const Deletions found = walkNames(w, nameFind(w, RunDescription::Mode::List), windowtexts::searchingNames, nullptr);
+    showCounts(w.ResFiles, found.counts);
     w.lblStatus->setText(windowtexts::searchFinished());
 }
 
@@ -204,7 +225,8 @@ void FilesPane::cmdDelSel_Click()
     NamesRun shown(w, int(selected.size()), windowtexts::deletingSelected(windowtexts::notYetCounted()),
                    windowtexts::deletingSelected, false);
     runs::BulkRun deleting(runs::BulkRun::Over::Names, run, {w.sCHRPath, selected}, shown, &keeping.folder());
-    tellNotDeleted(w, shown.exec(deleting), windowtexts::selectedFilesDeleted());
+    tellNotDeleted(w, shown.exec(deleting, RunCounts::Of::SelectedDeletions, &keeping.folder()),
+                   windowtexts::selectedFilesDeleted());
 }
 
 void FilesPane::cmdAddToRes_Click()

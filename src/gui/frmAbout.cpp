@@ -7,8 +7,11 @@
 #include "twips.h"
 #include "windowtexts.h"
 #include "platform/process.h"
+#include "messagebox.h"
+#include "serverfolder.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
@@ -22,7 +25,8 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     setWindowIcon(QIcon(velmoraLogo()));
     setModal(true);
     setFont(tahomaFont());
-    setFixedSize(twips(4800), twips(4365));
+    // The folder's frame below the rest, which keeps its places.
+    setFixedSize(twips(4800), twips(5025));
 
     picQavren = label(this, {}, twipsRect(60, 60, 735, 735));
     picQavren->setPixmap(velmoraLogo());
@@ -61,6 +65,28 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent)
     Command1 = new QPushButton(windowtexts::aboutClose(), this);
     Command1->setGeometry(twipsRect(60, 4020, 4635, 255));
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
+
+    frmFolder = new QGroupBox(windowtexts::serverFolderCaption(), this);
+    frmFolder->setGeometry(twipsRect(60, 4335, 4635, 630));
+    lblFolder = label(frmFolder, {}, twipsRect(120, 255, 3255, 285));
+    cmdFolder = button(frmFolder, windowtexts::changeServerFolderCaption(), {}, twipsRect(3420, 240, 1095, 315));
+    connect(cmdFolder, &QPushButton::clicked, this, [this] { cmdFolder_Click(); });
+}
+
+void frmAbout::setServerFolder(const QString& folder, const QString& programFolder)
+{
+    m_folder = folder;
+    m_programFolder = programFolder;
+    const QString shown = QDir::toNativeSeparators(folder);
+    lblFolder->setText(lblFolder->fontMetrics().elidedText(shown, Qt::ElideMiddle, lblFolder->width()));
+    lblFolder->setToolTip(shown);
+}
+
+void frmAbout::cmdFolder_Click()
+{
+    const QString chosen = chooseServerFolder(this, m_folder);
+    if (!chosen.isEmpty())
+        MsgBox(this, windowtexts::serverFolderChanged(QDir::toNativeSeparators(chosen), isServerFolder(m_programFolder)));
 }
 
 void frmAbout::Form_Load()

@@ -1,6 +1,9 @@
 #pragma once
-// The about box: name, version, description and facts about the running copy.
+// The about box: name, version, description and facts about the running
+// copy; below them, the server folder in use and the way to change the one
+// a start without a folder opens.
 #include <QDialog>
+#include <QString>
 
 class QFrame;
 class QGroupBox;
@@ -14,6 +17,9 @@ public:
     // Sets the version line and the run-time facts, before every showing.
     void Form_Load();
     void Command1_Click();
+    // The folder the window works in, and the program's own.
+    void setServerFolder(const QString& folder, const QString& programFolder);
+    void cmdFolder_Click();
 
     QLabel* picQavren;
     QLabel* lvlName;
@@ -24,4 +30,11 @@ public:
     QGroupBox* frmInfo;
     QLabel* lblInfo;
     QPushButton* Command1;
+    QGroupBox* frmFolder;
+    QLabel* lblFolder;
+    QPushButton* cmdFolder;
+
+private:
+    QString m_folder;
+    QString m_programFolder;
 };

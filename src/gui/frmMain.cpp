@@ -9,12 +9,14 @@
 #include "namelists.h"
 #include "reportpane.h"
 #include "reportview.h"
+#include "runundo.h"
 #include "searchpane.h"
 #include "twips.h"
 #include "windowtexts.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFrame>
 #include <QGroupBox>
 #include <QHeaderView>
@@ -44,7 +46,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     : QWidget(parent),
       m_appFolder(appFolder.isEmpty() ? QCoreApplication::applicationDirPath() : appFolder)
 {
-    setWindowTitle(windowtexts::mainTitle());
+    setWindowTitle(windowtexts::mainTitleFor(QDir::toNativeSeparators(m_appFolder)));
     setWindowIcon(QIcon(velmoraLogo()));
     setFont(tahomaFont());
     // Today's size is the smallest; the window may grow and be maximised.
@@ -56,6 +58,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     report = new ReportPane(*this);
     m_searchPane = new SearchPane(*this);
     m_filesPane = new FilesPane(*this);
+    runUndo = new RunUndo(*this);
     wireFileList();
     wireOptionsAndAbout();
     wireDefaultButtons();
@@ -64,7 +67,13 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
-frmMain::~frmMain() = default;
+// A save or an undo still under way ends while the controls its command
+// holds are there.
+frmMain::~frmMain()
+{
+    report->abandonWaiting();
+    runUndo->abandon();
+}
 
 void frmMain::cmbBusOpts_Click() { m_searchPane->cmbBusOpts_Click(); }
 bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod) { return m_searchPane->Searcher(sPutStr, X, iMod); }
@@ -100,9 +109,10 @@ void frmMain::buildControls()
     lblRes = label(this, windowtexts::resultsCaption(), twipsRect(7620, 180, 1695, 195));
     ResFiles = place<ResultListView>(this, twipsRect(7620, 420, 1695, 3765));
     ResFiles->setToolTip(windowtexts::resultsTip());
-    // Decoration at the top right corner of the results list.
+    // Decoration at the top corners of the results list: two corners that
+    // mirror each other, strokes of one length as far from either edge.
     const QRect lineRects[4] = {twipsRect(7560, 360, 180, 15), twipsRect(7560, 360, 15, 180),
-                                twipsRect(9240, 360, 135, 15), twipsRect(9360, 360, 15, 180)};
+                                twipsRect(9195, 360, 180, 15), twipsRect(9360, 360, 15, 180)};
     for (int i = 0; i < 4; ++i) {
         Line[i] = place<QFrame>(this, lineRects[i]);
         Line[i]->setFrameShape(QFrame::Box);

@@ -4,6 +4,7 @@
 #include "defaultbutton.h"
 #include "reportpane.h"
 #include "runs/runfolder.h"
+#include "settings/appsettings.h"
 
 #include <QPointer>
 #include <QString>
@@ -116,6 +117,9 @@ public:
     void FileReport_ItemClick(const QModelIndex& row) { report->FileReport_ItemClick(row); }
     void btnGuardar_Click() { report->btnGuardar_Click(); }
 
+    // --- "Deshacer la última corrida" (runundo.h), owned as a child object
+    class RunUndo* runUndo = nullptr;
+
     // --- the search frame and the file-name commands (SearchPane,
     // FilesPane): their handlers that start-up and tests call
     void cmbBusOpts_Click();
@@ -130,6 +134,10 @@ public:
     // --- settings/ and about/: options window, about box, banner
     void wireOptionsAndAbout();
     void cmdOpcion_Click();
+    // After the options window saved velmora.ini: the program's own
+    // settings (Reposo, Respaldos, the description files) apply from now;
+    // those that only a start can apply are named to the operator.
+    void settingsSaved();
     void btnAbout_Click();
     void tmrBrellix_Timer();
 
@@ -194,10 +202,12 @@ private:
     void tellMissingCharacterFolder(const QString& setting);
     void wireFileList();
     bool recoverInterruptedWrites();
+    void applySettings(const AppSettings& settings);
 
     QString m_appFolder;
     QString m_startNotice;
     QString m_startNoticeWhole;
+    AppSettings m_startSettings;   // as start-up read them
     CommandRun* m_command = nullptr;
     std::unique_ptr<EdgeLayout> m_layout;
     class SearchPane* m_searchPane = nullptr;   // children of the window

@@ -6,6 +6,7 @@
 #include "frmAbout.h"
 #include "frmOptions.h"
 
+#include <QCoreApplication>
 #include <QLabel>
 #include <QPushButton>
 #include <QTimer>
@@ -25,14 +26,15 @@ void frmMain::cmdOpcion_Click()
     if (!command.started())
         return;
     frmOptions options(settingsPath(), this);
-    if (options.Form_Load())
-        options.exec();
+    if (options.Form_Load() && options.exec() == QDialog::Accepted)
+        settingsSaved();
 }
 
 void frmMain::btnAbout_Click()
 {
     frmAbout about(this);
     about.Form_Load();
+    about.setServerFolder(m_appFolder, QCoreApplication::applicationDirPath());
     about.exec();
 }
 

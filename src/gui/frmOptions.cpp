@@ -1,6 +1,7 @@
 #include "frmOptions.h"
 
 #include "controls.h"
+#include "edgelayout.h"
 #include "fonts.h"
 #include "messagebox.h"
 #include "twips.h"
@@ -14,6 +15,7 @@
 #include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QTextDocument>
 
 frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
@@ -22,7 +24,11 @@ frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
     setWindowTitle(windowtexts::optionsTitle());
     setModal(true);
     setFont(msSansSerifFont());
-    setFixedSize(twips(4725), twips(3270));
+    // Today's size is the smallest; the window may grow and be maximised.
+    const QSize base(twips(4725), twips(3270));
+    setMinimumSize(base);
+    resize(base);
+    setSizeGripEnabled(true);
 
     Frame1 = new QGroupBox(QStringLiteral("velmora.ini"), this);
     Frame1->setGeometry(twipsRect(60, 60, 4575, 2715));
@@ -38,8 +44,24 @@ frmOptions::frmOptions(const QString& settingsPath, QWidget* parent)
 
     cmdExitNoSave = button(this, windowtexts::exitWithoutSavingCaption(), {}, twipsRect(1620, 2880, 1395, 315));
     cmdExitSave = button(this, windowtexts::exitAndSaveCaption(), {}, twipsRect(3120, 2880, 1455, 315));
+    m_layout = std::make_unique<EdgeLayout>(base);
+    const EdgeLayout::Share all{0, 1};
+    const EdgeLayout::Share edge{1, 0};
+    m_layout->add(Frame1, all, all);
+    m_layout->add(txtVelmora, all, all);
+    m_layout->add(cmdExitNoSave, edge, edge);
+    m_layout->add(cmdExitSave, edge, edge);
     connect(cmdExitNoSave, &QPushButton::clicked, this, [this] { cmdExitNoSave_Click(); });
     connect(cmdExitSave, &QPushButton::clicked, this, [this] { cmdExitSave_Click(); });
+}
+
+frmOptions::~frmOptions() = default;
+
+void frmOptions::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    if (m_layout)
+        m_layout->apply(event->size());
 }
 
 bool frmOptions::Form_Load()

@@ -5,6 +5,10 @@
 #include <QDialog>
 #include <QString>
 
+#include <memory>
+
+class EdgeLayout;
+
 class QGroupBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -13,6 +17,7 @@ class frmOptions : public QDialog {
 public:
     // settingsPath: the backslash-joined path of velmora.ini.
     explicit frmOptions(const QString& settingsPath, QWidget* parent = nullptr);
+    ~frmOptions() override;
 
     // Reads the file into the box; false, after a message, when it cannot be
     // read: the window must then not open, so that no save can replace a file
@@ -35,8 +40,10 @@ public:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QString m_settingsPath;
+    std::unique_ptr<EdgeLayout> m_layout;   // the text box takes the room the window gains
     QByteArray m_loaded;   // the file as the box was filled from it
 };

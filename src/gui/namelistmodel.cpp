@@ -1,5 +1,8 @@
 #include "namelistmodel.h"
 
+#include <QGuiApplication>
+#include <QPalette>
+
 NameListModel::NameListModel(QString heading, QObject* parent) : QAbstractListModel(parent), m_heading(std::move(heading))
 {
 }
@@ -15,6 +18,8 @@ QVariant NameListModel::data(const QModelIndex& index, int role) const
         return {};
     if (role == Qt::DisplayRole || role == Qt::UserRole)
         return m_names.at(index.row());
+    if (role == Qt::ForegroundRole && !m_gone.isEmpty() && m_gone.contains(m_names.at(index.row())))
+        return QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
     return {};
 }
 
@@ -29,6 +34,7 @@ void NameListModel::setNames(QStringList names)
 {
     beginResetModel();
     m_names = std::move(names);
+    m_gone.clear();
     endResetModel();
 }
 

@@ -1,9 +1,12 @@
 #include "namelists.h"
 
+#include "accentrows.h"
 #include "windowtexts.h"
 
+#include <QEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QLabel>
 #include <QSet>
 
 #include <algorithm>
@@ -11,6 +14,7 @@
 FileListView::FileListView(QWidget* parent) : QTreeView(parent), m_names(windowtexts::fileListHeader())
 {
     setModel(&m_names);
+    setItemDelegate(new AccentRowDelegate(this));
     setRootIsDecorated(false);
     // Every row one line high: no row is measured, whatever their number.
     setUniformRowHeights(true);
@@ -72,11 +76,56 @@ void FileListView::replaceNames(QStringList names)
     }
 }
 
-ResultListView::ResultListView(QWidget* parent) : QListView(parent), m_names(QString())
+void FileListView::selectOnly(int row)
+{
+    if (row < 0 || row >= count()) {
+        clearSelection();
+        return;
+    }
+    const QModelIndex index = m_names.index(row);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    scrollTo(index);
+}
+
+ResultListView::ResultListView(QWidget* parent) : QListView(parent), m_names(QString()), m_counts(new QLabel(this))
 {
     setModel(&m_names);
+    setItemDelegate(new AccentRowDelegate(this));
     // One-line names all: a name appended during a run costs no measure of
     // every name already listed.
     setUniformItemSizes(true);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_counts->setTextFormat(Qt::PlainText);
+    m_counts->setWordWrap(true);
+    m_counts->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    m_counts->setAutoFillBackground(true);
+    m_counts->setBackgroundRole(QPalette::Window);
+    m_counts->setContentsMargins(2, 0, 2, 0);
+    m_counts->hide();
+}
+
+void ResultListView::setCounts(const QString& text, const QString& tip)
+{
+    m_counts->setText(text);
+    m_counts->setToolTip(tip);
+    m_counts->setVisible(!text.isEmpty());
+    placeCounts();
+}
+
+// The line takes the height its text needs at the list's width, below the
+// viewport and above a horizontal scroll bar.
+void ResultListView::placeCounts()
+{
+    const int width = viewport()->width();
+    const int height = m_counts->text().isEmpty() ? 0 : m_counts->heightForWidth(width);
+    if (viewportMargins().bottom() != height)
+        setViewportMargins(0, 0, 0, height);   // lays the viewport out again, which places the line
+    m_counts->setGeometry(viewport()->x(), viewport()->geometry().bottom() + 1, viewport()->width(), height);
+}
+
+bool ResultListView::viewportEvent(QEvent* event)
+{
+    if (event->type() == QEvent::Resize && !m_counts->text().isEmpty())
+        placeCounts();
+    return QListView::viewportEvent(event);
 }

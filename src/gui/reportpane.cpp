@@ -8,6 +8,7 @@
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "platform/fsys.h"
+#include "profile/APIFunctions.h"
 #include "profile/markedtext.h"
 #include "report/filelines.h"
 #include "report/filereport.h"
@@ -20,9 +21,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QThread>
 
 #include <algorithm>
 #include <iterator>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -123,11 +126,17 @@ void ReportPane::lvwFiles_ItemClick(const QModelIndex& row)
         openFromList(m_window.lvwFiles->name(row.row()));
 }
 
+// The file list's selection follows the file opened, so that "Eliminar Sel"
+// deletes the file on screen, never one selected before; a name the list
+// does not hold leaves nothing selected.
 void ReportPane::ResFiles_Click()
 {
     const int row = m_window.ResFiles->currentRow();
-    if (row >= 0)
-        openFromList(m_window.ResFiles->name(row));
+    if (row < 0)
+        return;
+    const QString name = m_window.ResFiles->name(row);
+    m_window.lvwFiles->selectOnly(m_window.lvwFiles->rowOf(name));
+    openFromList(name);
 }
 
 void ReportPane::FileReport_ItemClick(const QModelIndex& row)
@@ -172,13 +181,48 @@ void ReportPane::FileReport_ItemClick(const QModelIndex& row)
     w.defaultButton.setDefault(w.btnGuardar);
 }
 
+namespace {
+
+// A save's write, the same on the window's thread and on a worker: its
+// failure is told in the thread that wrote.
+// Its old bytes are kept in the day's folder of single edits, for a restore.
+ReportPane::Saving::Outcome saveValue(const ReportPane::Saving& save)
+{
+    ReportPane::Saving::Outcome out;
+    const runs::SingleEdit edit =
+        runs::writeSingleValue(save.appFolder, save.keep, {save.folder, save.name, save.section, save.key, save.value});
+    out.saved = edit.written;
+    out.line = edit.line;
+    out.stopped = !edit.written && edit.why == WriteFailure::Stopped;
+    if (!edit.written || !edit.noted)
+        out.failure = failedOn(save.name, edit.reason);
+    return out;
+}
+
+}  // namespace
+
+// A save under way: it holds the window's command until it is over, also
+// while it waits out a save of the server's.
+struct ReportPane::PendingSave {
+    explicit PendingSave(frmMain& window) : command(window) {}
+    frmMain::CommandRun command;
+    Saving save;
+    std::unique_ptr<QThread> thread;
+    QString tipBefore;   // the status line's tooltip before the wait
+};
+
+ReportPane::~ReportPane()
+{
+    abandonWaiting();
+}
+
 void ReportPane::btnGuardar_Click()
 {
     frmMain& w = m_window;
     // Never into a file that a run is changing or deleting.
-    const frmMain::CommandRun command(w);
+    auto pending = std::make_unique<PendingSave>(w);
     // Nothing loaded, or a line no save could reach.
-    if (!command.started() || m_editor == Editor::Empty || m_editor == Editor::Comment)
+    if (!pending->command.started() || m_editor == Editor::Empty || m_editor == Editor::Comment)
         return;
     // A read-only value box holds only the start of a value too long to edit.
     if (m_editor == Editor::TooLong) {
@@ -186,45 +230,112 @@ void ReportPane::btnGuardar_Click()
         return;
     }
     w.lblStatus->setText(windowtexts::savingValues());
-    // On screen while a file the server is saving is waited for.
-    w.lblStatus->repaint();
-    const QString section = w.txtApp->text();
-    const QString key = w.txtKey->text();
-    const QString value = w.txtVal->text();
-    const QString name = w.lblFileName->text();
-    // The status line never says a value is being saved once nothing is.
-    const auto notSaved = [&](const QString& message) {
-        w.lblStatus->setText(windowtexts::valuesNotSaved());
-        MsgBox(&w, message);
-    };
+    Saving& save = pending->save;
+    save.section = w.txtApp->text();
+    save.key = w.txtKey->text();
+    save.value = w.txtVal->text();
+    save.name = w.lblFileName->text();
+    save.row = m_editorRow;
     // The save only changes a key line already in the file: it never adds a
     // section or a key to a character file.
-    if (!report::isPlainFileName(name)) {
-        notSaved(failedOn(name, files::notInFolderReason()));
+    if (!report::isPlainFileName(save.name)) {
+        notSaved(failedOn(save.name, files::notInFolderReason()));
         return;
     }
-    // Its old bytes kept in the day's folder of single edits, for a restore.
+    save.path = fsys::filePath(w.sCHRPath, save.name);
+    save.folder = w.sCHRPath;
+    save.appFolder = w.appFolder();
     QByteArray settings;
     markedtext::readFile(w.settingsPath(), settings);
-    const runs::SingleEdit edit =
-        runs::writeSingleValue(w.appFolder(), RunFolder::keepSetting(settings), {w.sCHRPath, name, section, key, value});
-    if (!edit.written) {
-        notSaved(failedOn(name, edit.reason));
+    save.keep = RunFolder::keepSetting(settings);
+    // A file the server saved moments ago may be in the middle of a save: the
+    // write waits that out on a worker while the window goes on, says which
+    // file it waits for and why, and Detener ends the wait.
+    if (fsys::withinQuietPeriod(fsys::stamp(save.path))) {
+        waitToSave(std::move(pending));
         return;
     }
-    const qsizetype written = edit.line;
+    saved(save, saveValue(save));
+}
+
+void ReportPane::notSaved(const QString& message)
+{
+    // The status line never says a value is being saved once nothing is.
+    m_window.lblStatus->setText(windowtexts::valuesNotSaved());
+    MsgBox(&m_window, message);
+}
+
+void ReportPane::waitToSave(std::unique_ptr<PendingSave> waiting)
+{
+    frmMain& w = m_window;
+    m_waiting = std::move(waiting);
+    m_waiting->tipBefore = w.lblStatus->toolTip();
+    const Saving& s = m_waiting->save;
+    const double quietSeconds = double(fsys::quietPeriod()) / 1000;
+    w.lblStatus->setText(windowtexts::waitingToSave(s.name));
+    w.lblStatus->setToolTip(windowtexts::waitingToSaveWhy(s.name, quietSeconds));
+    auto outcome = std::make_shared<Saving::Outcome>();
+    m_waiting->thread.reset(QThread::create([s, outcome] { *outcome = saveValue(s); }));
+    // Queued: the outcome is shown on the window's thread once the write is over.
+    connect(m_waiting->thread.get(), &QThread::finished, this, [this, outcome] { waitEnded(*outcome); });
+    m_waiting->thread->start();
+}
+
+void ReportPane::stopWaiting()
+{
+    if (m_waiting)
+        m_waiting->thread->requestInterruption();
+}
+
+void ReportPane::abandonWaiting()
+{
+    if (!m_waiting)
+        return;
+    m_waiting->thread->requestInterruption();
+    m_waiting->thread->wait();
+    m_waiting.reset();
+}
+
+void ReportPane::waitEnded(const Saving::Outcome& outcome)
+{
+    if (!m_waiting)   // abandoned
+        return;
+    const std::unique_ptr<PendingSave> waited = std::move(m_waiting);
+    waited->thread->wait();
+    m_window.lblStatus->setToolTip(waited->tipBefore);
+    const Saving& save = waited->save;
+    if (outcome.stopped) {
+        notSaved(windowtexts::saveStopped(save.key.trimmed(), save.name));
+        return;
+    }
+    saved(save, outcome);
+}
+
+void ReportPane::saved(const Saving& save, const Saving::Outcome& outcome)
+{
+    frmMain& w = m_window;
+    if (!outcome.saved) {
+        notSaved(outcome.failure);
+        return;
+    }
+    // A save that waited may find another file on screen: that one stays as it is.
+    if (w.lblFileName->text() != save.name) {
+        w.lblStatus->setText(windowtexts::valuesSaved());
+        return;
+    }
     // The line written is the key's first in the first section of that name,
     // which need not be the row loaded (a later duplicate): the operator is
     // told. A table in step with the file keeps the loaded row selected; one
     // out of step (lines added or removed on disk since it was opened) gets
     // the line written.
+    const qsizetype written = outcome.line;
     ReportView* table = w.FileReport;
-    const bool inStep = sameKey(table->rows(), written, key);
-    const int loadedRow = m_editorRow;
+    const bool inStep = sameKey(table->rows(), written, save.key);
+    const int loadedRow = save.row;
     const int savedRow = inStep && loadedRow >= 0 ? loadedRow : int(written);
     // The whole file again: the server may have changed other lines since.
     const int scrolled = table->verticalScrollBar()->value();
-    if (show(name)) {
+    if (show(save.name)) {
         table->verticalScrollBar()->setValue(scrolled);
         if (savedRow < table->count()) {
             m_editorRow = savedRow;
@@ -233,10 +344,10 @@ void ReportPane::btnGuardar_Click()
         }
     }
     w.lblStatus->setText(windowtexts::valuesSaved());
-    if (!edit.noted)
-        MsgBox(&w, failedOn(name, edit.reason));
+    if (!outcome.failure.isEmpty())   // saved and kept, its line not written
+        MsgBox(&w, outcome.failure);
     if (inStep && written != loadedRow)
-        MsgBox(&w, windowtexts::savedOtherLine(written + 1, key.trimmed(), section));
+        MsgBox(&w, windowtexts::savedOtherLine(written + 1, save.key.trimmed(), save.section));
 }
 
 void ReportPane::cmdBookmark_Click(int index)

@@ -6,6 +6,8 @@
 #include <QObject>
 #include <QString>
 
+#include <memory>
+
 class frmMain;
 class QModelIndex;
 
@@ -13,6 +15,7 @@ class ReportPane : public QObject {
 public:
     // Connects the controls' events to the handlers below.
     explicit ReportPane(frmMain& window);
+    ~ReportPane() override;
 
     // Shows the file `sFileName` of the character folder in the table.
     void Reporter(const QString& sFileName);
@@ -24,8 +27,37 @@ public:
     void FileReport_ItemClick(const QModelIndex& row);
     void btnGuardar_Click();
     void cmdBookmark_Click(int index);
+    // Detener: a save waiting out the server's save ends, nothing saved.
+    void stopWaiting();
+    // The window is going: a save still waiting ends now, while its controls are there.
+    void abandonWaiting();
+
+    // A value to save, as the editor held it at the click.
+    struct Saving {
+        QString name;   // the file, as the report names it
+        QString path;
+        QString folder;      // the character folder, as the settings give it
+        QString appFolder;   // where the day's folder of single edits goes
+        int keep = 0;        // Respaldos
+        QString section;
+        QString key;
+        QString value;
+        int row = -1;   // the table's row loaded into the editor
+        struct Outcome {
+            bool saved = false;
+            bool stopped = false;   // Detener ended the wait
+            qsizetype line = -1;    // the line written, from 0
+            QString failure;        // the message, when not saved
+        };
+    };
 
 private:
+    struct PendingSave;
+    void notSaved(const QString& message);
+    void waitToSave(std::unique_ptr<PendingSave> waiting);
+    void waitEnded(const Saving::Outcome& outcome);
+    void saved(const Saving& save, const Saving::Outcome& outcome);
+
     // Reads the file into the table; false, with the message shown, when it
     // cannot be read.
     bool show(const QString& name);
@@ -42,4 +74,5 @@ private:
     frmMain& m_window;
     Editor m_editor = Editor::Empty;
     int m_editorRow = -1;   // the table's row the editor holds
+    std::unique_ptr<PendingSave> m_waiting;   // a save waiting out a server's save
 };

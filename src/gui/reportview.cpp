@@ -1,10 +1,13 @@
 #include "reportview.h"
 
+#include "accentrows.h"
 #include "windowtexts.h"
 
 #include <QHeaderView>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+
+#include <algorithm>
 
 ReportView::ReportView(QWidget* parent) : QTableView(parent), m_rows(windowtexts::reportColumns())
 {
@@ -15,12 +18,14 @@ ReportView::ReportView(QWidget* parent) : QTableView(parent), m_rows(windowtexts
     rowHeader->hide();
     rowHeader->setSectionResizeMode(QHeaderView::Fixed);
     rowHeader->setMinimumSectionSize(1);
-    // As high as the style makes a line of text, as the other lists' rows.
+    // As high as the style makes a line of text, marks above capitals
+    // included, as the other lists' rows.
     QStyleOptionViewItem line;
     initViewItemOption(&line);
     line.features |= QStyleOptionViewItem::HasDisplay;
     line.text = QStringLiteral("Xg");
-    rowHeader->setDefaultSectionSize(style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), this).height());
+    const int styled = style()->sizeFromContents(QStyle::CT_ItemViewItem, &line, QSize(), this).height();
+    rowHeader->setDefaultSectionSize(std::max(styled, accentRowHeight(fontMetrics())));
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(false);

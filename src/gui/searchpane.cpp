@@ -6,6 +6,7 @@
 #include "messagebox.h"
 #include "namelists.h"
 #include "paintpacer.h"
+#include "runcounts.h"
 #include "yieldpacer.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
@@ -74,15 +75,26 @@ public:
     }
 
     const QStringList& unreadable() const { return m_unreadable; }
+    // Files matched, and files whose bytes the run changed or that it deleted.
+    int filesMatched() const { return m_filesMatched; }
+    int filesActedOn() const { return m_actedOn; }
 
     void matched(const QString& name, int count) override
     {
+        ++m_filesMatched;
         for (int m = 0; m < count; ++m)
             m_matches.append(name);
     }
-    void changed(const QString& name, bool) override { m_matches.append(name); }
-    void deleted(const QString& name) override { m_matches.append(name); }
-    void failed(const QString& name, const QString&) override { m_matches.append(name); }
+    void changed(const QString& name, bool written) override
+    {
+        actedOn(name, written);
+    }
+    void deleted(const QString& name) override
+    {
+        m_window.lvwFiles->markDeleted(name);
+        actedOn(name, true);
+    }
+    void failed(const QString& name, const QString&) override { actedOn(name, false); }
     // A listing goes on past a file it cannot read and names it at the end.
     void unreadable(const QString& name, const QString&) override
     {
@@ -102,6 +114,7 @@ public:
     {
         // Said in the status line: the rows are all done, and the run is not.
         m_window.lblStatus->setText(windowtexts::waitingForServerSaves(std::size_t(files)));
+        m_waitedForSaves = true;
     }
 
     // The window stays alive while a slow disk has not given the row yet.
@@ -127,6 +140,18 @@ public:
 
 private:
     bool listing() const { return m_run.mode == RunDescription::Mode::List; }
+
+    // A match a change or deletion came to; once the saves waited for are
+    // over, the status line tells the run's progress again.
+    void actedOn(const QString& name, bool acted)
+    {
+        m_matches.append(name);
+        ++m_filesMatched;
+        if (acted)
+            ++m_actedOn;
+        if (std::exchange(m_waitedForSaves, false))
+            m_window.lblStatus->setText(windowtexts::searchingAndReplacing(m_lastRow, m_total));
+    }
 
     void stopIfAsked()
     {
@@ -157,6 +182,7 @@ private:
 
     void replaced(int row)
     {
+        m_lastRow = row;
         QCoreApplication::processEvents();
         if (m_window.shouldStop()) {
             m_bulk->stop();
@@ -199,6 +225,10 @@ private:
     const QString m_total = QString::number(m_window.lvwFiles->count());
     int m_done = 0;
     int m_shown = 0;
+    int m_lastRow = 0;
+    int m_filesMatched = 0;
+    int m_actedOn = 0;
+    bool m_waitedForSaves = false;
     QStringList m_matches;
     QStringList m_unreadable;
 };
@@ -299,6 +329,10 @@ bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
     const runs::RowFate fate = runs::actOn({run, test, nullptr}, file);
     if (fate.fate == runs::Fate::Done || fate.fate == runs::Fate::Failed)
         w.ResFiles->addItem(file.name());
+    if (fate.fate == runs::Fate::Done && run.mode == Mode::Delete) {
+        w.lvwFiles->markDeleted(file.name());
+        w.lvwFiles->viewport()->update();
+    }
     if (fate.fate != runs::Fate::Done && fate.fate != runs::Fate::NoMatch)
         return false;
     QCoreApplication::processEvents();
@@ -307,7 +341,7 @@ bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
 
 namespace {
 
-enum class RunEnd { Done, Failed, Quit };
+enum class RunEnd { Done, Stopped, Failed, Quit };
 
 // How a run ended and what it has to tell, kept past the run: its controls
 // are painted again only once it is over.
@@ -315,6 +349,7 @@ struct RunOutcome {
     RunEnd end = RunEnd::Done;
     QString failure;    // the file that ended the run, and why
     QString lateNote;   // the files a run passed over, told after its closing text
+    RunCounts counts;
 };
 
 QString folderGoneText(const frmMain& w)
@@ -330,52 +365,70 @@ RunOutcome searchRows(frmMain& w, const RunDescription& run)
     SearchRun shown(w, run);
     if (search::parseCondition(run.condition)) {
         runs::BulkRun listing(runs::BulkRun::Over::Values, run, rowFiles(w), shown);
-        if (shown.exec(listing).folderGone)
-            return {RunEnd::Failed, folderGoneText(w), {}};
+        const runs::RunResult result = shown.exec(listing);
+        if (result.folderGone)
+            return {RunEnd::Failed, folderGoneText(w), {}, {}};
         const QStringList& unread = shown.unreadable();
-        return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, unread.isEmpty() ? QString() : files::notReadText(unread)};
+        const RunCounts counts{RunCounts::Of::Matches, result.progress.done, shown.filesMatched(), 0, {}};
+        return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, unread.isEmpty() ? QString() : files::notReadText(unread),
+                counts};
     }
     // "!" alone fails at the first key tested; every key of a list without
     // keys is none, and each row is counted.
     const int n = w.lvwFiles->count();
     const QString total = QString::number(n);
+    int done = 0;
     for (int i = 1; i <= n && !w.shouldStop(); ++i) {
         if (!run.allKeys || !run.keys.isEmpty()) {
             if (run.allKeys)
                 w.Key->setCurrentIndex(1);   // the key being tested when the run failed
-            return {RunEnd::Failed, {}, {}};
+            return {RunEnd::Failed, {}, {}, {}};
         }
         QCoreApplication::processEvents();
         if (w.bQuit)
-            return {RunEnd::Quit, {}, {}};
+            return {RunEnd::Quit, {}, {}, {}};
         w.lblStatus->setText(windowtexts::searchingFiles(i, total));
         shown.tick();
+        done = i;
     }
-    return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, {}};
+    return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, {}, {RunCounts::Of::Matches, done, 0, 0, {}}};
 }
 
 // Changes or deletes every matching file, held to what the run took at its
-// click whatever the controls show meanwhile.
+// click whatever the controls show meanwhile. Files left because the server
+// was saving them are named only when the run was not stopped before it
+// came back to them.
 RunOutcome replaceRows(frmMain& w, const RunDescription& run)
 {
     SearchRun shown(w, run);
     frmMain::KeepingRun keeping(w, run.record());
     runs::BulkRun replacing(runs::BulkRun::Over::Values, run, rowFiles(w), shown, &keeping.folder());
     const runs::RunResult result = shown.exec(replacing);
-    const RunEnd how = result.end == RunFolder::End::Failed ? RunEnd::Failed : w.bQuit ? RunEnd::Quit : RunEnd::Done;
+    const RunEnd how = result.end == RunFolder::End::Failed ? RunEnd::Failed
+                     : w.bQuit                              ? RunEnd::Quit
+                     : result.end == RunFolder::End::Stopped ? RunEnd::Stopped
+                                                             : RunEnd::Done;
     const bool told = how == RunEnd::Done && !result.stillSaving.isEmpty();
-    const files::Action action = run.mode == Mode::Delete ? files::Action::Delete : files::Action::Write;
-    return {how, result.folderGone ? folderGoneText(w) : result.failure, told ? files::beingSavedText(result.stillSaving, action) : QString()};
+    const bool deleting = run.mode == Mode::Delete;
+    const files::Action action = deleting ? files::Action::Delete : files::Action::Write;
+    const RunCounts counts{deleting ? RunCounts::Of::Deletions : RunCounts::Of::Changes, result.progress.done,
+                           shown.filesMatched() + int(result.stillSaving.size()), shown.filesActedOn(),
+                           keeping.folder().folder()};
+    return {how, result.folderGone ? folderGoneText(w) : result.failure,
+            told ? files::beingSavedText(result.stillSaving, action) : QString(), counts};
 }
 
 // The status line keeps its texts; what went wrong with single files is
-// told in a message after them.
-void endRun(frmMain& w, const RunOutcome& run, const QString& closing)
+// told in a message after them. A stopped run says so, with what it did.
+void endRun(frmMain& w, const RunOutcome& run, const QString& closing, const QString& stopped = {})
 {
     const QString error = windowtexts::processingError();
+    if (run.end != RunEnd::Quit)
+        showCounts(w.ResFiles, run.counts);
     switch (run.end) {
     case RunEnd::Done:
-        w.lblStatus->setText(closing);
+    case RunEnd::Stopped:
+        w.lblStatus->setText(run.end == RunEnd::Stopped && !stopped.isEmpty() ? stopped : closing);
         if (!run.lateNote.isEmpty())
             MsgBox(&w, run.lateNote);
         break;
@@ -405,6 +458,7 @@ void SearchPane::btnSearch_Click()
             run.keys.append(w.Key->itemText(j));
     }
     w.ResFiles->clear();
+    showCounts(w.ResFiles, {});
     w.bStop = false;
     endRun(w, searchRows(w, run), windowtexts::searchFinished());
 }
@@ -433,9 +487,12 @@ void SearchPane::btnSerRep_Click()
     if (refusedCondition(w, run.condition))
         return;
     w.ResFiles->clear();
+    showCounts(w.ResFiles, {});
     w.bStop = false;
     const RunOutcome outcome = replaceRows(w, run);
-    if (outcome.end == RunEnd::Done && run.mode == Mode::Delete)
-        w.lvwFiles->viewport()->update();   // the deleted files' rows stay listed
-    endRun(w, outcome, windowtexts::searchAndReplaceFinished());
+    if (run.mode == Mode::Delete)
+        w.lvwFiles->viewport()->update();   // the deleted files' rows stay listed, greyed
+    const int acted = outcome.counts.acted;
+    endRun(w, outcome, windowtexts::searchAndReplaceFinished(),
+           run.mode == Mode::Delete ? windowtexts::stoppedAfterDeleting(acted) : windowtexts::stoppedAfterChanging(acted));
 }

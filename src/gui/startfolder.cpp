@@ -43,5 +43,5 @@ StartFolder chooseStartFolder(const QStringList& arguments, const QString& progr
     const QString folder = QDir::cleanPath(QDir::current().absoluteFilePath(QDir::fromNativeSeparators(given)));
     if (given.isEmpty() || !QFileInfo(folder).isDir())
         return {{}, windowtexts::startFolderMissing(given.isEmpty() ? given : folder)};
-    return {folder, {}};
+    return {folder, {}, true};
 }

@@ -8,6 +8,7 @@
 struct StartFolder {
     QString folder;   // absolute, clean; empty when `error` says why
     QString error;    // for the operator, in a message box
+    bool named = false;   // on the command line: not the program's folder
 };
 
 // `arguments` without the program name.

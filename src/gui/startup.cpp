@@ -70,9 +70,8 @@ bool frmMain::Form_Load()
     sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
     tellMissingCharacterFolder(GetVarIn(text, kInitSection, QStringLiteral("CHRPath")));
-    sDATPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
-    sDATExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
-    fsys::setQuietPeriod(quietPeriodMs(text));
+    m_startSettings = loadAppSettings(m_appFolder).settings;
+    applySettings(m_startSettings);
 
     if (!readable)
         return fail(unreadable == fsys::Failure::Missing ? windowtexts::settingsMissing()
@@ -181,6 +180,7 @@ void frmMain::closeEvent(QCloseEvent* event)
 void frmMain::Command1_Click()
 {
     bStop = true;
+    report->stopWaiting();
 }
 
 frmMain::CommandRun::CommandRun(frmMain& window) : m_window(window), m_started(!window.m_command)

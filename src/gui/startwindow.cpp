@@ -2,6 +2,7 @@
 
 #include "frmMain.h"
 #include "messagebox.h"
+#include "serverfolder.h"
 #include "startfolder.h"
 #include "windowtexts.h"
 #include "platform/fsys.h"
@@ -10,11 +11,19 @@
 
 std::unique_ptr<frmMain> startWindow(const QStringList& arguments, const QString& programFolder, int& exitCode)
 {
-    const StartFolder start = chooseStartFolder(arguments, programFolder);
+    StartFolder start = chooseStartFolder(arguments, programFolder);
     if (!start.error.isEmpty()) {
         MsgBox(nullptr, start.error);
         exitCode = 2;
         return nullptr;
+    }
+    // Started without a folder, as from the desktop menu.
+    if (!start.named) {
+        start.folder = serverFolderToOpen(programFolder);
+        if (start.folder.isEmpty()) {   // the operator chose none
+            exitCode = 2;
+            return nullptr;
+        }
     }
     // Before anything in the folder is read or made.
     const ActingAccount acting = takeAccount(start.folder, QString());

@@ -1,7 +1,7 @@
 #pragma once
 // The window program's start, once its display is open: the folder it works
-// in, the account it acts as when started as root, the instance claim, and
-// the main window's own start-up.
+// in (named, or as serverfolder.h finds it), the account it acts as when
+// started as root, the instance claim, and the main window's own start-up.
 #include <QString>
 #include <QStringList>
 

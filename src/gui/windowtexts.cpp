@@ -1,6 +1,9 @@
 #include "windowtexts.h"
 
+#include "files/failuretext.h"
+
 #include <QDir>
+#include <QLocale>
 #include <QStringBuilder>
 
 namespace windowtexts {
@@ -42,6 +45,7 @@ QString programName() { return QStringLiteral("Velmora"); }
 // The main window's controls.
 
 QString mainTitle() { return QStringLiteral("Analizador de CHRs v1.6 - Drevanth Online - Quenlor Brellix"); }
+QString mainTitleFor(const QString& folder) { return mainTitle() % u" - " % folder; }
 QString nothingToShow() { return QStringLiteral("Nada que mostrar"); }
 QString fileListHeader() { return QStringLiteral("Lista de Chars"); }
 QStringList reportColumns()
@@ -96,6 +100,23 @@ QString searchAndReplaceFinished() { return QStringLiteral("Busqueda y Reemplazo
 QString savingValues() { return QStringLiteral("Guardando valores..."); }
 QString valuesSaved() { return QStringLiteral("Valores guardados ... Esperando laburo..."); }
 QString valuesNotSaved() { return QStringLiteral("No se guardaron los valores ... Esperando laburo..."); }
+QString waitingToSave(const QString& file)
+{
+    return QStringLiteral("Esperando que el servidor termine de guardar %1 (Detener cancela) ...").arg(file);
+}
+QString waitingToSaveWhy(const QString& file, double quietSeconds)
+{
+    return QStringLiteral("El servidor guardó %1 hace menos de %2 s (Reposo en velmora.ini) y puede estar "
+                          "guardándolo todavía. El valor se guarda cuando el archivo lleve %2 s sin cambios; "
+                          "Detener deja de esperar y no lo guarda.")
+        .arg(file, QLocale(QLocale::Spanish).toString(quietSeconds));
+}
+QString saveStopped(const QString& key, const QString& file)
+{
+    return QStringLiteral("No se guardó %1 en %2: se detuvo la espera a que el servidor terminara de guardar el "
+                          "archivo.")
+        .arg(key, file);
+}
 QString commentLine() { return QStringLiteral("Es un comentario (empieza con ;): el servidor no lo lee."); }
 QString filesDeletedCount(int deleted)
 {
@@ -130,6 +151,34 @@ QString searchingAndReplacing(int done, const QString& total)
 QString waitingForServerSaves(std::size_t files)
 {
     return QStringLiteral("Esperando que el servidor termine de guardar %1 archivo(s) ...").arg(files);
+}
+
+QString stoppedAfterChanging(int changed)
+{
+    return QStringLiteral("Detenido: se cambiaron %1 archivo(s) ... Esperando laburo...").arg(changed);
+}
+QString stoppedAfterDeleting(int deleted)
+{
+    return QStringLiteral("Detenido: se eliminaron %1 archivo(s) ... Esperando laburo...").arg(deleted);
+}
+
+QString countsMatched(int matched, int of) { return QStringLiteral("Coinciden %1 de %2").arg(matched).arg(of); }
+QString countsChanged(int matched, int of, int changed)
+{
+    return QStringLiteral("Coinciden %1 de %2; cambiados %3").arg(matched).arg(of).arg(changed);
+}
+QString countsDeleted(int matched, int of, int deleted)
+{
+    return QStringLiteral("Coinciden %1 de %2; eliminados %3").arg(matched).arg(of).arg(deleted);
+}
+QString countsSelectedDeleted(int deleted, int selected)
+{
+    return QStringLiteral("Eliminados %1 de %2 elegidos").arg(deleted).arg(selected);
+}
+QString countsKeptIn(const QString& runName) { return u"Respaldo " % runName; }
+QString countsKeptInWhole(const QString& folder)
+{
+    return u"Lo que tenían antes quedó en " % folder % u". «Deshacer la última corrida» (Ctrl+Z) lo vuelve atrás.";
 }
 
 // Messages.
@@ -243,6 +292,90 @@ QString savedOtherLine(qsizetype line, const QString& key, const QString& sectio
         .arg(key, section);
 }
 
+QString undoLastRunCaption() { return QStringLiteral("Deshacer la última corrida"); }
+QString noRunToUndo() { return QStringLiteral("No hay ninguna corrida guardada en respaldo para deshacer."); }
+QString undoQuestion(const QString& command, const QString& started, const QString& run, int changed, int deleted)
+{
+    return QStringLiteral("¿Deshacer la última corrida, «%1» del %2 (respaldo %3)?\n"
+                          "Cambió %4 archivo(s) y eliminó %5.\n"
+                          "Los cambiados vuelven a lo que tenían antes y los eliminados vuelven a su lugar. Un "
+                          "archivo que cambió después de la corrida queda como está, y se nombra.")
+        .arg(command, started, run)
+        .arg(changed)
+        .arg(deleted);
+}
+QString undoYes() { return QStringLiteral("Deshacer"); }
+QString undoNo() { return QStringLiteral("Cancelar"); }
+QString runNotUndone(const QString& run, RunRestore::Start why)
+{
+    QString reason;
+    switch (why) {
+    case RunRestore::Start::NotARunName:
+    case RunRestore::Start::NoFolder:
+        reason = QStringLiteral("su carpeta ya no está");
+        break;
+    case RunRestore::Start::RecordNotOwn:
+        reason = QStringLiteral("su run.txt no lo escribió esta cuenta");
+        break;
+    case RunRestore::Start::InUse:
+        reason = QStringLiteral("otra corrida o restauración la está usando");
+        break;
+    case RunRestore::Start::RecordMissing:
+    case RunRestore::Start::RecordUnreadable:
+    case RunRestore::Start::Ready:
+        reason = QStringLiteral("no se pudo leer su run.txt");
+        break;
+    }
+    return QStringLiteral("No se deshizo la corrida %1: %2. No se tocó ningún archivo.").arg(run, reason);
+}
+QString undoLeftReason(const RunRestore::File& file)
+{
+    using Outcome = RunRestore::File::Outcome;
+    switch (file.outcome) {
+    case Outcome::ChangedSince:
+        return QStringLiteral("cambió (o se eliminó) después de la corrida");
+    case Outcome::CannotTell:
+        return QStringLiteral("run.txt no dice qué escribió la corrida, así que no se sabe si cambió después");
+    case Outcome::RecreatedSince:
+        return QStringLiteral("se eliminó en la corrida y hay otra vez un archivo con ese nombre");
+    case Outcome::Partial:
+        return QStringLiteral("su copia en la corrida está incompleta");
+    case Outcome::NoCopy:
+        return QStringLiteral("la corrida no tiene una copia de él");
+    case Outcome::BadName:
+        return QStringLiteral("el nombre llevaría fuera de la carpeta de personajes");
+    case Outcome::NotKept:
+        return QStringLiteral("no se pudo guardar lo que tiene ahora en una corrida nueva");
+    case Outcome::Failed:
+        return files::failureReason(file.failure, files::Action::Write);
+    case Outcome::Rewritten:
+    case Outcome::Recreated:
+    case Outcome::AlreadyBack:
+        break;
+    }
+    return {};
+}
+QString undoOwnersNotKept()
+{
+    return QStringLiteral("volvió, pero quedó de esta cuenta: no se le pudo dar su dueño y grupo de antes");
+}
+QString undoing(const QString& run) { return QStringLiteral("Deshaciendo la corrida %1 ...").arg(run); }
+QString undoFinished(int back)
+{
+    return QStringLiteral("Corrida deshecha: volvieron %1 archivo(s) ... Esperando laburo...").arg(back);
+}
+QString undoOutcome(const QString& run, int back, const QStringList& left, const QString& keptIn)
+{
+    QString text = QStringLiteral("Se deshizo la corrida %1: volvieron %2 archivo(s).").arg(run).arg(back);
+    if (!left.isEmpty())
+        text += QStringLiteral("\nQuedaron como están %1 archivo(s):\n").arg(left.size()) + left.join(u'\n')
+            + QStringLiteral("\nPara ponerlos igual: velmora-cli restaurar %1 --forzar").arg(run);
+    if (!keptIn.isEmpty())
+        text += QStringLiteral("\nLo que tenían antes de deshacer quedó en respaldo %1: también se puede deshacer.")
+                    .arg(keptIn);
+    return text;
+}
+
 // The names a run folder's run.txt gives the commands.
 
 QString findNamesRun() { return QStringLiteral("Buscar (por nombre de archivo)"); }
@@ -274,6 +407,31 @@ QString startFolderUnknownOption(const QString& word)
     return QStringLiteral("No hay una opción %1. Velmora se abre con: velmora --carpeta CARPETA_DEL_SERVIDOR").arg(word);
 }
 
+QString chooseServerFolderTitle() { return QStringLiteral("Velmora: elegí la carpeta del servidor (la de velmora.ini)"); }
+QString notAServerFolder(const QString& folder)
+{
+    return QStringLiteral("En %1 no hay un velmora.ini. Elegí la carpeta del servidor: la que tiene velmora.ini.")
+        .arg(folder);
+}
+QString serverFolderNotRemembered(const QString& file)
+{
+    return QStringLiteral("No se pudo guardar la carpeta elegida en %1: la próxima vez Velmora la va a preguntar de "
+                          "nuevo.")
+        .arg(file);
+}
+QString serverFolderCaption() { return QStringLiteral("Carpeta del servidor"); }
+QString changeServerFolderCaption() { return QStringLiteral("Cambiar..."); }
+QString serverFolderChanged(const QString& folder, bool programFolderFirst)
+{
+    QString text = QStringLiteral("Velmora abre %1 desde la próxima vez que se inicie sin carpeta (desde el menú).")
+                       .arg(folder);
+    if (programFolderFirst)
+        text += QStringLiteral("\nOjo: hay un velmora.ini junto al programa, y ese va primero; para abrir %1, "
+                               "iniciá Velmora con: velmora --carpeta %1")
+                    .arg(folder);
+    return text;
+}
+
 QString optionsTitle() { return QStringLiteral("Opciones"); }
 QString exitWithoutSavingCaption() { return QStringLiteral("Salir sin Guardar"); }
 QString exitAndSaveCaption() { return QStringLiteral("Salir y Guardar"); }
@@ -283,6 +441,13 @@ QString settingsUnencodable()
     return QStringLiteral("El texto tiene caracteres que velmora.ini no puede guardar. No se guardó el archivo.");
 }
 QString settingsNotSaved() { return QStringLiteral("No se pudo guardar el archivo velmora.ini."); }
+QString settingsAtNextStart(const QStringList& names)
+{
+    return QStringLiteral("Se guardó velmora.ini. Reposo, Respaldos, DATPath y DATExt ya rigen; %1 rige(n) desde "
+                          "el próximo inicio de Velmora.")
+        .arg(names.join(QStringLiteral(", ")));
+}
+QString sectionListSetting() { return QStringLiteral("la lista de secciones"); }
 
 // The about box.
 

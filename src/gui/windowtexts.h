@@ -2,6 +2,7 @@
 // Every text the window program shows, in one place. Failure reasons, and the
 // messages that name files a command passed over, are shared with the
 // command line: they live in files/failuretext.h.
+#include "runs/runrestore.h"
 #include "settings/actingaccount.h"
 
 #include <QString>
@@ -19,6 +20,8 @@ QString programName();
 
 // The main window's controls.
 QString mainTitle();
+// The same, naming the server folder the window works in.
+QString mainTitleFor(const QString& folder);
 QString nothingToShow();
 QString fileListHeader();
 QStringList reportColumns();
@@ -70,6 +73,11 @@ QString searchAndReplaceFinished();
 QString savingValues();
 QString valuesSaved();
 QString valuesNotSaved();
+// A save waiting until the server has finished saving the file: the status
+// line names the file, its tooltip says why and for how long; Detener ended it.
+QString waitingToSave(const QString& file);
+QString waitingToSaveWhy(const QString& file, double quietSeconds);
+QString saveStopped(const QString& key, const QString& file);
 // A comment line loaded into the value editor, read-only.
 QString commentLine();
 QString filesDeletedCount(int deleted);
@@ -84,6 +92,19 @@ QString deletingSelected(QStringView count);
 QString searchingFiles(int done, const QString& total);
 QString searchingAndReplacing(int done, const QString& total);
 QString waitingForServerSaves(std::size_t files);
+// A change or deletion ended by Stop: how many files it changed or deleted.
+QString stoppedAfterChanging(int changed);
+QString stoppedAfterDeleting(int deleted);
+
+// The counts line below the results once a command ends: files matched of
+// those gone through, and those changed or deleted; the run folder that
+// kept them, by its name, and whole in the tooltip.
+QString countsMatched(int matched, int of);
+QString countsChanged(int matched, int of, int changed);
+QString countsDeleted(int matched, int of, int deleted);
+QString countsSelectedDeleted(int deleted, int selected);
+QString countsKeptIn(const QString& runName);
+QString countsKeptInWhole(const QString& folder);
 
 // Messages.
 QString startUpError();
@@ -117,6 +138,25 @@ QString characterFolderGone(const QString& folder);
 QString valueTooLong();
 QString savedOtherLine(qsizetype line, const QString& key, const QString& section);
 
+// Undoing the last run: the action, the question that names the run, its
+// start as run.txt tells it and what it did, and the outcome.
+QString undoLastRunCaption();
+QString noRunToUndo();
+QString undoQuestion(const QString& command, const QString& started, const QString& run, int changed, int deleted);
+QString undoYes();
+QString undoNo();
+// Why the run cannot be undone at all: the restore could not start.
+QString runNotUndone(const QString& run, RunRestore::Start why);
+// Why a file was left as it is, or why it failed; empty for a file put back.
+QString undoLeftReason(const RunRestore::File& file);
+QString undoOwnersNotKept();
+// The status line while it goes and once it is done.
+QString undoing(const QString& run);
+QString undoFinished(int back);
+// The files back, those left (one failure line each), and the run that kept
+// what the undo replaced (empty for none).
+QString undoOutcome(const QString& run, int back, const QStringList& left, const QString& keptIn);
+
 // The names a run folder's run.txt gives the commands.
 QString findNamesRun();
 QString findAndDeleteNamesRun();
@@ -130,6 +170,16 @@ QString startFolderValueMissing(const QString& option);
 QString startFolderSecondFolder(const QString& word);
 QString startFolderUnknownOption(const QString& word);
 
+// The server folder of a window started without one, and its change from the about box.
+QString chooseServerFolderTitle();
+QString notAServerFolder(const QString& folder);
+QString serverFolderNotRemembered(const QString& file);
+QString serverFolderCaption();
+QString changeServerFolderCaption();
+// The folder now remembered, and whether a velmora.ini beside the program
+// goes before it.
+QString serverFolderChanged(const QString& folder, bool programFolderFirst);
+
 // The options window.
 QString optionsTitle();
 QString exitWithoutSavingCaption();
@@ -137,6 +187,9 @@ QString exitAndSaveCaption();
 QString settingsNotRead();
 QString settingsUnencodable();
 QString settingsNotSaved();
+// Saved settings that only the next start of the window applies, by name.
+QString settingsAtNextStart(const QStringList& names);
+QString sectionListSetting();
 
 // The about box.
 QString aboutTitle();

@@ -1,6 +1,7 @@
 #include "frmAbout.h"
 #include "frmMain.h"
 #include "platform/process.h"
+#include "serverfolder.h"
 
 #include "window.h"
 
@@ -69,6 +70,8 @@ private slots:
     void runTimeFacts();
     void openedFromMainWindow();
     void previousInstance();
+    void namesTheFolderAndChangesIt_data();
+    void namesTheFolderAndChangesIt();
 };
 
 void TestAbout::designTexts()
@@ -76,7 +79,12 @@ void TestAbout::designTexts()
     frmAbout w;
     QCOMPARE(w.windowTitle(), QStringLiteral("Drevanth Online: CHR Analizer"));
     QVERIFY(w.isModal());
-    QCOMPARE(w.size(), QSize(320, 291));
+    // The server folder's frame below what the box has always shown, which
+    // keeps its places.
+    QCOMPARE(w.size(), QSize(320, 335));
+    QCOMPARE(w.Command1->geometry(), QRect(4, 268, 309, 17));
+    QVERIFY(w.frmFolder->geometry().top() > w.Command1->geometry().bottom());
+    QVERIFY(w.rect().contains(w.frmFolder->geometry()));
     QCOMPARE(w.lvlName->text(), QStringLiteral("Velmora"));
     QVERIFY(w.lvlName->font().bold() && w.lvlName->font().italic());
     QCOMPARE(w.lvlName->font().pointSizeF(), 27.75);
@@ -196,6 +204,43 @@ void TestAbout::previousInstance()
     Probe fifth(folder.path());
     QCOMPARE(fifth.flag(), QStringLiteral("False"));
     QVERIFY(fifth.end());
+}
+
+void TestAbout::namesTheFolderAndChangesIt_data()
+{
+    QTest::addColumn<bool>("iniBesideProgram");
+    QTest::addColumn<QString>("told");   // "@": the folder chosen
+    const QString next = QStringLiteral("Velmora abre @ desde la próxima vez que se inicie sin carpeta (desde el menú).");
+    QTest::newRow("nothing beside the program") << false << next;
+    QTest::newRow("a velmora.ini beside the program goes first")
+        << true << next + "\nOjo: hay un velmora.ini junto al programa, y ese va primero; para abrir @, iniciá Velmora "
+                          "con: velmora --carpeta @";
+}
+
+// The about box names the version and the folder in use, and changes the
+// folder a start without one opens.
+void TestAbout::namesTheFolderAndChangesIt()
+{
+    QFETCH(bool, iniBesideProgram);
+    QFETCH(QString, told);
+    Fixture fx;
+    fx.standard();
+    Fixture other;
+    other.standard();
+    ChooserAnswers chooser({"other"}, {{"other", other.path()}});
+    MessageCatcher messages;
+    frmAbout w;
+    w.Form_Load();
+    const QString program = iniBesideProgram ? fx.path() : QDir::tempPath();
+    w.setServerFolder(fx.path(), program);
+    QCOMPARE(w.lblVer->text(), QStringLiteral("v1.6 Build 15"));
+    QCOMPARE(w.frmFolder->title(), QStringLiteral("Carpeta del servidor"));
+    QCOMPARE(w.lblFolder->toolTip(), QDir::toNativeSeparators(fx.path()));
+    QVERIFY(w.lblFolder->fontMetrics().horizontalAdvance(w.lblFolder->text()) <= w.lblFolder->width());
+    w.cmdFolder->click();
+    QCOMPARE(chooser.startedAt, QStringList{fx.path()});
+    QCOMPARE(rememberedServerFolder(), other.path());
+    QCOMPARE(messages.messages, QStringList{told.replace("@", QDir::toNativeSeparators(other.path()))});
 }
 
 QTEST_MAIN(TestAbout)

@@ -97,6 +97,8 @@ private slots:
     void filesBeingSavedAreLeftAndNamed();
     void selectSeveralRowsWithTheMouse();
     void emptyFileList();
+    void openedFromResultsIsTheOneDeleted_data();
+    void openedFromResultsIsTheOneDeleted();
 };
 
 void TestFiles::nameMatch_data()
@@ -410,7 +412,8 @@ void TestFiles::deleteSelectedShowsProgressAndStops()
     QVERIFY(!win.exists("b.chr"));
     QVERIFY(win.exists("c.chr"));
     QVERIFY(win.exists("d.chr"));
-    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    // Said stopped, with the files it deleted.
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo..."));
     QVERIFY(win.messages.messages.isEmpty());
 }
 
@@ -535,6 +538,65 @@ void TestFiles::emptyFileList()
     QCOMPARE(w.lblStatus->text(), deletedText(0));
     w.cmdDelSel->click();
     QCOMPARE(w.lblStatus->text(), kSelectedGone);
+}
+
+void TestFiles::openedFromResultsIsTheOneDeleted_data()
+{
+    QTest::addColumn<QString>("opened");           // from the results
+    QTest::addColumn<QStringList>("selected");     // in the file list once it is opened
+    QTest::addColumn<QStringList>("left");
+    QTest::newRow("a listed file") << "c.chr" << QStringList{"c.chr"} << QStringList{"a.chr", "b.chr"};
+    // The report shows a file the list does not hold: nothing selected, nothing deleted.
+    QTest::newRow("a name the list does not hold")
+        << "otro.chr" << QStringList() << QStringList{"a.chr", "b.chr", "c.chr"};
+}
+
+// The file list's selection follows a file opened from the results, so
+// that "Eliminar Sel" deletes the file on screen, not one selected before;
+// the deleted file keeps its row, greyed.
+void TestFiles::openedFromResultsIsTheOneDeleted()
+{
+    QFETCH(QString, opened);
+    QFETCH(QStringList, selected);
+    QFETCH(QStringList, left);
+    Window win({"a.chr", "b.chr", "c.chr"});
+    frmMain& w = *win.w;
+    w.txtNewFile->setText("otro.chr");
+    w.cmdAddToRes_Click();
+    w.ResFiles->addItem("c.chr");
+    selectRow(w.lvwFiles, 0);
+    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    QCOMPARE(w.lblFileName->text(), QStringLiteral("a.chr"));
+
+    const int entry = int(entries(w.ResFiles).indexOf(opened));
+    w.ResFiles->setCurrentIndex(w.ResFiles->model()->index(entry, 0));   // as the arrow keys move it
+    QCOMPARE(w.lblFileName->text(), opened);
+    QStringList selectedNow;
+    for (int row = 0; row < w.lvwFiles->count(); ++row)
+        if (w.lvwFiles->isRowSelected(row))
+            selectedNow.append(w.lvwFiles->name(row));
+    QCOMPARE(selectedNow, selected);
+
+    w.cmdDelSel->click();
+    QStringList there;
+    for (const QString& name : {"a.chr", "b.chr", "c.chr"})
+        if (win.exists(name))
+            there.append(name);
+    QCOMPARE(there, left);
+    QCOMPARE(rows(w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    const QBrush greyed = QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
+    for (int row = 0; row < w.lvwFiles->count(); ++row) {
+        const bool deleted = !left.contains(w.lvwFiles->name(row));
+        QCOMPARE(w.lvwFiles->isDeleted(row), deleted);
+        const QVariant drawn = w.lvwFiles->model()->index(row, 0).data(Qt::ForegroundRole);
+        QCOMPARE(drawn.isValid() && drawn.value<QBrush>() == greyed, deleted);
+    }
+
+    // Read again (F5), the list holds only the files there.
+    w.lvwFiles_Reread();
+    QCOMPARE(rows(w.lvwFiles), left);
+    for (int row = 0; row < w.lvwFiles->count(); ++row)
+        QVERIFY(!w.lvwFiles->isDeleted(row));
 }
 
 QTEST_MAIN(TestFiles)

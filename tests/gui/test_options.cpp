@@ -1,10 +1,13 @@
 #include "frmMain.h"
 #include "frmOptions.h"
 #include "settings/settingstext.h"
+#include "platform/fsys.h"
 
 #include "window.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QGroupBox>
 #include <QPlainTextEdit>
@@ -17,6 +20,8 @@ namespace {
 const QString kIni = QStringLiteral("velmora.ini");
 const QString kCannotRead = QStringLiteral("No se pudo leer el archivo velmora.ini.");
 const QString kCannotSave = QStringLiteral("No se pudo guardar el archivo velmora.ini.");
+const QString kAtNextStart = QStringLiteral("Se guardó velmora.ini. Reposo, Respaldos, DATPath y DATExt ya rigen; "
+                                            "%1 rige(n) desde el próximo inicio de Velmora.");
 const QString kUnencodable = QStringLiteral("El texto tiene caracteres que velmora.ini no puede guardar. "
                                             "No se guardó el archivo.");
 
@@ -56,6 +61,10 @@ private slots:
     void unreadableAtOpening_data();
     void unreadableAtOpening();
     void openedFromMainWindow();
+    void savedSettingsApply_data();
+    void savedSettingsApply();
+    void respaldosApplyToTheNextRun();
+    void growsWithItsWindow();
 };
 
 void TestOptions::layout()
@@ -307,7 +316,102 @@ void TestOptions::openedFromMainWindow()
     }));
     QCOMPARE(shown, QStringLiteral("[B]\r\nk=2\r\n"));
     QCOMPARE(fx.read(kIni), QByteArray("[B]\r\nk=2\r\nm=3\r\n"));
+    // The folder settings and the section list it no longer has apply at
+    // the next start: said once it is saved.
+    QCOMPARE(messages.messages, QStringList{kAtNextStart.arg("CHRPath, CHRExt, la lista de secciones")});
+}
+
+void TestOptions::savedSettingsApply_data()
+{
+    QTest::addColumn<QByteArray>("line");       // put first into [VELMORA_INIT]
+    QTest::addColumn<qint64>("quietMs");        // the quiet period once it is saved
+    QTest::addColumn<QString>("datFolder");     // the description files' folder, below the fixture
+    QTest::addColumn<QString>("atNextStart");   // named as applying at the next start; empty: no message
+    QTest::newRow("Reposo off") << QByteArray("Reposo=0") << qint64(0) << "\\dat\\" << QString();
+    QTest::newRow("Reposo with a decimal comma") << QByteArray("Reposo=7,5") << qint64(7500) << "\\dat\\" << QString();
+    QTest::newRow("the description files") << QByteArray("DATPath=\\otros\\") << qint64(2000) << "\\otros\\"
+                                           << QString();
+    QTest::newRow("the character folder") << QByteArray("CHRPath=\\otra\\") << qint64(2000) << "\\dat\\"
+                                          << "CHRPath";
+    QTest::newRow("the account") << QByteArray("Cuenta=juego") << qint64(2000) << "\\dat\\" << "Cuenta";
+}
+
+// What the options window saved applies as soon as it is saved; what only
+// a start can apply is named when it is saved, and the window goes on as it
+// started.
+void TestOptions::savedSettingsApply()
+{
+    QFETCH(QByteArray, line);
+    QFETCH(qint64, quietMs);
+    QFETCH(QString, datFolder);
+    QFETCH(QString, atNextStart);
+    const qint64 before = fsys::quietPeriod();
+    Fixture fx;
+    fx.standard();
+    MessageCatcher messages;
+    frmMain main(fx.path());
+    QVERIFY(main.Form_Load());
+    const QString characters = main.sCHRPath;
+    QCOMPARE(fsys::quietPeriod(), qint64(2000));
+    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+        auto* w = dynamic_cast<frmOptions*>(modal);
+        QVERIFY(w);
+        w->setText(w->text().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + QString::fromLatin1(line) + "\r\n"));
+        w->cmdExitSave->click();
+    }));
+    const qint64 applied = fsys::quietPeriod();
+    fsys::setQuietPeriod(before);
+    QCOMPARE(applied, quietMs);
+    QCOMPARE(main.sDATPath, fx.path() + datFolder);
+    QCOMPARE(main.sCHRPath, characters);
+    QCOMPARE(messages.messages, atNextStart.isEmpty() ? QStringList() : QStringList{kAtNextStart.arg(atNextStart)});
+}
+
+// Respaldos is read by each run as it starts: saved, the next run keeps nothing.
+void TestOptions::respaldosApplyToTheNextRun()
+{
+    Fixture fx;
+    fx.standard({{"a.chr", "[STATS]\r\nELV=1\r\n"}});
+    MessageCatcher messages;
+    frmMain main(fx.path());
+    QVERIFY(main.Form_Load());
+    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+        auto* w = dynamic_cast<frmOptions*>(modal);
+        w->setText(w->text().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nRespaldos=0\r\n"));
+        w->cmdExitSave->click();
+    }));
+    main.Section->setCurrentIndex(main.Section->findText("STATS"));
+    main.Section_Click();
+    main.Key->setCurrentIndex(main.Key->findText("ELV"));
+    main.searchText->setText("=1");
+    main.replaceText->setText("2");
+    main.btnSerRep->click();
+    QCOMPARE(fx.read("charfile/a.chr"), QByteArray("[STATS]\r\nELV=2\r\n"));
+    QVERIFY(!fx.exists("respaldo"));
     QCOMPARE(messages.messages, QStringList());
+}
+
+// The text box takes the room the window gains; the buttons keep their
+// distance from the bottom right corner; the first size is the smallest.
+void TestOptions::growsWithItsWindow()
+{
+    frmOptions w(QStringLiteral("unused"));
+    w.show();
+    const QSize first = w.size();
+    const QRect box = w.txtVelmora->geometry();
+    const QRect frame = w.Frame1->geometry();
+    const QRect save = w.cmdExitSave->geometry();
+    const QRect leave = w.cmdExitNoSave->geometry();
+    const QSize gain(300, 200);
+    w.resize(first + gain);
+    QCOMPARE(w.size(), first + gain);
+    QCOMPARE(w.txtVelmora->size(), box.size() + gain);
+    QCOMPARE(w.Frame1->geometry(), QRect(frame.topLeft(), frame.size() + gain));
+    QCOMPARE(w.cmdExitSave->geometry(), save.translated(gain.width(), gain.height()));
+    QCOMPARE(w.cmdExitNoSave->geometry(), leave.translated(gain.width(), gain.height()));
+    w.resize(first - QSize(50, 50));
+    QCOMPARE(w.size(), first);
+    QCOMPARE(w.txtVelmora->geometry(), box);
 }
 
 QTEST_MAIN(TestOptions)

@@ -3,6 +3,7 @@
 
 #include "window.h"
 #include "platform/faults.h"
+#include "platform/fsys.h"
 #include "reportview.h"
 #include "runs/runrestore.h"
 
@@ -16,6 +17,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSignalSpy>
+#include <QTimer>
 #include <QtTest>
 
 namespace {
@@ -173,6 +175,8 @@ private slots:
     void bookmarkPutsHeaderOnTop_data();
     void bookmarkPutsHeaderOnTop();
     void newReportShowsItsFirstRows();
+    void saveWaitsForTheServer_data();
+    void saveWaitsForTheServer();
 };
 
 void TestReport::lineShapes_data()
@@ -512,8 +516,12 @@ void TestReport::saveKeepsEveryOtherByte()
     clickRow(w.FileReport, w.FileReport->row(2));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 10", "on"}));
     w.txtVal->setText(" 11");
+    // The file was saved moments ago (by the last save): each save waits
+    // out the quiet period first, the window going on meanwhile.
     w.btnGuardar_Click();
+    QTRY_COMPARE(w.lblStatus->text(), kSaved);
     w.btnGuardar_Click();   // twice: same value, editor still loaded
+    QTRY_COMPARE(w.lblStatus->text(), kSaved);
     QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\nGLD = 11\r\n\r\n[STATS]\rGLD=9 a\xF1o\r\nELV=3"));
     QCOMPARE(cell(w.FileReport, 2, 1), QStringLiteral(" 11"));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 11", "on"}));
@@ -573,10 +581,11 @@ void TestReport::saveByEnter()
     w.lblStatus->clear();
     QTest::keyClick(w.txtVal, Qt::Key_Enter);
     QCOMPARE(fileBus.count(), 0);
-    QCOMPARE(w.lblStatus->text(), kSaved);
+    // Saved moments ago: the save waits out the quiet period.
+    QTRY_COMPARE(w.lblStatus->text(), kSaved);
     w.txtVal->setText("8");
     QTest::keyClick(w.txtVal, Qt::Key_Return);
-    QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=8"}));
+    QTRY_COMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=8"}));
 }
 
 void TestReport::saveFailures_data()
@@ -867,10 +876,11 @@ void TestReport::saveShowsTheFileAsItIsNow()
     QCOMPARE(w.FileReport->selectionModel()->selectedRows(), QModelIndexList{w.FileReport->row(selected)});
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(w.lblStatus->text(), kSaved);
-    // The editor goes on with the saved row.
+    // The editor goes on with the saved row, once the quiet period after
+    // that save has passed.
     w.txtVal->setText("8");
     w.btnGuardar_Click();
-    QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray(after).replace("=7", "=8"));
+    QTRY_COMPARE(fx.read("charfile/Uno.chr"), QByteArray(after).replace("=7", "=8"));
 }
 
 void TestReport::saveKeepsTheSavedRowInView()
@@ -1108,6 +1118,69 @@ void TestReport::newReportShowsItsFirstRows()
     w.lvwFiles_ItemClick(w.lvwFiles->model()->index(1, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Uno.chr"));
     QCOMPARE(w.FileReport->verticalScrollBar()->value(), 0);
+}
+
+void TestReport::saveWaitsForTheServer_data()
+{
+    QTest::addColumn<QByteArray>("reposo");
+    QTest::addColumn<bool>("stop");
+    QTest::newRow("Detener ends the wait, nothing saved") << QByteArray("Reposo=2") << true;
+    QTest::newRow("the wait over, the value saved") << QByteArray("Reposo=0.4") << false;
+}
+
+// A file the server saved moments ago is written once it has been quiet
+// for Reposo: meanwhile the status line names the file and its tooltip says
+// why, the window handles its events, and Detener ends the wait.
+void TestReport::saveWaitsForTheServer()
+{
+    QFETCH(QByteArray, reposo);
+    QFETCH(bool, stop);
+    const qint64 quietBefore = fsys::quietPeriod();
+    const QByteArray content = crlf({"[STATS]", "GLD=5", "ELV=5"});
+    Fixture fx;
+    prepare(fx, {{"Uno.chr", content}});
+    fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + reposo + "\r\n"));
+    MessageCatcher messages;
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.lblStatus->setToolTip("antes");
+    w.Reporter("Uno.chr");
+    w.FileReport_ItemClick(w.FileReport->row(1));
+    w.txtVal->setText("99");
+    fx.write("charfile/Uno.chr", content, Fixture::Saved::JustNow);
+
+    w.btnGuardar_Click();
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Esperando que el servidor termine de guardar Uno.chr (Detener cancela) ..."));
+    const QString why = w.lblStatus->toolTip();
+    QVERIFY2(why.startsWith("El servidor guardó Uno.chr hace menos de " + QString(stop ? "2" : "0,4")
+                            + " s (Reposo en velmora.ini) y puede estar guardándolo todavía."),
+             qPrintable(why));
+    QCOMPARE(fx.read("charfile/Uno.chr"), content);
+    QVERIFY(w.runInProgress());
+    QVERIFY(!w.btnGuardar->isEnabled());
+    QVERIFY(w.Command1->isEnabled());
+    // The window goes on while it waits.
+    bool handled = false;
+    QTimer::singleShot(0, [&] { handled = true; });
+    QTRY_VERIFY(handled);
+
+    if (stop)
+        w.Command1->click();
+    QTRY_VERIFY(!w.runInProgress());
+    fsys::setQuietPeriod(quietBefore);
+    QCOMPARE(w.lblStatus->toolTip(), QStringLiteral("antes"));
+    if (stop) {
+        QCOMPARE(w.lblStatus->text(), kNotSaved);
+        QCOMPARE(messages.messages, QStringList{"No se guardó GLD en Uno.chr: se detuvo la espera a que el servidor "
+                                                "terminara de guardar el archivo."});
+        QCOMPARE(fx.read("charfile/Uno.chr"), content);
+    } else {
+        QCOMPARE(w.lblStatus->text(), kSaved);
+        QCOMPARE(messages.messages, QStringList());
+        QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=99", "ELV=5"}));
+        QCOMPARE(cell(w.FileReport, 1, 1), QStringLiteral("99"));
+    }
+    QVERIFY(w.btnGuardar->isEnabled());
 }
 
 QTEST_MAIN(TestReport)

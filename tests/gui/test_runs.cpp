@@ -1,14 +1,19 @@
 // What each bulk command keeps in its run folder, on a real folder: the
-// files it changed or deleted, and run.txt with how the run ended.
+// files it changed or deleted, and run.txt with how the run ended; what the
+// window tells of it, and how it undoes the last run.
 #include "frmMain.h"
 #include "namelists.h"
+#include "runundo.h"
 
 #include "window.h"
 #include "fulldisk.h"
 
+#include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QLabel>
+#include <QRegularExpression>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
@@ -23,7 +28,7 @@ QByteArray character(const QByteArray& elv)
     return crlf({"[INIT]", "Genero=Hombre", "[STATS]", "ELV=" + elv, "GLD=0", "EXP=0"});
 }
 
-enum Command { ChangeRun, DeletionRun, FindAndDelete, DeleteSelected };
+enum Command { ChangeRun, DeletionRun, FindAndDelete, DeleteSelected, Listing, FindByName };
 
 struct Loaded {
     // `initLines` go first into [VELMORA_INIT].
@@ -60,6 +65,14 @@ struct Loaded {
             selectRow(w.lvwFiles, 2);
             w.cmdDelSel->click();
             break;
+        case Listing:
+            w.searchText->setText("<5");
+            w.btnSearch->click();
+            break;
+        case FindByName:
+            w.txtFileBus->setText("c.chr");
+            w.cmdFileBus->click();
+            break;
         }
     }
 
@@ -71,6 +84,8 @@ struct Loaded {
     {
         return QString::fromUtf8(fx.read("respaldo/" + run + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
     }
+    QByteArray bytes(const QString& name) const { return fx.read("charfile/" + name); }
+    bool greyed(const QString& name) const { return w.lvwFiles->isDeleted(w.lvwFiles->rowOf(name)); }
 
     Fixture fx;
     MessageCatcher messages;
@@ -94,6 +109,14 @@ private slots:
     void deletingTwiceKeepsTheRunThatHoldsTheFile();
     void refusedDeletionsPushNoRunOut_data();
     void refusedDeletionsPushNoRunOut();
+    void countsBelowTheResults_data();
+    void countsBelowTheResults();
+    void undoLastRun_data();
+    void undoLastRun();
+    void undoAnsweredNo();
+    void nothingToUndo();
+    void theNewestRunIsUndone();
+    void undoFromTheKeyboardAndTheResultsMenu();
 };
 
 void TestRuns::everyBulkCommandKeepsWhatItTouches_data()
@@ -231,6 +254,199 @@ void TestRuns::refusedDeletionsPushNoRunOut()
     QCOMPARE(t.fx.read("respaldo/" + kOldRun + "/z.chr"), QByteArray("z"));
     QCOMPARE(t.fx.read("charfile/a.chr"), character("1"));
     QCOMPARE(t.fx.read("charfile/c.chr"), character("2"));
+}
+
+void TestRuns::countsBelowTheResults_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<QString>("counts");   // the line's first line
+    QTest::addColumn<bool>("runFolder");   // named on its second line
+    QTest::newRow("listing") << int(Listing) << "Coinciden 2 de 3" << false;
+    QTest::newRow("find by name") << int(FindByName) << "Coinciden 1 de 3" << false;
+    QTest::newRow("change run") << int(ChangeRun) << "Coinciden 2 de 3; cambiados 2" << true;
+    QTest::newRow("deletion run") << int(DeletionRun) << "Coinciden 2 de 3; eliminados 2" << true;
+    QTest::newRow("find and delete, the second find") << int(FindAndDelete) << "Coinciden 1 de 3; eliminados 1" << true;
+    QTest::newRow("delete selected") << int(DeleteSelected) << "Eliminados 2 de 2 elegidos" << true;
+}
+
+// Once a command ends, a line of its own below the results tells what it
+// matched and did, and the run folder that kept what it did, whole in the
+// tooltip; the results list keeps its place and size.
+void TestRuns::countsBelowTheResults()
+{
+    QFETCH(int, command);
+    QFETCH(QString, counts);
+    QFETCH(bool, runFolder);
+    Loaded t;
+    t.w.show();
+    const QRect results = t.w.ResFiles->geometry();
+    const QLabel* line = t.w.ResFiles->counts();
+    QVERIFY(!line->isVisible());
+    t.run(Command(command));
+    QCOMPARE(t.messages.messages, QStringList());
+    const QString run = runFolder ? t.runs().back() : QString();
+    QCOMPARE(line->text(), runFolder ? counts + "\nRespaldo " + run : counts);
+    if (runFolder)
+        QVERIFY2(line->toolTip().contains(QDir::toNativeSeparators(t.fx.file("respaldo/" + run))),
+                 qPrintable(line->toolTip()));
+    QVERIFY(line->isVisible());
+    QCOMPARE(t.w.ResFiles->geometry(), results);
+    // Inside the list's frame, below its entries, every line of it in view.
+    const QRect drawn(line->mapTo(t.w.ResFiles, QPoint(0, 0)), line->size());
+    QVERIFY(t.w.ResFiles->rect().contains(drawn));
+    QVERIFY(drawn.top() > t.w.ResFiles->viewport()->geometry().bottom());
+    QVERIFY(line->height() >= line->heightForWidth(line->width()));
+    // The next command starts without it.
+    t.w.searchText->setText(">100");
+    t.w.btnSearch->click();
+    QCOMPARE(line->text(), QStringLiteral("Coinciden 0 de 3"));
+}
+
+void TestRuns::undoLastRun_data()
+{
+    QTest::addColumn<int>("command");
+    QTest::addColumn<bool>("savedSince");     // c.chr saved by the server after the run
+    QTest::addColumn<QString>("counts");      // in the question
+    QTest::addColumn<QStringList>("left");    // lines for the files left
+    QTest::newRow("change run") << int(ChangeRun) << false << "Cambió 2 archivo(s) y eliminó 0." << QStringList();
+    QTest::newRow("deletion run") << int(DeletionRun) << false << "Cambió 0 archivo(s) y eliminó 2." << QStringList();
+    QTest::newRow("change run, a file saved since is left and named")
+        << int(ChangeRun) << true << "Cambió 2 archivo(s) y eliminó 0."
+        << QStringList{"c.chr: cambió (o se eliminó) después de la corrida."};
+    QTest::newRow("deletion run, a file made again since is left and named")
+        << int(DeletionRun) << true << "Cambió 0 archivo(s) y eliminó 2."
+        << QStringList{"c.chr: se eliminó en la corrida y hay otra vez un archivo con ese nombre."};
+}
+
+// "Deshacer la última corrida" asks, naming the run, its start and what it
+// did, then puts the run back as velmora-cli restaurar does: a file saved
+// since is left and named.
+void TestRuns::undoLastRun()
+{
+    QFETCH(int, command);
+    QFETCH(bool, savedSince);
+    QFETCH(QString, counts);
+    QFETCH(QStringList, left);
+    const bool deletion = command == DeletionRun;
+    Loaded t;
+    t.run(Command(command));
+    QCOMPARE(t.runs().size(), 1);
+    const QString run = t.runs().front();
+    QCOMPARE(t.fx.exists("charfile/a.chr"), !deletion);
+    QCOMPARE(t.greyed("a.chr"), deletion);
+    if (savedSince)
+        t.fx.write("charfile/c.chr", character("3"));
+    t.w.lblFileName->setText("a.chr");   // on screen: read again once back
+
+    QuestionCatcher asked(true);
+    t.w.runUndo->undoLastRun();
+    // a.chr was written moments ago: the restore waits out its quiet period
+    // on a worker, the window's commands held meanwhile.
+    QVERIFY(t.w.runInProgress());
+    QVERIFY(!t.w.btnSerRep->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);
+    QCOMPARE(asked.questions.size(), 1);
+    const QString& question = asked.questions.front();
+    const QString started = t.runText(run).filter(QRegularExpression("^Inicio: ")).value(0).mid(8);
+    for (const QString& part : {QStringLiteral("«Buscar y %1»").arg(deletion ? "Eliminar" : "Cambiar"),
+                                QStringLiteral("del %1 (respaldo %2)").arg(started, run), counts})
+        QVERIFY2(question.contains(part), qPrintable(question + "\nlacks: " + part));
+
+    QCOMPARE(t.bytes("a.chr"), character("1"));
+    QCOMPARE(t.bytes("b.chr"), character("20"));
+    QCOMPARE(t.bytes("c.chr"), savedSince ? character("3") : character("2"));
+    QVERIFY(!t.greyed("a.chr"));
+    // A file the undo left keeps its greyed row: the window deleted it.
+    QCOMPARE(t.greyed("c.chr"), deletion && savedSince);
+    QCOMPARE(t.w.lblStatus->text(),
+             QStringLiteral("Corrida deshecha: volvieron %1 archivo(s) ... Esperando laburo...").arg(2 - left.size()));
+    QCOMPARE(rows(t.w.FileReport).value(1), QStringLiteral("Genero"));
+    // The outcome names the files left, and the run that kept what the undo replaced.
+    QCOMPARE(t.messages.messages.size(), 1);
+    const QString& outcome = t.messages.messages.front();
+    QVERIFY2(outcome.startsWith(QStringLiteral("Se deshizo la corrida %1: volvieron %2 archivo(s).")
+                                    .arg(run).arg(2 - left.size())),
+             qPrintable(outcome));
+    for (const QString& line : left)
+        QVERIFY2(outcome.contains("\n" + line + "\n"), qPrintable(outcome));
+    QCOMPARE(outcome.contains("velmora-cli restaurar " + run + " --forzar"), !left.isEmpty());
+    const QStringList after = t.runs();
+    QCOMPARE(after.size(), deletion ? 1 : 2);   // a rewrite keeps what it replaced
+    if (!deletion)
+        QVERIFY2(outcome.contains("quedó en respaldo " + after.back()), qPrintable(outcome));
+}
+
+void TestRuns::undoAnsweredNo()
+{
+    Loaded t;
+    t.run(ChangeRun);
+    QuestionCatcher asked(false);
+    t.w.lblStatus->setText("antes");
+    t.w.runUndo->undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    QCOMPARE(asked.questions.size(), 1);
+    QCOMPARE(t.bytes("a.chr"), character("9"));
+    QCOMPARE(t.runs().size(), 1);
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(t.w.lblStatus->text(), QStringLiteral("antes"));
+}
+
+void TestRuns::nothingToUndo()
+{
+    Loaded t;
+    QuestionCatcher asked(true);
+    t.w.runUndo->undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    QCOMPARE(asked.questions, QStringList());
+    QCOMPARE(t.messages.messages, QStringList{"No hay ninguna corrida guardada en respaldo para deshacer."});
+}
+
+// Two runs: the second is undone, the first stays as it is.
+void TestRuns::theNewestRunIsUndone()
+{
+    Loaded t;
+    t.run(ChangeRun);   // a and c to 9
+    t.w.searchText->setText("=9");
+    t.w.replaceText->setText("7");
+    t.w.btnSerRep->click();   // a and c to 7
+    QCOMPARE(t.runs().size(), 2);
+    QuestionCatcher asked(true);
+    t.w.runUndo->undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    QVERIFY(asked.questions.value(0).contains(t.runs().at(1)));
+    QCOMPARE(t.bytes("a.chr"), character("9"));
+    QCOMPARE(t.bytes("c.chr"), character("9"));
+}
+
+// Ctrl+Z in the window and the results' right-click menu undo the last run;
+// in a text box Ctrl+Z stays the box's own.
+void TestRuns::undoFromTheKeyboardAndTheResultsMenu()
+{
+    Loaded t;
+    t.run(ChangeRun);
+    t.w.show();
+    QApplication::setActiveWindow(&t.w);
+    QVERIFY(QTest::qWaitForWindowActive(&t.w));
+    QuestionCatcher asked(false);
+
+    t.w.txtFileBus->setFocus();
+    QTest::keyClicks(t.w.txtFileBus, "ab");
+    QTest::keyClick(t.w.txtFileBus, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(asked.questions.size(), 0);
+    QCOMPARE(t.w.txtFileBus->text(), QString());
+
+    t.w.lvwFiles->setFocus();
+    QTest::keyClick(t.w.lvwFiles, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(asked.questions.size(), 1);
+
+    QCOMPARE(t.w.ResFiles->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(t.w.ResFiles->actions().size(), 1);
+    QAction* menuEntry = t.w.ResFiles->actions().front();
+    QCOMPARE(menuEntry->text(), QStringLiteral("Deshacer la última corrida"));
+    QCOMPARE(menuEntry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
+    menuEntry->trigger();
+    QCOMPARE(asked.questions.size(), 2);
+    QCOMPARE(t.bytes("a.chr"), character("9"));
 }
 
 QTEST_MAIN(TestRuns)

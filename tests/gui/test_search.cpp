@@ -125,6 +125,10 @@ private slots:
     void searcherCalledAlone();
     void stopDuringRun_data();
     void stopDuringRun();
+    void stopWhileWaitingForSaves_data();
+    void stopWhileWaitingForSaves();
+    void progressOnceTheWaitIsOver_data();
+    void progressOnceTheWaitIsOver();
     void stopBeforeRun();
     void filesChangedAfterTheRunBegan_data();
     void filesChangedAfterTheRunBegan();
@@ -351,7 +355,9 @@ void TestSearch::stopDuringRun_data()
     QTest::newRow("search") << "ELV" << false << QStringList{"a.chr"} << kSearchDone;
     QTest::newRow("all keys, the file in progress is finished")
         << "[TODO]" << false << QStringList{"a.chr", "a.chr", "a.chr"} << kSearchDone;
-    QTest::newRow("change") << "ELV" << true << QStringList{"a.chr"} << kReplaceDone;
+    QTest::newRow("change: said stopped, with the files changed")
+        << "ELV" << true << QStringList{"a.chr"}
+        << QStringLiteral("Detenido: se cambiaron 1 archivo(s) ... Esperando laburo...");
 }
 
 void TestSearch::stopDuringRun()
@@ -403,6 +409,67 @@ void TestSearch::filesChangedAfterTheRunBegan()
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
     QCOMPARE(t.bytes("b.chr"), character(change ? "9" : "2"));
     QCOMPARE(t.bytes("c.chr"), character("30"));
+}
+
+void TestSearch::stopWhileWaitingForSaves_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QString>("closing");
+    QTest::newRow("change") << 0 << QStringLiteral("Detenido: se cambiaron 2 archivo(s) ... Esperando laburo...");
+    QTest::newRow("deletion") << 1 << QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo...");
+}
+
+// Stopped while it waits for a file the server is saving: the run says it
+// was stopped and what it did, and never blames the server for the file it
+// did not come back to.
+void TestSearch::stopWhileWaitingForSaves()
+{
+    QFETCH(int, mode);
+    QFETCH(QString, closing);
+    Three t(character("1"), character("2"), character("3"), "Reposo=5");
+    readyToReplace(t.w, mode);
+    t.fx.write("charfile/b.chr", character("4"), Fixture::Saved::JustNow);
+    const AtYields yields([&] { return t.w.lblStatus->text(); }, [&](const QString& status) {
+        if (status.startsWith("Esperando que el servidor termine de guardar"))
+            t.w.Command1->click();
+    });
+    t.w.btnSerRep->click();
+    QVERIFY(yields.seen.contains("Esperando que el servidor termine de guardar 1 archivo(s) ..."));
+    QCOMPARE(t.w.lblStatus->text(), closing);
+    QCOMPARE(t.messages.messages, QStringList());
+    QCOMPARE(t.bytes("b.chr"), character("4"));
+    QCOMPARE(t.exists("a.chr"), mode == 0);
+    QCOMPARE(t.exists("c.chr"), mode == 0);
+    const QStringList runs = QDir(t.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), 1);
+    QVERIFY(t.fx.read("respaldo/" + runs.front() + "/run.txt").endsWith("Resultado: detenida\r\n"));
+}
+
+void TestSearch::progressOnceTheWaitIsOver_data()
+{
+    savedJustBeforeTheRun_data();
+}
+
+// Once the saves it waited for are over, the status line tells the run's
+// progress again while it changes or deletes those files.
+void TestSearch::progressOnceTheWaitIsOver()
+{
+    QFETCH(int, mode);
+    Three t(character("1"), character("2"), character("3"), "Reposo=0.3");
+    readyToReplace(t.w, mode);
+    t.fx.write("charfile/b.chr", character("4"), Fixture::Saved::JustNow);
+    QStringList seen;
+    {
+        const AtYields yields([&] { return t.w.lblStatus->text(); });
+        t.w.btnSerRep->click();
+        seen = yields.seen;
+    }
+    const qsizetype waiting = seen.indexOf("Esperando que el servidor termine de guardar 1 archivo(s) ...");
+    QVERIFY2(waiting >= 0, qPrintable(seen.join(" | ")));
+    QCOMPARE(seen.value(waiting + 1), QStringLiteral("Buscando y Reemplazando 3/3"));
+    QCOMPARE(t.exists("b.chr"), mode == 0);
+    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(t.messages.messages, QStringList());
 }
 
 void TestSearch::stopBeforeRun()

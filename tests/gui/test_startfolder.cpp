@@ -3,11 +3,16 @@
 #include "frmMain.h"
 #include "namelists.h"
 #include "programrun.h"
+#include "serverfolder.h"
 #include "startfolder.h"
+#include "startwindow.h"
 
 #include "window.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMap>
 #include <QtTest>
 
 class TestStartFolder : public QObject {
@@ -20,6 +25,9 @@ private slots:
     void windowOpensChosenFolder();
     void programOpensFolderGiven_data();
     void programOpensFolderGiven();
+    void startedWithoutAFolder_data();
+    void startedWithoutAFolder();
+    void windowStartedWithoutAFolder();
 };
 
 namespace {
@@ -132,6 +140,76 @@ void TestStartFolder::programOpensFolderGiven()
     const QTemporaryDir elsewhere;
     QVERIFY(windowStartsOn(QStringLiteral(VELMORA_WINDOW), arguments, elsewhere.path(), fx.file("charfile")));
     QVERIFY(fx.exists("charfile/Aldara.chr"));
+}
+
+// Folders by name: "program" (the program's folder), "server" (a server
+// folder), "empty" (no velmora.ini), "gone" (not there), "" (none chosen).
+void TestStartFolder::startedWithoutAFolder_data()
+{
+    QTest::addColumn<bool>("iniBesideProgram");
+    QTest::addColumn<QString>("remembered");   // before the start
+    QTest::addColumn<QStringList>("answers");  // of the folder chooser, in turn
+    QTest::addColumn<QString>("opened");
+    QTest::addColumn<QString>("rememberedAfter");
+    QTest::addColumn<QStringList>("messages");  // "@": the folder without velmora.ini
+    const QString notServer = QStringLiteral("En @ no hay un velmora.ini. Elegí la carpeta del servidor: la que tiene velmora.ini.");
+    QTest::newRow("velmora.ini beside the program") << true << "" << QStringList() << "program" << "" << QStringList();
+    QTest::newRow("first start: asked, and remembered")
+        << false << "" << QStringList{"server"} << "server" << "server" << QStringList();
+    QTest::newRow("the folder chosen last") << false << "server" << QStringList() << "server" << "server" << QStringList();
+    QTest::newRow("the folder chosen last is gone: asked again")
+        << false << "gone" << QStringList{"server"} << "server" << "server" << QStringList();
+    QTest::newRow("a folder without velmora.ini: told, and asked again")
+        << false << "" << QStringList{"empty", "server"} << "server" << "server" << QStringList{notServer};
+    QTest::newRow("none chosen: nothing opened, nothing remembered")
+        << false << "" << QStringList{""} << "" << "" << QStringList();
+}
+
+void TestStartFolder::startedWithoutAFolder()
+{
+    QFETCH(bool, iniBesideProgram);
+    QFETCH(QString, remembered);
+    QFETCH(QStringList, answers);
+    QFETCH(QString, opened);
+    QFETCH(QString, rememberedAfter);
+    QFETCH(QStringList, messages);
+    Fixture program;
+    if (iniBesideProgram)
+        program.standard();
+    Fixture server;
+    server.standard();
+    const QTemporaryDir empty;
+    const QMap<QString, QString> folders{{"program", program.path()}, {"server", server.path()},
+                                         {"empty", empty.path()}, {"gone", server.path() + "/no-esta"}, {"", ""}};
+    ChooserAnswers chooser(answers, folders);
+    MessageCatcher shown;
+    if (!remembered.isEmpty()) {
+        QVERIFY(QDir().mkpath(QFileInfo(rememberedServerFolderFile()).path()));
+        QFile file(rememberedServerFolderFile());
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(folders.value(remembered).toUtf8() + "\n");
+    }
+    QCOMPARE(serverFolderToOpen(program.path()), folders.value(opened));
+    QCOMPARE(chooser.startedAt.size(), answers.size());
+    QCOMPARE(rememberedServerFolder(), folders.value(rememberedAfter));
+    for (QString& message : messages)
+        message.replace("@", QDir::toNativeSeparators(empty.path()));
+    QCOMPARE(shown.messages, messages);
+}
+
+// The window program started without a folder opens the one chosen.
+void TestStartFolder::windowStartedWithoutAFolder()
+{
+    Fixture server;
+    server.standard({{"Aldara.chr", "[INIT]\r\nNivel=1\r\n"}});
+    const QTemporaryDir program;
+    ChooserAnswers chooser({"server"}, {{"server", server.path()}});
+    int exitCode = -1;
+    const std::unique_ptr<frmMain> w = startWindow({}, program.path(), exitCode);
+    QVERIFY(w);
+    QCOMPARE(w->appFolder(), server.path());
+    QCOMPARE(rows(w->lvwFiles), QStringList{"Aldara.chr"});
+    QCOMPARE(chooser.startedAt, QStringList{QDir::homePath()});
 }
 
 QTEST_MAIN(TestStartFolder)

@@ -7,7 +7,9 @@
 
 #include "window.h"
 
+#include <QDir>
 #include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -40,6 +42,10 @@ private slots:
     void startsAtItsFirstSize();
     void listsTakeTheRoom_data();
     void listsTakeTheRoom();
+    void titleNamesTheFolder();
+    void descriptionsInViewAtFirstSize();
+    void resultsCornersAlike_data();
+    void resultsCornersAlike();
 };
 
 void TestWindow::startsAtItsFirstSize()
@@ -114,6 +120,62 @@ void TestWindow::listsTakeTheRoom()
     QCOMPARE(w.ResFiles->geometry(), results);
     QCOMPARE(w.lvwFiles->columnWidth(0), nameColumn);
     QCOMPARE(w.FileReport->columnWidth(2), reportColumns[2]);
+}
+
+void TestWindow::titleNamesTheFolder()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QCOMPARE(w.windowTitle(), "Analizador de CHRs v1.6 - Drevanth Online - Quenlor Brellix - "
+                                  + QDir::toNativeSeparators(fx.path()));
+}
+
+// The report's third column, its heading whole, in view at the first size.
+void TestWindow::descriptionsInViewAtFirstSize()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QVERIFY(w.Form_Load());
+    w.show();
+    const QHeaderView* header = w.FileReport->horizontalHeader();
+    QCOMPARE(header->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Descripción"));
+    const int start = header->sectionViewportPosition(2);
+    QVERIFY(start >= 0);
+    QVERIFY(start + header->fontMetrics().horizontalAdvance(QStringLiteral("Descripción")) + 8
+            <= w.FileReport->viewport()->width());
+}
+
+void TestWindow::resultsCornersAlike_data()
+{
+    QTest::addColumn<QSize>("gain");
+    QTest::newRow("first size") << QSize();
+    QTest::newRow("grown") << QSize(333, 111);
+}
+
+// The two corners drawn at the top of the results list mirror each other:
+// strokes of one length, as far from the list's edges on both sides.
+void TestWindow::resultsCornersAlike()
+{
+    QFETCH(QSize, gain);
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    w.resize(w.size() + gain);
+    const QRect list = w.ResFiles->geometry();
+    const QRect leftAcross = w.Line[0]->geometry();
+    const QRect leftDown = w.Line[1]->geometry();
+    const QRect rightAcross = w.Line[2]->geometry();
+    const QRect rightDown = w.Line[3]->geometry();
+    QCOMPARE(leftAcross.width(), rightAcross.width());
+    QCOMPARE(leftDown.height(), rightDown.height());
+    QCOMPARE(leftAcross.topLeft(), leftDown.topLeft());
+    QCOMPARE(rightAcross.topRight(), rightDown.topRight());
+    QCOMPARE(list.left() - leftDown.left(), rightDown.right() - list.right());
+    QCOMPARE(list.top() - leftAcross.top(), list.top() - rightAcross.top());
+    for (const QFrame* stroke : w.Line)
+        QCOMPARE(stroke->frameShape(), w.Shape1->frameShape());
 }
 
 QTEST_MAIN(TestWindow)

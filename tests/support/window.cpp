@@ -4,6 +4,7 @@
 #include "messagebox.h"
 #include "namelists.h"
 #include "reportview.h"
+#include "serverfolder.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -83,6 +84,38 @@ MessageCatcher::MessageCatcher() : m_saved(msgBoxHook())
 MessageCatcher::~MessageCatcher()
 {
     msgBoxHook() = m_saved;
+}
+
+QuestionCatcher::QuestionCatcher(bool answer) : answer(answer), m_saved(askHook())
+{
+    askHook() = [this](const QString& text) {
+        questions.append(text);
+        return this->answer;
+    };
+}
+
+QuestionCatcher::~QuestionCatcher()
+{
+    askHook() = m_saved;
+}
+
+ChooserAnswers::ChooserAnswers(const QStringList& answers, const QMap<QString, QString>& folders)
+    : m_oldConfig(qgetenv("XDG_CONFIG_HOME")), m_answers(answers), m_folders(folders)
+{
+    qputenv("XDG_CONFIG_HOME", m_config.path().toLocal8Bit());
+    folderChooserHook() = [this](const QString& startAt) {
+        startedAt.append(startAt);
+        return m_answers.isEmpty() ? QString() : m_folders.value(m_answers.takeFirst());
+    };
+}
+
+ChooserAnswers::~ChooserAnswers()
+{
+    folderChooserHook() = nullptr;
+    if (m_oldConfig.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", m_oldConfig);
 }
 
 TerminateCatcher::TerminateCatcher() : m_saved(frmMain::terminateHook())

@@ -2,7 +2,9 @@
 // Helpers for the tests that build a window.
 #include "fixture.h"
 
+#include <QMap>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <functional>
@@ -50,6 +52,36 @@ public:
 
 private:
     std::function<void(const QString&)> m_saved;
+};
+
+// Answers every question (Ask) for as long as it lives, with `answer`,
+// and keeps the questions asked.
+class QuestionCatcher {
+public:
+    explicit QuestionCatcher(bool answer);
+    ~QuestionCatcher();
+    QStringList questions;
+    bool answer;
+
+private:
+    std::function<bool(const QString&)> m_saved;
+};
+
+// The user's configuration folder in a temporary folder for as long as it
+// lives, and the folder chooser answered from a list of names, each the
+// folder `folders` gives it (an empty name: none chosen); every question's
+// starting folder is kept.
+class ChooserAnswers {
+public:
+    ChooserAnswers(const QStringList& answers, const QMap<QString, QString>& folders);
+    ~ChooserAnswers();
+    QStringList startedAt;
+
+private:
+    QTemporaryDir m_config;
+    QByteArray m_oldConfig;
+    QStringList m_answers;
+    QMap<QString, QString> m_folders;
 };
 
 // Takes the program's termination for as long as it lives.

@@ -87,6 +87,8 @@ QString writeFailureReason(WriteFailure failure, QStringView value)
         return QStringLiteral("la clave ya no está");
     case WriteFailure::NotKept:
         return notKeptReason();
+    case WriteFailure::Stopped:
+        return QStringLiteral("se detuvo mientras esperaba que el servidor terminara de guardarlo");
     case WriteFailure::None:
     case WriteFailure::File:
         break;

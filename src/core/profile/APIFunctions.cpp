@@ -148,12 +148,21 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
     }
 }
 
-// Until the file read has been quiet for the whole quiet period.
-void waitForQuiet(const fsys::FileStamp& read)
+// Until the file read has been quiet for the whole quiet period; false
+// when the thread was asked to stop first. It looks for that request a
+// hundred times a second.
+bool waitForQuiet(const fsys::FileStamp& read)
 {
     const qint64 quietMs = fsys::quietPeriod();
-    const qint64 sinceMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - read.modifiedNs) / 1000000;
-    QThread::msleep(quint64(std::clamp<qint64>(quietMs - sinceMs, 1, quietMs)));
+    const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
+    const qint64 sinceMs = (nowMs * 1000000 - read.modifiedNs) / 1000000;
+    const qint64 untilMs = nowMs + std::clamp<qint64>(quietMs - sinceMs, 1, quietMs);
+    for (qint64 left = untilMs - nowMs; left > 0; left = untilMs - QDateTime::currentMSecsSinceEpoch()) {
+        if (QThread::currentThread()->isInterruptionRequested())
+            return false;
+        QThread::msleep(quint64(std::min<qint64>(left, 10)));
+    }
+    return !QThread::currentThread()->isInterruptionRequested();
 }
 
 // A key that was there when the change was first made must still be there
@@ -173,7 +182,11 @@ bool writeValue(const QString& file, const Request& request, qsizetype* line, Wr
         case Attempt::Refused:
             return false;
         case Attempt::Busy:
-            waitForQuiet(read);
+            if (!waitForQuiet(read)) {
+                if (why)
+                    *why = WriteFailure::Stopped;
+                return false;
+            }
             break;
         case Attempt::Changed:
             break;

@@ -38,6 +38,7 @@ enum class WriteFailure {
     Text,         // no Windows-1252 form, or a name or value that would break the lines
     KeyMissing,   // ReplaceVar only
     NotKept,      // the copy of the bytes it would replace could not be kept: fsys::lastFailure() tells why
+    Stopped,      // the thread writing was asked to stop while it waited out a save
 };
 
 // Sets one value and replaces the file atomically; a missing file is created.
@@ -46,7 +47,9 @@ enum class WriteFailure {
 // lines); `why`, when given, then tells which. A marked file keeps its mark
 // and encoding. A file the server saved meanwhile is changed on its new
 // content; one it saved moments ago is written once the quiet period has
-// passed (fsys::quietPeriod), waiting here, a few times at most.
+// passed (fsys::quietPeriod), waiting here, a few times at most. On a
+// worker thread, QThread::requestInterruption ends that wait: nothing is
+// written, and `why` is Stopped.
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
               WriteFailure* why = nullptr);
 

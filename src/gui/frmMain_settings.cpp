@@ -1,0 +1,37 @@
+// The program's own settings as the window uses them: read at start-up, and
+// again each time the options window saves them.
+#include "frmMain.h"
+
+#include "messagebox.h"
+#include "windowtexts.h"
+#include "platform/fsys.h"
+
+#include <QComboBox>
+
+// What applies as soon as it is read. Respaldos needs nothing here: every
+// run reads it from the file as it starts (KeepingRun).
+void frmMain::applySettings(const AppSettings& settings)
+{
+    sDATPath = settings.datPath;
+    sDATExt = settings.datExt;
+    fsys::setQuietPeriod(settings.quietMs);
+}
+
+void frmMain::settingsSaved()
+{
+    const AppSettings now = loadAppSettings(m_appFolder).settings;
+    applySettings(now);
+    // The character folder and its files, the account acted as and the
+    // section list are the window's from its start to its end.
+    QStringList atNextStart;
+    if (now.chrPath != m_startSettings.chrPath)
+        atNextStart.append(QStringLiteral("CHRPath"));
+    if (now.chrExt != m_startSettings.chrExt)
+        atNextStart.append(QStringLiteral("CHRExt"));
+    if (now.account != m_startSettings.account)
+        atNextStart.append(QStringLiteral("Cuenta"));
+    if (now.sections != m_startSettings.sections)
+        atNextStart.append(windowtexts::sectionListSetting());
+    if (!atNextStart.isEmpty())
+        MsgBox(this, windowtexts::settingsAtNextStart(atNextStart));
+}

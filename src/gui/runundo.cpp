@@ -1,0 +1,147 @@
+#include "runundo.h"
+
+#include "frmMain.h"
+#include "messagebox.h"
+#include "namelists.h"
+#include "windowtexts.h"
+#include "files/failuretext.h"
+#include "platform/fsys.h"
+#include "runs/runrecords.h"
+#include "runs/runrestore.h"
+
+#include <QAction>
+#include <QFileInfo>
+#include <QLabel>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+// The newest run folder; a newer one that cannot be read is never passed
+// over for an older: the operator is told instead.
+std::optional<files::RunRecord> lastRun(const QString& appFolder)
+{
+    files::RunList list = files::listRuns(appFolder);
+    if (list.runs.empty())
+        return std::nullopt;
+    return std::move(list.runs.back());
+}
+
+}  // namespace
+
+RunUndo::RunUndo(frmMain& window) : QObject(&window), m_window(window), m_action(new QAction(&window))
+{
+    m_action->setText(windowtexts::undoLastRunCaption());
+    m_action->setShortcut(QKeySequence::Undo);
+    m_action->setShortcutContext(Qt::WindowShortcut);
+    window.addAction(m_action);
+    window.ResFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
+    window.ResFiles->addAction(m_action);
+    connect(m_action, &QAction::triggered, this, [this] { undoLastRun(); });
+}
+
+// An undo under way: it holds the window's command while the restore runs
+// on a worker, which fills in what became of the run and its files.
+struct RunUndo::Undoing {
+    explicit Undoing(frmMain& window) : command(window) {}
+    frmMain::CommandRun command;
+    QString run;
+    std::unique_ptr<QThread> thread;
+    RunRestore::Start start = RunRestore::Start::Ready;
+    QStringList back;   // the names put back
+    QStringList left;   // a failure line for each file left
+    QString keptIn;     // the run that kept what the undo replaced
+};
+
+RunUndo::~RunUndo()
+{
+    abandon();
+}
+
+void RunUndo::undoLastRun()
+{
+    frmMain& w = m_window;
+    auto undoing = std::make_unique<Undoing>(w);
+    if (!undoing->command.started())
+        return;
+    const std::optional<files::RunRecord> last = lastRun(w.appFolder());
+    if (!last) {
+        MsgBox(&w, windowtexts::noRunToUndo());
+        return;
+    }
+    if (last->record != files::RunRecord::Record::Read) {
+        MsgBox(&w, windowtexts::runNotUndone(last->name, RunRestore::Start::RecordUnreadable));
+        return;
+    }
+    int changed = 0;
+    int deleted = 0;
+    for (const runs::FileLine& line : last->text.files) {
+        changed += line.action == runs::FileAction::Changed;
+        deleted += line.action == runs::FileAction::Deleted;
+    }
+    const runs::RecordText& record = last->text;
+    if (!Ask(&w, windowtexts::undoQuestion(record.command, record.started, last->name, changed, deleted),
+             windowtexts::undoYes(), windowtexts::undoNo()))
+        return;
+
+    // A file the run wrote moments ago is put back once its quiet period is
+    // over: the restore waits on a worker, the window goes on.
+    w.lblStatus->setText(windowtexts::undoing(last->name));
+    undoing->run = last->name;
+    Undoing* const u = undoing.get();
+    const QString appFolder = w.appFolder();
+    const QString characters = w.sCHRPath;
+    u->thread.reset(QThread::create([u, appFolder, characters] {
+        RunRestore restore(appFolder, characters, u->run, {});
+        u->start = restore.open();
+        if (u->start != RunRestore::Start::Ready)
+            return;
+        restore.run([u](const RunRestore::File& file) {
+            if (!RunRestore::isBack(file.outcome)) {
+                u->left.append(files::failureLine(file.name, windowtexts::undoLeftReason(file)));
+                return;
+            }
+            u->back.append(file.name);
+            if (!file.ownersKept)
+                u->left.append(files::failureLine(file.name, windowtexts::undoOwnersNotKept()));
+        });
+        u->keptIn = restore.keptIn();
+    }));
+    // Queued: the outcome is shown on the window's thread once the restore is over.
+    connect(u->thread.get(), &QThread::finished, this, [this] { undone(); });
+    m_undoing = std::move(undoing);
+    u->thread->start();
+}
+
+void RunUndo::abandon()
+{
+    if (!m_undoing)
+        return;
+    m_undoing->thread->wait();
+    m_undoing.reset();
+}
+
+void RunUndo::undone()
+{
+    if (!m_undoing)   // abandoned
+        return;
+    const std::unique_ptr<Undoing> u = std::move(m_undoing);
+    u->thread->wait();
+    frmMain& w = m_window;
+    if (u->start != RunRestore::Start::Ready) {
+        w.lblStatus->setText(windowtexts::waitingForWork());
+        MsgBox(&w, windowtexts::runNotUndone(u->run, u->start));
+        return;
+    }
+    for (const QString& name : u->back)
+        w.lvwFiles->markBack(name);
+    w.lvwFiles->viewport()->update();
+    // What the report shows is read again once it is back.
+    if (const QString shown = w.lblFileName->text(); u->back.contains(shown))
+        w.Reporter(shown);
+    w.lblStatus->setText(windowtexts::undoFinished(int(u->back.size())));
+    const QString keptIn = u->keptIn.isEmpty() ? QString() : QFileInfo(fsys::nativePath(u->keptIn)).fileName();
+    MsgBox(&w, windowtexts::undoOutcome(u->run, int(u->back.size()), u->left, keptIn));
+}

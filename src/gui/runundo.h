@@ -1,0 +1,33 @@
+#pragma once
+// "Deshacer la última corrida": the newest run kept in respaldo put back
+// through the same restore as velmora-cli restaurar, with its rules (a file
+// changed since the run is named and left), once the operator has said yes
+// to a question that names the run, its time and what it did. Ctrl+Z in the
+// main window, and the right-click menu of the results list. The restore
+// runs on a worker, holding the window's command until it is over.
+#include <QObject>
+
+#include <memory>
+
+class frmMain;
+class QAction;
+
+class RunUndo : public QObject {
+public:
+    // Wires the action into the window; a child of the window.
+    explicit RunUndo(frmMain& window);
+    ~RunUndo() override;
+
+    void undoLastRun();
+    QAction* action() const { return m_action; }
+    // The window is going: an undo under way is waited for while its controls are there.
+    void abandon();
+
+private:
+    struct Undoing;
+    void undone();
+
+    frmMain& m_window;
+    QAction* m_action;
+    std::unique_ptr<Undoing> m_undoing;
+};
