@@ -19,14 +19,26 @@
 
 namespace {
 
-// The newest run folder; a newer one that cannot be read is never passed
-// over for an older: the operator is told instead.
+// The run that ended last: a day's folder of single edits, named for its
+// day, takes edits after the day's other runs. The newest folder that
+// cannot be read is never passed over for an older: the operator is told
+// instead.
 std::optional<files::RunRecord> lastRun(const QString& appFolder)
 {
     files::RunList list = files::listRuns(appFolder);
     if (list.runs.empty())
         return std::nullopt;
-    return std::move(list.runs.back());
+    if (list.runs.back().record != files::RunRecord::Record::Read)
+        return std::move(list.runs.back());
+    // Times as run.txt writes them, which sort as text.
+    const auto last = [](const files::RunRecord& run) {
+        return run.text.ended.isEmpty() ? run.text.started : run.text.ended;
+    };
+    auto latest = list.runs.begin();
+    for (auto run = list.runs.begin(); run != list.runs.end(); ++run)
+        if (run->record == files::RunRecord::Record::Read && !(last(*run) < last(*latest)))
+            latest = run;
+    return std::move(*latest);
 }
 
 }  // namespace

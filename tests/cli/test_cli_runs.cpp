@@ -384,14 +384,14 @@ void TestCliRuns::stopsOnInterrupt()
 }
 
 // Standard output a pipe nobody reads any more (`| head -1` closes it after
-// a line): a run ends after the file whose line found it closed, as on
-// Ctrl-C, and any command exits with 3, never dying by SIGPIPE.
+// a line): a run ends once the batch whose lines found it closed is done, as
+// on Ctrl-C, and any command exits with 3, never dying by SIGPIPE.
 void TestCliRuns::stopsWhenItsReaderGoes_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<QString>("said");
     QTest::newRow("a change run") << QStringList{"cambiar", "STATS", "GLD", ">1000", "7"}
-                                  << "Detenida después de 2 de 4 archivos: quien leía la salida la cerró";
+                                  << "se cambiaron 2 de 4 archivos. Detenida después de 4 de 4 archivos: quien leía la salida la cerró";
     QTest::newRow("a listing") << QStringList{"listar"} << QString();
 }
 
@@ -419,11 +419,13 @@ void TestCliRuns::stopsWhenItsReaderGoes()
     QVERIFY2(said.isEmpty() ? err.isEmpty() : err.contains(said), qPrintable(err));
     if (arguments.front() != "cambiar")
         return;
-    // b.chr's line found the pipe closed: d.chr is left as it was.
+    // b.chr's line found the pipe closed once b.chr and d.chr, one batch,
+    // were changed: both are, each with its line, and nothing after them.
     QCOMPARE(f.read("charfile/b.chr"), character("7"));
-    QCOMPARE(f.read("charfile/d.chr"), character("9000"));
+    QCOMPARE(f.read("charfile/d.chr"), character("7"));
     const QString record = QString::fromUtf8(readAt(runFolder(f) + "/run.txt"));
     QVERIFY(record.contains("b.chr\tcambiado\t"));
+    QVERIFY(record.contains("d.chr\tcambiado\t"));
     QVERIFY(record.endsWith("Resultado: detenida\r\n"));
 }
 

@@ -4,6 +4,7 @@
 #include "frmMain.h"
 #include "namelists.h"
 #include "runundo.h"
+#include "runs/singleedit.h"
 
 #include "window.h"
 #include "fulldisk.h"
@@ -116,6 +117,8 @@ private slots:
     void undoAnsweredNo();
     void nothingToUndo();
     void theNewestRunIsUndone();
+    void theRunThatEndedLastIsUndone_data();
+    void theRunThatEndedLastIsUndone();
     void undoFromTheKeyboardAndTheResultsMenu();
 };
 
@@ -416,6 +419,40 @@ void TestRuns::theNewestRunIsUndone()
     QVERIFY(asked.questions.value(0).contains(t.runs().at(1)));
     QCOMPARE(t.bytes("a.chr"), character("9"));
     QCOMPARE(t.bytes("c.chr"), character("9"));
+}
+
+// A day's folder of single edits is named for its day: undo takes what
+// ended last, the edits or a run, whichever came after.
+void TestRuns::theRunThatEndedLastIsUndone_data()
+{
+    QTest::addColumn<bool>("editFirst");
+    QTest::newRow("a value saved, then a run") << true;
+    QTest::newRow("a run, then a value saved") << false;
+}
+
+void TestRuns::theRunThatEndedLastIsUndone()
+{
+    QFETCH(bool, editFirst);
+    Loaded t;
+    const auto saveValue = [&] {
+        QVERIFY(runs::writeSingleValue(t.fx.path(), 20, {t.w.sCHRPath, "b.chr", "STATS", "GLD", "55"}).written);
+    };
+    if (editFirst)
+        saveValue();
+    QTest::qWait(1100);   // ended in another second, as run.txt tells times
+    t.run(ChangeRun);     // a and c to 9
+    if (!editFirst) {
+        QTest::qWait(1100);
+        saveValue();
+    }
+    QCOMPARE(t.runs().size(), 2);
+    QuestionCatcher asked(true);
+    t.w.runUndo->undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    QCOMPARE(asked.questions.size(), 1);
+    // The edit undone, or the run, never the other.
+    QCOMPARE(t.bytes("b.chr").contains("GLD=55"), editFirst);
+    QCOMPARE(t.bytes("a.chr"), editFirst ? character("1") : character("9"));
 }
 
 // Ctrl+Z in the window and the results' right-click menu undo the last run;

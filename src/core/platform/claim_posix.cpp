@@ -70,22 +70,33 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
 {
     using R = Removed::Result;
     const QByteArray os = detail::osPath(path);
-    if (!detail::mayDelete(os))
-        return result(R::Refused, lastFailure());
     const QByteArray folderPath = detail::folderOf(os);
     const QByteArray name = detail::fileName(os);
     const Descriptor folder{::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
-    struct stat atPath;
-    if (folder.fd < 0 || ::fstatat(folder.fd, name.constData(), &atPath, AT_SYMLINK_NOFOLLOW) != 0)
+    if (folder.fd < 0)
         return result(R::Refused, failureOf(errno));
-    const bool link = S_ISLNK(atPath.st_mode);
 
     // 1. The file, held: the one tested, quiet, and locked by no program
-    // saving it.
+    // saving it. A link, which the first open refuses, is looked at, then
+    // followed to the file of its own folder it leads to.
     Descriptor file{-1};
     struct stat held;
-    if (!openTarget(folder.fd, folderPath, name, link, file, held))
-        return result(R::Refused, lastFailure());
+    struct stat atPath;
+    bool link = false;
+    if (!openTarget(folder.fd, folderPath, name, false, file, held)) {
+        const Failure first = lastFailure();
+        link = ::fstatat(folder.fd, name.constData(), &atPath, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(atPath.st_mode);
+        if (!link)
+            return result(R::Refused, first);
+        if (!openTarget(folder.fd, folderPath, name, true, file, held))
+            return result(R::Refused, lastFailure());
+    } else {
+        atPath = held;
+    }
+    // No write bit at all is the read-only mark; it holds for an
+    // administrator too, whom access checks would let write anything.
+    if (!(held.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::faccessat(folder.fd, name.constData(), W_OK, 0) != 0)
+        return result(R::Refused, Failure::ReadOnly);
     const FileStamp heldStamp = detail::stampOf(held);
     if (expected && !sameFile(*expected, heldStamp))
         return result(R::Changed, Failure::Changed);

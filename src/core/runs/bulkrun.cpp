@@ -310,6 +310,8 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
     }
     if (!settle(deferred))
         return finish(RunFolder::End::Failed);
+    if (stopped())   // asked for as the sink heard of the last batch
+        return endWith(RunFolder::End::Stopped);
     for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
         waitOutSaves(deferred);
         if (stopped())
@@ -323,7 +325,8 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
             }
             const Deferred& later = deferred[i];
             RowFile file(later.row, m_files.names.at(later.row), m_files.path(later.row));
-            if (!follow(file, again)) {
+            // Few files come back: each is settled at once, and told before the yield.
+            if (!follow(file, again) || !settle(again)) {
                 deferred = std::move(again);
                 return endWith(RunFolder::End::Failed);
             }
