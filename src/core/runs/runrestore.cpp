@@ -77,7 +77,7 @@ bool RunRestore::run(const Sink& sink)
 {
     // What a restore replaces is always kept, and its run removes none:
     // see the head of runrestore.h.
-    RunFolder keeping(m_appFolder, {QStringLiteral("restaurar"), {}, {}, m_run, {}}, 1, RunFolder::Retention::NoneGo);
+    RunFolder keeping(m_appFolder, {QStringLiteral("restaurar"), {}, {}, m_run, {}, {}, {}, {}}, 1, RunFolder::Retention::NoneGo);
     bool allBack = true;
     QSet<QByteArray> seen;
     for (const runs::FileLine& line : m_record.files) {
