@@ -1,7 +1,8 @@
 // Content search through the main window on a generated folder: a plain
 // read of every file as the floor, on one thread and with the pipeline's
 // reads in flight, then the search commands driven by their buttons with the
-// offscreen window shown.
+// offscreen window shown, and the spread of the searched key over the same
+// listed files beside its numeric search.
 #include "bench.h"
 #include "generate.h"
 #include "readfloor.h"
@@ -10,6 +11,7 @@
 #include "messagebox.h"
 #include "namelists.h"
 #include "platform/fsys.h"
+#include "search/keysummary.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -23,6 +25,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdio>
 
 namespace {
@@ -142,6 +145,21 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     const int numericMatches = w.ResFiles->count();
     figures.push_back({QStringLiteral("search_numeric_s"), numeric, QStringLiteral("s")});
     figures.push_back({QStringLiteral("search_numeric_ratio"), numeric / floor, QStringLiteral("x")});
+
+    // The spread of the same key over the same listed files, in one pass
+    // on the same pipeline.
+    search::FileList listed{w.sCHRPath, {}};
+    for (int i = 0; i < n; ++i)
+        listed.names.append(w.lvwFiles->name(i));
+    const std::atomic<bool> noStop = false;
+    search::KeySummary spread;
+    const double summary = bestSeconds(3, [&] {
+        spread = search::summarize(listed, search::readingTest(QStringLiteral("STATS"), QStringLiteral("GLD")), {}, noStop);
+    });
+    figures.push_back({QStringLiteral("summary_s"), summary, QStringLiteral("s")});
+    figures.push_back({QStringLiteral("summary_ratio"), summary / numeric, QStringLiteral("x")});
+    std::fprintf(stderr, "search: summary of %d numbers, median %.0f, %d bins\n", spread.numeric, spread.median,
+                 int(spread.histogram.bins.size()));
 
     w.searchText->setText(QStringLiteral("777"));
     const double contains = bestRun(w.btnSearch, paints, "contains");

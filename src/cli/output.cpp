@@ -82,6 +82,13 @@ void Output::record(std::initializer_list<Field> fields)
     write(stdout, m_line);
 }
 
+void Output::document(const QJsonObject& object)
+{
+    if (m_resultsOnTerminal)
+        clearProgress();
+    write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
 void Output::message(const QString& text)
 {
     clearProgress();

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QString>
 #include <QStringEncoder>
 
@@ -34,6 +35,8 @@ public:
     Output& operator=(const Output&) = delete;
 
     void record(std::initializer_list<Field> fields);
+    // A result that is one JSON object of its own shape, on one line.
+    void document(const QJsonObject& object);
     // A message: the program's name, then the text.
     void message(const QString& text);
     // Text for the reader, as it is: the help.

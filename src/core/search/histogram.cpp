@@ -23,7 +23,7 @@ Histogram linear(const std::vector<double>& sorted)
     const double high = sorted.back();
     Histogram h;
     if (low == high) {
-        h.bins.push_back({low, high, qint64(sorted.size())});
+        h.bins.push_back({low, high, 0});
         return h;
     }
     const int wanted = std::min(Histogram::kMaxBins, int(std::ceil(std::log2(double(sorted.size())))) + 1);
@@ -38,7 +38,9 @@ Histogram linear(const std::vector<double>& sorted)
         ++count;
     for (int i = 0; i < count; ++i)
         h.bins.push_back({(first + i) * width, (first + i + 1) * width, 0});
-    h.bins.back().to = std::max(h.bins.back().to, high);
+    // Round edges past the largest double are the values' own ends.
+    h.bins.front().from = std::isfinite(h.bins.front().from) ? h.bins.front().from : low;
+    h.bins.back().to = std::isfinite(h.bins.back().to) ? std::max(h.bins.back().to, high) : high;
     return h;
 }
 

@@ -102,7 +102,7 @@ KeySummary SummaryTally::finish(const FileList& files)
 }
 
 KeySummary summarize(const FileList& files, const FileTest& test, const SummaryOptions& options,
-                     const std::atomic<bool>& stop, const std::function<void(int done)>& progress)
+                     const std::atomic<bool>& stop, const std::function<void(int done, int counted)>& progress)
 {
     SummaryTally tally(options.top);
     Pipeline ahead(files, test, options.reading);
@@ -118,9 +118,10 @@ KeySummary summarize(const FileList& files, const FileTest& test, const SummaryO
             ++done;
         }
         if (progress)
-            progress(done);
+            progress(done, tally.counted());
     }
     KeySummary summary = tally.finish(files);
+    summary.done = done;
     summary.stopped = done < files.size();
     return summary;
 }

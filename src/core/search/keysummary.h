@@ -52,6 +52,7 @@ struct KeySummary {
     std::vector<RankedFile> lowest;
     Histogram histogram;
     QStringList unreadable;   // files there that could not be read, in row order
+    int done = 0;             // rows gone through
     bool stopped = false;     // a stop ended it: the figures are of the files before
 };
 
@@ -63,6 +64,7 @@ public:
     explicit SummaryTally(int top);
     void add(int row, const KeyReading& reading);
     void unreadable(int row);
+    int counted() const { return m_summary.counted; }
     // The figures; names of rows as the files' list gives them.
     KeySummary finish(const FileList& files);
 
@@ -93,9 +95,11 @@ struct SummaryOptions {
 // The summary of the test's key (search::readingTest) over the files. A
 // failed read is made again when its row comes up (Pipeline::freshen);
 // one that still fails is listed as unreadable. `progress`, when given, is
-// called with the rows done after each, and while a read is awaited; a
-// `stop` set from anywhere ends it after the file it is on.
+// called with the rows done and the files counted so far after each row,
+// and while a read is awaited; a `stop` set from anywhere ends it after the
+// file it is on.
 KeySummary summarize(const FileList& files, const FileTest& test, const SummaryOptions& options,
-                     const std::atomic<bool>& stop, const std::function<void(int done)>& progress = {});
+                     const std::atomic<bool>& stop,
+                     const std::function<void(int done, int counted)>& progress = {});
 
 }  // namespace search
