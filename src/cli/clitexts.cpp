@@ -850,10 +850,10 @@ QString writtenKeyHelp()
         "  --escribir SECCION CLAVE VALOR\n"
         "             escribe VALOR en otra clave que la probada (entonces no se da el VALOR de\n"
         "             siempre). SECCION y CLAVE son de las listas de velmora.ini. Si la clave no está\n"
-        "             en la sección, la agrega al final de la sección, como el editor de valores de\n"
-        "             Windows; si el archivo no tiene la sección, no la agrega: la corrida se detiene\n"
-        "             en ese archivo (--prueba también lo dice). run.txt anota la clave escrita, y\n"
-        "             restaurar deshace la corrida como cualquier otra\n");
+        "             en la sección, la agrega al final de la sección; si el archivo no tiene la\n"
+        "             sección, no la agrega: la corrida se detiene en ese archivo (--prueba también\n"
+        "             lo dice). run.txt anota la clave escrita, y restaurar deshace la corrida como\n"
+        "             cualquier otra\n");
 }
 
 QString summaryHead(const QString& section, const QString& key, int read, int counted, bool further)
