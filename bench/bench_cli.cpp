@@ -1,7 +1,7 @@
 // velmora-cli run as a process on the generated folder, as a scheduled job
 // runs it: its search against the parallel read floor of the same files,
 // the all-keys search against the single-key one, the listing, and the
-// search's peak memory.
+// search's peak memory; and resumen against the search.
 #include "bench.h"
 #include "generate.h"
 #include "readfloor.h"
@@ -95,4 +95,22 @@ VELMORA_BENCH(cli)(const BenchOptions& options, Figures& figures)
     figures.push_back({QStringLiteral("cli_peak_rss_mb"), peakMb, QStringLiteral("MB")});
     std::fprintf(stderr, "cli: %d files, %lld matches, %lld all-keys matches, %lld listed\n", int(paths.size()),
                  qlonglong(resultLines(search)), qlonglong(resultLines(allKeys)), qlonglong(resultLines(listing)));
+}
+
+// resumen against buscar on the same key, and its peak memory: run with
+// --files 1000000 for the million-file figure.
+VELMORA_BENCH(cli_summary)(const BenchOptions& options, Figures& figures)
+{
+    generateAppFolder(options.workFolder, options.files);
+    const QStringList folder{QStringLiteral("--carpeta"), options.workFolder};
+    const QStringList search = QStringList{QStringLiteral("buscar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
+                                           QStringLiteral(">99000")} + folder;
+    const QStringList summary = QStringList{QStringLiteral("resumen"), QStringLiteral("STATS"), QStringLiteral("GLD")} + folder;
+    const double searched = bestSeconds(3, [&] { runCli(search); });
+    const double summarized = bestSeconds(3, [&] { runCli(summary); });
+    figures.push_back({QStringLiteral("cli_summary_files"), double(options.files), QStringLiteral("files")});
+    figures.push_back({QStringLiteral("cli_summary_s"), summarized, QStringLiteral("s")});
+    figures.push_back({QStringLiteral("cli_summary_ratio"), summarized / searched, QStringLiteral("x")});
+    figures.push_back({QStringLiteral("cli_summary_peak_rss_mb"), peakRssMbOf(summary), QStringLiteral("MB")});
+    figures.push_back({QStringLiteral("cli_search_peak_rss_mb"), peakRssMbOf(search), QStringLiteral("MB")});
 }

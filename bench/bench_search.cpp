@@ -1,7 +1,8 @@
 // Content search through the main window on a generated folder: a plain
 // read of every file as the floor, on one thread and with the pipeline's
 // reads in flight, then the search commands driven by their buttons with the
-// offscreen window shown.
+// offscreen window shown, and the spread of the searched key over the same
+// listed files beside its numeric search.
 #include "bench.h"
 #include "generate.h"
 #include "readfloor.h"
@@ -10,6 +11,7 @@
 #include "messagebox.h"
 #include "namelists.h"
 #include "platform/fsys.h"
+#include "summarygold.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -142,6 +144,14 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     const int numericMatches = w.ResFiles->count();
     figures.push_back({QStringLiteral("search_numeric_s"), numeric, QStringLiteral("s")});
     figures.push_back({QStringLiteral("search_numeric_ratio"), numeric / floor, QStringLiteral("x")});
+
+    // The spread of the same key over the same listed files.
+    QStringList listed;
+    for (int i = 0; i < n; ++i)
+        listed.append(w.lvwFiles->name(i));
+    const double summary = bestSeconds(3, [&] { summarizeGold(w.sCHRPath, listed); });
+    figures.push_back({QStringLiteral("summary_s"), summary, QStringLiteral("s")});
+    figures.push_back({QStringLiteral("summary_ratio"), summary / numeric, QStringLiteral("x")});
 
     w.searchText->setText(QStringLiteral("777"));
     const double contains = bestRun(w.btnSearch, paints, "contains");

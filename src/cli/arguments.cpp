@@ -61,6 +61,32 @@ ParsedLine parseArguments(const QStringList& words)
         } else if (word == QLatin1String("--todos")) {
             in.commandOptions.append(word);
             in.everyFile = true;
+        } else if (word == QLatin1String("--y") || word == QLatin1String("--escribir")) {
+            // Three words, taken as they are: a value may begin with "-".
+            const QStringList names = word == QLatin1String("--y") ? clitexts::furtherConditionWords()
+                                                                   : clitexts::writtenKeyWords();
+            if (i + names.size() >= words.size()) {
+                parsed.error = clitexts::optionNeedsWords(word, names);
+                break;
+            }
+            const QStringList taken = words.mid(i + 1, names.size());
+            i += names.size();
+            if (!in.commandOptions.contains(word))
+                in.commandOptions.append(word);
+            if (word == QLatin1String("--y"))
+                in.also.append(taken);
+            else if (in.writeTo)
+                parsed.error = clitexts::optionTwice(word);
+            else
+                in.writeTo = taken;
+        } else if (word == QLatin1String("--top") || word.startsWith(QLatin1String("--top="))) {
+            in.commandOptions.append(QStringLiteral("--top"));
+            if (word.size() > 5)
+                set(QStringLiteral("--top"), in.top, word.sliced(6));
+            else if (i + 1 == words.size())
+                parsed.error = clitexts::optionNeedsWords(word, {QStringLiteral("N")});
+            else
+                set(word, in.top, words[++i]);
         } else {
             parsed.error = clitexts::unknownOption(word);
         }

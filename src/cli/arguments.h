@@ -25,6 +25,10 @@ struct Invocation {
     bool force = false;              // --forzar
     bool trial = false;              // --prueba: tells what would change, touches nothing
     bool everyFile = false;          // --todos: a deletion may remove every file listed
+    // --y SECCION CLAVE CONDICION, each its three words, in the order given.
+    QList<QStringList> also;
+    std::optional<QStringList> writeTo;   // --escribir SECCION CLAVE VALOR
+    std::optional<QString> top;           // --top N, as given
 };
 
 struct ParsedLine {

@@ -57,9 +57,10 @@ private:
     {
         const Field::Kind byValue = m_over == Over::Values ? Field::Text : Field::Absent;
         const Field::Kind newValue = m_run.mode == Mode::Change ? Field::Text : Field::Absent;
+        // A change tells the key it writes.
         m_c.out.record({{QStringLiteral("archivo"), name},
-                        {QStringLiteral("seccion"), m_run.section, false, byValue},
-                        {QStringLiteral("clave"), m_run.keys.value(0), false, byValue},
+                        {QStringLiteral("seccion"), m_run.writtenSection(), false, byValue},
+                        {QStringLiteral("clave"), m_run.writtenKey(), false, byValue},
                         {QStringLiteral("valor"), m_run.newValue, false, newValue},
                         {QStringLiteral("accion"), action, false}});
     }
@@ -154,14 +155,28 @@ int runOnValues(const Context& c, Mode mode)
         return c.fail(clitexts::emptyCondition());
     if (!lineCondition(c, conditionText) || !testedKeys(c, section, key))
         return Failed;
+    const std::optional<std::vector<runs::FurtherCondition>> also = furtherConditions(c, true);
+    if (!also)
+        return Failed;
     RunDescription run;
     run.mode = mode;
     run.section = section;
     run.keys = QStringList{key};
     run.condition = conditionText;
+    run.also = *also;
     if (mode == Mode::Change) {
         run.command = QStringLiteral("velmora-cli cambiar");
-        run.newValue = c.argument(3);
+        if (const std::optional<QStringList>& other = c.invocation.writeTo) {
+            // Written as the list spells it, where the key is added.
+            const std::optional<QString> written = listedKey(c, other->at(0), other->at(1));
+            if (!written)
+                return Failed;
+            run.writeSection = other->at(0);
+            run.writeKey = *written;
+            run.newValue = other->at(2);
+        } else {
+            run.newValue = c.argument(3);
+        }
         if (run.newValue.contains(QLatin1Char('\n')) || run.newValue.contains(QLatin1Char('\r')))
             return c.fail(clitexts::valueWithLineBreak());
         bool fits = true;

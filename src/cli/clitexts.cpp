@@ -15,8 +15,9 @@ struct CommandText {
     QString help;      // what it does, its options and examples
 };
 
-// What every run that changes or deletes files does; a deletion also takes --todos.
-QString runNotes(bool deletes)
+// What every run that changes or deletes files does; a deletion also takes
+// --todos, a run by value --y, a change --escribir.
+QString runNotes(bool deletes, bool byValue)
 {
     return QStringLiteral(
     "Recorre los archivos en el orden de listar, con las mismas reglas que la ventana: antes de cambiar o\n"
@@ -32,6 +33,8 @@ QString runNotes(bool deletes)
                          "  --todos    deja eliminar todos los archivos listados; sin él, una eliminación que se los\n"
                          "             llevaría a todos se rechaza antes de tocar nada (--prueba los lista y lo avisa)\n")
                    : QString())
+        % (byValue ? furtherConditionHelp() : QString())
+        % (byValue && !deletes ? writtenKeyHelp() : QString())
         % QStringLiteral(
     "\n"
     "Sale con 0 si cambió o eliminó algo, con 1 si nada cumple, con 2 si algún archivo no se pudo\n"
@@ -67,7 +70,7 @@ const std::vector<CommandText>& commandTexts()
                         "Ejemplos:\n"
                         "  velmora-cli leer Aldara.chr STATS GLD\n"
                         "  velmora-cli leer Aldara.chr INIT Desc --json\n")},
-        {QStringLiteral("buscar"), QStringLiteral("[--todas] [--valores] SECCION CLAVE CONDICION"),
+        {QStringLiteral("buscar"), QStringLiteral("[--todas] [--valores] [--y SECCION CLAVE CONDICION]... SECCION CLAVE CONDICION"),
          QStringLiteral("los archivos cuyo valor cumple la condición"),
          QStringLiteral("Los archivos en los que el valor de CLAVE en [SECCION] cumple la CONDICION, en el orden de\n"
                         "listar. SECCION y CLAVE son de las listas de velmora.ini, como en la ventana (sin importar\n"
@@ -84,15 +87,52 @@ const std::vector<CommandText>& commandTexts()
                         "Opciones:\n"
                         "  --todas    prueba cada clave de la lista de la sección (el [TODO] de la ventana);\n"
                         "             entonces no se da CLAVE, y un archivo sale una vez por clave que cumple\n"
-                        "  --valores  escribe también el valor (y la clave, con --todas), separados por tabulaciones\n"
+                        "  --valores  escribe también el valor (y la clave, con --todas), separados por tabulaciones\n")
+             % furtherConditionHelp()
+             % QStringLiteral(
                         "Con --json: {\"archivo\", \"seccion\", \"clave\"}, y \"valor\" con --valores.\n"
                         "Sale con 0 si algún archivo cumple, con 1 si ninguno.\n"
                         "\n"
                         "Ejemplos:\n"
                         "  velmora-cli buscar STATS GLD '>10000000'\n"
+                        "  velmora-cli buscar STATS GLD '>1000000' --y STATS ELV '<10'\n"
                         "  velmora-cli buscar STATS GLD '>10000000' --valores --carpeta /srv/drevanth\n"
                         "  velmora-cli buscar --todas FLAGS '=1'\n"
                         "  velmora-cli buscar INIT Desc 'Señora'\n")},
+        {QStringLiteral("resumen"), QStringLiteral("[--top N] [--y SECCION CLAVE CONDICION]... SECCION CLAVE"),
+         QStringLiteral("cómo se reparte el valor de una clave entre los archivos"),
+         QStringLiteral("Cómo se reparte el valor de CLAVE en [SECCION] entre los archivos de personajes, en una sola\n"
+                        "pasada: cuántos archivos tienen la clave y cuántos un número en ella; mínimo, máximo, media,\n"
+                        "mediana y percentiles 90, 99 y 99,9; los N archivos de valor más alto y los N de valor más\n"
+                        "bajo (a igual valor, en el orden de listar), y un histograma que cabe en 80 columnas.\n"
+                        "De cada archivo cuenta el valor que lee el programa: el de la primera línea de la clave en la\n"
+                        "primera sección de ese nombre. Es un número si se lee entero, como el de una condición (10,\n"
+                        "-3, 2.5, 1E6, &HFF); otro valor (vacío, 57-1, rico) cuenta como «con la clave» pero no entra\n"
+                        "en las cifras. Las cifras son exactas; un percentil es el valor de un archivo: el del puesto\n"
+                        "p% de los números de menor a mayor, redondeado hacia arriba (la mediana de una cantidad par\n"
+                        "es el menor de los dos del medio).\n"
+                        "Las barras del histograma son lineales, de un ancho redondo (1, 2 o 5 por una potencia de\n"
+                        "diez); si ningún valor es negativo y el máximo llega a 100 veces la mediana de los mayores\n"
+                        "que cero, logarítmicas (de potencia de diez en potencia de diez, partidas en 2 y 5 si caben),\n"
+                        "con una barra aparte para los ceros. Cada barra va desde su primer valor hasta antes del\n"
+                        "segundo; la última incluye el segundo.\n"
+                        "\n"
+                        "Opciones:\n"
+                        "  --top N    cuántos archivos en cada punta (10 si no se da; 0: ninguno)\n")
+             % furtherConditionHelp()
+             % QStringLiteral(
+                        "Con --json, un solo objeto: {\"seccion\", \"clave\", \"leidos\", \"cumplen\", \"con_clave\",\n"
+                        "\"numericos\", \"minimo\", \"maximo\", \"media\", \"mediana\", \"p90\", \"p99\", \"p99_9\" (null sin\n"
+                        "números), \"escala\" (\"lineal\" o \"logaritmica\"), \"histograma\": [{\"desde\", \"hasta\",\n"
+                        "\"archivos\"}], \"mas_altos\" y \"mas_bajos\": [{\"archivo\", \"valor\"}]}.\n"
+                        "Los archivos que no se pudieron leer se nombran en la salida de errores. Sale con 0 si algún\n"
+                        "valor es un número, con 1 si ninguno, con 2 si la línea está mal y con 3 si se detuvo con\n"
+                        "Ctrl-C (escribe las cifras de los archivos leídos hasta entonces).\n"
+                        "\n"
+                        "Ejemplos:\n"
+                        "  velmora-cli resumen STATS GLD\n"
+                        "  velmora-cli resumen STATS GLD --top 20 --y STATS ELV '<10'\n"
+                        "  velmora-cli resumen STATS ELV --json\n")},
         {QStringLiteral("buscar-nombre"), QStringLiteral("TEXTO"),
          QStringLiteral("los archivos con TEXTO en el nombre"),
          QStringLiteral("Los archivos con TEXTO en el nombre (extensión incluida, sin importar mayúsculas), como la\n"
@@ -105,39 +145,47 @@ const std::vector<CommandText>& commandTexts()
          QStringLiteral("las corridas guardadas en respaldo/, con su resumen"),
          QStringLiteral("Las corridas guardadas en respaldo/, de la más vieja a la más nueva, con el resumen de su\n"
                         "run.txt separado por tabulaciones, bajo una línea con los nombres de las columnas: carpeta,\n"
-                        "inicio, fin, resultado, archivos, comando, sección, clave, condición y valor nuevo. Los\n"
-                        "valores cambiados de a uno (escribir, el editor de la ventana) van en una corrida por día,\n"
-                        "AAAAMMDD-ediciones. Solo lee: no sigue enlaces.\n"
+                        "inicio, fin, resultado, archivos, comando, sección, clave, condición, valor nuevo, y la\n"
+                        "sección y la clave escritas (un cambiar con --escribir) y las condiciones --y, separadas\n"
+                        "por \"; \". Los valores cambiados de a uno (escribir, el editor de la ventana) van en una\n"
+                        "corrida por día, AAAAMMDD-ediciones. Solo lee: no sigue enlaces.\n"
                         "Con --json: {\"carpeta\", \"inicio\", \"fin\", \"resultado\", \"archivos\", \"comando\",\n"
-                        "\"seccion\", \"clave\", \"condicion\", \"valor_nuevo\"}.\n"
+                        "\"seccion\", \"clave\", \"condicion\", \"valor_nuevo\", \"seccion_escrita\", \"clave_escrita\",\n"
+                        "\"condiciones_y\"}.\n"
                         "\n"
                         "Ejemplos:\n"
                         "  velmora-cli respaldos\n"
                         "  velmora-cli respaldos --json\n")},
-        {QStringLiteral("cambiar"), QStringLiteral("[--prueba] SECCION CLAVE CONDICION VALOR"),
+        {QStringLiteral("cambiar"),
+         QStringLiteral("[--prueba] [--y SECCION CLAVE CONDICION]... SECCION CLAVE CONDICION "
+                        "(VALOR | --escribir SECCION CLAVE VALOR)"),
          QStringLiteral("escribe VALOR en CLAVE de los archivos que cumplen la condición"),
          QStringLiteral("Escribe VALOR como valor de CLAVE en [SECCION] de cada archivo en el que esa clave cumple la\n"
                         "CONDICION (como en buscar; no puede estar vacía). Solo cambia esa línea del archivo.\n")
-             % runNotes(false)
+             % runNotes(false, true)
              % QStringLiteral("\n"
                               "Ejemplos:\n"
                               "  velmora-cli cambiar STATS GLD '>10000000' 10000000 --prueba\n"
                               "  velmora-cli cambiar STATS GLD '>10000000' 10000000\n"
+                              "  velmora-cli cambiar STATS ELV '<5' --escribir INVENTORY Obj1 57-1\n"
+                              "  velmora-cli cambiar STATS GLD '>1000000' 0 --y STATS ELV '<10' --prueba\n"
                               "  velmora-cli cambiar FLAGS Muerto '=1' 0 --json --carpeta /srv/drevanth\n")},
-        {QStringLiteral("eliminar"), QStringLiteral("[--prueba] [--todos] SECCION CLAVE CONDICION"),
+        {QStringLiteral("eliminar"),
+         QStringLiteral("[--prueba] [--todos] [--y SECCION CLAVE CONDICION]... SECCION CLAVE CONDICION"),
          QStringLiteral("elimina los archivos que cumplen la condición"),
          QStringLiteral("Elimina cada archivo en el que CLAVE en [SECCION] cumple la CONDICION (como en buscar; no\n"
                         "puede estar vacía).\n")
-             % runNotes(true)
+             % runNotes(true, true)
              % QStringLiteral("\n"
                               "Ejemplos:\n"
                               "  velmora-cli eliminar STATS ELV '<2' --prueba\n"
+                              "  velmora-cli eliminar STATS ELV '<2' --y STATS EXP '=0'\n"
                               "  velmora-cli eliminar STATS ELV '<2'\n")},
         {QStringLiteral("eliminar-nombre"), QStringLiteral("[--prueba] [--todos] TEXTO"),
          QStringLiteral("elimina los archivos con TEXTO en el nombre"),
          QStringLiteral("Elimina los archivos con TEXTO en el nombre (como buscar-nombre; no puede estar vacío), como\n"
                         "\"y Eliminar\" de la ventana. Un archivo que no se puede eliminar se nombra y se sigue.\n")
-             % runNotes(true)
+             % runNotes(true, false)
              % QStringLiteral("\n"
                               "Ejemplos:\n"
                               "  velmora-cli eliminar-nombre prueba_ --prueba\n"
@@ -613,7 +661,8 @@ QStringList backupColumns()
 {
     return {QStringLiteral("carpeta"), QStringLiteral("inicio"), QStringLiteral("fin"), QStringLiteral("resultado"),
             QStringLiteral("archivos"), QStringLiteral("comando"), QStringLiteral("sección"), QStringLiteral("clave"),
-            QStringLiteral("condición"), QStringLiteral("valor nuevo")};
+            QStringLiteral("condición"), QStringLiteral("valor nuevo"), QStringLiteral("sección escrita"),
+            QStringLiteral("clave escrita"), QStringLiteral("condiciones --y")};
 }
 
 QString runsFolderLink(const QString& folder)
@@ -841,9 +890,10 @@ QString progressLine(Activity activity, int done, int total, int matches, double
 {
     const QString left = secondsLeft < 60 ? QStringLiteral("%1 s").arg(std::ceil(secondsLeft))
                                           : QStringLiteral("%1 min").arg(std::ceil(secondsLeft / 60));
-    const QString verb = activity == Activity::Changing   ? QStringLiteral("Cambiando")
-                       : activity == Activity::Deleting ? QStringLiteral("Eliminando")
-                                                        : QStringLiteral("Buscando");
+    const QString verb = activity == Activity::Changing      ? QStringLiteral("Cambiando")
+                       : activity == Activity::Deleting    ? QStringLiteral("Eliminando")
+                       : activity == Activity::Summarizing ? QStringLiteral("Resumiendo")
+                                                           : QStringLiteral("Buscando");
     return QStringLiteral("%1 %2/%3 archivos, %4, %5 archivos/s, faltan %6")
         .arg(verb)
         .arg(done)
@@ -851,6 +901,121 @@ QString progressLine(Activity activity, int done, int total, int matches, double
         .arg(matches == 1 ? QStringLiteral("1 coincidencia") : QStringLiteral("%1 coincidencias").arg(matches))
         .arg(qRound64(filesPerSecond))
         .arg(left);
+}
+
+// --y, --escribir and resumen.
+
+QStringList furtherConditionWords()
+{
+    return {QStringLiteral("SECCION"), QStringLiteral("CLAVE"), QStringLiteral("CONDICION")};
+}
+
+QStringList writtenKeyWords()
+{
+    return {QStringLiteral("SECCION"), QStringLiteral("CLAVE"), QStringLiteral("VALOR")};
+}
+
+QString optionNeedsWords(const QString& option, const QStringList& words)
+{
+    return (words.size() == 1 ? QStringLiteral("falta ") : QStringLiteral("faltan ")) % words.join(u' ')
+        % u" después de " % option % u'.';
+}
+
+QString emptyFurtherCondition(const QString& section, const QString& key)
+{
+    return u"la condición de --y " % section % u' ' % key
+        % QStringLiteral(" está vacía: la cumpliría cada archivo con algún valor en la clave. Escribí qué buscar.");
+}
+
+QString badTop(const QString& given)
+{
+    return u"--top lleva un número entero de archivos, 0 o más: no " % quoted(given) % u'.';
+}
+
+QString furtherConditionHelp()
+{
+    return QStringLiteral(
+        "  --y SECCION CLAVE CONDICION\n"
+        "             una condición más, sobre otra clave (o la misma): el archivo tiene que cumplir\n"
+        "             todas. Se puede repetir. SECCION y CLAVE son de las listas de velmora.ini, y\n"
+        "             CONDICION sigue las reglas de la del comando; una que no se lee entera se\n"
+        "             rechaza (sale con 2) antes de leer ningún archivo\n");
+}
+
+QString writtenKeyHelp()
+{
+    return QStringLiteral(
+        "  --escribir SECCION CLAVE VALOR\n"
+        "             escribe VALOR en otra clave que la probada (entonces no se da el VALOR de\n"
+        "             siempre). SECCION y CLAVE son de las listas de velmora.ini. Si la clave no está\n"
+        "             en la sección, la agrega al final de la sección; si el archivo no tiene la\n"
+        "             sección, no la agrega: la corrida se detiene en ese archivo (--prueba también\n"
+        "             lo dice). run.txt anota la clave escrita, y restaurar deshace la corrida como\n"
+        "             cualquier otra\n");
+}
+
+QString summaryHead(const QString& section, const QString& key, int read, int counted, bool further)
+{
+    QString head = u'[' % section % u"] " % key % u": " % QString::number(read)
+        % (read == 1 ? QStringLiteral(" archivo leído") : QStringLiteral(" archivos leídos"));
+    if (further)
+        head += u", " % QString::number(counted)
+            % (counted == 1 ? QStringLiteral(" cumple las condiciones --y") : QStringLiteral(" cumplen las condiciones --y"));
+    return head % u'.';
+}
+
+QString summaryFigure(SummaryFigure figure)
+{
+    switch (figure) {
+    case SummaryFigure::Held:
+        return QStringLiteral("con la clave");
+    case SummaryFigure::Numeric:
+        return QStringLiteral("con un número");
+    case SummaryFigure::Min:
+        return QStringLiteral("mínimo");
+    case SummaryFigure::Max:
+        return QStringLiteral("máximo");
+    case SummaryFigure::Mean:
+        return QStringLiteral("media");
+    case SummaryFigure::Median:
+        return QStringLiteral("mediana");
+    case SummaryFigure::P90:
+        return QStringLiteral("percentil 90");
+    case SummaryFigure::P99:
+        return QStringLiteral("percentil 99");
+    case SummaryFigure::P999:
+        return QStringLiteral("percentil 99,9");
+    }
+    return {};
+}
+
+QString histogramTitle(bool logarithmic, int bins, const QString& width)
+{
+    const QString count = bins == 1 ? QStringLiteral("1 barra") : QString::number(bins) % QStringLiteral(" barras");
+    if (logarithmic)
+        return u"Histograma (escala logarítmica, " % count % QStringLiteral("; cada barra: desde <= valor < hasta):");
+    return u"Histograma (escala lineal, " % count % (width.isEmpty() ? QString() : u" de " % width)
+        % QStringLiteral("; cada barra: desde <= valor < hasta):");
+}
+
+QString highestTitle(int files)
+{
+    return files == 1 ? QStringLiteral("El más alto:") : u"Los " % QString::number(files) % u" más altos:";
+}
+
+QString lowestTitle(int files)
+{
+    return files == 1 ? QStringLiteral("El más bajo:") : u"Los " % QString::number(files) % u" más bajos:";
+}
+
+QString noNumbers(const QString& section, const QString& key)
+{
+    return u"ningún valor de " % key % u" en [" % section % QStringLiteral("] es un número: no hay cifras ni histograma.");
+}
+
+QString summaryStopped(int done, int total)
+{
+    return QStringLiteral("Detenido a pedido después de %1 de %2 archivos: las cifras son de esos.").arg(done).arg(total);
 }
 
 }  // namespace clitexts

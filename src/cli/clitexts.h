@@ -143,8 +143,30 @@ QString yesNo(bool yes);
 // Standard output could not take every result.
 QString outputFailed();
 
-// The line a long search, change or deletion run draws on a terminal.
-enum class Activity { Searching, Changing, Deleting };
+// The line a long search, change, deletion or summary run draws on a terminal.
+enum class Activity { Searching, Changing, Deleting, Summarizing };
 QString progressLine(Activity activity, int done, int total, int matches, double filesPerSecond, double secondsLeft);
+
+// --y, --escribir and resumen.
+// The words that follow each option, as its usage names them.
+QStringList furtherConditionWords();   // --y
+QStringList writtenKeyWords();         // --escribir
+QString optionNeedsWords(const QString& option, const QStringList& words);
+QString emptyFurtherCondition(const QString& section, const QString& key);
+QString badTop(const QString& given);
+// What the help of buscar, cambiar and eliminar tells of --y; of cambiar, of --escribir.
+QString furtherConditionHelp();
+QString writtenKeyHelp();
+// The report of resumen: its head, the names of its figures (in the order
+// of summaryFigures), the histogram's title, the lists at either end, and
+// what is said where no value is a number, or a stop came first.
+QString summaryHead(const QString& section, const QString& key, int read, int counted, bool further);
+enum class SummaryFigure { Held, Numeric, Min, Max, Mean, Median, P90, P99, P999 };
+QString summaryFigure(SummaryFigure figure);
+QString histogramTitle(bool logarithmic, int bins, const QString& width);
+QString highestTitle(int files);
+QString lowestTitle(int files);
+QString noNumbers(const QString& section, const QString& key);
+QString summaryStopped(int done, int total);
 
 }  // namespace clitexts

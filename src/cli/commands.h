@@ -6,12 +6,15 @@
 #include "output.h"
 #include "settings/appsettings.h"
 
+#include "runs/runrecordtext.h"
 #include "search/condition.h"
+#include "search/filetest.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <optional>
+#include <vector>
 
 namespace cli {
 
@@ -35,6 +38,7 @@ int listFiles(const Context& c);     // listar
 int showReport(const Context& c);    // ver
 int readValue(const Context& c);     // leer
 int searchContent(const Context& c); // buscar
+int summarizeKey(const Context& c);  // resumen
 int searchNames(const Context& c);   // buscar-nombre
 int listBackups(const Context& c);   // respaldos
 int changeValues(const Context& c);  // cambiar
@@ -46,6 +50,15 @@ int restoreRun(const Context& c);    // restaurar
 // The condition typed on the line, as search::readCondition accepts it;
 // nothing after a message, "!" alone included.
 std::optional<search::Condition> lineCondition(const Context& c, const QString& text);
+// The key of the section as velmora.ini's list spells it, after the checks
+// testedKeys makes of a single key; nothing after a message.
+std::optional<QString> listedKey(const Context& c, const QString& section, const QString& key);
+// The conditions of --y, each held to the rules of the command's own: read
+// as lineCondition reads it (refused empty where `emptyRefused`), on a
+// section and key of velmora.ini's lists; nothing after a message.
+std::optional<std::vector<runs::FurtherCondition>> furtherConditions(const Context& c, bool emptyRefused);
+// The same, ready to test.
+std::vector<search::KeyCondition> keyConditions(const std::vector<runs::FurtherCondition>& conditions);
 // The keys of the section a command tests, as the window's Key list gives
 // them (every key of the list with --todas); nothing after a message.
 std::optional<QStringList> testedKeys(const Context& c, const QString& section, const QString& key);

@@ -34,13 +34,16 @@ const std::vector<Command>& commands()
         {QStringLiteral("ver"), {file}, {}, true, showReport},
         {QStringLiteral("leer"), {file, section, key}, {}, true, readValue},
         {QStringLiteral("buscar"), {section, key, QStringLiteral("CONDICION")},
-         {QStringLiteral("--todas"), QStringLiteral("--valores")}, true, searchContent},
+         {QStringLiteral("--todas"), QStringLiteral("--valores"), QStringLiteral("--y")}, true, searchContent},
+        {QStringLiteral("resumen"), {section, key}, {QStringLiteral("--top"), QStringLiteral("--y")}, true, summarizeKey},
         {QStringLiteral("buscar-nombre"), {QStringLiteral("TEXTO")}, {}, true, searchNames},
         {QStringLiteral("respaldos"), {}, {}, false, listBackups},
         {QStringLiteral("cambiar"), {section, key, QStringLiteral("CONDICION"), QStringLiteral("VALOR")},
-         {QStringLiteral("--prueba"), QStringLiteral("--todas")}, true, changeValues, true},
+         {QStringLiteral("--prueba"), QStringLiteral("--todas"), QStringLiteral("--y"), QStringLiteral("--escribir")},
+         true, changeValues, true},
         {QStringLiteral("eliminar"), {section, key, QStringLiteral("CONDICION")},
-         {QStringLiteral("--prueba"), QStringLiteral("--todas"), QStringLiteral("--todos")}, true, deleteByValue, true},
+         {QStringLiteral("--prueba"), QStringLiteral("--todas"), QStringLiteral("--todos"), QStringLiteral("--y")}, true,
+         deleteByValue, true},
         {QStringLiteral("eliminar-nombre"), {QStringLiteral("TEXTO")},
          {QStringLiteral("--prueba"), QStringLiteral("--todos")}, true, deleteByName, true},
         {QStringLiteral("escribir"), {file, section, key, QStringLiteral("VALOR")}, {}, true, writeValue},
@@ -69,6 +72,8 @@ QString lineError(const Command& command, const Invocation& in)
     QStringList names = command.arguments;
     if (in.all)   // every key of the section's list stands for CLAVE
         names.removeAll(QStringLiteral("CLAVE"));
+    if (in.writeTo)   // the value comes with the key it is written to
+        names.removeAll(QStringLiteral("VALOR"));
     if (in.arguments.size() < names.size())
         return clitexts::missingArgument(names[in.arguments.size()], command.name);
     if (in.arguments.size() > names.size())

@@ -122,6 +122,13 @@ void Output::header(const QStringList& names)
         put((names.join(QLatin1Char('\t')) + QLatin1Char('\n')).toUtf8());
 }
 
+void Output::document(const QJsonObject& object)
+{
+    if (m_resultsOnTerminal)
+        clearProgress();
+    write(stdout, QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n');
+}
+
 void Output::message(const QString& text)
 {
     clearProgress();

@@ -6,6 +6,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QJsonObject>
 #include <QString>
 #include <QStringEncoder>
 
@@ -41,6 +42,8 @@ public:
     // The names of the fields of the records that follow, as the first
     // line of the text; nothing in JSON.
     void header(const QStringList& names);
+    // A result that is one JSON object of its own shape, on one line.
+    void document(const QJsonObject& object);
     // A message: the program's name, then the text.
     void message(const QString& text);
     // Text for the reader, as it is: the help.

@@ -59,6 +59,9 @@ int listBackups(const Context& c)
         else if (!read)
             c.out.message(clitexts::runRecordUnreadable(run.name));
         const QString result = read && run.text.result.isEmpty() ? clitexts::runNotEnded() : run.text.result;
+        QStringList also;
+        for (const runs::FurtherCondition& further : run.text.also)
+            also.append(further.section + u' ' + further.key + u' ' + further.condition);
         c.out.record({{QStringLiteral("carpeta"), run.name},
                       told(QStringLiteral("inicio"), run.text.started),
                       told(QStringLiteral("fin"), run.text.ended),
@@ -69,7 +72,10 @@ int listBackups(const Context& c)
                       told(QStringLiteral("seccion"), run.text.section),
                       told(QStringLiteral("clave"), run.text.key),
                       told(QStringLiteral("condicion"), run.text.condition),
-                      told(QStringLiteral("valor_nuevo"), run.text.newValue, run.text.hasNewValue)});
+                      told(QStringLiteral("valor_nuevo"), run.text.newValue, run.text.hasNewValue),
+                      told(QStringLiteral("seccion_escrita"), run.text.writtenSection),
+                      told(QStringLiteral("clave_escrita"), run.text.writtenKey),
+                      told(QStringLiteral("condiciones_y"), also.join(QStringLiteral("; ")))});
     }
     return Done;
 }

@@ -36,17 +36,52 @@ std::optional<search::Condition> lineCondition(const Context& c, const QString& 
     return std::nullopt;
 }
 
-std::optional<QStringList> testedKeys(const Context& c, const QString& section, const QString& key)
+namespace {
+
+// The section's key list, whole; nothing after a message.
+const KeyList* sectionKeys(const Context& c, const QString& section)
 {
     const KeyList* list = c.settings.keyList(section);
     if (!list) {
         c.fail(clitexts::unknownSection(section, c.settings.sections));
-        return std::nullopt;
+        return nullptr;
     }
     if (!list->ok) {
         c.fail(clitexts::badKeyList(section));
+        return nullptr;
+    }
+    return list;
+}
+
+std::optional<QString> keyOfList(const Context& c, const KeyList& list, const QString& section, const QString& key)
+{
+    if (indexOfName({kAllKeys}, key) == 0) {   // also as a key of the list, case aside
+        c.fail(clitexts::allKeysAsKey());
         return std::nullopt;
     }
+    const qsizetype at = indexOfName(list.keys, key);
+    if (at < 0) {
+        QStringList named = list.keys;
+        named.removeAll(kAllKeys);
+        c.fail(clitexts::unknownKey(key, section, named));
+        return std::nullopt;
+    }
+    return list.keys.at(at);
+}
+
+}  // namespace
+
+std::optional<QString> listedKey(const Context& c, const QString& section, const QString& key)
+{
+    const KeyList* list = sectionKeys(c, section);
+    return list ? keyOfList(c, *list, section, key) : std::nullopt;
+}
+
+std::optional<QStringList> testedKeys(const Context& c, const QString& section, const QString& key)
+{
+    const KeyList* list = sectionKeys(c, section);
+    if (!list)
+        return std::nullopt;
     if (c.invocation.all) {
         // "[TODO]" heads the list; every key after it is tested.
         if (list->keys.value(0) != kAllKeys) {
@@ -55,16 +90,8 @@ std::optional<QStringList> testedKeys(const Context& c, const QString& section, 
         }
         return list->keys.mid(1);
     }
-    if (indexOfName({kAllKeys}, key) == 0) {   // also as a key of the list, case aside
-        c.fail(clitexts::allKeysAsKey());
+    if (!keyOfList(c, *list, section, key))
         return std::nullopt;
-    }
-    if (indexOfName(list->keys, key) < 0) {
-        QStringList named = list->keys;
-        named.removeAll(kAllKeys);
-        c.fail(clitexts::unknownKey(key, section, named));
-        return std::nullopt;
-    }
     return QStringList{key};
 }
 
@@ -109,12 +136,15 @@ int searchContent(const Context& c)
     const std::optional<QStringList> keys = testedKeys(c, section, all ? QString() : c.argument(1));
     if (!keys)
         return Failed;
+    const std::optional<std::vector<runs::FurtherCondition>> also = furtherConditions(c, false);
+    if (!also)
+        return Failed;
 
     // A snapshot: each file as it was when it was read, the matches printed
     // once all are read (search::searchFolder).
     Progress progress(c.out, 0);
     const search::FolderSearchResult found = search::searchFolder(
-        c.settings.chrPath, c.settings.characterPattern(), search::fileTest(section, *keys, *condition),
+        c.settings.chrPath, c.settings.characterPattern(), search::fileTest(section, *keys, *condition, keyConditions(*also)),
         {.keys = showsKeys(c.invocation)}, [&](const search::FolderSearchProgress& now) {
             progress.setTotal(now.listed);
             progress.update(now.done, now.matches);

@@ -349,11 +349,11 @@ void TestCli::listsRunFolders()
     QCOMPARE(run.exit, 0);
     QCOMPARE(run.lines(),
              (QStringList{QString::fromUtf8("carpeta\tinicio\tfin\tresultado\tarchivos\tcomando\tsección\tclave\tcondición\t"
-                                            "valor nuevo"),
+                                            "valor nuevo\tsección escrita\tclave escrita\tcondiciones --y"),
                           "20260101-120000\t2026-01-01 12:00:00\t2026-01-01 12:00:01\tterminada\t2\tBuscar y Cambiar\t"
-                          "STATS\tGLD\t>100\tNiño",
-                          "20260101-120000-2\t2026-01-01 12:00:30\t\tsin terminar\t1\tEliminar Sel\t\t\t\t",
-                          "20260101-140000\t\t\t\t\t\t\t\t\t"}));
+                          "STATS\tGLD\t>100\tNiño\t\t\t",
+                          "20260101-120000-2\t2026-01-01 12:00:30\t\tsin terminar\t1\tEliminar Sel\t\t\t\t\t\t\t",
+                          "20260101-140000\t\t\t\t\t\t\t\t\t\t\t\t"}));
     QVERIFY(QString::fromUtf8(run.err).contains(QStringLiteral("20260101-140000 es un enlace")));
 
     const CliRun json = runCli(with({QStringLiteral("respaldos"), QStringLiteral("--json")}, f));

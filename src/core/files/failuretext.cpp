@@ -111,6 +111,11 @@ QString notNotedReason()
     return u"no se pudo anotar en el run.txt de respaldo (" % failureReason(fsys::lastFailure(), Action::Write) % u')';
 }
 
+QString noSectionReason(const QString& section)
+{
+    return u"no tiene la secci\u00f3n [" % section % QStringLiteral("], y la corrida no agrega secciones");
+}
+
 QString failureLine(const QString& name, const QString& reason)
 {
     return name % u": " % reason % u'.';

@@ -32,6 +32,10 @@ QString notKeptReason();
 // could not be written. From fsys::lastFailure(), so ask right after.
 QString notNotedReason();
 
+// Why a change that writes another key than the one it tests stopped at a
+// match: the file has no section of that name, and such a run adds none.
+QString noSectionReason(const QString& section);
+
 // The line that goes under a failed run's message: "b.chr: es de solo lectura."
 QString failureLine(const QString& name, const QString& reason);
 

@@ -42,9 +42,15 @@ QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& sectio
 
 QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
 {
+    return FindVarBytesInSection(sectionLines, section, key).value_or(QByteArrayView());
+}
+
+std::optional<QByteArrayView> FindVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section,
+                                                    const QByteArray& key)
+{
     const auto found = profile::findValue(sectionLines, section, key);
     if (!found)
-        return {};
+        return std::nullopt;
     return found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1));
 }
 

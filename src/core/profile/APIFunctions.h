@@ -28,6 +28,10 @@ QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& sectio
 // The bytes of that value before it is decoded: a view into the section's
 // lines, for tests that need no text.
 QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key);
+// The same, or nothing where the key is not there: a key with an empty
+// value is told apart from a missing one.
+std::optional<QByteArrayView> FindVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section,
+                                                    const QByteArray& key);
 // Those of many keys of one section's lines at once, in the keys' order.
 void GetVarsBytes(const QByteArray& sectionLines, const profile::KeySet& keys, std::vector<QByteArrayView>& out);
 

@@ -38,6 +38,22 @@ constexpr std::chrono::milliseconds kYieldEvery{20};
 // rows, once its save has had the quiet period to end, a few times at most.
 constexpr int kComebacks = 3;
 
+// The run's test; nothing where a condition does not read.
+std::optional<search::FileTest> testOf(const RunDescription& run)
+{
+    const std::optional<search::Condition> condition = search::parseCondition(run.condition);
+    if (!condition)
+        return std::nullopt;
+    std::vector<search::KeyCondition> also;
+    for (const runs::FurtherCondition& further : run.also) {
+        std::optional<search::Condition> read = search::parseCondition(further.condition);
+        if (!read)
+            return std::nullopt;
+        also.push_back(search::keyCondition(further.section, further.key, std::move(*read)));
+    }
+    return search::fileTest(run.section, run.keys, *condition, std::move(also));
+}
+
 }  // namespace
 
 BulkRun::BulkRun(Over over, RunDescription run, search::FileList files, RunSink& sink, RunFolder* kept)
@@ -69,11 +85,10 @@ RunResult BulkRun::exec()
     }
     if (m_over == Over::Names)
         return overNames();
-    const std::optional<search::Condition> condition = search::parseCondition(m_run.condition);
-    if (!condition)   // "!" alone fails at the first file
+    const std::optional<search::FileTest> test = testOf(m_run);
+    if (!test)   // "!" alone fails at the first file
         return finish(m_files.size() == 0 ? RunFolder::End::Finished : RunFolder::End::Failed);
-    const search::FileTest test = search::fileTest(m_run.section, m_run.keys, *condition);
-    return m_run.mode == Mode::List ? listValues(test) : actOnValues(test);
+    return m_run.mode == Mode::List ? listValues(*test) : actOnValues(*test);
 }
 
 // Until the quiet period has passed since the latest of those saves, or a
@@ -198,6 +213,12 @@ RunResult BulkRun::listValues(const search::FileTest& test)
         if (result->readFailed()) {
             m_sink.unreadable(result->name, files::failureReason(result->failure, files::Action::Read));
         } else if (result->exists && result->matches > 0) {
+            // A change's trial stops where the change would.
+            if (const QString why = unwritable(m_run, result->text); !why.isEmpty()) {
+                m_sink.failed(result->name, why);
+                endOn(result->name, why);
+                return finish(RunFolder::End::Failed);
+            }
             progress.matches += result->matches;
             m_sink.matched(result->name, result->matches);
         }

@@ -1,8 +1,10 @@
 #include "runs/rowfate.h"
 
 #include "files/failuretext.h"
+#include "platform/cp1252.h"
 #include "platform/settling.h"
 #include "profile/APIFunctions.h"
+#include "profile/profile.h"
 
 #include <optional>
 
@@ -35,7 +37,7 @@ RowFate change(const RowAction& action, RowFile& file)
         WriteFailure why = WriteFailure::None;
         QByteArray written;
         const int waiting = action.settling ? action.settling->size() : 0;
-        switch (ReplaceTestedVar(file.path(), testedStamp, action.run.section, action.run.keys.value(0),
+        switch (ReplaceTestedVar(file.path(), testedStamp, action.run.writtenSection(), action.run.writtenKey(),
                                  action.run.newValue, *keepIn, &why, &written, action.settling)) {
         case TestedWrite::Written:
             if (action.settling && action.settling->size() > waiting)
@@ -104,7 +106,19 @@ RowFate tested(const RowAction& action, RowFile& file)
         return {Fate::Unreadable, file.whyUnreadable()};
     if (!content)
         return {};
-    return {search::matchCount(*content, action.test) > 0 ? Fate::Done : Fate::NoMatch, {}};
+    if (search::matchCount(*content, action.test) == 0)
+        return {};
+    if (const QString why = unwritable(action.run, *content); !why.isEmpty() && action.run.mode == Mode::Change)
+        return failed(why);
+    return {Fate::Done, {}};
+}
+
+QString unwritable(const RunDescription& run, const QByteArray& content)
+{
+    if (run.mode == Mode::Delete || !run.writesAnotherKey())
+        return {};
+    const QByteArray section = cp1252::encode(run.writeSection);
+    return profile::firstSection(content, section).isEmpty() ? files::noSectionReason(run.writeSection) : QString();
 }
 
 RowFate actOn(const RowAction& action, RowFile& file)

@@ -38,6 +38,12 @@ struct RowAction {
     fsys::Settling* settling = nullptr;
 };
 
+// Why a match cannot take the run's write: a change that writes another key
+// than the one it tests writes it into its section, adding the key where it
+// is missing, but never adds the section. Empty where it can; always for
+// any other run.
+QString unwritable(const RunDescription& run, const QByteArray& content);
+
 // The file as it is now, tested: Done for a match. A change or a deletion
 // ends at a file it cannot read, which may hold a match; a missing file, or
 // a folder in its place, is no match.

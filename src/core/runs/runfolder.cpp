@@ -157,7 +157,8 @@ bool RunFolder::make(const QString& stem, int firstNumber)
     if (made != fsys::KeptFolder::Made::Made)
         return false;
     m_dayNumber = n - 1;
-    const QByteArray head = runs::headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue, m_started});
+    const QByteArray head = runs::headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue,
+                                             m_started, m_run.also, m_run.writtenSection, m_run.writtenKey});
     // Locked before it counts as a run, so that no other run ever sees it unlocked.
     if (!m_kept.lock() || !m_kept.create(runs::kRecordFile, head)) {
         m_kept.discard();

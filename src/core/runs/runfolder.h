@@ -47,6 +47,9 @@ public:
         QString key;
         QString condition;
         QString newValue;
+        std::vector<runs::FurtherCondition> also;
+        QString writtenSection;   // a change that writes another key than the one tested
+        QString writtenKey;
     };
     enum class End { Finished, Stopped, Failed };
     enum class Removal { Removed, Refused, Changed, Busy, NotKept, NotNoted };

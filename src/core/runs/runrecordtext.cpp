@@ -22,6 +22,10 @@ const QByteArray kSection = "Secci\xc3\xb3n: ";
 const QByteArray kKey = "Clave: ";
 const QByteArray kCondition = "Condici\xc3\xb3n: ";
 const QByteArray kNewValue = "Valor nuevo: ";
+// A further condition: its section, key and condition, split by TABs.
+const QByteArray kAlso = "Y: ";
+const QByteArray kWrittenSection = "Secci\xc3\xb3n escrita: ";
+const QByteArray kWrittenKey = "Clave escrita: ";
 const QByteArray kStarted = "Inicio: ";
 const QByteArray kEnded = "Fin: ";
 const QByteArray kResult = "Resultado: ";
@@ -132,6 +136,18 @@ std::optional<FileLine> readFileLine(const QByteArray& text, bool escapedRecord)
     return file;
 }
 
+std::optional<FurtherCondition> readAlso(const QByteArray& text, bool escapedRecord)
+{
+    const QList<QByteArray> fields = text.split('\t');
+    if (fields.size() != 3)
+        return std::nullopt;
+    std::optional<QByteArray> read[3];
+    for (int i = 0; i < 3; ++i)
+        if (!(read[i] = field(fields[i], escapedRecord)))
+            return std::nullopt;
+    return FurtherCondition{QString::fromUtf8(*read[0]), QString::fromUtf8(*read[1]), QString::fromUtf8(*read[2])};
+}
+
 }  // namespace
 
 QString runsFolder(const QString& appFolder)
@@ -229,6 +245,11 @@ QByteArray headLines(const RecordHead& head)
         text += valueLine(kSection, head.section) + valueLine(kKey, head.key);
     if (!head.condition.isEmpty())
         text += valueLine(kCondition, head.condition);
+    for (const FurtherCondition& also : head.also)
+        text += line(kAlso + escaped(also.section.toUtf8()) + '\t' + escaped(also.key.toUtf8()) + '\t'
+                     + escaped(also.condition.toUtf8()));
+    if (!head.writtenKey.isEmpty())
+        text += valueLine(kWrittenSection, head.writtenSection) + valueLine(kWrittenKey, head.writtenKey);
     if (!head.newValue.isNull())
         text += valueLine(kNewValue, head.newValue);
     return text + startLine(head.started) + line(kColumns);
@@ -275,7 +296,8 @@ RecordText readRecord(const QByteArray& bytes)
     const std::pair<QByteArray, QString*> heads[] = {
         {kCommand, &record.command},     {kSection, &record.section}, {kKey, &record.key},
         {kCondition, &record.condition}, {kNewValue, &record.newValue}, {kStarted, &record.started},
-        {kEnded, &record.ended},         {kResult, &record.result},
+        {kEnded, &record.ended},         {kResult, &record.result},   {kWrittenSection, &record.writtenSection},
+        {kWrittenKey, &record.writtenKey},
     };
     bool inFiles = false;
     for (const QByteArray& text : std::as_const(whole)) {
@@ -289,6 +311,11 @@ RecordText readRecord(const QByteArray& bytes)
         }
         if (text.startsWith(kColumnsStart)) {
             inFiles = true;
+            continue;
+        }
+        if (!inFiles && text.startsWith(kAlso)) {
+            if (std::optional<FurtherCondition> also = readAlso(text.mid(kAlso.size()), record.escaped))
+                record.also.push_back(std::move(*also));
             continue;
         }
         for (const auto& [head, value] : heads) {

@@ -29,6 +29,13 @@ enum class FileAction {
     Displaced,   // a save that stood in a deleted file's way back (older runs wrote it)
 };
 
+// A condition on another key that a run's files met as well, as typed.
+struct FurtherCondition {
+    QString section;
+    QString key;
+    QString condition;
+};
+
 // How a run ended, as its result line says.
 enum class RecordResult { Finished, Stopped, Failed, Interrupted };
 
@@ -39,6 +46,10 @@ struct RecordHead {
     QString condition;
     QString newValue;    // null where the run sets no value
     QDateTime started;
+    std::vector<FurtherCondition> also;
+    // A change that wrote another key than the one tested; empty otherwise.
+    QString writtenSection;
+    QString writtenKey;
 };
 
 struct FileLine {
@@ -61,6 +72,11 @@ struct RecordText {
     QString condition;
     QString newValue;
     bool hasNewValue = false;
+    std::vector<FurtherCondition> also;
+    // The key a change wrote where it was not the one tested; empty in any
+    // other record, older ones too: the change wrote the tested key.
+    QString writtenSection;
+    QString writtenKey;
     QString started;        // the first start line's
     QString ended;          // the last end line's
     QString result;         // the last result line's word

@@ -225,6 +225,14 @@ double readNumber(QByteArrayView bytes)
     return readNumberIn(bytes).value;
 }
 
+std::optional<double> wholeNumber(QByteArrayView bytes)
+{
+    const Number number = readNumberIn(bytes);
+    if (!number.whole || !std::isfinite(number.value))
+        return std::nullopt;
+    return number.value;
+}
+
 TypedCondition readCondition(const QString& typed)
 {
     TypedCondition read;

@@ -20,6 +20,11 @@ namespace search {
 double readNumber(QStringView text);
 // The same on a value's Windows-1252 bytes, which give the same number.
 double readNumber(QByteArrayView bytes);
+// The number a value holds when it reads whole, as a condition's operand
+// must (readCondition): digits there and nothing after them but blanks.
+// Nothing for any other value ("", "57-1", "rico") and for one too large
+// to be held (readNumber's infinity).
+std::optional<double> wholeNumber(QByteArrayView bytes);
 
 struct Condition {
     enum Kind { Greater, Less, Equal, NotEqual, GreaterOrEqual, LessOrEqual, Contains };

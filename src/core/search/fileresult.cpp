@@ -25,8 +25,12 @@ FileResult readAndTest(int row, const fsys::Folder& folder, const QString& name,
         result.stamp = folder.stamp(name);
         result.exists = result.stamp.exists && !result.stamp.isDir;
     }
-    if (result.exists)
+    if (result.exists && test.readsValue) {
+        result.reading = readKey(result.text, test);
+        result.matches = result.reading.counted ? 1 : 0;
+    } else if (result.exists) {
         result.matches = matchCount(result.text, test);
+    }
     return result;
 }
 

@@ -24,7 +24,8 @@ struct FileResult {
     fsys::FileStamp stamp;
     QByteArray bytes;                               // the file as read
     QByteArray text;                                // as the profile layer reads it
-    int matches = 0;
+    int matches = 0;                                // matchCount; for a summary's test, 1 where the file counts
+    KeyReading reading;                             // a summary's test (FileTest::readsValue): the key's value
     quint64 readMoment = 0;                         // the folder's changes before the read (FolderChanges::now)
 
     // The memory it holds: an unmarked file's text shares its bytes.

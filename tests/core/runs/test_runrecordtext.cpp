@@ -42,6 +42,8 @@ private slots:
     void onlyWholeLinesCount();
     void recordTakenUpAgain_data();
     void recordTakenUpAgain();
+    void tellsTheKeyWrittenAndTheFurtherConditions();
+    void aChangeOfTheTestedKeyNamesNoOther();
 };
 
 void TestRunRecordText::escapes_data()
@@ -125,6 +127,8 @@ void TestRunRecordText::readsOlderRecords()
     QCOMPARE(read.files[1].name, QByteArray("Pe\xc3\xb1" "a.chr"));
     QCOMPARE(read.files[1].action, runs::FileAction::Unnoted);
     QCOMPARE(read.result, QStringLiteral("interrumpida"));
+    QVERIFY(read.also.empty());
+    QVERIFY(read.writtenKey.isEmpty());
 }
 
 // A last piece without CR LF is no line: a killed writer's half line is not read.
@@ -169,6 +173,47 @@ void TestRunRecordText::recordTakenUpAgain()
     QCOMPARE(read.started, "2026-01-01 09:00:00 UTC");
     QCOMPARE(read.ended, end);
     QCOMPARE(int(read.files.size()), lines);
+// A change that tests one key and writes another says which, and the
+// further conditions its files met; any byte of them survives, none splits
+// a field or a line.
+void TestRunRecordText::tellsTheKeyWrittenAndTheFurtherConditions()
+{
+    runs::RecordHead head{QStringLiteral("velmora-cli cambiar"), QStringLiteral("STATS"), QStringLiteral("ELV"),
+                          QStringLiteral("<5"), QStringLiteral("57-1"), QDateTime::currentDateTimeUtc(), {}, {}, {}};
+    head.also = {{QStringLiteral("STATS"), QStringLiteral("GLD"), QStringLiteral(">1000000")},
+                 {QStringLiteral("INIT"), QStringLiteral("Desc"), QStringLiteral("a\tb\\c\r\nFin: x")}};
+    head.writtenSection = QStringLiteral("INVENTORY");
+    head.writtenKey = QStringLiteral("Obj1");
+    const QByteArray text = runs::headLines(head) + runs::fileLine(changedLine("a.chr"))
+        + runs::endLines(QDateTime::currentDateTimeUtc(), runs::RecordResult::Finished);
+    QVERIFY(text.contains("Secci\xc3\xb3n escrita: INVENTORY\r\nClave escrita: Obj1\r\nValor nuevo: 57-1\r\n"));
+    const runs::RecordText read = runs::readRecord(text);
+    QCOMPARE(read.key, QStringLiteral("ELV"));
+    QCOMPARE(read.condition, QStringLiteral("<5"));
+    QCOMPARE(read.writtenSection, QStringLiteral("INVENTORY"));
+    QCOMPARE(read.writtenKey, QStringLiteral("Obj1"));
+    QCOMPARE(read.newValue, QStringLiteral("57-1"));
+    QCOMPARE(read.also.size(), std::size_t(2));
+    QCOMPARE(read.also[0].key, QStringLiteral("GLD"));
+    QCOMPARE(read.also[0].condition, QStringLiteral(">1000000"));
+    QCOMPARE(read.also[1].section, QStringLiteral("INIT"));
+    QCOMPARE(read.also[1].condition, QStringLiteral("a\tb\\c\r\nFin: x"));
+    QVERIFY(read.ended.endsWith(QStringLiteral(" UTC")));   // no "Fin: x" line forged
+    QCOMPARE(read.files.size(), std::size_t(1));
+    QCOMPARE(read.result, QStringLiteral("terminada"));
+}
+
+// The record of a change of the tested key, as every run before wrote it:
+// no written key, no further condition.
+void TestRunRecordText::aChangeOfTheTestedKeyNamesNoOther()
+{
+    const runs::RecordText read = runs::readRecord(record({"a.chr"}));
+    QCOMPARE(read.key, QStringLiteral("GLD"));
+    QVERIFY(read.writtenSection.isEmpty() && read.writtenKey.isEmpty());
+    QVERIFY(read.also.empty());
+    QVERIFY(!runs::headLines({QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
+                              QStringLiteral(">0"), QStringLiteral("7"), QDateTime::currentDateTimeUtc(), {}, {}, {}})
+                 .contains("escrita"));
 }
 
 QTEST_GUILESS_MAIN(TestRunRecordText)

@@ -1,0 +1,129 @@
+#include "search/keysummary.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <optional>
+
+namespace search {
+namespace {
+
+// How long a wait for a read goes without a word to `progress`.
+constexpr std::chrono::milliseconds kProgressWait{20};
+
+// The value at rank ceil(share * count), from 1, of ascending values.
+double nearestRank(const std::vector<double>& sorted, double share)
+{
+    const double rank = std::ceil(share * double(sorted.size()));
+    const size_t at = size_t(std::clamp(rank, 1.0, double(sorted.size()))) - 1;
+    return sorted[at];
+}
+
+}  // namespace
+
+SummaryTally::SummaryTally(int top) : m_top(size_t(std::max(0, top))) {}
+
+bool SummaryTally::higherFirst(const Ranked& a, const Ranked& b)
+{
+    return a.value > b.value || (a.value == b.value && a.row < b.row);
+}
+
+bool SummaryTally::lowerFirst(const Ranked& a, const Ranked& b)
+{
+    return a.value < b.value || (a.value == b.value && a.row < b.row);
+}
+
+void SummaryTally::keep(std::vector<Ranked>& heap, const Ranked& entry, size_t size,
+                        bool (*better)(const Ranked&, const Ranked&))
+{
+    if (size == 0)
+        return;
+    if (heap.size() < size) {
+        heap.push_back(entry);
+        std::push_heap(heap.begin(), heap.end(), better);
+    } else if (better(entry, heap.front())) {
+        std::pop_heap(heap.begin(), heap.end(), better);
+        heap.back() = entry;
+        std::push_heap(heap.begin(), heap.end(), better);
+    }
+}
+
+void SummaryTally::add(int row, const KeyReading& reading)
+{
+    ++m_summary.read;
+    if (!reading.counted)
+        return;
+    ++m_summary.counted;
+    if (!reading.held)
+        return;
+    ++m_summary.held;
+    if (!reading.number)
+        return;
+    const double value = *reading.number;
+    m_values.push_back(value);
+    m_sum += value;
+    keep(m_highest, {value, row}, m_top, higherFirst);
+    keep(m_lowest, {value, row}, m_top, lowerFirst);
+}
+
+void SummaryTally::unreadable(int row)
+{
+    m_unreadable.push_back(row);
+}
+
+KeySummary SummaryTally::finish(const FileList& files)
+{
+    KeySummary summary = m_summary;
+    std::sort(m_values.begin(), m_values.end());
+    summary.numeric = int(m_values.size());
+    if (!m_values.empty()) {
+        summary.min = m_values.front();
+        summary.max = m_values.back();
+        summary.mean = double(m_sum / (long double)(m_values.size()));
+        summary.median = nearestRank(m_values, 0.5);
+        summary.p90 = nearestRank(m_values, 0.9);
+        summary.p99 = nearestRank(m_values, 0.99);
+        summary.p999 = nearestRank(m_values, 0.999);
+    }
+    summary.histogram = histogram(m_values);
+    const auto named = [&](std::vector<Ranked>& heap, bool (*better)(const Ranked&, const Ranked&)) {
+        std::sort(heap.begin(), heap.end(), better);
+        std::vector<RankedFile> ranked;
+        for (const Ranked& entry : heap)
+            ranked.push_back({files.names.at(entry.row), entry.value});
+        return ranked;
+    };
+    summary.highest = named(m_highest, higherFirst);
+    summary.lowest = named(m_lowest, lowerFirst);
+    std::sort(m_unreadable.begin(), m_unreadable.end());
+    for (const int row : m_unreadable)
+        summary.unreadable.append(files.names.at(row));
+    return summary;
+}
+
+KeySummary summarize(const FileList& files, const FileTest& test, const SummaryOptions& options,
+                     const std::atomic<bool>& stop, const std::function<void(int done, int counted)>& progress)
+{
+    SummaryTally tally(options.top);
+    Pipeline ahead(files, test, options.reading);
+    int done = 0;
+    while (done < files.size() && !stop.load(std::memory_order_relaxed)) {
+        std::optional<FileResult> result = ahead.next(kProgressWait);
+        if (result) {
+            ahead.freshen(*result);
+            if (result->readFailed())
+                tally.unreadable(result->row);
+            else if (result->exists)
+                tally.add(result->row, result->reading);
+            ++done;
+        }
+        if (progress)
+            progress(done, tally.counted());
+    }
+    KeySummary summary = tally.finish(files);
+    summary.done = done;
+    summary.stopped = done < files.size();
+    return summary;
+}
+
+}  // namespace search
