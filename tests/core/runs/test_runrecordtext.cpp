@@ -173,6 +173,8 @@ void TestRunRecordText::recordTakenUpAgain()
     QCOMPARE(read.started, "2026-01-01 09:00:00 UTC");
     QCOMPARE(read.ended, end);
     QCOMPARE(int(read.files.size()), lines);
+}
+
 // A change that tests one key and writes another says which, and the
 // further conditions its files met; any byte of them survives, none splits
 // a field or a line.
