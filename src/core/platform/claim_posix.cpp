@@ -109,11 +109,14 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     struct stat keepSt;
     if (keepIn && ::fstat(keep, &keepSt) != 0)
         return result(R::NotKept, failureOf(errno));
+    // A file with another name in the folder stays there under it, where a
+    // save may still write into it: what is kept of it is a copy.
+    const bool sharedBytes = held.st_nlink > 1;
     // 2 to 4 in one step for a file on the run folder's disk: claimed
     // straight into the run's folder, where it is kept. What was moved and
     // is not the file held comes back; a save newer still at the path keeps
     // it, and what was moved stays in the run's folder.
-    if (keepIn && !link && keepSt.st_dev == held.st_dev) {
+    if (keepIn && !link && !sharedBytes && keepSt.st_dev == held.st_dev) {
         detail::beforeReplacing(path);
         if (moveStraight(folder.fd, name, keep)) {
             detail::afterExchanging(path);
@@ -160,7 +163,7 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
             return giveBack(R::Refused, failureOf(errno));
         return result(R::Removed, Failure::None, heldStamp);
     }
-    if (!link && keepSt.st_dev == held.st_dev) {
+    if (!link && !sharedBytes && keepSt.st_dev == held.st_dev) {
         if (detail::renameNoReplace(folder.fd, claim, keep, name) != 0)
             return giveBack(R::NotKept, errno == EEXIST ? Failure::Other : failureOf(errno));
         return result(R::Removed, Failure::None, stampAt(keep, name));

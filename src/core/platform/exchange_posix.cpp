@@ -98,15 +98,19 @@ struct Keeping {
 
     bool keep(int from, const QByteArray& fromName, int old, const struct stat& oldSt)
     {
-        if (::linkat(from, fromName.constData(), folder, name.constData(), 0) == 0) {
-            const FileStamp linked = stampAt(folder, name);
-            inode = linked.file;
-            // A save renamed in between: the link is of another file.
-            return (linked.device == quint64(oldSt.st_dev) && linked.file == quint64(oldSt.st_ino))
-                || undo(fail(Failure::Changed));
+        // A file with another name in its folder may still be written
+        // through it once out of the path: it is copied, never linked.
+        if (oldSt.st_nlink == 1) {
+            if (::linkat(from, fromName.constData(), folder, name.constData(), 0) == 0) {
+                const FileStamp linked = stampAt(folder, name);
+                inode = linked.file;
+                // A save renamed in between: the link is of another file.
+                return (linked.device == quint64(oldSt.st_dev) && linked.file == quint64(oldSt.st_ino))
+                    || undo(fail(Failure::Changed));
+            }
+            if (errno == EEXIST)
+                return fail(Failure::Other);   // the run keeps a file of that name already
         }
-        if (errno == EEXIST)
-            return fail(Failure::Other);   // the run keeps a file of that name already
         struct stat made;
         if (!detail::keepCopy(old, folder, name, &made))
             return false;

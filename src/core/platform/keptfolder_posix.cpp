@@ -190,13 +190,18 @@ bool KeptFolder::append(const QByteArray& name, const QByteArray& bytes)
 {
     if (!intact())
         return false;
-    // One that has lost its name (a file put in its place) is looked up again.
-    struct stat held;
-    if (m_appending >= 0 && (name != m_appendingName || ::fstat(m_appending, &held) != 0 || held.st_nlink == 0))
-        ::close(std::exchange(m_appending, -1));
-    else if (m_appending >= 0)
-        m_appendingSize = held.st_size;
-    if (m_appending < 0) {
+    if (m_appending >= 0 && name == m_appendingName) {
+        // Still the file appended to, under its name, as long as this left
+        // it: a record moved, replaced or written by another is no longer
+        // this run's, and the run must stop rather than lose lines.
+        struct stat atName;
+        struct stat held;
+        if (::fstatat(m_fd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(m_appending, &held) != 0
+            || atName.st_dev != held.st_dev || atName.st_ino != held.st_ino || held.st_size != m_appendingSize)
+            return fail(m_broken = Failure::Changed);
+    } else {
+        if (m_appending >= 0)
+            ::close(std::exchange(m_appending, -1));
         // Never waiting on a pipe put in the record's place.
         Descriptor file{::openat(m_fd, name.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
         struct stat st;

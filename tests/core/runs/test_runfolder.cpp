@@ -133,6 +133,10 @@ private slots:
         fsys::setJournalFolder({});   // a start-up a test made set it to its fixture
     }
     void changeKeepsTheOldBytes();
+    void aRecordNoLongerTheRunsStopsIt_data();
+    void aRecordNoLongerTheRunsStopsIt();
+    void aFileWithASecondNameIsKeptAsACopy_data();
+    void aFileWithASecondNameIsKeptAsACopy();
     void deletionMovesTheFile();
     void refusedDeletionsAreNotKept();
     void nothingKeptWithKeepZero();
@@ -1071,6 +1075,76 @@ void TestRunFolder::pruningHoldsAFolderWithoutItsLock()
     run.end(RunFolder::End::Finished);
     QCOMPARE(started, std::optional<RunRestore::Start>(RunRestore::Start::InUse));
     QCOMPARE(runsIn(fx), QStringList{QFileInfo(fsys::nativePath(run.folder())).fileName()});
+}
+
+// run.txt moved away, replaced by another file, or written by another
+// process while the run goes: its next line is not written anywhere else,
+// and the run must stop.
+void TestRunFolder::aRecordNoLongerTheRunsStopsIt_data()
+{
+    QTest::addColumn<QString>("done");
+    QTest::newRow("moved away") << "moved";
+    QTest::newRow("replaced by a copy") << "replaced";
+    QTest::newRow("written by another") << "written";
+}
+
+void TestRunFolder::aRecordNoLongerTheRunsStopsIt()
+{
+    QFETCH(QString, done);
+    Fixture fx;
+    fx.standard({{"a.chr", "a"}, {"b.chr", "b"}});
+    RunFolder run(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(run.remove(fx.file("charfile/a.chr"), "a.chr"), RunFolder::Removal::Removed);
+    const QString record = fsys::nativePath(run.folder()) + "/run.txt";
+    if (done == "moved") {
+        QVERIFY(QFile::rename(record, fx.file("elsewhere.txt")));
+    } else if (done == "replaced") {
+        QVERIFY(QFile::copy(record, record + ".copy"));
+        QVERIFY(::rename(QFile::encodeName(record + ".copy").constData(), QFile::encodeName(record).constData()) == 0);
+    } else {
+        QFile other(record);
+        QVERIFY(other.open(QIODevice::Append));
+        other.write("x\r\n");
+    }
+    QCOMPARE(run.remove(fx.file("charfile/b.chr"), "b.chr"), RunFolder::Removal::NotNoted);
+    QCOMPARE(readAt(run.folder() + "/b.chr"), QByteArray("b"));   // kept all the same
+    QVERIFY(!readAt(record).contains("b.chr"));
+    QVERIFY(!readAt(fx.file("elsewhere.txt")).contains("b.chr"));
+}
+
+// A character file with a second name in its folder: what the run keeps of
+// it is a copy, which a save written through the other name leaves as it was.
+void TestRunFolder::aFileWithASecondNameIsKeptAsACopy_data()
+{
+    QTest::addColumn<bool>("deletion");
+    QTest::newRow("deleted") << true;
+    QTest::newRow("changed") << false;
+}
+
+void TestRunFolder::aFileWithASecondNameIsKeptAsACopy()
+{
+    QFETCH(bool, deletion);
+    Fixture fx;
+    fx.standard({{"a.chr", "old bytes"}});
+    const QString path = fx.file("charfile/a.chr");
+    QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(fx.file("charfile/b.chr")).constData()) == 0);
+    const fsys::FileStamp before = fsys::stamp(path);
+    RunFolder run(fx.path(), deletion ? kDeleteSelected : kChange, 20);
+    if (deletion) {
+        QCOMPARE(run.remove(path, "a.chr", &before), RunFolder::Removal::Removed);
+    } else {
+        const std::optional<QString> keepIn = run.keepingFolder();
+        QVERIFY(keepIn);
+        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(run.changed("a.chr", before, "new bytes"));
+    }
+    // The server saves b.chr in place.
+    QFile other(fx.file("charfile/b.chr"));
+    QVERIFY(other.open(QIODevice::ReadWrite));
+    other.write("SAVED BY B");
+    other.close();
+    QCOMPARE(readAt(run.folder() + "/a.chr"), QByteArray("old bytes"));
+    QCOMPARE(readAt(path), deletion ? QByteArray("<none>") : QByteArray("new bytes"));
 }
 
 QTEST_GUILESS_MAIN(TestRunFolder)
