@@ -49,6 +49,10 @@ bool copyAttributes(int from, int to)
             const ssize_t size = ::flistxattr(fd, nullptr, 0);
             if (size < 0)
                 return errno == ENOTSUP;   // a file system that keeps none
+            if (size == 0) {   // the common case: none to copy or remove
+                out.clear();
+                return true;
+            }
             out.resize(size);
             const ssize_t got = ::flistxattr(fd, out.data(), size_t(size));
             if (got >= 0) {
