@@ -75,6 +75,10 @@ public:
     // False, with the failure of the append that failed, once one has: a
     // record with a hole in it must not go on.
     bool intact() const;
+    // The folder held is still the one its path names: one moved, or
+    // another put in its place, takes no more copies by that path; what it
+    // holds and its record stay together.
+    bool stillAtItsPath();
     // A regular file's bytes, never through a link; `read`, when given, is
     // the stamp of the file read.
     bool read(const QByteArray& name, QByteArray& out, FileStamp* read = nullptr) const;
@@ -134,10 +138,10 @@ private:
     int m_lock = -1;
     // The file appended to last, kept open while the folder is held: a
     // run's record takes a line for each file.
-    bool writeLine(int fd, qint64& size, const QByteArray& bytes);
+    bool writeLine(int fd, qint64 size, const QByteArray& bytes);
     int m_appending = -1;
     QByteArray m_appendingName;
-    qint64 m_appendingSize = 0;
+    FileStamp m_appendingStamp;   // as the last append left it
 #endif
 
 };

@@ -191,13 +191,12 @@ bool KeptFolder::append(const QByteArray& name, const QByteArray& bytes)
     if (!intact())
         return false;
     if (m_appending >= 0 && name == m_appendingName) {
-        // Still the file appended to, under its name, as long as this left
-        // it: a record moved, replaced or written by another is no longer
-        // this run's, and the run must stop rather than lose lines.
+        // Still the file appended to, under its name, as this left it: a
+        // record moved, replaced or written by another is no longer this
+        // run's, and the run must stop rather than lose lines.
         struct stat atName;
-        struct stat held;
-        if (::fstatat(m_fd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0 || ::fstat(m_appending, &held) != 0
-            || atName.st_dev != held.st_dev || atName.st_ino != held.st_ino || held.st_size != m_appendingSize)
+        if (::fstatat(m_fd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0
+            || detail::stampOf(atName) != m_appendingStamp)
             return fail(m_broken = Failure::Changed);
     } else {
         if (m_appending >= 0)
@@ -209,21 +208,24 @@ bool KeptFolder::append(const QByteArray& name, const QByteArray& bytes)
             return fail(m_broken = failureOf(errno));
         if (!S_ISREG(st.st_mode))
             return fail(m_broken = detail::notRegular(st));
-        // Held open only by the folder's holder: no other process writes there.
-        m_appending = m_lock >= 0 ? std::exchange(file.fd, -1) : -1;
+        if (m_lock < 0)   // held open only by the folder's holder: no other process writes there
+            return writeLine(file.fd, st.st_size, bytes);
+        m_appending = std::exchange(file.fd, -1);
         m_appendingName = name;
-        m_appendingSize = st.st_size;
-        if (m_appending < 0) {
-            qint64 size = st.st_size;
-            return writeLine(file.fd, size, bytes);
-        }
+        m_appendingStamp = detail::stampOf(st);
     }
-    return writeLine(m_appending, m_appendingSize, bytes);
+    struct stat after;
+    if (!writeLine(m_appending, m_appendingStamp.size, bytes))
+        return false;
+    if (::fstat(m_appending, &after) != 0)
+        return fail(m_broken = failureOf(errno));
+    m_appendingStamp = detail::stampOf(after);
+    return succeed();
 }
 
 // At the end of a file `size` long; a line cut short would read as a whole
 // one, and is taken back.
-bool KeptFolder::writeLine(int fd, qint64& size, const QByteArray& bytes)
+bool KeptFolder::writeLine(int fd, qint64 size, const QByteArray& bytes)
 {
     if (!detail::writeAll(fd, bytes.constData(), bytes.size())) {
         m_broken = lastFailure();
@@ -231,7 +233,16 @@ bool KeptFolder::writeLine(int fd, qint64& size, const QByteArray& bytes)
             m_broken = failureOf(errno);
         return fail(m_broken);
     }
-    size += bytes.size();
+    return succeed();
+}
+
+bool KeptFolder::stillAtItsPath()
+{
+    struct stat atPath;
+    struct stat held;
+    if (m_fd < 0 || ::lstat(detail::osPath(m_path).constData(), &atPath) != 0 || ::fstat(m_fd, &held) != 0
+        || atPath.st_dev != held.st_dev || atPath.st_ino != held.st_ino)
+        return fail(Failure::Changed);
     return succeed();
 }
 

@@ -305,4 +305,11 @@ QString shownName(const QByteArray& name)
     return QString::fromUtf8(name);
 }
 
+// A folder held open here cannot be moved or removed: the handle shares
+// neither.
+bool KeptFolder::stillAtItsPath()
+{
+    return succeed();
+}
+
 }  // namespace fsys

@@ -276,7 +276,9 @@ std::optional<QString> RunFolder::keepingFolder()
 {
     if (m_keep == 0)
         return QString();
-    if (!open() || !m_kept.intact())
+    // A copy goes by the folder's path: the folder moved away, or another
+    // put in its place, would part the copies from run.txt.
+    if (!open() || !m_kept.intact() || !m_kept.stillAtItsPath())
         return std::nullopt;
     return m_kept.path();
 }

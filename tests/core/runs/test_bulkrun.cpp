@@ -136,6 +136,7 @@ private slots:
     void endsWhenADeletionsLineIsRefused();
     void notesAChangeOnlyOnceItsFolderIsFlushed();
     void comesBackToAFileWrittenBeforeItsBatchSettled();
+    void endsWhenItsRunFolderIsMoved();
 };
 
 void TestBulkRun::actsOnMatches_data()
@@ -544,6 +545,35 @@ void TestBulkRun::comesBackToAFileWrittenBeforeItsBatchSettled()
     QCOMPARE(readBack(folder + "/b.chr"), character("6000"));
     QCOMPARE(keptLines(folder), (QStringList{"d.chr\tcambiado", "b.chr\tcambiado"}));
     QCOMPARE(QDir(f.file("charfile")).entryList(QDir::Files | QDir::Hidden), kFour);
+}
+
+// The run folder moved away during a change run: copies go by its path, so
+// the run stops at the next file rather than part copies from their lines.
+void TestBulkRun::endsWhenItsRunFolderIsMoved()
+{
+    Fixture f;
+    writeFour(f);
+    const RunDescription description = described(Mode::Change, ">1000", "7");
+    RunFolder kept(f.path(), description.record(), 20);
+    QString moved;
+    FaultsCleared faults;
+    fsys::faults::setAfterExchange([&](const QString& path) {
+        if (!path.endsWith(QLatin1String("b.chr")))
+            return;
+        const QString folder = fsys::nativePath(kept.folder());
+        moved = folder + ".moved";
+        QVERIFY(QDir().rename(folder, moved));
+    });
+    Recording sink;
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
+    const runs::RunResult result = run.exec();
+    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.failedFile, QStringLiteral("d.chr"));
+    QCOMPARE(f.read("charfile/d.chr"), character("9000"));
+    // b.chr's copy and its line stay together, in the folder moved.
+    QCOMPARE(f.read("charfile/b.chr"), character("7"));
+    QCOMPARE(readBack(moved + "/b.chr"), character("5000"));
+    QCOMPARE(keptLines(moved), QStringList{"b.chr\tcambiado"});
 }
 
 QTEST_GUILESS_MAIN(TestBulkRun)

@@ -1086,6 +1086,7 @@ void TestRunFolder::aRecordNoLongerTheRunsStopsIt_data()
     QTest::newRow("moved away") << "moved";
     QTest::newRow("replaced by a copy") << "replaced";
     QTest::newRow("written by another") << "written";
+    QTest::newRow("overwritten in place, as long as it was") << "overwritten";
 }
 
 void TestRunFolder::aRecordNoLongerTheRunsStopsIt()
@@ -1101,10 +1102,16 @@ void TestRunFolder::aRecordNoLongerTheRunsStopsIt()
     } else if (done == "replaced") {
         QVERIFY(QFile::copy(record, record + ".copy"));
         QVERIFY(::rename(QFile::encodeName(record + ".copy").constData(), QFile::encodeName(record).constData()) == 0);
-    } else {
+    } else if (done == "written") {
         QFile other(record);
         QVERIFY(other.open(QIODevice::Append));
         other.write("x\r\n");
+    } else {
+        // Past the file system's clock tick, so that its time tells the write.
+        QThread::msleep(20);
+        QFile other(record);
+        QVERIFY(other.open(QIODevice::ReadWrite));
+        other.write("X");
     }
     QCOMPARE(run.remove(fx.file("charfile/b.chr"), "b.chr"), RunFolder::Removal::NotNoted);
     QCOMPARE(readAt(run.folder() + "/b.chr"), QByteArray("b"));   // kept all the same
