@@ -232,8 +232,9 @@ RunResult BulkRun::listValues(const search::FileTest& test)
     return folderGone() ? endAsFolderGone() : finish(RunFolder::End::Finished);
 }
 
-// The row's file as a worker read it ahead, looked at again now that a
-// change or deletion may follow; read here once the workers are done.
+// The row's file as a worker read and tested it ahead, looked at again now
+// that a change or deletion may follow (read and tested again if it is no
+// longer the file read); read here once the workers are done.
 RowFile BulkRun::take(search::Pipeline& ahead, int row)
 {
     for (;;) {
@@ -242,7 +243,8 @@ RowFile BulkRun::take(search::Pipeline& ahead, int row)
             if (read->row < row)   // a row passed over
                 continue;
             ahead.freshenLooking(*read);
-            return RowFile(row, m_files.path(row), std::move(*read));
+            // The run's test reads no value: the result's count is matchCount's.
+            return RowFile(row, m_files.path(row), std::move(*read), ahead.test());
         }
         if (ahead.atEnd())
             return RowFile(row, m_files.names.at(row), m_files.path(row));
@@ -253,10 +255,10 @@ RowFile BulkRun::take(search::Pipeline& ahead, int row)
 RunResult BulkRun::actOnValues(const search::FileTest& test)
 {
     RunProgress& progress = m_result.progress;
-    const RowAction action{m_run, test, m_kept, m_run.mode == Mode::Change ? &m_settling : nullptr};
+    fsys::Settling* const settling = m_run.mode == Mode::Change ? &m_settling : nullptr;
     std::vector<Deferred> deferred;
     // Tells what became of the file; false when the run ends with it.
-    const auto follow = [&](RowFile& file, std::vector<Deferred>& later) {
+    const auto follow = [&](const RowAction& action, RowFile& file, std::vector<Deferred>& later) {
         RowFate fate = actOn(action, file);
         // While files wait for their batch's flush, the sink hears of later
         // rows after them.
@@ -317,11 +319,14 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
 
     {
         search::Pipeline ahead(m_files, test);
+        // Held to the test the workers ran, so that a file unchanged since
+        // its read keeps their count and is not tested again.
+        const RowAction readAhead{m_run, ahead.test(), m_kept, settling};
         for (int row = 0; row < progress.total; ++row) {
             RowFile file = take(ahead, row);
             if (stopped())   // asked for while the row was being read: it is not touched
                 return endWith(RunFolder::End::Stopped);
-            if (!follow(file, deferred))
+            if (!follow(readAhead, file, deferred))
                 return endWith(RunFolder::End::Failed);
             ++progress.done;
             m_sink.rowDone(progress);
@@ -333,6 +338,7 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
         return finish(RunFolder::End::Failed);
     if (stopped())   // asked for as the sink heard of the last batch
         return endWith(RunFolder::End::Stopped);
+    const RowAction comeBack{m_run, test, m_kept, settling};
     for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
         waitOutSaves(deferred);
         if (stopped())
@@ -347,7 +353,7 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
             const Deferred& later = deferred[i];
             RowFile file(later.row, m_files.names.at(later.row), m_files.path(later.row));
             // Few files come back: each is settled at once, and told before the yield.
-            if (!follow(file, again) || !settle(again)) {
+            if (!follow(comeBack, file, again) || !settle(again)) {
                 deferred = std::move(again);
                 return endWith(RunFolder::End::Failed);
             }

@@ -9,7 +9,8 @@
 //
 // A change or deletion run keeps every file it touches in its RunFolder
 // first, writes or deletes a file only as it tested it (one saved since is
-// tested again), comes back at the end to files the server was saving at
+// tested again; one unchanged since a worker read and tested it ahead keeps
+// that test), comes back at the end to files the server was saving at
 // their row, and ends at the first file it cannot read, change or delete.
 // A change run flushes the character folder once for a batch of files
 // (fsys::Settling); a file counts as changed, in run.txt and to the sink,

@@ -106,7 +106,7 @@ RowFate tested(const RowAction& action, RowFile& file)
         return {Fate::Unreadable, file.whyUnreadable()};
     if (!content)
         return {};
-    if (search::matchCount(*content, action.test) == 0)
+    if (file.matches(action.test) == 0)
         return {};
     if (const QString why = unwritable(action.run, *content); !why.isEmpty() && action.run.mode == Mode::Change)
         return failed(why);

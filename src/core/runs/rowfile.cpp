@@ -9,12 +9,15 @@ namespace runs {
 
 RowFile::RowFile(int row, QString name, QString path) : m_row(row), m_name(std::move(name)), m_path(std::move(path)) {}
 
-RowFile::RowFile(int row, QString path, search::FileResult read)
+RowFile::RowFile(int row, QString path, search::FileResult read, const search::FileTest& testedWith)
     : m_row(row), m_name(std::move(read.name)), m_path(std::move(path)), m_loaded(true),
       m_unreadable(read.exists && !read.readable), m_readFailure(read.failure), m_stamp(read.stamp)
 {
-    if (read.readable)
+    if (read.readable) {
         m_content.emplace(std::move(read.text));
+        m_testedWith = &testedWith;
+        m_matches = read.matches;
+    }
 }
 
 const QByteArray* RowFile::content()
@@ -37,11 +40,20 @@ QString RowFile::whyUnreadable() const
     return files::failureReason(m_readFailure, files::Action::Read);
 }
 
+int RowFile::matches(const search::FileTest& test)
+{
+    if (&test == m_testedWith)
+        return m_matches;
+    const QByteArray* bytes = content();
+    return bytes ? search::matchCount(*bytes, test) : 0;
+}
+
 void RowFile::forget()
 {
     m_loaded = false;
     m_unreadable = false;
     m_content.reset();
+    m_testedWith = nullptr;
 }
 
 }  // namespace runs

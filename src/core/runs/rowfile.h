@@ -3,6 +3,7 @@
 // comes up, or as a worker of the search pipeline read it ahead.
 #include "platform/fsys.h"
 #include "search/fileresult.h"
+#include "search/filetest.h"
 
 #include <QByteArray>
 #include <QString>
@@ -15,8 +16,9 @@ class RowFile {
 public:
     RowFile() = default;
     RowFile(int row, QString name, QString path);
-    // The file as a worker read it ahead (and read again if it changed since).
-    RowFile(int row, QString path, search::FileResult read);
+    // The file as a worker read it ahead (and read again if it changed
+    // since), and tested with `testedWith`, the pipeline's own test.
+    RowFile(int row, QString path, search::FileResult read, const search::FileTest& testedWith);
 
     int row() const { return m_row; }
     const QString& name() const { return m_name; }
@@ -31,6 +33,9 @@ public:
     const fsys::FileStamp& stamp() const { return m_stamp; }
     // A few words on why, for an unreadable file.
     QString whyUnreadable() const;
+    // How many matches `test` finds in content(): the count the worker made
+    // when `test` is the very test it ran on these bytes, else counted here.
+    int matches(const search::FileTest& test);
 
     // The bytes read are no longer the file's: after a write or a deletion,
     // or a save seen since. The next content() reads it again.
@@ -45,6 +50,8 @@ private:
     fsys::Failure m_readFailure = fsys::Failure::None;
     fsys::FileStamp m_stamp;
     std::optional<QByteArray> m_content;
+    const search::FileTest* m_testedWith = nullptr;   // the test m_matches is of; none once forgotten
+    int m_matches = 0;
 };
 
 }  // namespace runs

@@ -3,6 +3,7 @@
 #include "platform/cp1252.h"
 #include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "search/testcount.h"
 
 #include <algorithm>
 #include <utility>
@@ -40,6 +41,7 @@ bool alsoHolds(const QByteArray& text, const FileTest& test)
 
 int matchCount(const QByteArray& text, const FileTest& test)
 {
+    noteTest();
     if (!alsoHolds(text, test))
         return 0;
     // A view into `text`, used only while it lives.

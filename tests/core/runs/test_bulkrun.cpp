@@ -3,6 +3,7 @@
 #include "runs/bulkrun.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
+#include "search/testcount.h"
 
 #include "fixture.h"
 #include "fulldisk.h"
@@ -109,6 +110,12 @@ QStringList keptLines(const QString& folder)
     return lines;
 }
 
+// Counts the content tests run while it lives.
+struct TestsCounted {
+    TestsCounted() { search::countTests(true); }
+    ~TestsCounted() { search::countTests(false); }
+};
+
 // Restores the quiet period the test set.
 struct QuietPeriod {
     explicit QuietPeriod(qint64 ms) { fsys::setQuietPeriod(ms); }
@@ -122,6 +129,8 @@ class TestBulkRun : public QObject {
 private slots:
     void actsOnMatches_data();
     void actsOnMatches();
+    void testsAFileOnce_data();
+    void testsAFileOnce();
     void retestsAFileSavedBeforeItsWrite_data();
     void retestsAFileSavedBeforeItsWrite();
     void passesOverAFileThatVanished();
@@ -189,6 +198,53 @@ void TestBulkRun::actsOnMatches()
         QVERIFY(!f.exists("charfile/b.chr"));
         QVERIFY(!f.exists("charfile/d.chr"));
     }
+}
+
+void TestBulkRun::testsAFileOnce_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<QByteArray>("savedD");   // d.chr's save once every file was read; none when empty
+    QTest::addColumn<QStringList>("events");
+    QTest::addColumn<int>("tests");
+    QTest::newRow("change") << int(Mode::Change) << QByteArray() << QStringList{"changed b.chr", "changed d.chr"} << 4;
+    QTest::newRow("delete") << int(Mode::Delete) << QByteArray() << QStringList{"deleted b.chr", "deleted d.chr"} << 4;
+    QTest::newRow("change, d no longer a match")
+        << int(Mode::Change) << character("50") << QStringList{"changed b.chr"} << 5;
+    QTest::newRow("delete, d still a match")
+        << int(Mode::Delete) << character("123456") << QStringList{"deleted b.chr", "deleted d.chr"} << 5;
+}
+
+// A file unchanged since a worker read it ahead keeps the worker's test;
+// one saved after that read is read and tested again, on its new bytes.
+void TestBulkRun::testsAFileOnce()
+{
+    QFETCH(int, mode);
+    QFETCH(QByteArray, savedD);
+    QFETCH(QStringList, events);
+    QFETCH(int, tests);
+    Fixture f;
+    writeFour(f);
+    const TestsCounted counted;
+    Recording sink;
+    sink.onRow = [&](const runs::RunProgress& p) {
+        if (p.done != 1 || savedD.isEmpty())
+            return;
+        // The workers tested every file after reading it.
+        QVERIFY(QTest::qWaitFor([] { return search::testsCounted() >= 4; }, 5000));
+        f.write("charfile/d.chr", savedD);
+    };
+    QString folder;
+    const runs::RunResult result = runOnFour(f, Mode(mode), sink, &folder);
+
+    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(sink.events, events);
+    QCOMPARE(search::testsCounted(), tests);
+    if (savedD.isEmpty())
+        return;
+    if (Mode(mode) == Mode::Change)
+        QCOMPARE(f.read("charfile/d.chr"), savedD);
+    else   // the run folder keeps the bytes deleted: the save's
+        QCOMPARE(readBack(folder + "/d.chr"), savedD);
 }
 
 // A save that lands between a file's test and its write: the file is read
