@@ -336,7 +336,9 @@ RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, c
         // the deletion itself refuses it).
         if (!m_kept.isOpen() && !fsys::mayRemove(path))
             return Removal::Refused;
-        if (!open() || !m_kept.intact())
+        // Kept through the folder held, told by its path: one moved away
+        // meanwhile would be a run told in one place and kept in another.
+        if (!open() || !m_kept.intact() || !m_kept.stillAtItsPath())
             return Removal::NotKept;
         keepIn = &m_kept;
     }

@@ -145,6 +145,7 @@ private slots:
     void endsWhenADeletionsLineIsRefused();
     void notesAChangeOnlyOnceItsFolderIsFlushed();
     void comesBackToAFileWrittenBeforeItsBatchSettled();
+    void endsWhenItsRunFolderIsMoved_data();
     void endsWhenItsRunFolderIsMoved();
 };
 
@@ -603,13 +604,23 @@ void TestBulkRun::comesBackToAFileWrittenBeforeItsBatchSettled()
     QCOMPARE(QDir(f.file("charfile")).entryList(QDir::Files | QDir::Hidden), kFour);
 }
 
-// The run folder moved away during a change run: copies go by its path, so
-// the run stops at the next file rather than part copies from their lines.
+// The run folder moved away during a run: it is told by its path, and a
+// change keeps its copies by that path, so the run stops at the next file
+// rather than part copies from their lines or name a folder that is gone.
+void TestBulkRun::endsWhenItsRunFolderIsMoved_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("change") << int(Mode::Change);
+    QTest::newRow("deletion") << int(Mode::Delete);
+}
+
 void TestBulkRun::endsWhenItsRunFolderIsMoved()
 {
+    QFETCH(int, mode);
+    const bool change = Mode(mode) == Mode::Change;
     Fixture f;
     writeFour(f);
-    const RunDescription description = described(Mode::Change, ">1000", "7");
+    const RunDescription description = described(Mode(mode), ">1000", "7");
     RunFolder kept(f.path(), description.record(), 20);
     QString moved;
     FaultsCleared faults;
@@ -627,9 +638,11 @@ void TestBulkRun::endsWhenItsRunFolderIsMoved()
     QCOMPARE(result.failedFile, QStringLiteral("d.chr"));
     QCOMPARE(f.read("charfile/d.chr"), character("9000"));
     // b.chr's copy and its line stay together, in the folder moved.
-    QCOMPARE(f.read("charfile/b.chr"), character("7"));
+    QCOMPARE(f.exists("charfile/b.chr"), change);
+    if (change)
+        QCOMPARE(f.read("charfile/b.chr"), character("7"));
     QCOMPARE(readBack(moved + "/b.chr"), character("5000"));
-    QCOMPARE(keptLines(moved), QStringList{"b.chr\tcambiado"});
+    QCOMPARE(keptLines(moved), QStringList{change ? "b.chr\tcambiado" : "b.chr\teliminado"});
 }
 
 QTEST_GUILESS_MAIN(TestBulkRun)
