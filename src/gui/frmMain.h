@@ -53,6 +53,8 @@ public:
     void Command1_Click();
     QString appFolder() const { return m_appFolder; }
     QString settingsPath() const { return m_appFolder + QStringLiteral("\\velmora.ini"); }
+    // Respaldos as velmora.ini says it now: a run or a save keeps that many.
+    int runsToKeep() const;
     // The character files: the folder setting glued to "*." and the extension.
     QString characterPattern() const { return sCHRPath + QStringLiteral("*.") + sCHRExt; }
     // F5 in the file list: the character folder listed again, selected

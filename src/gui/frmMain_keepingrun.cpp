@@ -3,11 +3,16 @@
 
 #include "profile/markedtext.h"
 
-frmMain::KeepingRun::KeepingRun(frmMain& window, RunFolder::Run run) : m_window(window)
+int frmMain::runsToKeep() const
 {
     QByteArray settings;
-    markedtext::readFile(window.settingsPath(), settings);
-    m_folder = std::make_unique<RunFolder>(window.appFolder(), std::move(run), RunFolder::keepSetting(settings));
+    markedtext::readFile(settingsPath(), settings);
+    return RunFolder::keepSetting(settings);
+}
+
+frmMain::KeepingRun::KeepingRun(frmMain& window, RunFolder::Run run) : m_window(window)
+{
+    m_folder = std::make_unique<RunFolder>(window.appFolder(), std::move(run), window.runsToKeep());
     m_window.runFolder = m_folder.get();
 }
 

@@ -9,10 +9,8 @@
 #include "files/failuretext.h"
 #include "platform/fsys.h"
 #include "profile/APIFunctions.h"
-#include "profile/markedtext.h"
 #include "report/filelines.h"
 #include "report/filereport.h"
-#include "runs/runfolder.h"
 #include "runs/singleedit.h"
 
 #include <QGuiApplication>
@@ -245,9 +243,7 @@ void ReportPane::btnGuardar_Click()
     save.path = fsys::filePath(w.sCHRPath, save.name);
     save.folder = w.sCHRPath;
     save.appFolder = w.appFolder();
-    QByteArray settings;
-    markedtext::readFile(w.settingsPath(), settings);
-    save.keep = RunFolder::keepSetting(settings);
+    save.keep = w.runsToKeep();
     // A file the server saved moments ago may be in the middle of a save: the
     // write waits that out on a worker while the window goes on, says which
     // file it waits for and why, and Detener ends the wait.
