@@ -326,7 +326,8 @@ bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
     run.condition = sPutStr;
     const search::FileTest test = search::fileTest(run.section, run.keys, *condition);
     runs::RowFile file = rowFile(w, X);
-    const runs::RowFate fate = runs::actOn({run, test, nullptr}, file);
+    const fsys::Folder folder(w.sCHRPath);
+    const runs::RowFate fate = runs::actOn({run, test, folder, nullptr}, file);
     if (fate.fate == runs::Fate::Done || fate.fate == runs::Fate::Failed)
         w.ResFiles->addItem(file.name());
     if (fate.fate == runs::Fate::Done && run.mode == Mode::Delete) {

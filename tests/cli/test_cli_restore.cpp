@@ -96,7 +96,7 @@ QString changeRun(const Fixture& f, const QString& name, const QByteArray& gold)
     QByteArray written;
     WriteFailure why = WriteFailure::None;
     if (!keepIn
-        || ReplaceTestedVar(path, tested, QStringLiteral("STATS"), QStringLiteral("GLD"), QString::fromLatin1(gold),
+        || ReplaceTestedVar(path, tested, nullptr, QStringLiteral("STATS"), QStringLiteral("GLD"), QString::fromLatin1(gold),
                             *keepIn, &why, &written)
                != TestedWrite::Written
         || !run.changed(name, tested, written))

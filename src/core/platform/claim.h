@@ -4,6 +4,7 @@
 // own, then what was claimed is looked at and kept, then removed: a save put
 // at the path meanwhile is never what goes, and a file that is not the one
 // tested goes back without replacing anything.
+#include "platform/folder.h"
 #include "platform/keptfolder.h"
 
 namespace fsys {
@@ -27,5 +28,8 @@ struct Removed {
 // removed, and the folder keeps a copy of that file; a link elsewhere is
 // never followed: refused (Failure::Outside).
 Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected);
+// The same for the file `name` of an open folder: a run's deletions look
+// the folder up once.
+Removed removeFile(const Folder& folder, const QString& name, KeptFolder* keepIn, const FileStamp* expected);
 
 }  // namespace fsys

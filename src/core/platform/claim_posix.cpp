@@ -32,11 +32,12 @@ bool sameInode(const FileStamp& a, const struct stat& b)
 // The file a row names, open: itself, or for a link the file of the same
 // folder it leads to, checked through the descriptor: the file opened is the
 // one the folder holds under that name. A link elsewhere is never followed.
-bool openTarget(int folder, const QByteArray& folderPath, const QByteArray& name, bool link, Descriptor& file,
+bool openTarget(int folder, const QString& path, const QByteArray& name, bool link, Descriptor& file,
                 struct stat& st)
 {
     QByteArray inFolder = name;
     if (link) {
+        const QByteArray folderPath = detail::folderOf(detail::osPath(path));
         const QByteArray target = detail::realPath(folderPath + '/' + name);
         if (target.isEmpty())
             return detail::fail(failureOf(errno));
@@ -64,18 +65,38 @@ bool moveStraight(int from, const QByteArray& name, int to)
 #endif
 }
 
+// Removes `name` of the open folder; `path` is its path, for a link and
+// the fault seams.
+Removed removeIn(int folder, const QString& path, const QByteArray& name, KeptFolder* keepIn,
+                 const FileStamp* expected);
+
 }  // namespace
 
 Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected)
 {
-    using R = Removed::Result;
     const QByteArray os = detail::osPath(path);
     const QByteArray folderPath = detail::folderOf(os);
-    const QByteArray name = detail::fileName(os);
     const Descriptor folder{::open(folderPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)};
     if (folder.fd < 0)
-        return result(R::Refused, failureOf(errno));
+        return result(Removed::Result::Refused, failureOf(errno));
+    return removeIn(folder.fd, path, detail::fileName(os), keepIn, expected);
+}
 
+Removed removeFile(const Folder& folder, const QString& name, KeptFolder* keepIn, const FileStamp* expected)
+{
+    if (folder.descriptor() < 0 || name.contains(QLatin1Char('/')))
+        return removeFile(folder.path(name), keepIn, expected);
+    if (!folder.stillAtItsPath())
+        return result(Removed::Result::Refused, Failure::Missing);
+    return removeIn(folder.descriptor(), folder.path(name), folder.nameOnDisk(name), keepIn, expected);
+}
+
+namespace {
+
+Removed removeIn(int folder, const QString& path, const QByteArray& name, KeptFolder* keepIn,
+                 const FileStamp* expected)
+{
+    using R = Removed::Result;
     // 1. The file, held: the one tested, quiet, and locked by no program
     // saving it. A link, which the first open refuses, is looked at, then
     // followed to the file of its own folder it leads to.
@@ -83,19 +104,19 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     struct stat held;
     struct stat atPath;
     bool link = false;
-    if (!openTarget(folder.fd, folderPath, name, false, file, held)) {
+    if (!openTarget(folder, path, name, false, file, held)) {
         const Failure first = lastFailure();
-        link = ::fstatat(folder.fd, name.constData(), &atPath, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(atPath.st_mode);
+        link = ::fstatat(folder, name.constData(), &atPath, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(atPath.st_mode);
         if (!link)
             return result(R::Refused, first);
-        if (!openTarget(folder.fd, folderPath, name, true, file, held))
+        if (!openTarget(folder, path, name, true, file, held))
             return result(R::Refused, lastFailure());
     } else {
         atPath = held;
     }
     // No write bit at all is the read-only mark; it holds for an
     // administrator too, whom access checks would let write anything.
-    if (!(held.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::faccessat(folder.fd, name.constData(), W_OK, 0) != 0)
+    if (!(held.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::faccessat(folder, name.constData(), W_OK, 0) != 0)
         return result(R::Refused, Failure::ReadOnly);
     const FileStamp heldStamp = detail::stampOf(held);
     if (expected && !sameFile(*expected, heldStamp))
@@ -106,9 +127,6 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
         return result(errno == EWOULDBLOCK ? R::Busy : R::Refused, errno == EWOULDBLOCK ? Failure::Busy : failureOf(errno));
 
     const int keep = keepIn ? keepIn->descriptor() : -1;
-    struct stat keepSt;
-    if (keepIn && ::fstat(keep, &keepSt) != 0)
-        return result(R::NotKept, failureOf(errno));
     // A file with another name in the folder stays there under it, where a
     // save may still write into it: what is kept of it is a copy.
     const bool sharedBytes = held.st_nlink > 1;
@@ -116,15 +134,15 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     // straight into the run's folder, where it is kept. What was moved and
     // is not the file held comes back; a save newer still at the path keeps
     // it, and what was moved stays in the run's folder.
-    if (keepIn && !link && !sharedBytes && keepSt.st_dev == held.st_dev) {
+    if (keepIn && !link && !sharedBytes && keepIn->device() == quint64(held.st_dev)) {
         detail::beforeReplacing(path);
-        if (moveStraight(folder.fd, name, keep)) {
+        if (moveStraight(folder, name, keep)) {
             detail::afterExchanging(path);
-            struct stat now;
-            if (sameInode(stampAt(keep, name), held) && ::fstat(file.fd, &now) == 0
-                && sameFile(detail::stampOf(now), heldStamp))
+            // The name's file as it is now: the one held, with what it held then.
+            const FileStamp moved = stampAt(keep, name);
+            if (sameInode(moved, held) && sameFile(moved, heldStamp))
                 return result(R::Removed, Failure::None, heldStamp);
-            moveStraight(keep, name, folder.fd);
+            moveStraight(keep, name, folder);
             return result(R::Changed, Failure::Changed);
         }
         if (errno == EEXIST)
@@ -141,17 +159,17 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     if (claim.isEmpty())
         return result(R::Refused, Failure::Other);
     detail::beforeReplacing(path);
-    if (::renameat(folder.fd, name.constData(), folder.fd, claim.constData()) != 0)
+    if (::renameat(folder, name.constData(), folder, claim.constData()) != 0)
         return result(R::Refused, errno == ENOENT ? Failure::Missing : failureOf(errno));
     detail::afterExchanging(path);
 
     // 3. What was claimed is what was held, unchanged; else it goes back.
     const auto giveBack = [&](R how, Failure failure) {
-        detail::putBack(folder.fd, claim, name);
+        detail::putBack(folder, claim, name);
         return result(how, failure);
     };
     struct stat now;
-    const bool claimedHeld = link ? sameInode(stampAt(folder.fd, claim), atPath) : sameInode(stampAt(folder.fd, claim), held);
+    const bool claimedHeld = link ? sameInode(stampAt(folder, claim), atPath) : sameInode(stampAt(folder, claim), held);
     if (!claimedHeld || ::fstat(file.fd, &now) != 0 || !sameFile(detail::stampOf(now), heldStamp))
         return giveBack(R::Changed, Failure::Changed);
 
@@ -159,12 +177,12 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     // each file: a power cut may bring a deleted file back, never lose one
     // (a journaling file system keeps the renames in their order).
     if (!keepIn) {
-        if (::unlinkat(folder.fd, claim.constData(), 0) != 0)
+        if (::unlinkat(folder, claim.constData(), 0) != 0)
             return giveBack(R::Refused, failureOf(errno));
         return result(R::Removed, Failure::None, heldStamp);
     }
-    if (!link && !sharedBytes && keepSt.st_dev == held.st_dev) {
-        if (detail::renameNoReplace(folder.fd, claim, keep, name) != 0)
+    if (!link && !sharedBytes && keepIn->device() == quint64(held.st_dev)) {
+        if (detail::renameNoReplace(folder, claim, keep, name) != 0)
             return giveBack(R::NotKept, errno == EEXIST ? Failure::Other : failureOf(errno));
         return result(R::Removed, Failure::None, stampAt(keep, name));
     }
@@ -177,7 +195,7 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
             ::unlinkat(keep, name.constData(), 0);
         return giveBack(R::Changed, Failure::Changed);
     }
-    if (::unlinkat(folder.fd, claim.constData(), 0) != 0) {
+    if (::unlinkat(folder, claim.constData(), 0) != 0) {
         const int error = errno;
         if (sameInode(stampAt(keep, name), made))
             ::unlinkat(keep, name.constData(), 0);
@@ -185,6 +203,8 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     }
     return result(R::Removed, Failure::None, detail::stampOf(made));
 }
+
+}  // namespace
 
 bool deleteFile(const QString& path, const FileStamp* expected)
 {

@@ -93,6 +93,11 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
     return result(R::Changed, Failure::Changed);
 }
 
+Removed removeFile(const Folder& folder, const QString& name, KeptFolder* keepIn, const FileStamp* expected)
+{
+    return removeFile(folder.path(name), keepIn, expected);
+}
+
 bool deleteFile(const QString& path, const FileStamp* expected)
 {
     return removeFile(path, nullptr, expected).result == Removed::Result::Removed;

@@ -294,6 +294,19 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
 Folder::Folder(const QString& path)
     : m_path(path), m_fd(::open(detail::osPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
+    struct stat st;
+    if (m_fd >= 0 && ::fstat(m_fd, &st) == 0) {
+        m_device = quint64(st.st_dev);
+        m_inode = quint64(st.st_ino);
+    }
+}
+
+bool Folder::stillAtItsPath() const
+{
+    // Followed as the folder was when it was opened.
+    struct stat atPath;
+    return m_fd >= 0 && ::stat(detail::osPath(m_path).constData(), &atPath) == 0
+        && quint64(atPath.st_dev) == m_device && quint64(atPath.st_ino) == m_inode;
 }
 
 Folder::~Folder()
@@ -328,6 +341,11 @@ bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, boo
         return fail(Failure::Denied);
     Descriptor file{-1};
     return openToRead(m_fd, detail::osPath(m_path), osName(m_fd, name), linked, file) && readOpened(file, out, read);
+}
+
+QByteArray Folder::nameOnDisk(const QString& name) const
+{
+    return osName(m_fd, name);
 }
 
 FileStamp Folder::stamp(const QString& name) const

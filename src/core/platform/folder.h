@@ -26,9 +26,22 @@ public:
     // The path readFile would have been given: the folder, a separator, the name.
     QString path(const QString& name) const;
 
+#ifndef _WIN32
+    // The folder as the system holds it open (-1 where it could not be),
+    // and the bytes of the name it holds the file `name` under, as paths
+    // find a file: for what removes the folder's files by name.
+    int descriptor() const { return m_fd; }
+    QByteArray nameOnDisk(const QString& name) const;
+    // The folder held is still the one its path names: what a run removes
+    // goes from the folder the operator sees, never from one moved away.
+    bool stillAtItsPath() const;
+#endif
+
 private:
     QString m_path;
     int m_fd = -1;   // open on the folder where the system reads relative to one
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
 };
 
 }  // namespace fsys

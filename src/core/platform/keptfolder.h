@@ -52,8 +52,9 @@ public:
     bool open(const QString& parent, const QString& name);
     bool isOpen() const;
 #ifndef _WIN32
-    // The open folder, for what is moved into it.
+    // The open folder, for what is moved into it, and the disk it is on.
     int descriptor() const { return m_fd; }
+    quint64 device() const { return m_device; }
 #endif
     // The parent and the name, as make or open had them.
     QString path() const { return m_path; }
@@ -135,6 +136,10 @@ private:
     void* m_lock = nullptr;   // a handle that shares neither writing nor deleting
 #else
     int m_fd = -1;
+    // Who the open folder is, looked at once: a folder's identity stays.
+    quint64 m_device = 0;
+    quint64 m_inode = 0;
+    bool identify();
     int m_lock = -1;
     // The file appended to last, kept open while the folder is held: a
     // run's record takes a line for each file.

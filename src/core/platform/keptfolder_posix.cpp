@@ -98,6 +98,20 @@ void KeptFolder::close()
     m_path.clear();
 }
 
+bool KeptFolder::identify()
+{
+    struct stat st;
+    if (::fstat(m_fd, &st) != 0) {
+        const int error = errno;
+        ::close(std::exchange(m_fd, -1));
+        errno = error;
+        return false;
+    }
+    m_device = quint64(st.st_dev);
+    m_inode = quint64(st.st_ino);
+    return true;
+}
+
 bool KeptFolder::isOpen() const
 {
     return m_fd >= 0;
@@ -117,7 +131,7 @@ KeptFolder::Made KeptFolder::make(const QString& parent, const QString& name)
     }
     // The mode is fixed, whatever the umask.
     m_fd = openFolderAt(up.fd, os);
-    if (m_fd < 0 || ::fchmod(m_fd, 0755) != 0) {
+    if (m_fd < 0 || ::fchmod(m_fd, 0755) != 0 || !identify()) {
         fail(failureOf(errno));
         return Made::Failed;
     }
@@ -133,7 +147,7 @@ bool KeptFolder::open(const QString& parent, const QString& name)
     close();
     const Descriptor up{::open(detail::osPath(parent).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC)};
     m_fd = up.fd < 0 ? -1 : openFolderAt(up.fd, name.toUtf8());
-    if (m_fd < 0)
+    if (m_fd < 0 || !identify())
         return fail(failureOf(errno));
     m_parent = parent;
     m_name = name;
@@ -239,9 +253,8 @@ bool KeptFolder::writeLine(int fd, qint64 size, const QByteArray& bytes)
 bool KeptFolder::stillAtItsPath()
 {
     struct stat atPath;
-    struct stat held;
-    if (m_fd < 0 || ::lstat(detail::osPath(m_path).constData(), &atPath) != 0 || ::fstat(m_fd, &held) != 0
-        || atPath.st_dev != held.st_dev || atPath.st_ino != held.st_ino)
+    if (m_fd < 0 || ::lstat(detail::osPath(m_path).constData(), &atPath) != 0
+        || quint64(atPath.st_dev) != m_device || quint64(atPath.st_ino) != m_inode)
         return fail(Failure::Changed);
     return succeed();
 }

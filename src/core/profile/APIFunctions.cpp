@@ -82,6 +82,7 @@ struct Request {
     const QString& value;
     bool keyMustBeThere = false;
     const fsys::FileStamp* tested = nullptr;   // a run's: only onto the content it tested
+    const QByteArray* testedBytes = nullptr;   // that content, not read again: the write checks the stamp
     QString keepIn;
     QByteArray* written = nullptr;             // the file's new bytes, once written
     KeptReplace* keeping = nullptr;            // asked where to keep the bytes replaced, told what was written
@@ -99,8 +100,13 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
     // A missing file fails the read when its key must be there, so that it
     // is told apart from a missing key, and for a run, which never makes one.
     const bool fileMustBeThere = request.keyMustBeThere || request.tested;
-    if (!fsys::readFile(file, content, &read) && (fileMustBeThere || fsys::lastFailure() != fsys::Failure::Missing))
+    if (request.tested && request.testedBytes) {
+        content = *request.testedBytes;
+        read = *request.tested;
+    } else if (!fsys::readFile(file, content, &read)
+               && (fileMustBeThere || fsys::lastFailure() != fsys::Failure::Missing)) {
         return refuse(why, WriteFailure::File);
+    }
     if (request.tested && read != *request.tested)
         return Attempt::Changed;
     const QByteArray replaced = request.keeping ? content : QByteArray();
@@ -206,25 +212,34 @@ bool writeValue(const QString& file, const Request& request, qsizetype* line, Wr
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
               WriteFailure* why)
 {
-    return writeValue(file, {section, key, value, false, nullptr, {}}, nullptr, why);
+    return writeValue(file, {section, key, value}, nullptr, why);
 }
 
 bool ReplaceVar(const QString& file, const QString& section, const QString& key, const QString& value,
                 qsizetype* line, WriteFailure* why, KeptReplace* keeping)
 {
-    return writeValue(file, {section, key, value, true, nullptr, {}, nullptr, keeping}, line, why);
+    return writeValue(file, {.section = section, .key = key, .value = value, .keyMustBeThere = true, .keeping = keeping},
+                      line, why);
 }
 
-TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
-                             const QString& key, const QString& value, const QString& keepIn, WriteFailure* why,
-                             QByteArray* written, fsys::Settling* settling)
+TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QByteArray* testedBytes,
+                             const QString& section, const QString& key, const QString& value, const QString& keepIn,
+                             WriteFailure* why, QByteArray* written, fsys::Settling* settling)
 {
     if (why)
         *why = WriteFailure::None;
     bool keyWasThere = false;
     bool wrote = false;
     fsys::FileStamp read;
-    switch (writeOnce(file, {section, key, value, false, &tested, keepIn, written, nullptr, settling}, keyWasThere, nullptr, &wrote, read, why)) {
+    const Request request{.section = section,
+                          .key = key,
+                          .value = value,
+                          .tested = &tested,
+                          .testedBytes = testedBytes,
+                          .keepIn = keepIn,
+                          .written = written,
+                          .settling = settling};
+    switch (writeOnce(file, request, keyWasThere, nullptr, &wrote, read, why)) {
     case Attempt::Written:
         return wrote ? TestedWrite::Written : TestedWrite::AlreadySet;
     case Attempt::Changed:

@@ -78,7 +78,8 @@ bool ReplaceVar(const QString& file, const QString& section, const QString& key,
                 qsizetype* line = nullptr, WriteFailure* why = nullptr, KeptReplace* keeping = nullptr);
 
 // A bulk run's write into a file it tested, `tested` being the stamp of the
-// content the condition held on. The value is set as WriteVar sets it, but
+// content the condition held on and `testedBytes`, when given, that
+// content (none: read again). The value is set as WriteVar sets it, but
 // no file is ever made, and nothing is written unless the file is still the
 // one tested. With `keepIn`, the old bytes are kept there as
 // fsys::writeFileAtomic keeps them. `written`, when given, gets the file's
@@ -92,7 +93,7 @@ enum class TestedWrite {
     Busy,         // saved moments ago: come back to it later
     Failed,       // `why` tells, and fsys::lastFailure() for the file's own failure
 };
-TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QString& section,
-                             const QString& key, const QString& value, const QString& keepIn,
+TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QByteArray* testedBytes,
+                             const QString& section, const QString& key, const QString& value, const QString& keepIn,
                              WriteFailure* why = nullptr, QByteArray* written = nullptr,
                              fsys::Settling* settling = nullptr);

@@ -232,9 +232,9 @@ RunResult BulkRun::listValues(const search::FileTest& test)
     return folderGone() ? endAsFolderGone() : finish(RunFolder::End::Finished);
 }
 
-// The row's file as a worker read and tested it ahead, looked at again now
-// that a change or deletion may follow (read and tested again if it is no
-// longer the file read); read here once the workers are done.
+// The row's file as a worker read and tested it ahead, read and tested
+// again where it may no longer be the file read; read here once the
+// workers are done.
 RowFile BulkRun::take(search::Pipeline& ahead, int row)
 {
     for (;;) {
@@ -242,7 +242,9 @@ RowFile BulkRun::take(search::Pipeline& ahead, int row)
         if (read) {
             if (read->row < row)   // a row passed over
                 continue;
-            ahead.freshenLooking(*read);
+            // A file saved since its read is told by the folder's notices;
+            // one they miss, the write's or deletion's own look finds.
+            ahead.freshen(*read);
             // The run's test reads no value: the result's count is matchCount's.
             return RowFile(row, m_files.path(row), std::move(*read), ahead.test());
         }
@@ -317,11 +319,13 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
         return finish(how);
     };
 
+    // Looked up once for the run's deletions.
+    const fsys::Folder folder(m_files.folder);
     {
         search::Pipeline ahead(m_files, test);
         // Held to the test the workers ran, so that a file unchanged since
         // its read keeps their count and is not tested again.
-        const RowAction readAhead{m_run, ahead.test(), m_kept, settling};
+        const RowAction readAhead{m_run, ahead.test(), folder, m_kept, settling};
         for (int row = 0; row < progress.total; ++row) {
             RowFile file = take(ahead, row);
             if (stopped())   // asked for while the row was being read: it is not touched
@@ -338,7 +342,7 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
         return finish(RunFolder::End::Failed);
     if (stopped())   // asked for as the sink heard of the last batch
         return endWith(RunFolder::End::Stopped);
-    const RowAction comeBack{m_run, test, m_kept, settling};
+    const RowAction comeBack{m_run, test, folder, m_kept, settling};
     for (int round = 0; round < kComebacks && !deferred.empty(); ++round) {
         waitOutSaves(deferred);
         if (stopped())

@@ -37,8 +37,9 @@ RowFate change(const RowAction& action, RowFile& file)
         WriteFailure why = WriteFailure::None;
         QByteArray written;
         const int waiting = action.settling ? action.settling->size() : 0;
-        switch (ReplaceTestedVar(file.path(), testedStamp, action.run.writtenSection(), action.run.writtenKey(),
-                                 action.run.newValue, *keepIn, &why, &written, action.settling)) {
+        switch (ReplaceTestedVar(file.path(), testedStamp, file.bytesRead(), action.run.writtenSection(),
+                                 action.run.writtenKey(), action.run.newValue, *keepIn, &why, &written,
+                                 action.settling)) {
         case TestedWrite::Written:
             if (action.settling && action.settling->size() > waiting)
                 return {Fate::Settling, {}, false, testedStamp, std::move(written)};
@@ -70,8 +71,8 @@ RowFate remove(const RowAction& action, RowFile& file)
         if (fsys::withinQuietPeriod(testedStamp))
             return {Fate::Busy, {}};
         const RunFolder::Removal removal = action.kept
-            ? action.kept->remove(file.path(), file.name(), &testedStamp)
-            : RunFolder::removalOf(fsys::removeFile(file.path(), nullptr, &testedStamp).result);
+            ? action.kept->remove(action.folder, file.name(), &testedStamp)
+            : RunFolder::removalOf(fsys::removeFile(action.folder, file.name(), nullptr, &testedStamp).result);
         switch (removal) {
         case RunFolder::Removal::Removed:
             return {Fate::Done, {}};

@@ -1,6 +1,7 @@
 #pragma once
 // What a bulk run does with one file: it tests the file as it is now and,
 // on a match, changes or deletes it as the run says, only as it tested it.
+#include "platform/folder.h"
 #include "runs/rowfile.h"
 #include "runs/rundescription.h"
 #include "runs/runfolder.h"
@@ -34,6 +35,7 @@ struct RowFate {
 struct RowAction {
     const RunDescription& run;
     const search::FileTest& test;
+    const fsys::Folder& folder;   // the rows' folder, looked up once
     RunFolder* kept;
     fsys::Settling* settling = nullptr;
 };

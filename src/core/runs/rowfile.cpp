@@ -14,6 +14,7 @@ RowFile::RowFile(int row, QString path, search::FileResult read, const search::F
       m_unreadable(read.exists && !read.readable), m_readFailure(read.failure), m_stamp(read.stamp)
 {
     if (read.readable) {
+        m_bytes = std::move(read.bytes);
         m_content.emplace(std::move(read.text));
         m_testedWith = &testedWith;
         m_matches = read.matches;
@@ -26,6 +27,7 @@ const QByteArray* RowFile::content()
         m_loaded = true;
         QByteArray bytes;
         if (fsys::readFile(m_path, bytes, &m_stamp)) {
+            m_bytes = bytes;
             m_content.emplace(markedtext::forReading(std::move(bytes)));
         } else {
             m_readFailure = fsys::lastFailure();
@@ -53,6 +55,7 @@ void RowFile::forget()
     m_loaded = false;
     m_unreadable = false;
     m_content.reset();
+    m_bytes.clear();
     m_testedWith = nullptr;
 }
 

@@ -28,6 +28,9 @@ public:
     // (deleted earlier), or it is there but cannot be read (unreadable()).
     // Such a row is never a match: its values are unknown, not empty.
     const QByteArray* content();
+    // The bytes on disk that content() was read from, for a write onto
+    // them; null where content() is.
+    const QByteArray* bytesRead() { return content() ? &m_bytes : nullptr; }
     bool unreadable() const { return m_unreadable; }
     // The file whose content() was tested.
     const fsys::FileStamp& stamp() const { return m_stamp; }
@@ -50,6 +53,7 @@ private:
     fsys::Failure m_readFailure = fsys::Failure::None;
     fsys::FileStamp m_stamp;
     std::optional<QByteArray> m_content;
+    QByteArray m_bytes;   // an unmarked file's share m_content's
     const search::FileTest* m_testedWith = nullptr;   // the test m_matches is of; none once forgotten
     int m_matches = 0;
 };

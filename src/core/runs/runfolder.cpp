@@ -330,6 +330,18 @@ bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, cons
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
 {
+    return removeBy([&](fsys::KeptFolder* keepIn) { return fsys::removeFile(path, keepIn, tested); }, path, name);
+}
+
+RunFolder::Removal RunFolder::remove(const fsys::Folder& folder, const QString& name, const fsys::FileStamp* tested)
+{
+    return removeBy([&](fsys::KeptFolder* keepIn) { return fsys::removeFile(folder, name, keepIn, tested); },
+                    folder.path(name), name);
+}
+
+template <typename Removing>
+RunFolder::Removal RunFolder::removeBy(const Removing& removing, const QString& path, const QString& name)
+{
     fsys::KeptFolder* keepIn = nullptr;
     if (m_keep != 0) {
         // A file that is not there to delete needs no folder (once made,
@@ -342,7 +354,7 @@ RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, c
             return Removal::NotKept;
         keepIn = &m_kept;
     }
-    const fsys::Removed removed = fsys::removeFile(path, keepIn, tested);
+    const fsys::Removed removed = removing(keepIn);
     // Kept and deleted: without its line the run cannot go on.
     if (removed.result == fsys::Removed::Result::Removed && keepIn
         && !note(m_kept.heldName(name), runs::FileAction::Deleted, removed.kept))

@@ -90,6 +90,8 @@ public:
     // there; NotNoted: removed and kept, but its line could not be written.
     // The run must stop at either.
     Removal remove(const QString& path, const QString& name, const fsys::FileStamp* tested = nullptr);
+    // The same for the file `name` of the folder a run reads.
+    Removal remove(const fsys::Folder& folder, const QString& name, const fsys::FileStamp* tested);
     // What a deletion without a run folder tells, as remove tells it.
     static Removal removalOf(fsys::Removed::Result result);
     // Only the first end counts; it first calls what setBeforeEnd gave.
@@ -126,6 +128,9 @@ public:
     static QString digest(const QByteArray& bytes);
 
 private:
+    // remove's steps around `removing`, the deletion itself.
+    template <typename Removing>
+    Removal removeBy(const Removing& removing, const QString& path, const QString& name);
     bool open();
     bool make(const QString& stem, int firstNumber);
     QString dayStem() const;

@@ -154,12 +154,7 @@ bool Pipeline::freshen(FileResult& result)
     // file a link leads to, nor that what failed a read has passed.
     const bool look =
         result.linked || result.readFailed() || m_changes.mayHaveChanged(result.name, result.readMoment);
-    return look && freshenLooking(result);
-}
-
-bool Pipeline::freshenLooking(FileResult& result)
-{
-    return search::freshen(result, m_folder, m_test);
+    return look && search::freshen(result, m_folder, m_test);
 }
 
 bool Pipeline::atEnd() const

@@ -64,9 +64,6 @@ public:
     // is not; a failed read is made again (search::freshen). True when it
     // was read again.
     bool freshen(FileResult& result);
-    // The same, looking at the file whatever the notices say: for a test
-    // that a write or a deletion follows.
-    bool freshenLooking(FileResult& result);
 
     // The workers end after the read each is making; from any thread.
     void stop();

@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QtTest>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -535,6 +536,7 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
     QStringList exchanged;   // in order; the first `flushedUpTo` are flushed
     qsizetype flushedUpTo = 0;
     int flushes = 0;
+    qsizetype largestBatch = 0;
     QStringList noted;
     // Every file run.txt lists must have been flushed.
     const auto notedOnlyFlushed = [&] {
@@ -554,6 +556,7 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
     fsys::faults::setBeforeFolderFlush([&](const fsys::FileStamp& folder) {
         if (folder.device == chars.device && folder.file == chars.file) {
             notedOnlyFlushed();
+            largestBatch = std::max(largestBatch, exchanged.size() - flushedUpTo);
             flushedUpTo = exchanged.size();
             ++flushes;
         }
@@ -566,7 +569,9 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
     QCOMPARE(result.progress.matches, 150);
     QCOMPARE(exchanged, names);
     QCOMPARE(noted, QStringList());
-    QVERIFY2(flushes < 10, qPrintable(QString::number(flushes)));   // not one a file
+    // Not one a file; how many share one depends on the machine's pace
+    // (a batch also settles once it has waited long enough).
+    QVERIFY2(flushes < 150 && largestBatch > 1, qPrintable(QString::number(flushes)));
     QCOMPARE(keptLines(kept.folder()).size(), 150);
     for (const QString& name : names) {
         QCOMPARE(f.read("charfile/" + name), character("7"));

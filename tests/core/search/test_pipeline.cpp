@@ -406,11 +406,9 @@ void TestPipeline::freshenRereadsChangedFiles()
 
 void TestPipeline::failedReadIsReadAgain_data()
 {
-    QTest::addColumn<bool>("looking");
     QTest::addColumn<int>("failures");
-    QTest::newRow("by the notices, failed once") << false << 1;
-    QTest::newRow("looking, failed once") << true << 1;
-    QTest::newRow("by the notices, failing still") << false << INT_MAX;
+    QTest::newRow("failed once") << 1;
+    QTest::newRow("failing still") << INT_MAX;
 }
 
 // A read that failed on a worker (a file the server held open, a lack of
@@ -418,7 +416,6 @@ void TestPipeline::failedReadIsReadAgain_data()
 // the file changed.
 void TestPipeline::failedReadIsReadAgain()
 {
-    QFETCH(bool, looking);
     QFETCH(int, failures);
     Folder folder;
     folder.addMany(30);
@@ -432,7 +429,7 @@ void TestPipeline::failedReadIsReadAgain()
     QVERIFY(got[17].exists && !got[17].readable);
     QCOMPARE(got[17].failure, fsys::Failure::Denied);
     for (FileResult& r : got) {
-        QCOMPARE(looking ? pipeline.freshenLooking(r) : pipeline.freshen(r), r.row == 17);
+        QCOMPARE(pipeline.freshen(r), r.row == 17);
         compareRow(r, reference(folder.files, r.row, test));
     }
     QCOMPARE(got[17].readable, failures == 1);
@@ -515,7 +512,7 @@ void TestPipeline::fifoInPlaceOfAFile()
         QCOMPARE(r.failure, r.row == 17 ? fsys::Failure::Special : fsys::Failure::None);
         QCOMPARE(r.matches, r.row == 17 ? 0 : reference(folder.files, r.row, test).matches);
     }
-    QVERIFY(pipeline.freshenLooking(got[17]));   // looked at again, and refused again
+    QVERIFY(pipeline.freshen(got[17]));   // looked at again, and refused again
     QVERIFY(got[17].exists && !got[17].readable);
 #endif
 }
