@@ -8,6 +8,7 @@
 #include "namelists.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -70,6 +71,13 @@ QString onePercentText(int files)
     return QStringLiteral("r") + middle.left(6 - freeDigits);
 }
 
+// Until the window's command, which goes on a worker, is over.
+void waitForCommand(const frmMain& w)
+{
+    while (w.runInProgress())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
 // Seconds of the fastest of three runs.
 double fastest(RepaintWatch& watch, const std::function<void()>& run)
 {
@@ -95,7 +103,10 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
     RepaintWatch repaints(w.lblStatus);
 
     w.txtFileBus->setText(onePercentText(o.files));
-    const double find = fastest(repaints, [&] { w.cmdFileBus->click(); });
+    const double find = fastest(repaints, [&] {
+        w.cmdFileBus->click();
+        waitForCommand(w);
+    });
     f.push_back({QStringLiteral("namefind_s"), find, QStringLiteral("s")});
     f.push_back({QStringLiteral("namefind_matches"), double(w.ResFiles->count()), QStringLiteral("rows")});
     f.push_back({QStringLiteral("namefind_max_repaint_gap_ms"), repaints.longestMs(), QStringLiteral("ms")});
@@ -108,6 +119,7 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
         w.Command1->click();
     });
     w.cmdFileBus->click();
+    waitForCommand(w);
     if (clickedAt > 0)
         f.push_back({QStringLiteral("namefind_stop_latency_ms"), (sinceStart.seconds() - clickedAt) * 1000,
                      QStringLiteral("ms")});
@@ -116,6 +128,7 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
     w.txtFileBus->clear();
     Stopwatch everyRow;
     w.cmdFileBus->click();
+    waitForCommand(w);
     f.push_back({QStringLiteral("namefind_all_rows_s"), everyRow.seconds(), QStringLiteral("s")});
 
     // The content search on one key, matching about 1% of the files too.
@@ -145,6 +158,7 @@ VELMORA_BENCH(delete_selected)(const BenchOptions& o, Figures& f)
     repaints.start();
     Stopwatch clock;
     w.cmdDelSel->click();
+    waitForCommand(w);
     const double seconds = clock.seconds();
     repaints.stop();
     f.push_back({QStringLiteral("delete_selected_s"), seconds, QStringLiteral("s")});

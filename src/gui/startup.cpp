@@ -12,6 +12,7 @@
 #include "runs/startuprepairs.h"
 #include "settings/appsettings.h"
 #include "settings/listblocks.h"
+#include "taskrunner.h"
 #include "profile/markedtext.h"
 
 #include <QCloseEvent>
@@ -159,10 +160,12 @@ std::function<void(int)>& frmMain::terminateHook()
 }
 
 // The program ends at once; a run's folder is told so first, for run.txt
-// to say how its run ended.
+// to say how its run ended. A job on a worker ends after the file it is on,
+// its run folder ended as stopped.
 void frmMain::btnQuit_Click()
 {
     bQuit = true;
+    m_tasks->abandon();
     if (runFolder)
         runFolder->end(RunFolder::End::Stopped);
     terminateHook()(0);
@@ -172,15 +175,17 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     bQuit = true;
     event->accept();
+    m_tasks->abandon();
     if (runFolder)
         runFolder->end(RunFolder::End::Stopped);
     terminateHook()(0);
 }
 
+// A run ends after the file it is on; a save waiting out the server's ends, nothing saved.
 void frmMain::Command1_Click()
 {
     bStop = true;
-    report->stopWaiting();
+    m_tasks->stop();
 }
 
 frmMain::CommandRun::CommandRun(frmMain& window) : m_window(window), m_started(!window.m_command)

@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -80,8 +82,9 @@ struct Loaded {
         w.cmbBusOpts_Click();
     }
 
-    // Runs a command that yields; `meanwhile` is called once, at its first
-    // yield (inside the options window for that one).
+    // Runs a command to its end; `meanwhile` is called once while it goes:
+    // at its first yield on the window's thread, right after its click for
+    // one that goes on a worker (inside the options window for that one).
     void run(Command command, const std::function<void()>& meanwhile = {})
     {
         if (command == Options) {
@@ -91,8 +94,20 @@ struct Loaded {
             });
             return;
         }
-        if (meanwhile)
-            QTimer::singleShot(0, meanwhile);
+        const auto called = std::make_shared<bool>(false);
+        const auto once = [called, meanwhile] {
+            if (meanwhile && !std::exchange(*called, true))
+                meanwhile();
+        };
+        QTimer::singleShot(0, &w, once);
+        click(command);
+        if (w.runInProgress())
+            once();
+        QVERIFY(commandEnds(w));
+    }
+
+    void click(Command command)
+    {
         switch (command) {
         case Listing:
             w.btnSearch->click();
