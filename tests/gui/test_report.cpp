@@ -177,7 +177,6 @@ private slots:
     void newReportShowsItsFirstRows();
     void saveWaitsForTheServer_data();
     void saveWaitsForTheServer();
-    void windowAnswersWhileASaveWaits();
 };
 
 void TestReport::lineShapes_data()
@@ -1160,10 +1159,16 @@ void TestReport::saveWaitsForTheServer()
     QVERIFY(w.runInProgress());
     QVERIFY(!w.btnGuardar->isEnabled());
     QVERIFY(w.Command1->isEnabled());
-    // The window goes on while it waits.
+    // The window goes on while it waits: the wait is on a worker, and the
+    // window's own timers keep firing all the while.
     bool handled = false;
     QTimer::singleShot(0, [&] { handled = true; });
     QTRY_VERIFY(handled);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.runInProgress(); });
+    tick.start(5);
+    QTRY_VERIFY(ticks >= 5);
 
     if (stop)
         w.Command1->click();
@@ -1182,37 +1187,6 @@ void TestReport::saveWaitsForTheServer()
         QCOMPARE(cell(w.FileReport, 1, 1), QStringLiteral("99"));
     }
     QVERIFY(w.btnGuardar->isEnabled());
-}
-
-// A save waiting out Reposo waits on a worker: the window's own timers keep
-// firing all the while, and Detener ends the wait.
-void TestReport::windowAnswersWhileASaveWaits()
-{
-    const qint64 quietBefore = fsys::quietPeriod();
-    const QByteArray content = crlf({"[STATS]", "GLD=5", "ELV=5"});
-    Fixture fx;
-    prepare(fx, {{"Uno.chr", content}});
-    fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nReposo=10\r\n"));
-    MessageCatcher messages;
-    frmMain w(fx.path());
-    QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->row(1));
-    w.txtVal->setText("99");
-    fx.write("charfile/Uno.chr", content, Fixture::Saved::JustNow);
-    int ticks = 0;
-    QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.runInProgress(); });
-    tick.start(5);
-    QTest::mouseClick(w.btnGuardar, Qt::LeftButton);
-    QVERIFY(w.runInProgress());
-    QTRY_VERIFY(ticks >= 5);
-    QVERIFY(w.runInProgress());   // still waiting: Reposo is ten seconds
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-    QTRY_VERIFY(!w.runInProgress());
-    fsys::setQuietPeriod(quietBefore);
-    QCOMPARE(w.lblStatus->text(), kNotSaved);
-    QCOMPARE(fx.read("charfile/Uno.chr"), content);
 }
 
 QTEST_MAIN(TestReport)
