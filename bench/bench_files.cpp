@@ -2,6 +2,7 @@
 // search of the same folder in the same run.
 #include "bench.h"
 #include "generate.h"
+#include "loopturns.h"
 
 #include "frmMain.h"
 #include "messagebox.h"
@@ -41,6 +42,8 @@ public:
         m_clock.invalidate();
     }
     double longestMs() const { return double(m_longest) / 1e6; }
+    // Where the longest stretch ended, in ms since the last start.
+    double longestEndedMs() const { return double(m_longestEnded) / 1e6; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -54,12 +57,16 @@ private:
     void note()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestEnded = now;
+        }
         m_last = now;
     }
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestEnded = 0;
 };
 
 // A text found in about 1% of the names Char000001.chr ...: the leading
@@ -156,12 +163,22 @@ VELMORA_BENCH(delete_selected)(const BenchOptions& o, Figures& f)
     RepaintWatch repaints(w.lblStatus);
     w.lvwFiles->selectAll();
     repaints.start();
+    double loopGap = 0;
     Stopwatch clock;
-    w.cmdDelSel->click();
-    waitForCommand(w);
+    {
+        const LoopTurns turns;
+        w.cmdDelSel->click();
+        std::fprintf(stderr, "delete_selected: the click held the window %.1f ms\n", clock.seconds() * 1000);
+        waitForCommand(w);
+        loopGap = turns.longestMs();
+    }
     const double seconds = clock.seconds();
     repaints.stop();
+    std::fprintf(stderr, "delete_selected: the longest stretch without a repaint ended at %.0f ms of %.0f\n",
+                 repaints.longestEndedMs(), seconds * 1000);
     f.push_back({QStringLiteral("delete_selected_s"), seconds, QStringLiteral("s")});
     f.push_back({QStringLiteral("delete_selected_repaint_gap_max_ms"), repaints.longestMs(), QStringLiteral("ms")});
+    // Repaints come with news from the run: this is how long the window could not have answered.
+    f.push_back({QStringLiteral("delete_selected_loop_gap_max_ms"), loopGap, QStringLiteral("ms")});
     msgBoxHook() = nullptr;
 }

@@ -4,6 +4,7 @@
 // loop from the click until the save is over.
 #include "bench.h"
 #include "generate.h"
+#include "loopturns.h"
 
 #include "frmMain.h"
 #include "reportview.h"
@@ -15,36 +16,12 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTimer>
 
-#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 const QString kCharacter = QStringLiteral("Char000001.chr");
-
-// The longest time between two turns of the event loop while it lives.
-class LoopTurns {
-public:
-    LoopTurns()
-    {
-        m_clock.start();
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            const qint64 now = m_clock.nsecsElapsed();
-            m_longest = std::max(m_longest, now - m_last);
-            m_last = now;
-        });
-        m_timer.start(0);
-    }
-    double longestMs() const { return double(std::max(m_longest, m_clock.nsecsElapsed() - m_last)) / 1e6; }
-
-private:
-    QTimer m_timer;
-    QElapsedTimer m_clock;
-    qint64 m_last = 0;
-    qint64 m_longest = 0;
-};
 
 bool writeCharacter(const QString& path)
 {
