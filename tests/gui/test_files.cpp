@@ -15,7 +15,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <sys/file.h>
 
@@ -100,6 +102,7 @@ private slots:
     void deleteSelected();
     void deleteSelectedShowsProgressAndStops();
     void windowAnswersDuringADeletion();
+    void quitDuringADeletion();
     void deleteSelectedWhenTheFolderIsGone();
     void filesLeftAreNamed_data();
     void filesLeftAreNamed();
@@ -479,6 +482,34 @@ void TestFiles::windowAnswersDuringADeletion()
     QVERIFY(commandEnds(w));
     QVERIFY(!win.exists("a.chr") && !win.exists("b.chr") && win.exists("c.chr"));
     QCOMPARE(w.lblStatus->text(), QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo..."));
+}
+
+// Quit while a deletion goes on a worker: the run ends after the file it
+// is on, its record says it was stopped, and no closing text is shown.
+void TestFiles::quitDuringADeletion()
+{
+    Window win({"a.chr", "b.chr", "c.chr"});
+    frmMain& w = *win.w;
+    TerminateCatcher ends;
+    w.lvwFiles->selectAll();
+    HeldAtReplace held("b.chr");
+    w.cmdDelSel->click();
+    QTRY_VERIFY(held.reached());
+    // Quit waits for the file the worker is on, which goes on once released.
+    std::thread releaser([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held.release();
+    });
+    QTest::mouseClick(w.btnQuit, Qt::LeftButton);
+    releaser.join();
+    QCOMPARE(ends.codes, QList<int>{0});
+    QVERIFY(!w.runInProgress());
+    QVERIFY(!win.exists("a.chr") && !win.exists("b.chr") && win.exists("c.chr"));
+    QVERIFY(w.lblStatus->text() != kSelectedGone);
+    const QStringList runs = QDir(win.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), 1);
+    const QStringList record = QString::fromUtf8(win.fx.read("respaldo/" + runs.front() + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(record.last(), QStringLiteral("Resultado: detenida"));
 }
 
 void TestFiles::deleteSelectedWhenTheFolderIsGone()
