@@ -7,6 +7,7 @@
 #include "loopturns.h"
 
 #include "frmMain.h"
+#include "reportpane.h"
 #include "reportview.h"
 
 #include <QCoreApplication>
@@ -58,14 +59,14 @@ VELMORA_BENCH(save_quiet)(const BenchOptions& o, Figures& f)
     frmMain w(app);
     if (!w.Form_Load())
         return;
-    w.Reporter(kCharacter);
+    w.report->Reporter(kCharacter);
     const QModelIndexList gold = w.FileReport->model()->match(w.FileReport->row(0), Qt::DisplayRole,
                                                               QStringLiteral("GLD"), 1, Qt::MatchExactly);
     if (gold.isEmpty()) {
         std::fprintf(stderr, "save_quiet: no GLD row\n");
         return;
     }
-    w.FileReport_ItemClick(gold.first());
+    w.report->FileReport_ItemClick(gold.first());
     w.txtVal->setText(QStringLiteral("12345"));
     // The server saved the file 0.1 s before the click.
     writeCharacter(character);

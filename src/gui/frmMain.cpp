@@ -75,15 +75,6 @@ frmMain::~frmMain()
     m_tasks->abandon();
 }
 
-void frmMain::cmbBusOpts_Click() { m_searchPane->cmbBusOpts_Click(); }
-bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod) { return m_searchPane->Searcher(sPutStr, X, iMod); }
-void frmMain::btnSearch_Click() { m_searchPane->btnSearch_Click(); }
-void frmMain::btnSerRep_Click() { m_searchPane->btnSerRep_Click(); }
-void frmMain::cmdFileBus_Click() { m_filesPane->cmdFileBus_Click(); }
-void frmMain::cmdBusDel_Click() { m_filesPane->cmdBusDel_Click(); }
-void frmMain::cmdDelSel_Click() { m_filesPane->cmdDelSel_Click(); }
-void frmMain::cmdAddToRes_Click() { m_filesPane->cmdAddToRes_Click(); }
-
 void frmMain::buildControls()
 {
     lblFileName = label(this, windowtexts::nothingToShow(), twipsRect(2580, 120, 4995, 255));

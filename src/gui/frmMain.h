@@ -117,25 +117,9 @@ public:
 
     // --- the report, the value editor and the bookmarks (reportpane.h)
     ReportPane* report = nullptr;   // owned as a child object
-    void Reporter(const QString& sFileName) { report->Reporter(sFileName); }
-    void undefine(const QString& sKeyName) { report->undefine(sKeyName); }
-    void lvwFiles_ItemClick(const QModelIndex& row) { report->lvwFiles_ItemClick(row); }
-    void FileReport_ItemClick(const QModelIndex& row) { report->FileReport_ItemClick(row); }
-    void btnGuardar_Click() { report->btnGuardar_Click(); }
 
     // --- "Deshacer la última corrida" (runundo.h), owned as a child object
     class RunUndo* runUndo = nullptr;
-
-    // --- the search frame and the file-name commands (SearchPane,
-    // FilesPane): their handlers that start-up and tests call
-    void cmbBusOpts_Click();
-    [[nodiscard]] bool Searcher(const QString& sPutStr, int X, quint8 iMod);
-    void btnSearch_Click();
-    void btnSerRep_Click();
-    void cmdFileBus_Click();
-    void cmdBusDel_Click();
-    void cmdDelSel_Click();
-    void cmdAddToRes_Click();
 
     // --- settings/ and about/: options window, about box, banner
     void wireOptionsAndAbout();

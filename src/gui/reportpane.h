@@ -12,6 +12,7 @@ class frmMain;
 class QModelIndex;
 
 class ReportPane : public QObject {
+    Q_OBJECT
 public:
     // Connects the controls' events to the handlers below.
     explicit ReportPane(frmMain& window);

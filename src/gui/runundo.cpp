@@ -134,7 +134,7 @@ void RunUndo::undone(const Undoing& undo)
     w.lvwFiles->viewport()->update();
     // What the report shows is read again once it is back.
     if (const QString shown = w.report->shownFile(); undo.back.contains(shown))
-        w.Reporter(shown);
+        w.report->Reporter(shown);
     w.lblStatus->setText(windowtexts::undoFinished(int(undo.back.size())));
     const QString keptIn = undo.keptIn.isEmpty() ? QString() : QFileInfo(fsys::nativePath(undo.keptIn)).fileName();
     MsgBox(&w, windowtexts::undoOutcome(undo.run, int(undo.back.size()), undo.left, keptIn));

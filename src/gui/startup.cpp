@@ -10,6 +10,7 @@
 #include "profile/APIFunctions.h"
 #include "profile/profile.h"
 #include "runs/startuprepairs.h"
+#include "searchpane.h"
 #include "settings/appsettings.h"
 #include "settings/listblocks.h"
 #include "taskrunner.h"
@@ -91,7 +92,7 @@ bool frmMain::Form_Load()
     Section_Click();
 
     cmbBusOpts->setCurrentIndex(0);
-    cmbBusOpts_Click();
+    m_searchPane->cmbBusOpts_Click();
 
     lblStatus->setText(m_startNotice.isEmpty() ? windowtexts::initialized()
                                                : windowtexts::initializedWith(m_startNotice));

@@ -162,7 +162,7 @@ void TestFileList::notWhileRunGoes()
     QVERIFY(focusFileList(w));
     fx.write("charfile/delta.chr", "");
     w.txtFileBus->setText("a");
-    w.cmdFileBus_Click();
+    filesPane(w).cmdFileBus_Click();
     const bool pressed = w.runInProgress();
     QTest::keyClick(w.lvwFiles, Qt::Key_F5);
     const QStringList rowsAtF5 = rows(w.lvwFiles);

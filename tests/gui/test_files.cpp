@@ -666,10 +666,10 @@ void TestFiles::openedFromResultsIsTheOneDeleted()
     Window win({"a.chr", "b.chr", "c.chr"});
     frmMain& w = *win.w;
     w.txtNewFile->setText("otro.chr");
-    w.cmdAddToRes_Click();
+    filesPane(w).cmdAddToRes_Click();
     w.ResFiles->addItem("c.chr");
     selectRow(w.lvwFiles, 0);
-    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("a.chr"));
 
     const int entry = int(entries(w.ResFiles).indexOf(opened));

@@ -53,7 +53,7 @@ struct Loaded {
             w.searchText->setText("<5");
             w.replaceText->setText("9");
             w.cmbBusOpts->setCurrentIndex(command == ChangeRun ? 0 : 1);
-            w.cmbBusOpts_Click();
+            searchPane(w).cmbBusOpts_Click();
             w.btnSerRep->click();
             break;
         case FindAndDelete:
@@ -339,7 +339,7 @@ void TestRuns::undoLastRun()
     QFETCH(QStringList, left);
     const bool deletion = command == DeletionRun;
     Loaded t;
-    t.w.Reporter("a.chr");   // on screen: read again once back
+    reportPane(t.w).Reporter("a.chr");   // on screen: read again once back
     t.run(Command(command));
     QCOMPARE(t.runs().size(), 1);
     const QString run = t.runs().front();

@@ -1,9 +1,12 @@
 #include "window.h"
 
+#include "filespane.h"
 #include "frmMain.h"
 #include "messagebox.h"
 #include "namelists.h"
+#include "reportpane.h"
 #include "reportview.h"
+#include "searchpane.h"
 #include "serverfolder.h"
 #include "platform/faults.h"
 
@@ -16,6 +19,21 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+
+SearchPane& searchPane(frmMain& w)
+{
+    return *w.findChild<SearchPane*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+FilesPane& filesPane(frmMain& w)
+{
+    return *w.findChild<FilesPane*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ReportPane& reportPane(frmMain& w)
+{
+    return *w.findChild<ReportPane*>(QString(), Qt::FindDirectChildrenOnly);
+}
 
 // Events are handled as they come, as the window's own loop does, with no
 // pause between: a test sees what the window would.
