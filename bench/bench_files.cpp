@@ -2,12 +2,14 @@
 // search of the same folder in the same run.
 #include "bench.h"
 #include "generate.h"
+#include "loopturns.h"
 
 #include "frmMain.h"
 #include "messagebox.h"
 #include "namelists.h"
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
 #include <QEvent>
@@ -40,6 +42,8 @@ public:
         m_clock.invalidate();
     }
     double longestMs() const { return double(m_longest) / 1e6; }
+    // Where the longest stretch ended, in ms since the last start.
+    double longestEndedMs() const { return double(m_longestEnded) / 1e6; }
 
 protected:
     bool eventFilter(QObject*, QEvent* event) override
@@ -53,12 +57,16 @@ private:
     void note()
     {
         const qint64 now = m_clock.nsecsElapsed();
-        m_longest = std::max(m_longest, now - m_last);
+        if (now - m_last > m_longest) {
+            m_longest = now - m_last;
+            m_longestEnded = now;
+        }
         m_last = now;
     }
     QElapsedTimer m_clock;
     qint64 m_last = 0;
     qint64 m_longest = 0;
+    qint64 m_longestEnded = 0;
 };
 
 // A text found in about 1% of the names Char000001.chr ...: the leading
@@ -68,6 +76,13 @@ QString onePercentText(int files)
     const int freeDigits = std::min(6, int(std::floor(std::log10(std::max(1, files / 100)))));
     const QString middle = QStringLiteral("%1").arg(files / 2, 6, 10, QLatin1Char('0'));
     return QStringLiteral("r") + middle.left(6 - freeDigits);
+}
+
+// Until the window's command, which goes on a worker, is over.
+void waitForCommand(const frmMain& w)
+{
+    while (w.runInProgress())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }
 
 // Seconds of the fastest of three runs.
@@ -95,7 +110,10 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
     RepaintWatch repaints(w.lblStatus);
 
     w.txtFileBus->setText(onePercentText(o.files));
-    const double find = fastest(repaints, [&] { w.cmdFileBus->click(); });
+    const double find = fastest(repaints, [&] {
+        w.cmdFileBus->click();
+        waitForCommand(w);
+    });
     f.push_back({QStringLiteral("namefind_s"), find, QStringLiteral("s")});
     f.push_back({QStringLiteral("namefind_matches"), double(w.ResFiles->count()), QStringLiteral("rows")});
     f.push_back({QStringLiteral("namefind_max_repaint_gap_ms"), repaints.longestMs(), QStringLiteral("ms")});
@@ -108,6 +126,7 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
         w.Command1->click();
     });
     w.cmdFileBus->click();
+    waitForCommand(w);
     if (clickedAt > 0)
         f.push_back({QStringLiteral("namefind_stop_latency_ms"), (sinceStart.seconds() - clickedAt) * 1000,
                      QStringLiteral("ms")});
@@ -116,6 +135,7 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
     w.txtFileBus->clear();
     Stopwatch everyRow;
     w.cmdFileBus->click();
+    waitForCommand(w);
     f.push_back({QStringLiteral("namefind_all_rows_s"), everyRow.seconds(), QStringLiteral("s")});
 
     // The content search on one key, matching about 1% of the files too.
@@ -143,11 +163,22 @@ VELMORA_BENCH(delete_selected)(const BenchOptions& o, Figures& f)
     RepaintWatch repaints(w.lblStatus);
     w.lvwFiles->selectAll();
     repaints.start();
+    double loopGap = 0;
     Stopwatch clock;
-    w.cmdDelSel->click();
+    {
+        const LoopTurns turns;
+        w.cmdDelSel->click();
+        std::fprintf(stderr, "delete_selected: the click held the window %.1f ms\n", clock.seconds() * 1000);
+        waitForCommand(w);
+        loopGap = turns.longestMs();
+    }
     const double seconds = clock.seconds();
     repaints.stop();
+    std::fprintf(stderr, "delete_selected: the longest stretch without a repaint ended at %.0f ms of %.0f\n",
+                 repaints.longestEndedMs(), seconds * 1000);
     f.push_back({QStringLiteral("delete_selected_s"), seconds, QStringLiteral("s")});
     f.push_back({QStringLiteral("delete_selected_repaint_gap_max_ms"), repaints.longestMs(), QStringLiteral("ms")});
+    // Repaints come with news from the run: this is how long the window could not have answered.
+    f.push_back({QStringLiteral("delete_selected_loop_gap_max_ms"), loopGap, QStringLiteral("ms")});
     msgBoxHook() = nullptr;
 }

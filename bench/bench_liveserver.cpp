@@ -64,7 +64,7 @@ void changeElvOfEveryFile(frmMain& w)
     w.searchText->setText(QStringLiteral(">-1"));
     w.replaceText->setText(QStringLiteral("77"));
     w.cmbBusOpts->setCurrentIndex(0);
-    w.cmbBusOpts_Click();
+    emit w.cmbBusOpts->activated(w.cmbBusOpts->currentIndex());   // as the operator's choice
     w.btnSerRep->click();
 }
 

@@ -6,6 +6,7 @@
 #include "generate.h"
 
 #include "frmMain.h"
+#include "reportpane.h"
 #include "reportview.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
@@ -121,14 +122,14 @@ void hugeLine(const QString& app, Figures& f)
         w.txtVal->repaint();
     };
     const double open = bestSeconds(3, [&] {
-        w.Reporter(kHugeCharacter);
+        w.report->Reporter(kHugeCharacter);
         paint();
     });
     // As a click: the table selects the row, then the editor loads it.
     const double click = bestSeconds(3, [&] {
         const QModelIndex row = w.FileReport->row(1);
         w.FileReport->setCurrentIndex(row);
-        w.FileReport_ItemClick(row);
+        w.report->FileReport_ItemClick(row);
         paint();
     });
     f.push_back({QStringLiteral("report_huge_line_open_ms"), open * 1e3, QStringLiteral("ms")});
@@ -176,7 +177,7 @@ void largeFile(const QString& app, Figures& f)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double empty = residentMb(QStringLiteral("/proc/self/status"));
     const double open = bestSeconds(3, [&] {
-        w.Reporter(kLargeCharacter);
+        w.report->Reporter(kLargeCharacter);
         w.FileReport->viewport()->repaint();
     });
     const double resident = residentMb(QStringLiteral("/proc/self/status"));
@@ -228,15 +229,15 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
         frmMain w(app);
         w.Form_Load();
         Stopwatch watch;
-        w.Reporter(kCharacter);
+        w.report->Reporter(kCharacter);
         if (measured)
             firstReport = std::min(firstReport, watch.seconds());
     }
 
     frmMain w(app);
     w.Form_Load();
-    w.Reporter(kCharacter);
-    const double repeated = bestSeconds(51, [&] { w.Reporter(kCharacter); });
+    w.report->Reporter(kCharacter);
+    const double repeated = bestSeconds(51, [&] { w.report->Reporter(kCharacter); });
     int described = 0;
     for (int i = 0; i < w.FileReport->count(); ++i)
         described += w.FileReport->model()->index(i, 2).data().toString().isEmpty() ? 0 : 1;
@@ -264,8 +265,8 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     writeFile(spellPath, spells, false);
     frmMain fresh(app);
     fresh.Form_Load();
-    fresh.Reporter(kCharacter);
-    const double repeatedRecent = bestSeconds(21, [&] { fresh.Reporter(kCharacter); });
+    fresh.report->Reporter(kCharacter);
+    const double repeatedRecent = bestSeconds(21, [&] { fresh.report->Reporter(kCharacter); });
 
     std::fprintf(stderr, "bench_report: %d rows, %d described (%d re-reading), object file %lld bytes\n",
                  w.FileReport->count(), described, describedRereading, qlonglong(objects.size()));

@@ -39,7 +39,7 @@ double timedRun(const QString& folder, int files, int mode, const QString& condi
     w.searchText->setText(condition);
     w.replaceText->setText(QStringLiteral("5"));
     w.cmbBusOpts->setCurrentIndex(mode);
-    w.cmbBusOpts_Click();
+    emit w.cmbBusOpts->activated(w.cmbBusOpts->currentIndex());   // as the operator's choice
     Stopwatch watch;
     w.btnSerRep->click();
     const double seconds = watch.seconds();

@@ -1,11 +1,12 @@
-// The file-name commands, and the window's sink of their runs.
+// The file-name commands; their runs go on a worker, shown by a RunView.
 #include "filespane.h"
 
 #include "frmMain.h"
 #include "messagebox.h"
 #include "namelists.h"
-#include "paintpacer.h"
 #include "runcounts.h"
+#include "runview.h"
+#include "taskrunner.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
@@ -13,13 +14,13 @@
 #include "runs/rundescription.h"
 #include "platform/fsys.h"
 
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringBuilder>
 
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -35,94 +36,71 @@ struct Deletions {
     RunCounts counts;
 };
 
-// A run by name as the window shows it: its progress in the status line and
-// the names it finds in the results. Painting them at every row would cost
-// far more than comparing the names (and every insertion into the results
-// lays the whole list out again), so they are painted, and the names found
-// put in, now and then. Between rows the window gets its events, and Stop
-// or Quit end the run after the file. A deleting run passes over a file it
-// cannot delete (read-only, in use, no permission), named to the operator
-// at the end, and stops at a file it cannot keep.
-class NamesRun : public runs::RunSink {
-public:
-    // The progress text for the rows done, "done/total".
-    using ProgressText = std::function<QString(QStringView count)>;
-
-    NamesRun(frmMain& w, int total, const QString& opening, ProgressText progress, bool listsFound)
-        : m_window(w), m_progress(std::move(progress)), m_listsFound(listsFound), m_total(QString::number(total)),
-          m_pacer({w.lblStatus, w.ResFiles})
+// A run by name under way on a worker, and what its end is shown from,
+// held until then: a deleting one keeps its files in a run folder.
+struct NamesJob {
+    NamesJob(frmMain& w, const RunDescription& run, const QStringList& names, RunView::Shape shape, bool keeps)
+        : command(w), keeping(keeps ? std::make_unique<frmMain::KeepingRun>(w, run.record()) : nullptr),
+          view(std::move(shape)),
+          bulk(runs::BulkRun::Over::Names, run, {w.sCHRPath, names}, view.relay(), kept())
     {
-        w.lblStatus->setText(opening);
-        if (listsFound)
-            w.ResFiles->clear();
-        w.bStop = false;
-        m_pacer.paint();   // the opening text and the emptied results at once
     }
+    RunFolder* kept() { return keeping ? &keeping->folder() : nullptr; }
 
-    NamesRun(const NamesRun&) = delete;
-    NamesRun& operator=(const NamesRun&) = delete;
-
-    // `counted`: what the counts line tells of the run; `kept`, its run folder.
-    Deletions exec(runs::BulkRun& run, RunCounts::Of counted, const RunFolder* kept)
-    {
-        m_run = &run;
-        const runs::RunResult result = run.exec();
-        m_window.ResFiles->addItems(std::exchange(m_found, {}));
-        m_window.lvwFiles->viewport()->update();   // rows of deleted files greyed
-        const QString folderGone = windowtexts::characterFolderGone(fsys::nativePath(m_window.sCHRPath));
-        const bool stopped = result.end == RunFolder::End::Stopped;
-        return {result.progress.matches,
-                m_notDeleted,
-                result.folderGone ? folderGone : result.failure,
-                stopped ? QStringList() : result.stillSaving,
-                stopped,
-                {counted, result.progress.done, m_matched, m_deleted, kept ? kept->folder() : QString()}};
-    }
-
-    void matched(const QString& name, int) override
-    {
-        ++m_matched;
-        if (m_listsFound)
-            m_found.append(name);
-    }
-    void deleted(const QString& name) override
-    {
-        ++m_deleted;
-        m_window.lvwFiles->markDeleted(name);
-    }
-    void failed(const QString& name, const QString&) override { m_notDeleted.append(name); }
-    // Between rows, and while the run waits out the saves of files it came
-    // to as they were saved: the window gets its events, and Stop is heard.
-    void yield() override
-    {
-        QCoreApplication::processEvents();
-        if (m_window.shouldStop())
-            m_run->stop();
-    }
-
-    void rowDone(const runs::RunProgress& done) override
-    {
-        frmMain& w = m_window;
-        w.lblStatus->setText(m_progress(QString(QString::number(done.done) % u'/' % m_total)));
-        if (m_pacer.due()) {
-            w.ResFiles->addItems(std::exchange(m_found, {}));
-            m_pacer.paint();
-        }
-        yield();
-    }
-
-private:
-    frmMain& m_window;
-    const ProgressText m_progress;
-    const bool m_listsFound;
-    const QString m_total;
-    PaintPacer m_pacer;
-    runs::BulkRun* m_run = nullptr;
-    QStringList m_found;
-    QStringList m_notDeleted;
-    int m_matched = 0;
-    int m_deleted = 0;
+    frmMain::CommandRun command;
+    std::unique_ptr<frmMain::KeepingRun> keeping;
+    RunView view;
+    runs::BulkRun bulk;
+    runs::RunResult result;
 };
+
+// What a run by name did, `counted` as its counts line tells it.
+Deletions namesDone(const frmMain& w, NamesJob& job, RunCounts::Of counted)
+{
+    const runs::RunResult& result = job.result;
+    const QString folderGone = windowtexts::characterFolderGone(fsys::nativePath(w.sCHRPath));
+    const bool stopped = result.end == RunFolder::End::Stopped;
+    return {result.progress.matches,
+            job.view.notActedOn(),
+            result.folderGone ? folderGone : result.failure,
+            stopped ? QStringList() : result.stillSaving,
+            stopped,
+            {counted, result.progress.done, job.view.matched(), job.view.actedOn(),
+             job.kept() ? job.kept()->folder() : QString()}};
+}
+
+// The run's status line and lists as the window shows them: `progress`, the
+// text for the rows done as "done/total".
+RunView::Shape namesShape(frmMain& w, int total, std::function<QString(QStringView count)> progress, bool listsFound)
+{
+    RunView::Shape shape;
+    shape.status = w.lblStatus;
+    shape.results = w.ResFiles;
+    shape.files = w.lvwFiles;
+    shape.progress = [progress = std::move(progress), total = QString::number(total)](int done) {
+        return progress(QString(QString::number(done) % u'/' % total));
+    };
+    shape.lists = listsFound ? RunView::Shape::Lists::Matches : RunView::Shape::Lists::Nothing;
+    return shape;
+}
+
+// Starts the run on a worker, its opening text shown; `ended` tells what it
+// did once it is over. Stop ends it after the file it is on.
+void startNames(frmMain& w, std::shared_ptr<NamesJob> job, const QString& opening, bool listsFound,
+                std::function<void(NamesJob&)> ended)
+{
+    w.lblStatus->setText(opening);
+    if (listsFound)
+        w.ResFiles->clear();
+    w.bStop = false;
+    w.tasks().start([job] { job->result = job->bulk.exec(); },
+                    [window = &w, job, ended = std::move(ended)] {
+                        job->view.finish();
+                        window->lvwFiles->viewport()->update();   // rows of deleted files greyed
+                        ended(*job);
+                    },
+                    [job] { job->bulk.stop(); });
+}
 
 // After the closing text: a deletion that left files behind must not read
 // as done. A command stopped on a file it could not keep has no closing
@@ -145,16 +123,19 @@ void tellNotDeleted(frmMain& w, const Deletions& deletions, const QString& closi
 using NamesOpening = QString (*)(QStringView text, QStringView count);
 
 // The walk both finds share, looking for the text the run took at its
-// click; both tell their rows as the plain find does. Returns what a
+// click; both tell their rows as the plain find does. `ended` tells what a
 // deleting walk deleted and what it had to leave.
-Deletions walkNames(frmMain& w, const RunDescription& run, NamesOpening opening, RunFolder* deleting)
+void walkNames(frmMain& w, const RunDescription& run, NamesOpening opening, std::function<void(NamesJob&)> ended)
 {
     const QString& text = run.condition;
     const QStringList& rows = w.lvwFiles->names();
-    NamesRun shown(w, int(rows.size()), opening(text, windowtexts::notYetCounted()),
-                   [&text](QStringView count) { return windowtexts::searchingNames(text, count); }, true);
-    runs::BulkRun names(runs::BulkRun::Over::Names, run, {w.sCHRPath, rows}, shown, deleting);
-    return shown.exec(names, deleting ? RunCounts::Of::Deletions : RunCounts::Of::Matches, deleting);
+    const bool deleting = run.mode == RunDescription::Mode::Delete;
+    auto job = std::make_shared<NamesJob>(
+        w, run, rows,
+        namesShape(w, int(rows.size()), [text](QStringView count) { return windowtexts::searchingNames(text, count); },
+                   true),
+        deleting);
+    startNames(w, std::move(job), opening(text, windowtexts::notYetCounted()), true, std::move(ended));
 }
 
 // What a find by name does, as the text box holds it at the click.
@@ -181,36 +162,39 @@ FilesPane::FilesPane(frmMain& window) : QObject(&window), m_window(window)
 void FilesPane::cmdFileBus_Click()
 {
     frmMain& w = m_window;
-    const frmMain::CommandRun command(w);
-    if (!command.started())
+    if (w.runInProgress())
         return;
-    const Deletions found = walkNames(w, nameFind(w, RunDescription::Mode::List), windowtexts::searchingNames, nullptr);
-    showCounts(w.ResFiles, found.counts);
-    w.lblStatus->setText(windowtexts::searchFinished());
+    walkNames(w, nameFind(w, RunDescription::Mode::List), windowtexts::searchingNames, [this](NamesJob& job) {
+        frmMain& w = m_window;
+        showCounts(w.ResFiles, namesDone(w, job, RunCounts::Of::Matches).counts);
+        w.lblStatus->setText(windowtexts::searchFinished());
+    });
 }
 
 void FilesPane::cmdBusDel_Click()
 {
     frmMain& w = m_window;
-    const frmMain::CommandRun command(w);
-    if (!command.started())
+    if (w.runInProgress())
         return;
     const RunDescription run = nameFind(w, RunDescription::Mode::Delete);
     // The empty text matches every row: deleting them all is never meant.
     if (run.condition.isEmpty()) {
+        const frmMain::CommandRun command(w);   // the controls as while a command runs, for the message
         MsgBox(&w, windowtexts::textNeededToDelete());
         return;
     }
-    frmMain::KeepingRun keeping(w, run.record());
-    const Deletions deletions = walkNames(w, run, windowtexts::searchingAndDeletingNames, &keeping.folder());
-    tellNotDeleted(w, deletions, windowtexts::filesDeletedCount(deletions.done));
+    walkNames(w, run, windowtexts::searchingAndDeletingNames, [this](NamesJob& job) {
+        frmMain& w = m_window;
+        const Deletions deletions = namesDone(w, job, RunCounts::Of::Deletions);
+        tellNotDeleted(w, deletions, windowtexts::filesDeletedCount(deletions.done));
+    });
 }
 
+// The deletions go on a worker, the window painted and answering meanwhile.
 void FilesPane::cmdDelSel_Click()
 {
     frmMain& w = m_window;
-    const frmMain::CommandRun command(w);
-    if (!command.started())
+    if (w.runInProgress())
         return;
     // A file that cannot be deleted is passed over, and named once the
     // closing text is shown.
@@ -221,12 +205,12 @@ void FilesPane::cmdDelSel_Click()
     RunDescription run;
     run.command = windowtexts::deleteSelectedCaption();
     run.mode = RunDescription::Mode::Delete;   // the empty text: every name given
-    frmMain::KeepingRun keeping(w, run.record());
-    NamesRun shown(w, int(selected.size()), windowtexts::deletingSelected(windowtexts::notYetCounted()),
-                   windowtexts::deletingSelected, false);
-    runs::BulkRun deleting(runs::BulkRun::Over::Names, run, {w.sCHRPath, selected}, shown, &keeping.folder());
-    tellNotDeleted(w, shown.exec(deleting, RunCounts::Of::SelectedDeletions, &keeping.folder()),
-                   windowtexts::selectedFilesDeleted());
+    auto job = std::make_shared<NamesJob>(w, run, selected,
+                                          namesShape(w, int(selected.size()), windowtexts::deletingSelected, false), true);
+    startNames(w, std::move(job), windowtexts::deletingSelected(windowtexts::notYetCounted()), false, [this](NamesJob& job) {
+        frmMain& w = m_window;
+        tellNotDeleted(w, namesDone(w, job, RunCounts::Of::SelectedDeletions), windowtexts::selectedFilesDeleted());
+    });
 }
 
 void FilesPane::cmdAddToRes_Click()

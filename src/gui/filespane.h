@@ -8,6 +8,7 @@
 class frmMain;
 
 class FilesPane : public QObject {
+    Q_OBJECT
 public:
     // Wires the commands' buttons; a child of the window.
     explicit FilesPane(frmMain& window);

@@ -11,6 +11,7 @@
 #include "reportview.h"
 #include "runundo.h"
 #include "searchpane.h"
+#include "taskrunner.h"
 #include "twips.h"
 #include "windowtexts.h"
 
@@ -55,6 +56,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     resize(base);
     buildControls();
     layOutForGrowth(base);
+    m_tasks = new TaskRunner(this);
     report = new ReportPane(*this);
     m_searchPane = new SearchPane(*this);
     m_filesPane = new FilesPane(*this);
@@ -67,22 +69,11 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     connect(Command1, &QPushButton::clicked, this, [this] { Command1_Click(); });
 }
 
-// A save or an undo still under way ends while the controls its command
-// holds are there.
+// A job still under way ends while the controls its command holds are there.
 frmMain::~frmMain()
 {
-    report->abandonWaiting();
-    runUndo->abandon();
+    m_tasks->abandon();
 }
-
-void frmMain::cmbBusOpts_Click() { m_searchPane->cmbBusOpts_Click(); }
-bool frmMain::Searcher(const QString& sPutStr, int X, quint8 iMod) { return m_searchPane->Searcher(sPutStr, X, iMod); }
-void frmMain::btnSearch_Click() { m_searchPane->btnSearch_Click(); }
-void frmMain::btnSerRep_Click() { m_searchPane->btnSerRep_Click(); }
-void frmMain::cmdFileBus_Click() { m_filesPane->cmdFileBus_Click(); }
-void frmMain::cmdBusDel_Click() { m_filesPane->cmdBusDel_Click(); }
-void frmMain::cmdDelSel_Click() { m_filesPane->cmdDelSel_Click(); }
-void frmMain::cmdAddToRes_Click() { m_filesPane->cmdAddToRes_Click(); }
 
 void frmMain::buildControls()
 {

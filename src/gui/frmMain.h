@@ -28,6 +28,7 @@ class QModelIndex;
 class QPushButton;
 class QTimer;
 class ReportView;
+class TaskRunner;
 
 class frmMain : public QWidget {
 public:
@@ -53,8 +54,9 @@ public:
     void Command1_Click();
     QString appFolder() const { return m_appFolder; }
     QString settingsPath() const { return m_appFolder + QStringLiteral("\\velmora.ini"); }
-    // Respaldos as velmora.ini says it now: a run or a save keeps that many.
-    int runsToKeep() const;
+    // Respaldos as the settings said at start-up or at their last save in
+    // the options window: a run or a save keeps that many.
+    int runsToKeep() const { return m_settings.keepRuns; }
     // The character files: the folder setting glued to "*." and the extension.
     QString characterPattern() const { return sCHRPath + QStringLiteral("*.") + sCHRExt; }
     // F5 in the file list: the character folder listed again, selected
@@ -89,6 +91,8 @@ public:
         QPointer<QWidget> m_focusMovedTo;
     };
     bool runInProgress() const { return m_command != nullptr; }
+    // Where every long job of the window runs, one at a time, off its thread.
+    TaskRunner& tasks() { return *m_tasks; }
     // Enables or disables a command that runs lock, as its own rule says;
     // while a command runs, that takes effect when it ends.
     void setCommandEnabled(QWidget* control, bool enabled);
@@ -113,25 +117,9 @@ public:
 
     // --- the report, the value editor and the bookmarks (reportpane.h)
     ReportPane* report = nullptr;   // owned as a child object
-    void Reporter(const QString& sFileName) { report->Reporter(sFileName); }
-    void undefine(const QString& sKeyName) { report->undefine(sKeyName); }
-    void lvwFiles_ItemClick(const QModelIndex& row) { report->lvwFiles_ItemClick(row); }
-    void FileReport_ItemClick(const QModelIndex& row) { report->FileReport_ItemClick(row); }
-    void btnGuardar_Click() { report->btnGuardar_Click(); }
 
     // --- "Deshacer la última corrida" (runundo.h), owned as a child object
     class RunUndo* runUndo = nullptr;
-
-    // --- the search frame and the file-name commands (SearchPane,
-    // FilesPane): their handlers that start-up and tests call
-    void cmbBusOpts_Click();
-    [[nodiscard]] bool Searcher(const QString& sPutStr, int X, quint8 iMod);
-    void btnSearch_Click();
-    void btnSerRep_Click();
-    void cmdFileBus_Click();
-    void cmdBusDel_Click();
-    void cmdDelSel_Click();
-    void cmdAddToRes_Click();
 
     // --- settings/ and about/: options window, about box, banner
     void wireOptionsAndAbout();
@@ -210,7 +198,9 @@ private:
     QString m_startNotice;
     QString m_startNoticeWhole;
     AppSettings m_startSettings;   // as start-up read them
+    AppSettings m_settings;        // as they apply now
     CommandRun* m_command = nullptr;
+    TaskRunner* m_tasks = nullptr;   // a child of the window
     std::unique_ptr<EdgeLayout> m_layout;
     class SearchPane* m_searchPane = nullptr;   // children of the window
     class FilesPane* m_filesPane = nullptr;

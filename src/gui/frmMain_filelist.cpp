@@ -5,9 +5,12 @@
 #include "namelists.h"
 #include "windowtexts.h"
 #include "platform/fsys.h"
+#include "taskrunner.h"
 
 #include <QAction>
 #include <QLabel>
+
+#include <memory>
 
 void frmMain::wireFileList()
 {
@@ -18,11 +21,16 @@ void frmMain::wireFileList()
     connect(reread, &QAction::triggered, this, [this] { lvwFiles_Reread(); });
 }
 
+// A large folder takes a while to list: it is listed on a worker.
 void frmMain::lvwFiles_Reread()
 {
-    const CommandRun command(*this);
-    if (!command.started())
+    auto command = std::make_shared<CommandRun>(*this);
+    if (!command->started())
         return;
-    lvwFiles->replaceNames(fsys::listMatching(characterPattern()));
-    lblStatus->setText(windowtexts::filesListedCount(lvwFiles->count()));
+    auto names = std::make_shared<QStringList>();
+    m_tasks->start([names, pattern = characterPattern()] { *names = fsys::listMatching(pattern); },
+                   [this, command, names] {
+                       lvwFiles->replaceNames(std::move(*names));
+                       lblStatus->setText(windowtexts::filesListedCount(lvwFiles->count()));
+                   });
 }

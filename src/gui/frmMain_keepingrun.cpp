@@ -1,15 +1,6 @@
 // The run folder a bulk command of the main window keeps its files in.
 #include "frmMain.h"
 
-#include "profile/markedtext.h"
-
-int frmMain::runsToKeep() const
-{
-    QByteArray settings;
-    markedtext::readFile(settingsPath(), settings);
-    return RunFolder::keepSetting(settings);
-}
-
 frmMain::KeepingRun::KeepingRun(frmMain& window, RunFolder::Run run) : m_window(window)
 {
     m_folder = std::make_unique<RunFolder>(window.appFolder(), std::move(run), window.runsToKeep());

@@ -8,10 +8,10 @@
 
 #include <QComboBox>
 
-// What applies as soon as it is read. Respaldos needs nothing here: every
-// run reads it from the file as it starts (KeepingRun).
+// What applies as soon as it is read; Respaldos, at the next run or save.
 void frmMain::applySettings(const AppSettings& settings)
 {
+    m_settings = settings;
     sDATPath = settings.datPath;
     sDATExt = settings.datExt;
     fsys::setQuietPeriod(settings.quietMs);

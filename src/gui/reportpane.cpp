@@ -12,6 +12,7 @@
 #include "report/filelines.h"
 #include "report/filereport.h"
 #include "runs/singleedit.h"
+#include "taskrunner.h"
 
 #include <QGuiApplication>
 #include <QItemSelectionModel>
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollBar>
-#include <QThread>
 
 #include <algorithm>
 #include <iterator>
@@ -88,6 +88,7 @@ bool ReportPane::show(const QString& name)
 
 void ReportPane::Reporter(const QString& sFileName)
 {
+    m_shown = sFileName;
     m_window.lblFileName->setText(sFileName);
     // A new file is read from its top, wherever the last one was scrolled to.
     if (show(sFileName))
@@ -199,20 +200,16 @@ ReportPane::Saving::Outcome saveValue(const ReportPane::Saving& save)
 
 }  // namespace
 
-// A save under way: it holds the window's command until it is over, also
-// while it waits out a save of the server's.
+// A save waiting out a save of the server's: it holds the window's command
+// until it is over.
 struct ReportPane::PendingSave {
     explicit PendingSave(frmMain& window) : command(window) {}
     frmMain::CommandRun command;
     Saving save;
-    std::unique_ptr<QThread> thread;
     QString tipBefore;   // the status line's tooltip before the wait
 };
 
-ReportPane::~ReportPane()
-{
-    abandonWaiting();
-}
+ReportPane::~ReportPane() = default;
 
 void ReportPane::btnGuardar_Click()
 {
@@ -232,7 +229,7 @@ void ReportPane::btnGuardar_Click()
     save.section = w.txtApp->text();
     save.key = w.txtKey->text();
     save.value = w.txtVal->text();
-    save.name = w.lblFileName->text();
+    save.name = m_shown;
     save.row = m_editorRow;
     // The save only changes a key line already in the file: it never adds a
     // section or a key to a character file.
@@ -264,42 +261,22 @@ void ReportPane::notSaved(const QString& message)
 void ReportPane::waitToSave(std::unique_ptr<PendingSave> waiting)
 {
     frmMain& w = m_window;
-    m_waiting = std::move(waiting);
-    m_waiting->tipBefore = w.lblStatus->toolTip();
-    const Saving& s = m_waiting->save;
+    waiting->tipBefore = w.lblStatus->toolTip();
+    const Saving& s = waiting->save;
     const double quietSeconds = double(fsys::quietPeriod()) / 1000;
     w.lblStatus->setText(windowtexts::waitingToSave(s.name));
     w.lblStatus->setToolTip(windowtexts::waitingToSaveWhy(s.name, quietSeconds));
     auto outcome = std::make_shared<Saving::Outcome>();
-    m_waiting->thread.reset(QThread::create([s, outcome] { *outcome = saveValue(s); }));
-    // Queued: the outcome is shown on the window's thread once the write is over.
-    connect(m_waiting->thread.get(), &QThread::finished, this, [this, outcome] { waitEnded(*outcome); });
-    m_waiting->thread->start();
+    // Held by the job's end: a window going away ends the wait with it.
+    std::shared_ptr<PendingSave> held = std::move(waiting);
+    w.tasks().start([s, outcome] { *outcome = saveValue(s); },
+                    [this, held, outcome] { waitEnded(*held, *outcome); });
 }
 
-void ReportPane::stopWaiting()
+void ReportPane::waitEnded(PendingSave& waited, const Saving::Outcome& outcome)
 {
-    if (m_waiting)
-        m_waiting->thread->requestInterruption();
-}
-
-void ReportPane::abandonWaiting()
-{
-    if (!m_waiting)
-        return;
-    m_waiting->thread->requestInterruption();
-    m_waiting->thread->wait();
-    m_waiting.reset();
-}
-
-void ReportPane::waitEnded(const Saving::Outcome& outcome)
-{
-    if (!m_waiting)   // abandoned
-        return;
-    const std::unique_ptr<PendingSave> waited = std::move(m_waiting);
-    waited->thread->wait();
-    m_window.lblStatus->setToolTip(waited->tipBefore);
-    const Saving& save = waited->save;
+    m_window.lblStatus->setToolTip(waited.tipBefore);
+    const Saving& save = waited.save;
     if (outcome.stopped) {
         notSaved(windowtexts::saveStopped(save.key.trimmed(), save.name));
         return;
@@ -315,7 +292,7 @@ void ReportPane::saved(const Saving& save, const Saving::Outcome& outcome)
         return;
     }
     // A save that waited may find another file on screen: that one stays as it is.
-    if (w.lblFileName->text() != save.name) {
+    if (m_shown != save.name) {
         w.lblStatus->setText(windowtexts::valuesSaved());
         return;
     }

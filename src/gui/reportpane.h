@@ -12,6 +12,7 @@ class frmMain;
 class QModelIndex;
 
 class ReportPane : public QObject {
+    Q_OBJECT
 public:
     // Connects the controls' events to the handlers below.
     explicit ReportPane(frmMain& window);
@@ -19,6 +20,8 @@ public:
 
     // Shows the file `sFileName` of the character folder in the table.
     void Reporter(const QString& sFileName);
+    // The file the table shows, as it was named to Reporter; empty before any.
+    const QString& shownFile() const { return m_shown; }
     // "singmod" empties the value editor, "bmbuttson" enables the bookmarks;
     // any other word does nothing.
     void undefine(const QString& sKeyName);
@@ -27,10 +30,6 @@ public:
     void FileReport_ItemClick(const QModelIndex& row);
     void btnGuardar_Click();
     void cmdBookmark_Click(int index);
-    // Detener: a save waiting out the server's save ends, nothing saved.
-    void stopWaiting();
-    // The window is going: a save still waiting ends now, while its controls are there.
-    void abandonWaiting();
 
     // A value to save, as the editor held it at the click.
     struct Saving {
@@ -55,7 +54,7 @@ private:
     struct PendingSave;
     void notSaved(const QString& message);
     void waitToSave(std::unique_ptr<PendingSave> waiting);
-    void waitEnded(const Saving::Outcome& outcome);
+    void waitEnded(PendingSave& waited, const Saving::Outcome& outcome);
     void saved(const Saving& save, const Saving::Outcome& outcome);
 
     // Reads the file into the table; false, with the message shown, when it
@@ -72,7 +71,7 @@ private:
     };
 
     frmMain& m_window;
+    QString m_shown;
     Editor m_editor = Editor::Empty;
     int m_editorRow = -1;   // the table's row the editor holds
-    std::unique_ptr<PendingSave> m_waiting;   // a save waiting out a server's save
 };

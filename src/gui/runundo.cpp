@@ -8,11 +8,12 @@
 #include "platform/fsys.h"
 #include "runs/runrecords.h"
 #include "runs/runrestore.h"
+#include "reportpane.h"
+#include "taskrunner.h"
 
 #include <QAction>
 #include <QFileInfo>
 #include <QLabel>
-#include <QThread>
 
 #include <memory>
 #include <optional>
@@ -60,17 +61,11 @@ struct RunUndo::Undoing {
     explicit Undoing(frmMain& window) : command(window) {}
     frmMain::CommandRun command;
     QString run;
-    std::unique_ptr<QThread> thread;
     RunRestore::Start start = RunRestore::Start::Ready;
     QStringList back;   // the names put back
     QStringList left;   // a failure line for each file left
     QString keptIn;     // the run that kept what the undo replaced
 };
-
-RunUndo::~RunUndo()
-{
-    abandon();
-}
 
 void RunUndo::undoLastRun()
 {
@@ -102,58 +97,45 @@ void RunUndo::undoLastRun()
     // over: the restore waits on a worker, the window goes on.
     w.lblStatus->setText(windowtexts::undoing(last->name));
     undoing->run = last->name;
-    Undoing* const u = undoing.get();
+    // Held by the job's end: a window going away ends the undo with it.
+    std::shared_ptr<Undoing> u = std::move(undoing);
     const QString appFolder = w.appFolder();
     const QString characters = w.sCHRPath;
-    u->thread.reset(QThread::create([u, appFolder, characters] {
-        RunRestore restore(appFolder, characters, u->run, {});
-        u->start = restore.open();
-        if (u->start != RunRestore::Start::Ready)
-            return;
-        restore.run([u](const RunRestore::File& file) {
-            if (!RunRestore::isBack(file.outcome)) {
-                u->left.append(files::failureLine(file.name, windowtexts::undoLeftReason(file)));
+    w.tasks().start(
+        [u, appFolder, characters] {
+            RunRestore restore(appFolder, characters, u->run, {});
+            u->start = restore.open();
+            if (u->start != RunRestore::Start::Ready)
                 return;
-            }
-            u->back.append(file.name);
-            if (!file.ownersKept)
-                u->left.append(files::failureLine(file.name, windowtexts::undoOwnersNotKept()));
-        });
-        u->keptIn = restore.keptIn();
-    }));
-    // Queued: the outcome is shown on the window's thread once the restore is over.
-    connect(u->thread.get(), &QThread::finished, this, [this] { undone(); });
-    m_undoing = std::move(undoing);
-    u->thread->start();
+            restore.run([u](const RunRestore::File& file) {
+                if (!RunRestore::isBack(file.outcome)) {
+                    u->left.append(files::failureLine(file.name, windowtexts::undoLeftReason(file)));
+                    return;
+                }
+                u->back.append(file.name);
+                if (!file.ownersKept)
+                    u->left.append(files::failureLine(file.name, windowtexts::undoOwnersNotKept()));
+            });
+            u->keptIn = restore.keptIn();
+        },
+        [this, u] { undone(*u); });
 }
 
-void RunUndo::abandon()
+void RunUndo::undone(const Undoing& undo)
 {
-    if (!m_undoing)
-        return;
-    m_undoing->thread->wait();
-    m_undoing.reset();
-}
-
-void RunUndo::undone()
-{
-    if (!m_undoing)   // abandoned
-        return;
-    const std::unique_ptr<Undoing> u = std::move(m_undoing);
-    u->thread->wait();
     frmMain& w = m_window;
-    if (u->start != RunRestore::Start::Ready) {
+    if (undo.start != RunRestore::Start::Ready) {
         w.lblStatus->setText(windowtexts::waitingForWork());
-        MsgBox(&w, windowtexts::runNotUndone(u->run, u->start));
+        MsgBox(&w, windowtexts::runNotUndone(undo.run, undo.start));
         return;
     }
-    for (const QString& name : u->back)
+    for (const QString& name : undo.back)
         w.lvwFiles->markBack(name);
     w.lvwFiles->viewport()->update();
     // What the report shows is read again once it is back.
-    if (const QString shown = w.lblFileName->text(); u->back.contains(shown))
-        w.Reporter(shown);
-    w.lblStatus->setText(windowtexts::undoFinished(int(u->back.size())));
-    const QString keptIn = u->keptIn.isEmpty() ? QString() : QFileInfo(fsys::nativePath(u->keptIn)).fileName();
-    MsgBox(&w, windowtexts::undoOutcome(u->run, int(u->back.size()), u->left, keptIn));
+    if (const QString shown = w.report->shownFile(); undo.back.contains(shown))
+        w.report->Reporter(shown);
+    w.lblStatus->setText(windowtexts::undoFinished(int(undo.back.size())));
+    const QString keptIn = undo.keptIn.isEmpty() ? QString() : QFileInfo(fsys::nativePath(undo.keptIn)).fileName();
+    MsgBox(&w, windowtexts::undoOutcome(undo.run, int(undo.back.size()), undo.left, keptIn));
 }

@@ -7,8 +7,6 @@
 // runs on a worker, holding the window's command until it is over.
 #include <QObject>
 
-#include <memory>
-
 class frmMain;
 class QAction;
 
@@ -16,18 +14,14 @@ class RunUndo : public QObject {
 public:
     // Wires the action into the window; a child of the window.
     explicit RunUndo(frmMain& window);
-    ~RunUndo() override;
 
     void undoLastRun();
     QAction* action() const { return m_action; }
-    // The window is going: an undo under way is waited for while its controls are there.
-    void abandon();
 
 private:
     struct Undoing;
-    void undone();
+    void undone(const Undoing& undo);
 
     frmMain& m_window;
     QAction* m_action;
-    std::unique_ptr<Undoing> m_undoing;
 };

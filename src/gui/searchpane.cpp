@@ -334,10 +334,7 @@ bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
         w.lvwFiles->markDeleted(file.name());
         w.lvwFiles->viewport()->update();
     }
-    if (fate.fate != runs::Fate::Done && fate.fate != runs::Fate::NoMatch)
-        return false;
-    QCoreApplication::processEvents();
-    return true;
+    return fate.fate == runs::Fate::Done || fate.fate == runs::Fate::NoMatch;
 }
 
 namespace {
@@ -364,35 +361,20 @@ QString folderGoneText(const frmMain& w)
 RunOutcome searchRows(frmMain& w, const RunDescription& run)
 {
     SearchRun shown(w, run);
-    if (search::parseCondition(run.condition)) {
-        runs::BulkRun listing(runs::BulkRun::Over::Values, run, rowFiles(w), shown);
-        const runs::RunResult result = shown.exec(listing);
-        if (result.folderGone)
-            return {RunEnd::Failed, folderGoneText(w), {}, {}};
-        const QStringList& unread = shown.unreadable();
-        const RunCounts counts{RunCounts::Of::Matches, result.progress.done, shown.filesMatched(), 0, {}};
-        return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, unread.isEmpty() ? QString() : files::notReadText(unread),
-                counts};
+    runs::BulkRun listing(runs::BulkRun::Over::Values, run, rowFiles(w), shown);
+    const runs::RunResult result = shown.exec(listing);
+    if (result.folderGone)
+        return {RunEnd::Failed, folderGoneText(w), {}, {}};
+    if (result.end == RunFolder::End::Failed) {
+        // Failed on no file's line: at the first key it tested, which the key list shows.
+        if (run.allKeys)
+            w.Key->setCurrentIndex(1);
+        return {RunEnd::Failed, result.failure, {}, {}};
     }
-    // "!" alone fails at the first key tested; every key of a list without
-    // keys is none, and each row is counted.
-    const int n = w.lvwFiles->count();
-    const QString total = QString::number(n);
-    int done = 0;
-    for (int i = 1; i <= n && !w.shouldStop(); ++i) {
-        if (!run.allKeys || !run.keys.isEmpty()) {
-            if (run.allKeys)
-                w.Key->setCurrentIndex(1);   // the key being tested when the run failed
-            return {RunEnd::Failed, {}, {}, {}};
-        }
-        QCoreApplication::processEvents();
-        if (w.bQuit)
-            return {RunEnd::Quit, {}, {}, {}};
-        w.lblStatus->setText(windowtexts::searchingFiles(i, total));
-        shown.tick();
-        done = i;
-    }
-    return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, {}, {RunCounts::Of::Matches, done, 0, 0, {}}};
+    const QStringList& unread = shown.unreadable();
+    const RunCounts counts{RunCounts::Of::Matches, result.progress.done, shown.filesMatched(), 0, {}};
+    return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, unread.isEmpty() ? QString() : files::notReadText(unread),
+            counts};
 }
 
 // Changes or deletes every matching file, held to what the run took at its

@@ -9,6 +9,7 @@
 class frmMain;
 
 class SearchPane : public QObject {
+    Q_OBJECT
 public:
     // Wires the frame's controls; a child of the window.
     explicit SearchPane(frmMain& window);

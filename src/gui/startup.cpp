@@ -1,4 +1,4 @@
-// Start-up, the key list refill, and the two ways the program ends.
+// Start-up, the key list refill, Stop, and the two ways the program ends.
 #include "frmMain.h"
 
 #include "messagebox.h"
@@ -10,8 +10,10 @@
 #include "profile/APIFunctions.h"
 #include "profile/profile.h"
 #include "runs/startuprepairs.h"
+#include "searchpane.h"
 #include "settings/appsettings.h"
 #include "settings/listblocks.h"
+#include "taskrunner.h"
 #include "profile/markedtext.h"
 
 #include <QCloseEvent>
@@ -90,7 +92,7 @@ bool frmMain::Form_Load()
     Section_Click();
 
     cmbBusOpts->setCurrentIndex(0);
-    cmbBusOpts_Click();
+    m_searchPane->cmbBusOpts_Click();
 
     lblStatus->setText(m_startNotice.isEmpty() ? windowtexts::initialized()
                                                : windowtexts::initializedWith(m_startNotice));
@@ -159,10 +161,12 @@ std::function<void(int)>& frmMain::terminateHook()
 }
 
 // The program ends at once; a run's folder is told so first, for run.txt
-// to say how its run ended.
+// to say how its run ended. A job on a worker ends after the file it is on,
+// its run folder ended as stopped.
 void frmMain::btnQuit_Click()
 {
     bQuit = true;
+    m_tasks->abandon();
     if (runFolder)
         runFolder->end(RunFolder::End::Stopped);
     terminateHook()(0);
@@ -172,61 +176,15 @@ void frmMain::closeEvent(QCloseEvent* event)
 {
     bQuit = true;
     event->accept();
+    m_tasks->abandon();
     if (runFolder)
         runFolder->end(RunFolder::End::Stopped);
     terminateHook()(0);
 }
 
+// A run ends after the file it is on; a save waiting out the server's ends, nothing saved.
 void frmMain::Command1_Click()
 {
     bStop = true;
-    report->stopWaiting();
-}
-
-frmMain::CommandRun::CommandRun(frmMain& window) : m_window(window), m_started(!window.m_command)
-{
-    if (!m_started)
-        return;
-    m_window.m_command = this;
-    // The search frame holds the section, key, texts, mode and both search
-    // commands: disabled as one, each keeps its own state for the end.
-    QWidget* const locked[] = {window.Frame1,    window.txtFileBus, window.cmdFileBus, window.cmdBusDel,
-                               window.cmdDelSel, window.cmdAddToRes, window.btnGuardar, window.cmdOpcion};
-    QWidget* const focus = window.focusWidget();
-    for (QWidget* control : locked) {
-        if (focus && (focus == control || control->isAncestorOf(focus)))
-            m_focus = focus;
-        m_locked.emplace_back(control, control->isEnabled());
-        control->setEnabled(false);
-    }
-    m_focusMovedTo = window.focusWidget();
-}
-
-frmMain::CommandRun::~CommandRun()
-{
-    if (!m_started)
-        return;
-    for (const auto& [control, enabled] : m_locked)
-        control->setEnabled(enabled);
-    m_window.m_command = nullptr;
-    // Back where the operator left it, unless they moved it meanwhile.
-    if (m_focus && m_focus->isEnabled() && m_window.focusWidget() == m_focusMovedTo)
-        m_focus->setFocus();
-}
-
-bool frmMain::CommandRun::keep(QWidget* control, bool enabled)
-{
-    for (auto& [locked, state] : m_locked) {
-        if (locked == control) {
-            state = enabled;
-            return true;
-        }
-    }
-    return false;
-}
-
-void frmMain::setCommandEnabled(QWidget* control, bool enabled)
-{
-    if (!m_command || !m_command->keep(control, enabled))
-        control->setEnabled(enabled);
+    m_tasks->stop();
 }

@@ -89,7 +89,7 @@ void TestAccents::marksInsideTheRow_data()
          }},
         {"FileReport",
          [](frmMain& w, const QString& name) {
-             w.Reporter(name);
+             reportPane(w).Reporter(name);
              return listRow(w.FileReport, 1, 1);   // the value of "Nombre=", the name
          }},
         {"lblFileName",
@@ -143,7 +143,7 @@ void TestAccents::rowsOfOneHeight()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.show();
-    w.Reporter("a.chr");
+    reportPane(w).Reporter("a.chr");
     w.ResFiles->addItems({"a.chr", QString::fromUtf8("Ñ.chr")});
     for (QAbstractItemView* list : std::initializer_list<QAbstractItemView*>{w.lvwFiles, w.ResFiles, w.FileReport}) {
         const int first = list->visualRect(list->model()->index(0, 0)).height();

@@ -139,7 +139,7 @@ bool showLongReport(frmMain& w)
 {
     if (!w.Form_Load())
         return false;
-    w.Reporter("Envenenado.chr");
+    reportPane(w).Reporter("Envenenado.chr");
     return QTest::qWaitForWindowExposed(&w)
         && QTest::qWaitFor([&] { return w.FileReport->verticalScrollBar()->isVisible(); });
 }

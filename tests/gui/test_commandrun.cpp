@@ -18,6 +18,8 @@
 
 #include <functional>
 #include <map>
+#include <memory>
+#include <utility>
 
 namespace {
 
@@ -67,8 +69,8 @@ struct Loaded {
         w.replaceText->setText("9");
         w.txtFileBus->setText("c1");
         w.txtNewFile->setText("zz");
-        w.Reporter(fileName(0));
-        w.FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
+        reportPane(w).Reporter(fileName(0));
+        reportPane(w).FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
         w.txtVal->setText("12345");
         for (int row = 25; row < kFiles; ++row)
             selectRow(w.lvwFiles, row);
@@ -77,11 +79,12 @@ struct Loaded {
     void chooseMode(int position)
     {
         w.cmbBusOpts->setCurrentIndex(position);
-        w.cmbBusOpts_Click();
+        searchPane(w).cmbBusOpts_Click();
     }
 
-    // Runs a command that yields; `meanwhile` is called once, at its first
-    // yield (inside the options window for that one).
+    // Runs a command to its end; `meanwhile` is called once while it goes:
+    // at its first yield on the window's thread, right after its click for
+    // one that goes on a worker (inside the options window for that one).
     void run(Command command, const std::function<void()>& meanwhile = {})
     {
         if (command == Options) {
@@ -91,8 +94,20 @@ struct Loaded {
             });
             return;
         }
-        if (meanwhile)
-            QTimer::singleShot(0, meanwhile);
+        const auto called = std::make_shared<bool>(false);
+        const auto once = [called, meanwhile] {
+            if (meanwhile && !std::exchange(*called, true))
+                meanwhile();
+        };
+        QTimer::singleShot(0, &w, once);
+        click(command);
+        if (w.runInProgress())
+            once();
+        QVERIFY(commandEnds(w));
+    }
+
+    void click(Command command)
+    {
         switch (command) {
         case Listing:
             w.btnSearch->click();
@@ -143,28 +158,28 @@ struct Loaded {
     {
         switch (command) {
         case Listing:
-            w.btnSearch_Click();
+            searchPane(w).btnSearch_Click();
             break;
         case ChangeRun:
         case DeletionRun:
-            w.btnSerRep_Click();
+            searchPane(w).btnSerRep_Click();
             break;
         case FindByName:
-            w.cmdFileBus_Click();
+            filesPane(w).cmdFileBus_Click();
             break;
         case FindAndDelete:
-            w.cmdBusDel_Click();
+            filesPane(w).cmdBusDel_Click();
             break;
         case Options:
             return whileModal([&] { w.cmdOpcion_Click(); }, [](QWidget*) {});
         case DeleteSelected:
-            w.cmdDelSel_Click();
+            filesPane(w).cmdDelSel_Click();
             break;
         case Save:
-            w.btnGuardar_Click();
+            reportPane(w).btnGuardar_Click();
             break;
         case AddToResults:
-            w.cmdAddToRes_Click();
+            filesPane(w).cmdAddToRes_Click();
             break;
         }
         return false;
@@ -365,16 +380,16 @@ void TestCommandRun::editorLoadedDuringARun()
 {
     Loaded t;
     QVERIFY(t.loaded);
-    t.w.undefine("singmod");
+    reportPane(t.w).undefine("singmod");
     bool lockedWhenLoaded = false;
     t.run(Listing, [&] {
-        t.w.FileReport_ItemClick(reportRow(t.w.FileReport, "ELV"));
+        reportPane(t.w).FileReport_ItemClick(reportRow(t.w.FileReport, "ELV"));
         lockedWhenLoaded = !t.w.btnGuardar->isEnabled();
     });
     QVERIFY(lockedWhenLoaded);
     QVERIFY(t.w.btnGuardar->isEnabled());
 
-    t.run(FindByName, [&] { t.w.FileReport_ItemClick(t.w.FileReport->row(0)); });   // a section header
+    t.run(FindByName, [&] { reportPane(t.w).FileReport_ItemClick(t.w.FileReport->row(0)); });   // a section header
     QVERIFY(!t.w.btnGuardar->isEnabled());
 }
 

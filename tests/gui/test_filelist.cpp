@@ -105,6 +105,7 @@ void TestFileList::rereadKeepsSelection()
 
     QVERIFY(focusFileList(w));
     QTest::keyClick(w.lvwFiles, Qt::Key_F5);
+    QVERIFY(commandEnds(w));
 
     QStringList expected{"a.chr", "b.chr", "c.chr", "d.chr", "e.chr"};
     for (const QString& name : removed)
@@ -140,6 +141,7 @@ void TestFileList::rereadKeepsTopRow()
 
     QVERIFY(focusFileList(w));
     QTest::keyClick(list, Qt::Key_F5);
+    QVERIFY(commandEnds(w));
 
     QCOMPARE(list->count(), 310);
     QCOMPARE(list->name(list->indexAt(QPoint(0, 0)).row()), top);
@@ -159,17 +161,12 @@ void TestFileList::notWhileRunGoes()
     QVERIFY(w.Form_Load());
     QVERIFY(focusFileList(w));
     fx.write("charfile/delta.chr", "");
-    QStringList rowsAtF5;
-    bool pressed = false;
-    AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString&) {
-        if (pressed || !w.runInProgress())
-            return;
-        pressed = true;
-        QTest::keyClick(w.lvwFiles, Qt::Key_F5);
-        rowsAtF5 = rows(w.lvwFiles);
-    });
     w.txtFileBus->setText("a");
-    w.cmdFileBus_Click();
+    filesPane(w).cmdFileBus_Click();
+    const bool pressed = w.runInProgress();
+    QTest::keyClick(w.lvwFiles, Qt::Key_F5);
+    const QStringList rowsAtF5 = rows(w.lvwFiles);
+    QVERIFY(commandEnds(w));
     QVERIFY(pressed);
     QCOMPARE(rowsAtF5, (QStringList{"alfa.chr", "beta.chr", "gamma.chr"}));
     QCOMPARE(rows(w.lvwFiles), (QStringList{"alfa.chr", "beta.chr", "gamma.chr"}));
@@ -178,6 +175,7 @@ void TestFileList::notWhileRunGoes()
     // Once the run is over, F5 reads the folder.
     QVERIFY(focusFileList(w));
     QTest::keyClick(w.lvwFiles, Qt::Key_F5);
+    QVERIFY(commandEnds(w));
     QCOMPARE(rows(w.lvwFiles), (QStringList{"alfa.chr", "beta.chr", "delta.chr", "gamma.chr"}));
 }
 

@@ -90,7 +90,7 @@ void TestFileNames::windows1252NameThroughEveryCommand()
     QVERIFY(w.Form_Load());
     QCOMPARE(rows(w.lvwFiles), (QStringList{"a.chr", kShown}));
 
-    w.Reporter(kShown);
+    reportPane(w).Reporter(kShown);
     QCOMPARE(messages.messages, QStringList());
     QVERIFY(reportRow(w.FileReport, "ELV").isValid());
 
@@ -103,7 +103,7 @@ void TestFileNames::windows1252NameThroughEveryCommand()
 
     w.replaceText->setText("7");
     w.cmbBusOpts->setCurrentIndex(0);
-    w.cmbBusOpts_Click();
+    searchPane(w).cmbBusOpts_Click();
     w.btnSerRep->click();
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(readRaw(folder, kOwnBytes), character("7"));
@@ -115,7 +115,7 @@ void TestFileNames::windows1252NameThroughEveryCommand()
 
     w.searchText->setText("=7");
     w.cmbBusOpts->setCurrentIndex(1);
-    w.cmbBusOpts_Click();
+    searchPane(w).cmbBusOpts_Click();
     w.btnSerRep->click();
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(rawNames(folder), QList<QByteArray>{"a.chr"});

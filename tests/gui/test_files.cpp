@@ -15,7 +15,9 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <sys/file.h>
 
@@ -47,6 +49,15 @@ struct Window {
     MessageCatcher messages;
     std::unique_ptr<frmMain> w;
 };
+
+// The progress texts of a find by name for `text` over `total` rows, in order.
+QStringList findProgress(const QString& text, int total)
+{
+    QStringList progress;
+    for (int i = 1; i <= total; ++i)
+        progress.append(QStringLiteral("Buscando %1 en nombres de archivo... %2/%3").arg(text).arg(i).arg(total));
+    return progress;
+}
 
 QString oneNotDeleted(const QString& name)
 {
@@ -90,6 +101,8 @@ private slots:
     void oneRunAtATime();
     void deleteSelected();
     void deleteSelectedShowsProgressAndStops();
+    void windowAnswersDuringADeletion();
+    void quitDuringADeletion();
     void deleteSelectedWhenTheFolderIsGone();
     void filesLeftAreNamed_data();
     void filesLeftAreNamed();
@@ -172,13 +185,15 @@ void TestFiles::findListsMatchesWithProgress()
     const StatusWhenCleared opening(w);
     const AtYields yields([&] { return w.lblStatus->text(); });
     w.cmdFileBus->click();
+    QVERIFY(commandEnds(w));
 
     QCOMPARE(entries(w.ResFiles), (QStringList{"Alfa.chr", "beta.chr", "Delta.chr", "GAMA.chr"}));
     QCOMPARE(opening.seen, QStringList{"Buscando A en nombres de archivo... x/x"});
-    QStringList progress;
-    for (int i = 1; i <= 5; ++i)
-        progress.append(QStringLiteral("Buscando A en nombres de archivo... %1/5").arg(i));
-    QCOMPARE(yields.seen, progress);
+    // The window shows the opening, the rows done as they go, then the closing text.
+    QCOMPARE(yields.seen.first(), opening.seen.first());
+    QCOMPARE(yields.seen.last(), kFound);
+    QVERIFY2(inOrder(yields.seen, opening.seen + findProgress("A", 5) + QStringList{kFound}),
+             qPrintable(yields.seen.join(" | ")));
     QCOMPARE(w.lblStatus->text(), kFound);
     QCOMPARE(rows(w.lvwFiles).size(), 5);
     for (const QString& name : rows(w.lvwFiles))
@@ -186,6 +201,7 @@ void TestFiles::findListsMatchesWithProgress()
 
     w.txtFileBus->clear();   // the empty text lists every row
     w.cmdFileBus->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(entries(w.ResFiles), rows(w.lvwFiles));
 }
 
@@ -195,32 +211,39 @@ void TestFiles::enterRunsThePlainFind()
     frmMain& w = *win.w;
     QTest::keyClicks(w.txtFileBus, "alfa");
     QTest::keyClick(w.txtFileBus, Qt::Key_Return);
+    QVERIFY(commandEnds(w));
     QCOMPARE(entries(w.ResFiles), QStringList{"Alfa.chr"});
     QCOMPARE(w.lblStatus->text(), kFound);
     QVERIFY(win.exists("Alfa.chr"));
 }
 
+// Stop ends a find after the row it is on: what it listed are the matches
+// of the rows before, in order, and the next find runs to the end.
 void TestFiles::stopDuringFind()
 {
-    Window win({"a1.chr", "a2.chr", "a3.chr", "a4.chr", "a5.chr", "b1.chr"});
+    Window win({"a1.chr"});
     frmMain& w = *win.w;
+    // Rows enough for the find to go on well past the click of Stop.
+    constexpr int kRows = 300000;
+    QStringList names;
+    for (int i = 0; i < kRows; ++i)
+        names.append(QStringLiteral("%1%2.chr").arg(i % 3 ? 'a' : 'b').arg(i, 6, 10, QLatin1Char('0')));
+    w.lvwFiles->setNames(names);
+    const QStringList matches = names.filter(QRegularExpression("^a"));
     w.txtFileBus->setText("a");
-    {
-        const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
-            if (status.endsWith(" 3/6"))
-                QTest::mouseClick(w.Command1, Qt::LeftButton);
-        });
-        w.cmdFileBus->click();
-        // Clicked at the yield after the third row: that row is the last.
-        QCOMPARE(yields.seen.last(), QStringLiteral("Buscando a en nombres de archivo... 3/6"));
-    }
-    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    w.cmdFileBus->click();
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QVERIFY(commandEnds(w));
+    const QStringList listed = entries(w.ResFiles);
+    QVERIFY2(listed.size() < matches.size(), qPrintable(QString::number(listed.size())));
+    QCOMPARE(listed, matches.mid(0, listed.size()));
     QCOMPARE(w.lblStatus->text(), kFound);
 
     // The next find clears the flag and runs to the end.
     QVERIFY(w.bStop);
     w.cmdFileBus->click();
-    QCOMPARE(w.ResFiles->count(), 5);
+    QVERIFY(commandEnds(w));
+    QCOMPARE(entries(w.ResFiles), matches);
 }
 
 // A find looks for the text it started with: the box is locked while it
@@ -230,38 +253,49 @@ void TestFiles::findKeepsItsText()
     Window win({"alfa.chr", "alfb.chr", "alfc.chr", "beta.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("alf");
-    bool locked = false;
-    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
-        if (status.endsWith(" 1/4")) {
-            locked = !w.txtFileBus->isEnabled();
-            w.txtFileBus->setText("BETA");
-        }
-    });
+    const AtYields yields([&] { return w.lblStatus->text(); });
     w.cmdFileBus->click();
+    const bool locked = !w.txtFileBus->isEnabled();
+    w.txtFileBus->setText("BETA");
+    QVERIFY(commandEnds(w));
     QVERIFY(locked);
     QVERIFY(w.txtFileBus->isEnabled());
     QCOMPARE(entries(w.ResFiles), (QStringList{"alfa.chr", "alfb.chr", "alfc.chr"}));
-    QCOMPARE(yields.seen, (QStringList{"Buscando alf en nombres de archivo... 1/4",
-                                        "Buscando alf en nombres de archivo... 2/4",
-                                        "Buscando alf en nombres de archivo... 3/4",
-                                        "Buscando alf en nombres de archivo... 4/4"}));
+    QVERIFY2(inOrder(yields.seen, QStringList{"Buscando alf en nombres de archivo... x/x"} + findProgress("alf", 4)
+                                      + QStringList{kFound}),
+             qPrintable(yields.seen.join(" | ")));
 }
 
+// The names found show in the results while the find goes on: at each
+// progress seen, those of the rows done so far, in order.
 void TestFiles::resultsShowDuringTheFind()
 {
-    Window win({"a1.chr", "a2.chr", "a3.chr"});
+    Window win({"a1.chr"});
     frmMain& w = *win.w;
+    constexpr int kRows = 500000;
+    QStringList names;
+    for (int i = 0; i < kRows; ++i)
+        names.append(QStringLiteral("a%1.chr").arg(i, 6, 10, QLatin1Char('0')));
+    w.lvwFiles->setNames(names);
     w.txtFileBus->setText("a");
-    QStringList listedAtSecondRow;
+    int shownWhileGoing = 0;
+    bool inStep = true;
+    static const QRegularExpression progress(QStringLiteral(" (\\d+)/500000$"));
     const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
-        if (status.endsWith(" 1/3"))
-            QThread::msleep(50);   // the window is due a repaint at the next row
-        if (status.endsWith(" 2/3"))
-            listedAtSecondRow = entries(w.ResFiles);
+        const QRegularExpressionMatch done = progress.match(status);
+        if (!done.hasMatch() || done.captured(1).toInt() == kRows)
+            return;
+        const QStringList listed = entries(w.ResFiles);
+        shownWhileGoing = std::max(shownWhileGoing, int(listed.size()));
+        // Listed in batches, always the first matches: no more than the rows
+        // done and the row in progress, which may be listed before it counts.
+        inStep = inStep && listed.size() <= done.captured(1).toInt() + 1 && listed == names.mid(0, listed.size());
     });
     w.cmdFileBus->click();
-    QCOMPARE(listedAtSecondRow, (QStringList{"a1.chr", "a2.chr"}));
-    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QVERIFY(commandEnds(w));
+    QVERIFY(shownWhileGoing > 0);
+    QVERIFY(inStep);
+    QCOMPARE(entries(w.ResFiles), names);
 }
 
 void TestFiles::findAndDelete()
@@ -276,6 +310,7 @@ void TestFiles::findAndDelete()
     QString statusAtMessage;
     win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
     w.cmdBusDel->click();
+    QVERIFY(commandEnds(w));
 
     // Every match is listed; only the files really deleted are counted, and
     // the one left is named after the closing text; the one already gone is not.
@@ -284,7 +319,10 @@ void TestFiles::findAndDelete()
     QCOMPARE(win.messages.messages, QStringList{oneNotDeleted("ro_a3.chr")});
     QCOMPARE(statusAtMessage, deletedText(2));
     QCOMPARE(opening.seen, QStringList{"Buscando y Eliminando a en nombres de archivo... x/x"});
-    QCOMPARE(yields.seen.last(), QStringLiteral("Buscando a en nombres de archivo... 5/5"));
+    // Both finds tell their rows as the plain find does.
+    QVERIFY2(inOrder(yields.seen, opening.seen + findProgress("a", 5) + QStringList{deletedText(2)}),
+             qPrintable(yields.seen.join(" | ")));
+    QCOMPARE(yields.seen.last(), deletedText(2));
     QVERIFY(!win.exists("a1.chr"));
     QVERIFY(!win.exists("A2.chr"));
     QVERIFY(win.exists("b1.chr"));
@@ -293,6 +331,7 @@ void TestFiles::findAndDelete()
 
     // Rows of deleted files stay: a plain find still lists them.
     w.cmdFileBus->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.ResFiles->count(), 4);
 }
 
@@ -302,6 +341,7 @@ void TestFiles::findAndDeleteNeedsAText()
     frmMain& w = *win.w;
     w.ResFiles->addItem("kept.chr");
     w.cmdBusDel->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(win.messages.messages, QStringList{"Escribí un texto para buscar los archivos a eliminar."});
     QVERIFY(win.exists("a1.chr") && win.exists("b1.chr"));
     QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
@@ -315,11 +355,13 @@ void TestFiles::findAndDeleteKeepsItsText()
     Window win({"a1.chr", "a2.chr", "a3.chr", "b1.chr"});
     frmMain& w = *win.w;
     w.txtFileBus->setText("a");
-    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
-        if (status.endsWith(" 1/4"))
-            w.txtFileBus->clear();
-    });
+    // Emptied while the worker is held at the first deletion.
+    HeldAtReplace held("a1.chr");
     w.cmdBusDel->click();
+    QTRY_VERIFY(held.reached());
+    w.txtFileBus->clear();
+    held.release();
+    QVERIFY(commandEnds(w));
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
     QVERIFY(!win.exists("a1.chr") && !win.exists("a2.chr") && !win.exists("a3.chr"));
     QVERIFY(win.exists("b1.chr"));
@@ -333,18 +375,12 @@ void TestFiles::oneRunAtATime()
     w.txtFileBus->setText("a");
     w.searchText->setText("no such value");
     QVERIFY(w.btnSearch->isEnabled());
-    bool runningInside = false;
-    {
-        const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
-            if (!status.endsWith(" 1/3"))
-                return;
-            runningInside = w.runInProgress();
-            w.cmdBusDel->click();
-            w.cmdFileBus->click();
-            w.btnSearch->click();   // would clear the results
-        });
-        w.cmdFileBus->click();
-    }
+    w.cmdFileBus->click();
+    const bool runningInside = w.runInProgress();
+    w.cmdBusDel->click();
+    w.cmdFileBus->click();
+    w.btnSearch->click();   // would clear the results
+    QVERIFY(commandEnds(w));
     QVERIFY(runningInside);
     QVERIFY(!w.runInProgress());
     QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
@@ -372,6 +408,7 @@ void TestFiles::deleteSelected()
     QString statusAtMessage;
     win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
     w.cmdDelSel->click();
+    QVERIFY(commandEnds(w));
     QVERIFY(!win.exists("a.chr"));
     QVERIFY(win.exists("b.chr"));
     QVERIFY(win.exists("d.chr"));   // read-only: passed over, then named
@@ -386,35 +423,93 @@ void TestFiles::deleteSelected()
     w.lvwFiles->clearSelection();
     w.lblStatus->clear();
     w.cmdDelSel->click();
+    QVERIFY(commandEnds(w));
     QVERIFY(win.exists("b.chr"));
     QCOMPARE(w.lblStatus->text(), kSelectedGone);
     QCOMPARE(win.messages.messages.size(), 1);
 }
 
-// The window stays alive through a long deletion: its progress shows at
-// every yield, and Stop ends it after the file it is on.
+// The window stays alive through a long deletion: its progress shows as
+// the deletions go on a worker, and Stop ends it after the file it is on.
 void TestFiles::deleteSelectedShowsProgressAndStops()
 {
     Window win({"a.chr", "b.chr", "c.chr", "d.chr"});
     frmMain& w = *win.w;
     for (int i = 0; i < 4; ++i)
         selectRow(w.lvwFiles, i);
+    const QString progress = QStringLiteral("Eliminando archivos seleccionados... %1");
+    const QString stopped = QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo...");
     {
-        const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
-            if (status.endsWith(" 2/4"))
-                QTest::mouseClick(w.Command1, Qt::LeftButton);
-        });
+        // The worker is held at b's deletion until Stop has been clicked.
+        HeldAtReplace held("b.chr");
+        const AtYields yields([&] { return w.lblStatus->text(); });
         w.cmdDelSel->click();
-        QCOMPARE(yields.seen, (QStringList{"Eliminando archivos seleccionados... 1/4",
-                                            "Eliminando archivos seleccionados... 2/4"}));
+        QTRY_VERIFY(held.reached() && w.lblStatus->text() == progress.arg("1/4"));
+        QVERIFY(w.runInProgress());
+        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        held.release();
+        QVERIFY(commandEnds(w));
+        QCOMPARE(yields.seen.mid(0, 2), (QStringList{progress.arg("x/x"), progress.arg("1/4")}));
+        QVERIFY2(inOrder(yields.seen, {progress.arg("x/x"), progress.arg("1/4"), progress.arg("2/4"), stopped}),
+                 qPrintable(yields.seen.join(" | ")));
     }
     QVERIFY(!win.exists("a.chr"));
     QVERIFY(!win.exists("b.chr"));
     QVERIFY(win.exists("c.chr"));
     QVERIFY(win.exists("d.chr"));
     // Said stopped, with the files it deleted.
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo..."));
+    QCOMPARE(w.lblStatus->text(), stopped);
     QVERIFY(win.messages.messages.isEmpty());
+}
+
+// The deletions go on a worker: while one is held at a file, the window's
+// own timers keep firing and Stop, clicked, ends the run there.
+void TestFiles::windowAnswersDuringADeletion()
+{
+    Window win({"a.chr", "b.chr", "c.chr"});
+    frmMain& w = *win.w;
+    w.lvwFiles->selectAll();
+    HeldAtReplace held("b.chr");
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.runInProgress() && held.reached(); });
+    tick.start(5);
+    w.cmdDelSel->click();
+    QTRY_VERIFY(ticks >= 5);
+    QVERIFY(w.Command1->isEnabled());
+    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    held.release();
+    QVERIFY(commandEnds(w));
+    QVERIFY(!win.exists("a.chr") && !win.exists("b.chr") && win.exists("c.chr"));
+    QCOMPARE(w.lblStatus->text(), QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo..."));
+}
+
+// Quit while a deletion goes on a worker: the run ends after the file it
+// is on, its record says it was stopped, and no closing text is shown.
+void TestFiles::quitDuringADeletion()
+{
+    Window win({"a.chr", "b.chr", "c.chr"});
+    frmMain& w = *win.w;
+    TerminateCatcher ends;
+    w.lvwFiles->selectAll();
+    HeldAtReplace held("b.chr");
+    w.cmdDelSel->click();
+    QTRY_VERIFY(held.reached());
+    // Quit waits for the file the worker is on, which goes on once released.
+    std::thread releaser([&held] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        held.release();
+    });
+    QTest::mouseClick(w.btnQuit, Qt::LeftButton);
+    releaser.join();
+    QCOMPARE(ends.codes, QList<int>{0});
+    QVERIFY(!w.runInProgress());
+    QVERIFY(!win.exists("a.chr") && !win.exists("b.chr") && win.exists("c.chr"));
+    QVERIFY(w.lblStatus->text() != kSelectedGone);
+    const QStringList runs = QDir(win.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), 1);
+    const QStringList record = QString::fromUtf8(win.fx.read("respaldo/" + runs.front() + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
+    QCOMPARE(record.last(), QStringLiteral("Resultado: detenida"));
 }
 
 void TestFiles::deleteSelectedWhenTheFolderIsGone()
@@ -426,6 +521,7 @@ void TestFiles::deleteSelectedWhenTheFolderIsGone()
     const QString folder = win.fx.file("charfile");
     QVERIFY(QDir().rename(folder, win.fx.file("moved")));
     w.cmdDelSel->click();
+    QVERIFY(commandEnds(w));
     QVERIFY(win.fx.exists("moved/a.chr"));
     QVERIFY(win.fx.exists("moved/b.chr"));
     QCOMPARE(win.messages.messages.size(), 1);
@@ -465,10 +561,12 @@ void TestFiles::filesLeftAreNamed()
     if (selected) {
         w.lvwFiles->selectAll();
         w.cmdDelSel->click();
+        QVERIFY(commandEnds(w));
         QCOMPARE(w.lblStatus->text(), kSelectedGone);
     } else {
         w.txtFileBus->setText("x");
         w.cmdBusDel->click();
+        QVERIFY(commandEnds(w));
         QCOMPARE(w.lblStatus->text(), deletedText(names.size() - readOnly));
     }
 
@@ -500,9 +598,11 @@ void TestFiles::filesBeingSavedAreLeftAndNamed()
     if (selected) {
         w.lvwFiles->selectAll();
         w.cmdDelSel->click();
+        QVERIFY(commandEnds(w));
     } else {
         w.txtFileBus->setText("x");
         w.cmdBusDel->click();
+        QVERIFY(commandEnds(w));
     }
     QCOMPARE(win.messages.messages,
              QStringList{"No se eliminó 1 archivo porque el servidor lo estaba guardando:\nx2.chr"});
@@ -519,6 +619,7 @@ void TestFiles::selectSeveralRowsWithTheMouse()
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(2));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centre(3));
     w.cmdDelSel->click();
+    QVERIFY(commandEnds(w));
     QVERIFY(!win.exists("a.chr"));
     QVERIFY(win.exists("b.chr"));
     QVERIFY(!win.exists("c.chr"));
@@ -532,11 +633,14 @@ void TestFiles::emptyFileList()
     w.ResFiles->addItem("old.chr");
     w.txtFileBus->setText("a");
     w.cmdFileBus->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.lblStatus->text(), kFound);
     QCOMPARE(w.ResFiles->count(), 0);
     w.cmdBusDel->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.lblStatus->text(), deletedText(0));
     w.cmdDelSel->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.lblStatus->text(), kSelectedGone);
 }
 
@@ -562,10 +666,10 @@ void TestFiles::openedFromResultsIsTheOneDeleted()
     Window win({"a.chr", "b.chr", "c.chr"});
     frmMain& w = *win.w;
     w.txtNewFile->setText("otro.chr");
-    w.cmdAddToRes_Click();
+    filesPane(w).cmdAddToRes_Click();
     w.ResFiles->addItem("c.chr");
     selectRow(w.lvwFiles, 0);
-    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("a.chr"));
 
     const int entry = int(entries(w.ResFiles).indexOf(opened));
@@ -578,6 +682,7 @@ void TestFiles::openedFromResultsIsTheOneDeleted()
     QCOMPARE(selectedNow, selected);
 
     w.cmdDelSel->click();
+    QVERIFY(commandEnds(w));
     QStringList there;
     for (const QString& name : {"a.chr", "b.chr", "c.chr"})
         if (win.exists(name))
@@ -594,6 +699,7 @@ void TestFiles::openedFromResultsIsTheOneDeleted()
 
     // Read again (F5), the list holds only the files there.
     w.lvwFiles_Reread();
+    QVERIFY(commandEnds(w));
     QCOMPARE(rows(w.lvwFiles), left);
     for (int row = 0; row < w.lvwFiles->count(); ++row)
         QVERIFY(!w.lvwFiles->isDeleted(row));

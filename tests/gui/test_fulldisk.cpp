@@ -61,7 +61,7 @@ void runOnElv(frmMain& w, int mode)
     w.searchText->setText("<5");
     w.replaceText->setText("9");
     w.cmbBusOpts->setCurrentIndex(mode);
-    w.cmbBusOpts_Click();
+    searchPane(w).cmbBusOpts_Click();
     w.btnSerRep->click();
 }
 
@@ -85,12 +85,12 @@ void TestFullDisk::saveOfOneValue()
     MessageCatcher messages;
     frmMain w(folder.disk.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("a.chr");
+    reportPane(w).Reporter("a.chr");
     const QModelIndex elv = reportRow(w.FileReport, "ELV");
     QVERIFY(elv.isValid());
-    w.FileReport_ItemClick(elv);
+    reportPane(w).FileReport_ItemClick(elv);
     w.txtVal->setText("99");
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.messages.front().startsWith(kError));
     QVERIFY(!w.lblStatus->text().startsWith("Valores guardados"));

@@ -138,7 +138,7 @@ void TestLiveServer::changeRunBesideASavingServer()
         w.searchText->setText(">-1");
         w.replaceText->setText("77");
         w.cmbBusOpts->setCurrentIndex(0);
-        w.cmbBusOpts_Click();
+        searchPane(w).cmbBusOpts_Click();
         w.btnSerRep->click();
         const serversaver::Check check = server.stop({"STATS", "ELV", "77"});
         QCOMPARE(check.error, QString());

@@ -77,12 +77,12 @@ void TestMarkedFiles::reportAndSave()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QCOMPARE(reportRow(w, 0), QStringLiteral("[STATS]||"));
     QCOMPARE(reportRow(w, 1), QStringLiteral("Desc|Señor ?|"));
     QCOMPARE(reportRow(w, 4), QStringLiteral("Obj1|57-1-0|Poción Roja"));
 
-    w.FileReport_ItemClick(w.FileReport->row(2));
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(2));
     QCOMPARE(w.txtKey->text(), QStringLiteral("GLD"));
     w.txtVal->setText(QStringLiteral("9 año Ω"));
     w.btnGuardar->click();

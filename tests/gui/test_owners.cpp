@@ -76,10 +76,10 @@ void TestOwners::everyWriteKeepsTheOwner()
         frmMain w(fx.path());
         QVERIFY(w.Form_Load());
         if (write == "save") {
-            w.Reporter("a.chr");
-            w.FileReport_ItemClick(w.FileReport->row(1));
+            reportPane(w).Reporter("a.chr");
+            reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
             w.txtVal->setText("9");
-            w.btnGuardar_Click();
+            reportPane(w).btnGuardar_Click();
         } else {
             w.Section->setCurrentIndex(w.Section->findText("STATS"));
             w.Section_Click();

@@ -207,7 +207,7 @@ void TestReport::lineShapes()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     QCOMPARE(table(w.FileReport), rows);
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Uno.chr"));
     QCOMPARE(messages.messages, QStringList());
@@ -259,7 +259,7 @@ void TestReport::descriptions()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     QCOMPARE(w.FileReport->count(), 3);
     QCOMPARE(cell(w.FileReport, 1, 2), description);
     QCOMPARE(cell(w.FileReport, 2, 0), QStringLiteral("Last"));
@@ -293,14 +293,14 @@ void TestReport::unreadableFiles()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
-    w.Reporter(name);
+    reportPane(w).Reporter("Uno.chr");
+    reportPane(w).Reporter(name);
     // The file and why, below the error text.
     QCOMPARE(messages.messages, QStringList{kError + '\n' + name + ": " + why});
     QCOMPARE(w.FileReport->count(), 0);
     QCOMPARE(w.lblFileName->text(), name);
     // The next report works as usual.
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     QCOMPARE(table(w.FileReport), (QStringList{"[INIT]||", "a|1|"}));
     QCOMPARE(messages.messages.size(), 1);
 }
@@ -322,7 +322,7 @@ void TestReport::openFromFileList()
         QVERIFY(b->isEnabled());
 
     // Loaded editor, then another file: the editor is emptied.
-    w.FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
     QCOMPARE(editor(w), (QStringList{"INIT", "x", "1", "on"}));
     clickRow(w.lvwFiles, w.lvwFiles->model()->index(0, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Alfa.chr"));
@@ -330,7 +330,7 @@ void TestReport::openFromFileList()
     QCOMPARE(editor(w), kEmptyEditor);
 
     // A file deleted since the listing: message, empty table, editor reset all the same.
-    w.FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
+    reportPane(w).FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
     QVERIFY(QFile::remove(fx.file("charfile/Beta.chr")));
     clickRow(w.lvwFiles, w.lvwFiles->model()->index(1, 0));
     QCOMPARE(messages.messages, QStringList{kError + QString::fromUtf8("\nBeta.chr: ya no está.")});
@@ -357,7 +357,7 @@ void TestReport::openFromResults()
     QVERIFY(w.cmdBookmark[9]->isEnabled());
 
     // A click on the entry already chosen opens it again.
-    w.FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
+    reportPane(w).FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
     QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(1, 0)).center());
     QCOMPARE(editor(w), kEmptyEditor);
 
@@ -384,9 +384,9 @@ void TestReport::reopenRebuilds()
     prepare(fx, {{"Alfa.chr", kCharacter}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Alfa.chr");
+    reportPane(w).Reporter("Alfa.chr");
     const QStringList first = table(w.FileReport);
-    w.Reporter("Alfa.chr");
+    reportPane(w).Reporter("Alfa.chr");
     QCOMPARE(table(w.FileReport), first);
     QCOMPARE(first.size(), 18);
     QCOMPARE(first[10], QString::fromUtf8("Obj1|57-1-0|Poción Roja"));
@@ -399,7 +399,7 @@ void TestReport::descriptionsFollowChangedDataFiles()
     prepare(fx, {{"Uno.chr", crlf({"[X]", "Obj1=5-1", "H1=1", "SK1=3"})}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     QCOMPARE(table(w.FileReport),
              (QStringList{"[X]||", "Obj1|5-1|Espada Larga", QString::fromUtf8("H1|1|Dardo Mágico"), "SK1|3|Magia"}));
 
@@ -407,16 +407,16 @@ void TestReport::descriptionsFollowChangedDataFiles()
     fx.write("dat/OBJ.dat", QByteArray(objects()).replace("Espada Larga", "Hacha Grande"));
     fx.write("dat/Hechizos.dat", QByteArray(spells()).replace("Dardo", "Rayo!"));
     fx.write("velmora.ini", standardSettings().replace("SK1=Magia", "SK1=Magos"));
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     QCOMPARE(table(w.FileReport),
              (QStringList{"[X]||", "Obj1|5-1|Hacha Grande", QString::fromUtf8("H1|1|Rayo! Mágico"), "SK1|3|Magos"}));
 
     // A data file gone, then back.
     QVERIFY(QFile::remove(fx.file("dat/OBJ.dat")));
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     QCOMPARE(cell(w.FileReport, 1, 2), QString());
     fx.write("dat/OBJ.dat", objects());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     QCOMPARE(cell(w.FileReport, 1, 2), QStringLiteral("Espada Larga"));
 }
 
@@ -444,10 +444,10 @@ void TestReport::undefineModeWords()
     prepare(fx, {{"Alfa.chr", kCharacter}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Alfa.chr");
-    w.FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
+    reportPane(w).Reporter("Alfa.chr");
+    reportPane(w).FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
     const QStringList loaded = editor(w);
-    w.undefine(word);
+    reportPane(w).undefine(word);
     QCOMPARE(editor(w), resetsEditor ? kEmptyEditor : loaded);
     for (QPushButton* b : w.cmdBookmark)
         QCOMPARE(b->isEnabled(), enablesBookmarks);
@@ -483,9 +483,9 @@ void TestReport::rowClick()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     // Load some row first, so that a reset shows.
-    w.FileReport_ItemClick(w.FileReport->row(4));
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(4));
     QCOMPARE(editor(w), (QStringList{"STATS", "MaxHP", "243", "on"}));
     clickRow(w.FileReport, w.FileReport->row(row));
     QCOMPARE(editor(w), expected);
@@ -502,7 +502,7 @@ void TestReport::saveKeepsEveryOtherByte()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     clickRow(w.FileReport, w.FileReport->row(5));
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", "272", "on"}));
     w.txtVal->setText(QString::fromUtf8("9 año"));
@@ -518,9 +518,9 @@ void TestReport::saveKeepsEveryOtherByte()
     w.txtVal->setText(" 11");
     // The file was saved moments ago (by the last save): each save waits
     // out the quiet period first, the window going on meanwhile.
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QTRY_COMPARE(w.lblStatus->text(), kSaved);
-    w.btnGuardar_Click();   // twice: same value, editor still loaded
+    reportPane(w).btnGuardar_Click();   // twice: same value, editor still loaded
     QTRY_COMPARE(w.lblStatus->text(), kSaved);
     QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\nGLD = 11\r\n\r\n[STATS]\rGLD=9 a\xF1o\r\nELV=3"));
     QCOMPARE(cell(w.FileReport, 2, 1), QStringLiteral(" 11"));
@@ -541,10 +541,10 @@ void TestReport::saveCanBeRestored()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).Reporter("Uno.chr");
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
     w.txtVal->setText("900");
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(w.lblStatus->text(), kSaved);
     QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=900", "ELV=7"}));
     const QStringList runs = QDir(fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -564,8 +564,8 @@ void TestReport::saveByEnter()
     prepare(fx, {{"Uno.chr", crlf({"[STATS]", "GLD=5", "ELV=7"})}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).Reporter("Uno.chr");
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
     QTest::keyClick(w.txtVal, Qt::Key_Backspace);
     QTest::keyClicks(w.txtVal, "7");
     QTest::keyClick(w.txtVal, Qt::Key_Return);
@@ -577,7 +577,7 @@ void TestReport::saveByEnter()
     QTest::keyClicks(w.txtFileBus, "x");
     QCOMPARE(w.defaultButton.current(), w.cmdFileBus);
     QSignalSpy fileBus(w.cmdFileBus, &QPushButton::clicked);
-    w.FileReport_ItemClick(w.FileReport->row(2));
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(2));
     w.lblStatus->clear();
     QTest::keyClick(w.txtVal, Qt::Key_Enter);
     QCOMPARE(fileBus.count(), 0);
@@ -623,8 +623,8 @@ void TestReport::saveFailures()
     QVERIFY(w.Form_Load());
     QString statusAtMessage;
     messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
-    w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).Reporter("Uno.chr");
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
     w.txtVal->setText("99");
 
     const QString path = fx.file("charfile/Uno.chr");
@@ -646,7 +646,7 @@ void TestReport::saveFailures()
     } else {
         w.txtVal->setText(damage);   // the value typed
     }
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
 
     QCOMPARE(messages.messages, QStringList{kError + '\n' + why});
     // Never "Guardando valores..." behind the message: nothing is being saved.
@@ -668,13 +668,13 @@ void TestReport::saveAfterBookmarkUpdatesLoadedRow()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     const int gld = reportRow(w.FileReport, "GLD").row();
     clickRow(w.FileReport, w.FileReport->row(gld));
     w.txtVal->setText("300");
     QTest::mouseClick(w.cmdBookmark[4], Qt::LeftButton);   // Init
     QCOMPARE(w.FileReport->currentIndex().row(), 0);
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(cell(w.FileReport, gld, 1), QStringLiteral("300"));
     QCOMPARE(cell(w.FileReport, 0, 1), QString());
     QVERIFY(fx.read("charfile/Alfa.chr").contains("\r\nGLD=300\r\n"));
@@ -702,21 +702,21 @@ void TestReport::longValues()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).Reporter("Uno.chr");
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
     QCOMPARE(w.txtVal->isReadOnly(), !editable);
     QCOMPARE(w.btnGuardar->isEnabled(), true);
     const QString status = w.lblStatus->text();
 
     // A save without typing leaves every byte of the file as it was.
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), content);
     if (!editable) {
         QCOMPARE(w.txtVal->text(), cell(w.FileReport, 1, 1));
         QCOMPARE(messages.messages, QStringList{kTooLong});
         QCOMPARE(w.lblStatus->text(), status);
         // The next row loads into an editable box again.
-        w.FileReport_ItemClick(w.FileReport->row(2));
+        reportPane(w).FileReport_ItemClick(w.FileReport->row(2));
         QVERIFY(!w.txtVal->isReadOnly());
         QCOMPARE(w.txtVal->text(), QStringLiteral("1"));
         return;
@@ -730,7 +730,7 @@ void TestReport::longValues()
     const QByteArray typed = length < kEditable ? "x" : "";
     w.txtVal->end(false);
     QTest::keyClick(w.txtVal, Qt::Key_X);
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), "[INIT]\r\nDesc=" + value + typed + "\r\nGLD=1\r\n");
     QCOMPARE(w.FileReport->model()->index(1, 1).data(ReportModel::WholeTextRole).toString(),
              QString::fromLatin1(value + typed));
@@ -757,7 +757,7 @@ void TestReport::longLinesShownCut()
     prepare(fx, {{"Uno.chr", crlf({"[INIT]", line, "GLD=1"})}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     const QString whole = w.FileReport->model()->index(1, column).data(ReportModel::WholeTextRole).toString();
     QCOMPARE(whole.size(), length);
     QCOMPARE(cell(w.FileReport, 1, column), length <= kShown ? whole : whole.left(kShown) + QChar(0x2026));
@@ -795,11 +795,11 @@ void TestReport::duplicateKeys()
     MessageCatcher caught;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     const QString clickedValue = cell(w.FileReport, row, 1);
     clickRow(w.FileReport, w.FileReport->row(row));
     w.txtVal->setText("99");
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), after);
     QCOMPARE(caught.messages, messages);
     // The table shows the file as it now is; the clicked row its own line.
@@ -819,12 +819,12 @@ void TestReport::saveAfterFileChangedOnDisk()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).Reporter("Uno.chr");
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
     // The server wrote the file again, with a line above the key.
     fx.write("charfile/Uno.chr", crlf({"[STATS]", "ELV=1", "GLD=5"}));
     w.txtVal->setText("7");
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     const QByteArray after = crlf({"[STATS]", "ELV=1", "GLD=7"});
     QCOMPARE(fx.read("charfile/Uno.chr"), after);
     QCOMPARE(table(w.FileReport), fileRows(after));
@@ -864,11 +864,11 @@ void TestReport::saveShowsTheFileAsItIsNow()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     clickRow(w.FileReport, w.FileReport->row(clicked));
     fx.write("charfile/Uno.chr", server);
     w.txtVal->setText("7");
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), after);
     // Every row as the file now is; the saved row selected.
     QCOMPARE(table(w.FileReport), fileRows(after));
@@ -879,7 +879,7 @@ void TestReport::saveShowsTheFileAsItIsNow()
     // The editor goes on with the saved row, once the quiet period after
     // that save has passed.
     w.txtVal->setText("8");
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QTRY_COMPARE(fx.read("charfile/Uno.chr"), QByteArray(after).replace("=7", "=8"));
 }
 
@@ -889,7 +889,7 @@ void TestReport::saveKeepsTheSavedRowInView()
     prepare(fx, {{"Uno.chr", longFile()}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     w.FileReport->scrollToBottom();
     const QModelIndex k189 = reportRow(w.FileReport, "k189");
     clickRow(w.FileReport, k189);
@@ -899,7 +899,7 @@ void TestReport::saveKeepsTheSavedRowInView()
     // The server changes a key far above the rows in view.
     fx.write("charfile/Uno.chr", QByteArray(longFile()).replace("\r\nk0=1\r\n", "\r\nk0=2\r\n"));
     w.txtVal->setText("9");
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(cell(w.FileReport, 1, 1), QStringLiteral("2"));
     QCOMPARE(cell(w.FileReport, k189.row(), 1), QStringLiteral("9"));
     QCOMPARE(bar->value(), scrolled);
@@ -928,7 +928,7 @@ void TestReport::commentLinesReadOnly()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Reporter("Uno.chr");
+    reportPane(w).Reporter("Uno.chr");
     clickRow(w.FileReport, w.FileReport->row(1));
     const QString status = w.lblStatus->text();
     clickRow(w.FileReport, w.FileReport->row(row));
@@ -938,7 +938,7 @@ void TestReport::commentLinesReadOnly()
     // Enter, or a save, writes nothing and tells nothing.
     if (comment) {
         QTest::keyClick(w.txtVal, Qt::Key_Return);
-        w.btnGuardar_Click();
+        reportPane(w).btnGuardar_Click();
         QCOMPARE(fx.read("charfile/Uno.chr"), content);
         QCOMPARE(w.lblStatus->text(), kComment);
     }
@@ -989,8 +989,8 @@ void TestReport::keyboardOpensFiles()
     QVERIFY(w.Form_Load());
     clickRow(w.lvwFiles, w.lvwFiles->model()->index(0, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Aldara.chr"));
-    w.Reporter("Cyra.chr");
-    w.FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).Reporter("Cyra.chr");
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
 
     for (int key : keys)
         QTest::keyClick(w.lvwFiles, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
@@ -1048,7 +1048,7 @@ void TestReport::bookmarks()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     const int loaded = reportRow(w.FileReport, "GLD").row();
     clickRow(w.FileReport, w.FileReport->row(loaded));
     const QStringList before = editor(w);
@@ -1084,7 +1084,7 @@ void TestReport::bookmarkPutsHeaderOnTop()
     QVERIFY(w.Form_Load());
     QApplication::setActiveWindow(&w);
     w.txtVal->setFocus();
-    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QScrollBar* bar = w.FileReport->verticalScrollBar();
     if (fromBottom)
         w.FileReport->scrollToBottom();
@@ -1112,10 +1112,10 @@ void TestReport::newReportShowsItsFirstRows()
     prepare(fx, {{"Dos.chr", longFile()}, {"Uno.chr", longFile()}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
     QTest::mouseClick(w.cmdBookmark[9], Qt::LeftButton);
     QVERIFY(w.FileReport->verticalScrollBar()->value() > 0);
-    w.lvwFiles_ItemClick(w.lvwFiles->model()->index(1, 0));
+    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(1, 0));
     QCOMPARE(w.lblFileName->text(), QStringLiteral("Uno.chr"));
     QCOMPARE(w.FileReport->verticalScrollBar()->value(), 0);
 }
@@ -1144,12 +1144,12 @@ void TestReport::saveWaitsForTheServer()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.lblStatus->setToolTip("antes");
-    w.Reporter("Uno.chr");
-    w.FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).Reporter("Uno.chr");
+    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
     w.txtVal->setText("99");
     fx.write("charfile/Uno.chr", content, Fixture::Saved::JustNow);
 
-    w.btnGuardar_Click();
+    reportPane(w).btnGuardar_Click();
     QCOMPARE(w.lblStatus->text(), QStringLiteral("Esperando que el servidor termine de guardar Uno.chr (Detener cancela) ..."));
     const QString why = w.lblStatus->toolTip();
     QVERIFY2(why.startsWith("El servidor guardó Uno.chr hace menos de " + QString(stop ? "2" : "0,4")
@@ -1159,10 +1159,16 @@ void TestReport::saveWaitsForTheServer()
     QVERIFY(w.runInProgress());
     QVERIFY(!w.btnGuardar->isEnabled());
     QVERIFY(w.Command1->isEnabled());
-    // The window goes on while it waits.
+    // The window goes on while it waits: the wait is on a worker, and the
+    // window's own timers keep firing all the while.
     bool handled = false;
     QTimer::singleShot(0, [&] { handled = true; });
     QTRY_VERIFY(handled);
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.runInProgress(); });
+    tick.start(5);
+    QTRY_VERIFY(ticks >= 5);
 
     if (stop)
         w.Command1->click();

@@ -3,6 +3,7 @@
 // window tells of it, and how it undoes the last run.
 #include "frmMain.h"
 #include "namelists.h"
+#include "reportview.h"
 #include "runundo.h"
 #include "runs/singleedit.h"
 
@@ -52,19 +53,22 @@ struct Loaded {
             w.searchText->setText("<5");
             w.replaceText->setText("9");
             w.cmbBusOpts->setCurrentIndex(command == ChangeRun ? 0 : 1);
-            w.cmbBusOpts_Click();
+            searchPane(w).cmbBusOpts_Click();
             w.btnSerRep->click();
             break;
         case FindAndDelete:
             w.txtFileBus->setText("a.chr");
             w.cmdBusDel->click();
+            QVERIFY(commandEnds(w));
             w.txtFileBus->setText("c.chr");
             w.cmdBusDel->click();
+            QVERIFY(commandEnds(w));
             break;
         case DeleteSelected:
             selectRow(w.lvwFiles, 0);
             selectRow(w.lvwFiles, 2);
             w.cmdDelSel->click();
+            QVERIFY(commandEnds(w));
             break;
         case Listing:
             w.searchText->setText("<5");
@@ -73,6 +77,7 @@ struct Loaded {
         case FindByName:
             w.txtFileBus->setText("c.chr");
             w.cmdFileBus->click();
+            QVERIFY(commandEnds(w));
             break;
         }
     }
@@ -221,7 +226,9 @@ void TestRuns::deletingTwiceKeepsTheRunThatHoldsTheFile()
     Loaded t("Respaldos=1\r\n");
     selectRow(t.w.lvwFiles, 0);
     t.w.cmdDelSel->click();
+    QVERIFY(commandEnds(t.w));
     t.w.cmdDelSel->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList());
     QCOMPARE(t.runs().size(), 1);
     QCOMPARE(t.fx.read("respaldo/" + t.runs().front() + "/a.chr"), character("1"));
@@ -332,6 +339,7 @@ void TestRuns::undoLastRun()
     QFETCH(QStringList, left);
     const bool deletion = command == DeletionRun;
     Loaded t;
+    reportPane(t.w).Reporter("a.chr");   // on screen: read again once back
     t.run(Command(command));
     QCOMPARE(t.runs().size(), 1);
     const QString run = t.runs().front();
@@ -339,7 +347,7 @@ void TestRuns::undoLastRun()
     QCOMPARE(t.greyed("a.chr"), deletion);
     if (savedSince)
         t.fx.write("charfile/c.chr", character("3"));
-    t.w.lblFileName->setText("a.chr");   // on screen: read again once back
+    t.w.FileReport->rows().clear();   // the table read again fills it
 
     QuestionCatcher asked(true);
     t.w.runUndo->undoLastRun();

@@ -65,7 +65,7 @@ void choose(frmMain& w, const QString& section, const QString& key)
 void chooseMode(frmMain& w, int position)
 {
     w.cmbBusOpts->setCurrentIndex(position);
-    w.cmbBusOpts_Click();
+    searchPane(w).cmbBusOpts_Click();
 }
 
 // A change (mode 0) or deletion (mode 1) of ELV "<5", the new value 9.
@@ -302,7 +302,7 @@ void TestSearch::changeRun()
     t.w.replaceText->setText("x");
     t.w.replaceText->clear();
     chooseMode(t.w, 0);
-    t.w.btnSerRep_Click();
+    searchPane(t.w).btnSerRep_Click();
     QCOMPARE(t.bytes("a.chr"), withStats("ELV=\r\nGLD=0\r\nEXP=0\r\n"));
 }
 
@@ -327,22 +327,22 @@ void TestSearch::searcherCalledAlone()
     Three t(character("1"), character("20"), character("2"));
     const QByteArray b = t.bytes("b.chr");
     t.w.replaceText->setText("7");
-    QVERIFY(t.w.Searcher("<5", 1, 2));
+    QVERIFY(searchPane(t.w).Searcher("<5", 1, 2));
     QVERIFY(!t.exists("a.chr"));
     QCOMPARE(results(t.w), QStringList{"a.chr"});
     QCOMPARE(rows(t.w.lvwFiles).size(), 3);
 
     // Modes above 2 only list.
-    QVERIFY(t.w.Searcher(">5", 2, 7));
+    QVERIFY(searchPane(t.w).Searcher(">5", 2, 7));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
     QCOMPARE(t.bytes("b.chr"), b);
 
-    QVERIFY(t.w.Searcher("<5", 3, 1));
+    QVERIFY(searchPane(t.w).Searcher("<5", 3, 1));
     QCOMPARE(t.bytes("c.chr"), character("7"));
 
-    QVERIFY(!t.w.Searcher("<5", 0, 0));
-    QVERIFY(!t.w.Searcher("<5", 4, 0));
-    QVERIFY(!t.w.Searcher("!", 2, 0));
+    QVERIFY(!searchPane(t.w).Searcher("<5", 0, 0));
+    QVERIFY(!searchPane(t.w).Searcher("<5", 4, 0));
+    QVERIFY(!searchPane(t.w).Searcher("!", 2, 0));
     QCOMPARE(results(t.w).size(), 3);
 }
 
@@ -656,7 +656,7 @@ void TestSearch::unreadableFilesAreNoMatch()
     // Called alone, the row's unreadable file is no match either; every other file is.
     t.w.ResFiles->clear();
     for (int row = 1; row <= 3; ++row)
-        QVERIFY(t.w.Searcher("<100", row, 0));
+        QVERIFY(searchPane(t.w).Searcher("<100", row, 0));
     QCOMPARE(results(t.w).size(), 3 - cannotRead.size());
 }
 
@@ -704,7 +704,7 @@ void TestSearch::refusedRuns()
     t.w.replaceText->setText("9");
     chooseMode(t.w, mode);
     t.w.ResFiles->addItem("earlier");
-    t.w.btnSerRep_Click();
+    searchPane(t.w).btnSerRep_Click();
     QCOMPARE(t.messages.messages, QStringList{message});
     QCOMPARE(results(t.w), QStringList{"earlier"});
     QCOMPARE(t.bytes("a.chr"), character("1"));
@@ -937,7 +937,7 @@ void TestSearch::goneFilesAreSkipped()
     choose(w, "STATS", "ELV");
     QFile::remove(fx.file("charfile/a.chr"));
     QFile::remove(fx.file("charfile/c.chr"));
-    QVERIFY(w.Searcher("=0", 1, 0));
+    QVERIFY(searchPane(w).Searcher("=0", 1, 0));
     QCOMPARE(w.ResFiles->count(), 0);
 
     w.searchText->setText("<5");

@@ -292,18 +292,18 @@ void TestStartup::searchEnablingRules()
     QVERIFY(!w.btnSerRep->isEnabled());
 
     w.cmbBusOpts->setCurrentIndex(1);
-    w.cmbBusOpts_Click();
+    searchPane(w).cmbBusOpts_Click();
     QVERIFY(w.btnSerRep->isEnabled());
     QVERIFY(!w.replaceText->isEnabled());
 
     w.cmbBusOpts->setCurrentIndex(0);
-    w.cmbBusOpts_Click();
+    searchPane(w).cmbBusOpts_Click();
     QVERIFY(!w.btnSerRep->isEnabled());
     QVERIFY(w.replaceText->isEnabled());
 
     w.searchText->clear();   // editing searchText never changes btnSerRep
     w.cmbBusOpts->setCurrentIndex(1);
-    w.cmbBusOpts_Click();
+    searchPane(w).cmbBusOpts_Click();
     QVERIFY(w.btnSerRep->isEnabled());
 }
 

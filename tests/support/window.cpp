@@ -1,14 +1,104 @@
 #include "window.h"
 
+#include "filespane.h"
 #include "frmMain.h"
 #include "messagebox.h"
 #include "namelists.h"
+#include "reportpane.h"
 #include "reportview.h"
+#include "searchpane.h"
 #include "serverfolder.h"
+#include "platform/faults.h"
 
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QItemSelectionModel>
+#include <QTest>
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+SearchPane& searchPane(frmMain& w)
+{
+    return *w.findChild<SearchPane*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+FilesPane& filesPane(frmMain& w)
+{
+    return *w.findChild<FilesPane*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+ReportPane& reportPane(frmMain& w)
+{
+    return *w.findChild<ReportPane*>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// Events are handled as they come, as the window's own loop does, with no
+// pause between: a test sees what the window would.
+bool commandEnds(const frmMain& w)
+{
+    QTimer wake;   // for a command that posts nothing for a while
+    wake.start(50);
+    QElapsedTimer waited;
+    waited.start();
+    while (w.runInProgress() && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    return !w.runInProgress();
+}
+
+bool inOrder(const QStringList& seen, const QStringList& order)
+{
+    qsizetype next = 0;
+    for (const QString& text : seen) {
+        const qsizetype at = order.indexOf(text, next);
+        if (at < 0)
+            return false;
+        next = at + 1;
+    }
+    return true;
+}
+
+struct HeldAtReplace::State {
+    std::mutex lock;
+    std::condition_variable changed;
+    bool reached = false;
+    bool released = false;
+};
+
+HeldAtReplace::HeldAtReplace(const QString& name) : m_state(std::make_shared<State>())
+{
+    fsys::faults::setBeforeReplace([state = m_state, name](const QString& path) {
+        if (QString(path).replace('\\', '/').section('/', -1) != name)
+            return;
+        std::unique_lock<std::mutex> hold(state->lock);
+        state->reached = true;
+        // Never for ever: a test that fails to release ends in its own time.
+        state->changed.wait_for(hold, std::chrono::minutes(1), [&] { return state->released; });
+    });
+}
+
+HeldAtReplace::~HeldAtReplace()
+{
+    release();
+    fsys::faults::clear();
+}
+
+bool HeldAtReplace::reached() const
+{
+    const std::lock_guard<std::mutex> hold(m_state->lock);
+    return m_state->reached;
+}
+
+void HeldAtReplace::release()
+{
+    {
+        const std::lock_guard<std::mutex> hold(m_state->lock);
+        m_state->released = true;
+    }
+    m_state->changed.notify_all();
+}
 
 QStringList rows(const ReportView* table)
 {

@@ -1,6 +1,9 @@
 #pragma once
 // Helpers for the tests that build a window.
+#include "filespane.h"
 #include "fixture.h"
+#include "reportpane.h"
+#include "searchpane.h"
 
 #include <QMap>
 #include <QStringList>
@@ -8,10 +11,12 @@
 #include <QTimer>
 
 #include <functional>
+#include <memory>
 
 class QWidget;
 
 class FileListView;
+class frmMain;
 class QComboBox;
 class QModelIndex;
 class ReportView;
@@ -28,6 +33,38 @@ QString cell(const ReportView* table, int row, int column);
 QModelIndex reportRow(const ReportView* table, const QString& text);
 // Adds a row of the file list to its selection, as a ctrl-click does.
 void selectRow(FileListView* list, int row);
+
+// The window's panes, found as its children; their public slots are the
+// handlers the window's controls call.
+SearchPane& searchPane(frmMain& w);
+FilesPane& filesPane(frmMain& w);
+ReportPane& reportPane(frmMain& w);
+
+// Waits, handling the window's events, until the window's command (a run,
+// a save, a restore, the file list read again) is over; false when it has
+// not ended within a minute.
+[[nodiscard]] bool commandEnds(const frmMain& w);
+
+// True when every text of `seen` is in `order`, in that order, none twice.
+bool inOrder(const QStringList& seen, const QStringList& order);
+
+// Holds the worker of a run right before it replaces or deletes the file
+// `name` (fsys::faults::setBeforeReplace) until release() or its end; the
+// fault is cleared when it ends.
+class HeldAtReplace {
+public:
+    explicit HeldAtReplace(const QString& name);
+    ~HeldAtReplace();
+    HeldAtReplace(const HeldAtReplace&) = delete;
+    HeldAtReplace& operator=(const HeldAtReplace&) = delete;
+    // The worker has come to the file and waits.
+    bool reached() const;
+    void release();
+
+private:
+    struct State;
+    std::shared_ptr<State> m_state;
+};
 
 // Every new text a control shows at a run's yields (a zero timer may fire
 // more than once at one yield, so repeats are left out); each new text is

@@ -86,9 +86,24 @@ RunResult BulkRun::exec()
     if (m_over == Over::Names)
         return overNames();
     const std::optional<search::FileTest> test = testOf(m_run);
-    if (!test)   // "!" alone fails at the first file
-        return finish(m_files.size() == 0 ? RunFolder::End::Finished : RunFolder::End::Failed);
+    if (!test)
+        return compareNothing();
     return m_run.mode == Mode::List ? listValues(*test) : actOnValues(*test);
+}
+
+// "!" alone is no comparison: it fails at the first key tested, and so the
+// run at its first file. A listing of every key of a section whose key list
+// is empty tests no key: it goes through every row and matches none.
+RunResult BulkRun::compareNothing()
+{
+    if (m_run.mode != Mode::List || !m_run.allKeys || !m_run.keys.isEmpty())
+        return finish(m_files.size() == 0 ? RunFolder::End::Finished : RunFolder::End::Failed);
+    RunProgress& progress = m_result.progress;
+    while (progress.done < progress.total && !stopped()) {
+        ++progress.done;
+        m_sink.rowDone(progress);
+    }
+    return finish(stopped() ? RunFolder::End::Stopped : RunFolder::End::Finished);
 }
 
 // Until the quiet period has passed since the latest of those saves, or a

@@ -110,6 +110,7 @@ private:
     RunResult listValues(const search::FileTest& test);
     RunResult actOnValues(const search::FileTest& test);
     RunResult overNames();
+    RunResult compareNothing();
     RowFile take(search::Pipeline& ahead, int row);
     bool folderGone() const;
     RunResult endAsFolderGone();

@@ -138,6 +138,8 @@ private slots:
     void comesBackToAFileBeingSaved();
     void namesAFileKeptBeingSaved();
     void stopsAfterTheCurrentFile();
+    void noComparison_data();
+    void noComparison();
     void endsAtAFailedWrite_data();
     void endsAtAFailedWrite();
     void deletesByName();
@@ -361,6 +363,56 @@ void TestBulkRun::stopsAfterTheCurrentFile()
 }
 
 // A write that failed is told as failed, never as done, and ends the run.
+void TestBulkRun::noComparison_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::addColumn<bool>("allKeys");
+    QTest::addColumn<QStringList>("keys");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<bool>("failed");
+    QTest::addColumn<int>("rowsDone");
+    QTest::newRow("listing of one key") << int(Mode::List) << false << QStringList{"GLD"} << kFour << true << 0;
+    QTest::newRow("listing of every key") << int(Mode::List) << true << QStringList{"ELV", "GLD"} << kFour << true << 0;
+    QTest::newRow("every key of none") << int(Mode::List) << true << QStringList() << kFour << false << 4;
+    QTest::newRow("change") << int(Mode::Change) << false << QStringList{"GLD"} << kFour << true << 0;
+    QTest::newRow("deletion") << int(Mode::Delete) << false << QStringList{"GLD"} << kFour << true << 0;
+    QTest::newRow("no files") << int(Mode::Delete) << false << QStringList{"GLD"} << QStringList() << false << 0;
+}
+
+// "!" alone compares nothing: a run fails at its first file, having touched
+// none, but the listing of every key of a section without keys tests no key
+// and goes through its rows, listing none.
+void TestBulkRun::noComparison()
+{
+    QFETCH(int, mode);
+    QFETCH(bool, allKeys);
+    QFETCH(QStringList, keys);
+    QFETCH(QStringList, files);
+    QFETCH(bool, failed);
+    QFETCH(int, rowsDone);
+    Fixture f;
+    writeFour(f);
+    RunDescription description = described(Mode(mode), QStringLiteral("!"), QStringLiteral("7"));
+    description.allKeys = allKeys;
+    description.keys = keys;
+    Recording sink;
+    QList<int> rows;
+    sink.onRow = [&rows](const runs::RunProgress& progress) { rows << progress.done; };
+    RunFolder kept(f.path(), description.record(), 20);
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), files}, sink,
+                      Mode(mode) == Mode::List ? nullptr : &kept);
+    const runs::RunResult result = run.exec();
+    QCOMPARE(result.end, failed ? RunFolder::End::Failed : RunFolder::End::Finished);
+    QCOMPARE(result.progress.done, rowsDone);
+    QCOMPARE(rows.size(), rowsDone);
+    QCOMPARE(result.progress.matches, 0);
+    QCOMPARE(sink.events, QStringList());
+    QVERIFY(result.failure.isEmpty());
+    for (const QString& name : kFour)
+        QVERIFY2(f.exists("charfile/" + name), qPrintable(name));
+    QCOMPARE(f.read("charfile/b.chr"), character("5000"));
+}
+
 void TestBulkRun::endsAtAFailedWrite_data()
 {
     QTest::addColumn<int>("keep");
