@@ -115,7 +115,7 @@ VELMORA_BENCH(repeat_search)(const BenchOptions& options, Figures& figures)
     const QStringList first = listed(files, QStringLiteral(">99000"), &columns);
     const double firstSeconds = firstWatch.seconds();
 
-    if (!runChild({QStringLiteral("--save-share"), settings.chrPath, QStringLiteral("100")})) {
+    if (!runChild({QStringLiteral("--save-share"), fsys::nativePath(settings.chrPath), QStringLiteral("100")})) {
         std::fprintf(stderr, "repeat_search: the saves failed\n");
         return;
     }
