@@ -77,9 +77,11 @@ void KeyColumns::trim()
 
 void KeyColumns::setBudget(qint64 bytes)
 {
-    const std::lock_guard lock(m_lock);
     m_budget = bytes;
-    trim();
+    // A search holding the store trims as it ends: the caller does not wait for it.
+    const std::unique_lock lock(m_lock, std::try_to_lock);
+    if (lock.owns_lock())
+        trim();
 }
 
 qint64 KeyColumns::heldBytesLocked() const

@@ -19,6 +19,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -59,7 +60,8 @@ public:
     // Nothing where a column does not answer the test.
     std::unique_ptr<Reading> read(const FileList& files, const FileTest& test, PipelineOptions options = {});
 
-    // From any thread, between readings.
+    // From any thread: applied at once, or as a reading going on (at the
+    // latest the next one) ends.
     void setBudget(qint64 bytes);
     qint64 heldBytes() const;
     int columns() const;
@@ -77,7 +79,7 @@ private:
     qint64 heldBytesLocked() const;
 
     mutable std::mutex m_lock;
-    qint64 m_budget;
+    std::atomic<qint64> m_budget;
     quint64 m_uses = 0;
     std::vector<Held> m_held;
 };

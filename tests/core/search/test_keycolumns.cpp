@@ -5,6 +5,7 @@
 #include "search/keycolumns.h"
 
 #include "fixture.h"
+#include "runrecording.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
 #include "runs/bulkrun.h"
@@ -25,22 +26,6 @@ QByteArray character(const QByteArray& gold)
 {
     return crlf({"[INIT]", "Desc=x", "", "[STATS]", "ELV=3", "GLD=" + gold});
 }
-
-// Everything a run tells, one line each, in order.
-struct Recording : runs::RunSink {
-    QStringList events;
-    void matched(const QString& name, int count) override { events << QStringLiteral("listed %1 %2").arg(name).arg(count); }
-    void changed(const QString& name, bool written) override
-    {
-        events << (written ? QStringLiteral("changed ") : QStringLiteral("already ")) + name;
-    }
-    void deleted(const QString& name) override { events << QStringLiteral("deleted ") + name; }
-    void failed(const QString& name, const QString& reason) override { events << "failed " + name + ": " + reason; }
-    void unreadable(const QString& name, const QString& reason) override
-    {
-        events << "unreadable " + name + ": " + reason;
-    }
-};
 
 RunDescription described(Mode mode, const QString& condition, const QString& key = QStringLiteral("GLD"))
 {
