@@ -30,10 +30,12 @@ double peakRssMb(const QString& statusFile);
 // The resident memory at this moment, the same way.
 double residentMb(const QString& statusFile);
 
-#define VELMORA_BENCH(name)                                              \
-    static void name(const BenchOptions&, Figures&);                     \
-    static const int name##_registered = registerBench(#name, name);     \
-    static void name
+// The function is named apart from the bench: a bench may share its name
+// with a namespace of the program ("search").
+#define VELMORA_BENCH(name)                                                       \
+    static void bench_##name(const BenchOptions&, Figures&);                      \
+    static const int name##_registered = registerBench(#name, bench_##name);      \
+    static void bench_##name
 
 // Seconds since construction.
 class Stopwatch {

@@ -107,6 +107,9 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
         std::fprintf(stderr, "search: start-up failed\n");
         return;
     }
+    // Every click reads every file, as these figures always measured: a
+    // search asked again from a kept key is repeat_search's.
+    w.keyColumns.setBudget(0);
     const int n = w.lvwFiles->count();
     PaintTimes paints(w.lblStatus);
 

@@ -1,7 +1,8 @@
 // velmora_bench [--files N] [--only NAME] [--json] [--cold] [--work FOLDER]
-// (velmora_bench --simulate-server FOLDER and velmora_bench --server-saver
-// ARGUMENTS, the arguments of serversaver::run, are second processes of
-// benchmarks.)
+// (velmora_bench --simulate-server FOLDER, velmora_bench --server-saver
+// ARGUMENTS, the arguments of serversaver::run, velmora_bench --save-share
+// FOLDER EVERY and velmora_bench --hold-key APPFOLDER are second processes
+// of benchmarks.)
 // Prints one figure a line as "name value unit", or one JSON object.
 #include "bench.h"
 #include "serversaver.h"
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 #include <utility>
 
@@ -54,12 +56,18 @@ int registerBench(const char* name, BenchFunction function)
 }
 
 int simulateServer(const QString& folder);   // bench_liveserver.cpp
+int saveShare(const QString& folder, int every);   // bench_columns.cpp
+int holdKey(const QString& appFolder);             // bench_columns.cpp
 
 int main(int argc, char* argv[])
 {
     if (argc == 3 && QByteArray(argv[1]) == "--simulate-server") {
         QCoreApplication app(argc, argv);
         return simulateServer(QString::fromLocal8Bit(argv[2]));
+    }
+    if (argc == 4 && QByteArray(argv[1]) == "--save-share") {
+        QCoreApplication app(argc, argv);
+        return saveShare(QString::fromLocal8Bit(argv[2]), std::max(1, QByteArray(argv[3]).toInt()));
     }
     if (argc > 1 && QByteArray(argv[1]) == "--server-saver") {
         QCoreApplication app(argc, argv);
@@ -68,6 +76,8 @@ int main(int argc, char* argv[])
     if (qEnvironmentVariableIsEmpty("DISPLAY") && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
+    if (argc == 3 && QByteArray(argv[1]) == "--hold-key")
+        return holdKey(QString::fromLocal8Bit(argv[2]));
 
     BenchOptions options;
     QString only;

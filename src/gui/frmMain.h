@@ -4,6 +4,7 @@
 #include "defaultbutton.h"
 #include "reportpane.h"
 #include "runs/runfolder.h"
+#include "search/keycolumns.h"
 #include "settings/appsettings.h"
 
 #include <QPointer>
@@ -139,6 +140,9 @@ public:
     QString sDATPath;
     QString sDATExt;
     DefaultButtonRule defaultButton;
+    // The keys searched, kept for the window's life: a later search, summary
+    // or run on one answers from its column.
+    search::KeyColumns keyColumns;
 
     // Controls
     QLabel* lblFileName;

@@ -15,6 +15,7 @@ void frmMain::applySettings(const AppSettings& settings)
     sDATPath = settings.datPath;
     sDATExt = settings.datExt;
     fsys::setQuietPeriod(settings.quietMs);
+    keyColumns.setBudget(settings.keyColumnsBytes);
 }
 
 void frmMain::settingsSaved()

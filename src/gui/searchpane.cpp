@@ -362,6 +362,7 @@ RunOutcome searchRows(frmMain& w, const RunDescription& run)
 {
     SearchRun shown(w, run);
     runs::BulkRun listing(runs::BulkRun::Over::Values, run, rowFiles(w), shown);
+    listing.answerFrom(w.keyColumns);
     const runs::RunResult result = shown.exec(listing);
     if (result.folderGone)
         return {RunEnd::Failed, folderGoneText(w), {}, {}};
@@ -386,6 +387,7 @@ RunOutcome replaceRows(frmMain& w, const RunDescription& run)
     SearchRun shown(w, run);
     frmMain::KeepingRun keeping(w, run.record());
     runs::BulkRun replacing(runs::BulkRun::Over::Values, run, rowFiles(w), shown, &keeping.folder());
+    replacing.answerFrom(w.keyColumns);
     const runs::RunResult result = shown.exec(replacing);
     const RunEnd how = result.end == RunFolder::End::Failed ? RunEnd::Failed
                      : w.bQuit                              ? RunEnd::Quit

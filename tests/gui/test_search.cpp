@@ -115,6 +115,8 @@ class TestSearch : public QObject {
     Q_OBJECT
 private slots:
     void searchListsInListOrder();
+    void searchAskedAgain_data();
+    void searchAskedAgain();
     void progressAtYields();
     void searchWritesNothing();
     void emptyFileList();
@@ -169,6 +171,36 @@ void TestSearch::searchListsInListOrder()
     QCOMPARE(status.seen, QStringList{kLoaded});
     QCOMPARE(t.w.lblStatus->text(), kSearchDone);
     QVERIFY(t.messages.messages.isEmpty());
+}
+
+// A search asked again on the same key reads only the files saved since
+// (here every other read fails); with MemoriaClaves=0 the window keeps no
+// key and reads every file again.
+void TestSearch::searchAskedAgain_data()
+{
+    QTest::addColumn<QByteArray>("initLine");
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<int>("messages");
+    QTest::newRow("kept") << QByteArray() << QStringList{"a.chr", "c.chr"} << 0;
+    QTest::newRow("nothing kept") << QByteArray("MemoriaClaves=0") << QStringList{"a.chr"} << 1;
+}
+
+void TestSearch::searchAskedAgain()
+{
+    QFETCH(QByteArray, initLine);
+    QFETCH(QStringList, listed);
+    QFETCH(int, messages);
+    const FaultsCleared faults;
+    Three t(character("1"), character("20"), character("30"), initLine);
+    t.w.searchText->setText(">10");
+    t.w.btnSearch->click();
+    QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
+    t.fx.write("charfile/a.chr", character("50"));
+    unreadable({"b.chr", "c.chr"});
+    t.w.searchText->setText(">25");
+    t.w.btnSearch->click();
+    QCOMPARE(results(t.w), listed);
+    QCOMPARE(t.messages.messages.size(), messages);
 }
 
 // A long listing hands the window its events every few milliseconds; the

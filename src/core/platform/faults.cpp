@@ -21,6 +21,7 @@ std::function<void(const QString&)> beforeLock;      // likewise
 std::function<void(const fsys::FileStamp&)> beforeFolderFlush;   // likewise
 std::atomic<bool> noExchange{false};
 std::atomic<int> flushFailures{0};
+std::atomic<bool> lostNotices{false};
 }  // namespace
 
 namespace fsys::faults {
@@ -78,8 +79,14 @@ void setFlushFailures(int count)
     flushFailures = count;
 }
 
+void loseNotices()
+{
+    lostNotices = true;
+}
+
 void clear()
 {
+    lostNotices = false;
     setFlushFailures(0);
     setBeforeReplace({});
     setAfterExchange({});
@@ -169,6 +176,11 @@ bool flushFails()
     while (left > 0 && !flushFailures.compare_exchange_weak(left, left - 1)) {
     }
     return left > 0;
+}
+
+bool noticesLost()
+{
+    return lostNotices.load(std::memory_order_relaxed) && lostNotices.exchange(false);
 }
 
 bool ownerChangeRefused()

@@ -50,6 +50,10 @@ void setExchangeMissing(bool missing);
 // file system reports a full disk or a quota only when the bytes are flushed.
 void setFlushFailures(int count);
 
+// The next catch-up of a folder's change notices finds some were lost, as
+// when the system's queue of them overflows.
+void loseNotices();
+
 // Restores every fault to none, for the tests that set them.
 void clear();
 

@@ -7,6 +7,8 @@
 
 #ifdef __linux__
 #include <cerrno>
+#include <fcntl.h>
+#include <poll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 #endif
@@ -21,7 +23,8 @@ constexpr quint64 kAlways = std::numeric_limits<quint64>::max();
 
 #ifdef __linux__
 
-FolderChanges::FolderChanges(const QString& folder)
+FolderChanges::FolderChanges(const QString& folder, int namesKept, Listening listening)
+    : m_namesKept(std::max(1, namesKept))
 {
     m_notices = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     // Every way a file's bytes, its permissions or the file at a name change.
@@ -31,14 +34,47 @@ FolderChanges::FolderChanges(const QString& folder)
         ::close(m_notices);
         m_notices = -1;
     }
-    if (m_notices < 0)
+    if (m_notices < 0) {
         m_allChangedAt = kAlways;
+        return;
+    }
+    if (listening == Listening::Always && ::pipe2(m_wake, O_CLOEXEC) == 0)
+        m_listener = std::thread([this] { listen(); });
 }
 
 FolderChanges::~FolderChanges()
 {
+    if (m_listener.joinable()) {
+        const char end = 0;
+        while (::write(m_wake[1], &end, 1) < 0 && errno == EINTR) {
+        }
+        m_listener.join();
+    }
+    for (const int fd : m_wake)
+        if (fd >= 0)
+            ::close(fd);
     if (m_notices >= 0)
         ::close(m_notices);
+}
+
+void FolderChanges::listen()
+{
+    pollfd waits[2] = {{m_notices, POLLIN, 0}, {m_wake[0], POLLIN, 0}};
+    for (;;) {
+        if (::poll(waits, 2, -1) < 0) {
+            if (errno == EINTR)
+                continue;
+            const std::lock_guard lock(m_lock);
+            m_allChangedAt = kAlways;   // no longer listened to: nothing can be told
+            return;
+        }
+        if (waits[1].revents)
+            return;
+        const std::lock_guard lock(m_lock);
+        catchUp();
+        if (m_allChangedAt == kAlways)
+            return;
+    }
 }
 
 void FolderChanges::catchUp()
@@ -46,6 +82,8 @@ void FolderChanges::catchUp()
     // Numbered before the notices are read: a notice of a change after a
     // read began is taken in by a catch-up numbered at least its moment.
     const quint64 at = ++m_catchUps;
+    if (detail::noticesLost())
+        forgetNames(at);   // every notice so far, as an overflow of the system's queue loses them
     alignas(inotify_event) char buffer[64 * 1024];
     for (;;) {
         const ssize_t got = ::read(m_notices, buffer, sizeof buffer);
@@ -66,12 +104,27 @@ void FolderChanges::catchUp()
                 m_allChangedAt = kAlways;   // the folder itself is gone: no more notices
             else if (notice->len > 0) {
                 m_changedAt.insert(detail::fromOsName(QByteArray(notice->name)), at);
-                if (m_changedAt.size() > kNamesKept)
+                if (m_changedAt.size() > m_namesKept)
                     forgetNames(at);
             }
         }
     }
 }
+
+#else
+
+FolderChanges::FolderChanges(const QString&, int namesKept, Listening)
+    : m_namesKept(std::max(1, namesKept)), m_allChangedAt(kAlways)
+{
+}
+
+FolderChanges::~FolderChanges() = default;
+
+void FolderChanges::listen() {}
+
+void FolderChanges::catchUp() {}
+
+#endif
 
 void FolderChanges::forgetNames(quint64 at)
 {
@@ -82,6 +135,7 @@ void FolderChanges::forgetNames(quint64 at)
 
 bool FolderChanges::mayHaveChanged(const QString& name, quint64 moment)
 {
+    const std::lock_guard lock(m_lock);
     if (m_allChangedAt != kAlways)
         catchUp();
     if (m_allChangedAt >= moment)
@@ -90,19 +144,18 @@ bool FolderChanges::mayHaveChanged(const QString& name, quint64 moment)
     return seen != m_changedAt.cend() && *seen >= moment;
 }
 
-#else
-
-FolderChanges::FolderChanges(const QString&) : m_allChangedAt(kAlways) {}
-
-FolderChanges::~FolderChanges() = default;
-
-void FolderChanges::catchUp() {}
-
-bool FolderChanges::mayHaveChanged(const QString&, quint64)
+std::optional<QSet<QString>> FolderChanges::changedSince(quint64 moment)
 {
-    return true;
+    const std::lock_guard lock(m_lock);
+    if (m_allChangedAt != kAlways)
+        catchUp();
+    if (m_allChangedAt >= moment)
+        return std::nullopt;
+    QSet<QString> names;
+    for (auto seen = m_changedAt.cbegin(); seen != m_changedAt.cend(); ++seen)
+        if (*seen >= moment)
+            names.insert(seen.key());
+    return names;
 }
-
-#endif
 
 }  // namespace fsys

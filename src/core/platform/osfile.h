@@ -148,5 +148,7 @@ void beforeFlushingFolder(const FileStamp& folder);
 void beforeLockingNew(const QString& name);
 void beforeEmptying(const QString& folder);
 bool exchangeMissing();
+// A catch-up of change notices is to lose them now, by a test's wish.
+bool noticesLost();
 
 }  // namespace fsys::detail

@@ -3,7 +3,9 @@
 #include "files/failuretext.h"
 #include "files/namerules.h"
 #include "runs/rowfate.h"
+#include "search/columnrows.h"
 #include "search/condition.h"
+#include "search/keycolumns.h"
 #include "search/pipeline.h"
 
 #include <QDateTime>
@@ -214,6 +216,10 @@ void BulkRun::endOn(const QString& name, const QString& reason)
 // comes up: one changed since it was read is read and tested again.
 RunResult BulkRun::listValues(const search::FileTest& test)
 {
+    // A change's trial reads the section it would write: more than the column holds.
+    if (m_columns && !m_run.writesAnotherKey())
+        if (const auto fromColumn = m_columns->read(m_files, test))
+            return listColumn(test, fromColumn->rows());
     RunProgress& progress = m_result.progress;
     search::Pipeline ahead(m_files, test);
     while (progress.done < progress.total && !stopped()) {
@@ -245,6 +251,50 @@ RunResult BulkRun::listValues(const search::FileTest& test)
     if (stopped())
         return finish(RunFolder::End::Stopped);
     return folderGone() ? endAsFolderGone() : finish(RunFolder::End::Finished);
+}
+
+// The listing answered from the key's column: its rows read again come in
+// as the pipeline reads them, the others at once.
+RunResult BulkRun::listColumn(const search::FileTest& test, search::ColumnRows& rows)
+{
+    RunProgress& progress = m_result.progress;
+    while (progress.done < progress.total && !stopped()) {
+        const std::optional<search::ColumnRow> row = rows.next(kYieldEvery);
+        if (!row) {   // a slow disk
+            m_sink.yield();
+            continue;
+        }
+        const search::ColumnEntry& entry = row->entry;
+        const QString& name = m_files.names.at(row->row);
+        if (!entry.exists && folderGone())
+            return endAsFolderGone();
+        if (entry.readFailed) {
+            m_sink.unreadable(name, files::failureReason(entry.failure, files::Action::Read));
+        } else if (entry.exists && search::matches(test.condition, entry.value.value_or(QByteArrayView()))) {
+            ++progress.matches;
+            m_sink.matched(name, 1);
+        }
+        ++progress.done;
+        m_sink.rowDone(progress);
+    }
+    if (stopped())
+        return finish(RunFolder::End::Stopped);
+    return folderGone() ? endAsFolderGone() : finish(RunFolder::End::Finished);
+}
+
+bool BulkRun::passedOver(search::ColumnRows& rows, const search::FileTest& test)
+{
+    for (;;) {
+        if (const std::optional<search::ColumnRow> row = rows.next(kYieldEvery)) {
+            const search::ColumnEntry& entry = row->entry;
+            // A missing file is looked for at its row, where a folder gone is told.
+            return entry.exists && !entry.readFailed
+                && !search::matches(test.condition, entry.value.value_or(QByteArrayView()));
+        }
+        m_sink.yield();
+        if (stopped())   // the row is left unread: the run ends before it
+            return false;
+    }
 }
 
 // The row's file as a worker read and tested it ahead, read and tested
@@ -337,12 +387,23 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
     // Looked up once for the run's deletions.
     const fsys::Folder folder(m_files.folder);
     {
-        search::Pipeline ahead(m_files, test);
+        // From a column, only the rows it says may match are read, here.
+        const auto fromColumn = m_columns ? m_columns->read(m_files, test) : nullptr;
+        std::optional<search::Pipeline> ahead;
+        if (!fromColumn)
+            ahead.emplace(m_files, test);
         // Held to the test the workers ran, so that a file unchanged since
         // its read keeps their count and is not tested again.
-        const RowAction readAhead{m_run, ahead.test(), folder, m_kept, settling};
+        const RowAction readAhead{m_run, ahead ? ahead->test() : test, folder, m_kept, settling};
         for (int row = 0; row < progress.total; ++row) {
-            RowFile file = take(ahead, row);
+            if (fromColumn && passedOver(fromColumn->rows(), test)) {
+                ++progress.done;
+                m_sink.rowDone(progress);
+                if (stopped())
+                    return endWith(RunFolder::End::Stopped);
+                continue;
+            }
+            RowFile file = fromColumn ? RowFile(row, m_files.names.at(row), m_files.path(row)) : take(*ahead, row);
             if (stopped())   // asked for while the row was being read: it is not touched
                 return endWith(RunFolder::End::Stopped);
             if (!follow(readAhead, file, deferred))

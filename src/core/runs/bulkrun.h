@@ -33,6 +33,8 @@
 
 namespace search {
 struct FileTest;
+class ColumnRows;
+class KeyColumns;
 class Pipeline;
 }
 
@@ -99,6 +101,11 @@ public:
     BulkRun(const BulkRun&) = delete;
     BulkRun& operator=(const BulkRun&) = delete;
 
+    // A content run on one key answers its test from the key's column in
+    // `columns` (search::KeyColumns), and keeps it there; a change or
+    // deletion still reads and tests each file it writes. Before exec.
+    void answerFrom(search::KeyColumns& columns) { m_columns = &columns; }
+
     RunResult exec();
 
     // Ends the run after the file it is on. Async-signal-safe, from any thread.
@@ -108,6 +115,9 @@ public:
 
 private:
     RunResult listValues(const search::FileTest& test);
+    RunResult listColumn(const search::FileTest& test, search::ColumnRows& rows);
+    // The column says the next row's file does not match: it is not read.
+    bool passedOver(search::ColumnRows& rows, const search::FileTest& test);
     RunResult actOnValues(const search::FileTest& test);
     RunResult overNames();
     RunResult compareNothing();
@@ -124,6 +134,7 @@ private:
     const search::FileList m_files;
     RunSink& m_sink;
     RunFolder* const m_kept;
+    search::KeyColumns* m_columns = nullptr;
     fsys::FileStamp m_folder;   // the character folder as the run found it at its start
     RunResult m_result;
     // A change run's files whose outcome waits for their batch's folder

@@ -101,10 +101,48 @@ KeySummary SummaryTally::finish(const FileList& files)
     return summary;
 }
 
+namespace {
+
+// The summary's rows from the key's column.
+int tallyColumn(ColumnRows& rows, int total, SummaryTally& tally, const std::atomic<bool>& stop,
+                const std::function<void(int done, int counted)>& progress)
+{
+    int done = 0;
+    while (done < total && !stop.load(std::memory_order_relaxed)) {
+        const std::optional<ColumnRow> row = rows.next(kProgressWait);
+        if (row) {
+            const ColumnEntry& entry = row->entry;
+            if (entry.readFailed) {
+                tally.unreadable(row->row);
+            } else if (entry.exists) {
+                KeyReading reading;
+                reading.counted = true;
+                reading.held = entry.value.has_value();
+                if (entry.value)
+                    reading.number = wholeNumber(*entry.value);
+                tally.add(row->row, reading);
+            }
+            ++done;
+        }
+        if (progress)
+            progress(done, tally.counted());
+    }
+    return done;
+}
+
+}  // namespace
+
 KeySummary summarize(const FileList& files, const FileTest& test, const SummaryOptions& options,
                      const std::atomic<bool>& stop, const std::function<void(int done, int counted)>& progress)
 {
     SummaryTally tally(options.top);
+    if (const auto fromColumn = options.columns ? options.columns->read(files, test, options.reading) : nullptr) {
+        const int done = tallyColumn(fromColumn->rows(), files.size(), tally, stop, progress);
+        KeySummary summary = tally.finish(files);
+        summary.done = done;
+        summary.stopped = done < files.size();
+        return summary;
+    }
     Pipeline ahead(files, test, options.reading);
     int done = 0;
     while (done < files.size() && !stop.load(std::memory_order_relaxed)) {

@@ -17,6 +17,7 @@
 #include "search/filelist.h"
 #include "search/filetest.h"
 #include "search/histogram.h"
+#include "search/keycolumns.h"
 #include "search/pipeline.h"
 
 #include <QString>
@@ -90,6 +91,8 @@ private:
 struct SummaryOptions {
     int top = 10;
     PipelineOptions reading;
+    // Where given, the key's values come from its column there (KeyColumns).
+    KeyColumns* columns = nullptr;
 };
 
 // The summary of the test's key (search::readingTest) over the files. A

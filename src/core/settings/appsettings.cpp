@@ -68,6 +68,18 @@ qint64 quietPeriodMs(const QByteArray& settings)
     return qRound64(std::min(seconds, kMostSeconds) * 1000);
 }
 
+qint64 keyColumnsBytes(const QByteArray& settings)
+{
+    constexpr qint64 kDefaultMb = 256;
+    constexpr qint64 kMb = qint64(1) << 20;
+    bool number = false;
+    const qint64 mb = GetVarIn(settings, kInitSection, QStringLiteral("MemoriaClaves")).trimmed().toLongLong(&number);
+    // Past a terabyte, no machine holds it: read as the most there is.
+    if (!number || mb < 0)
+        return kDefaultMb * kMb;
+    return std::min<qint64>(mb, qint64(1) << 20) * kMb;
+}
+
 SettingsLoad loadAppSettings(const QString& folder)
 {
     SettingsLoad load;
@@ -87,6 +99,7 @@ SettingsLoad loadAppSettings(const QString& folder)
     s.datExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
     s.keepRuns = RunFolder::keepSetting(text);
     s.quietMs = quietPeriodMs(text);
+    s.keyColumnsBytes = keyColumnsBytes(text);
     s.account = GetVarIn(text, kInitSection, QStringLiteral("Cuenta")).trimmed();
 
     const ListBlock sections = readSectionList(text);

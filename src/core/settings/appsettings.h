@@ -28,6 +28,7 @@ struct AppSettings {
     std::vector<KeyList> keyLists;  // one per entry of `sections`
     int keepRuns = 0;               // Respaldos, as RunFolder::keepSetting reads it
     qint64 quietMs = 0;             // Reposo, in milliseconds
+    qint64 keyColumnsBytes = 0;     // MemoriaClaves, in bytes
     QString account;                // Cuenta: the account to act as when started as root
 
     QString settingsPath() const;
@@ -63,3 +64,7 @@ SettingsLoad loadAppSettings(const QString& folder);
 // after a point or a comma, 0 for none; 2 when unset or no such number,
 // at most a minute.
 qint64 quietPeriodMs(const QByteArray& settings);
+
+// The memory kept for key columns between searches (search::KeyColumns):
+// MemoriaClaves in whole MB, 0 for none; 256 MB when unset or no such number.
+qint64 keyColumnsBytes(const QByteArray& settings);

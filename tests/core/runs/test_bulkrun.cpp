@@ -7,6 +7,7 @@
 
 #include "fixture.h"
 #include "fulldisk.h"
+#include "runrecording.h"
 
 #include <QDir>
 #include <QFile>
@@ -24,29 +25,6 @@ QByteArray character(const QByteArray& gold)
 {
     return crlf({"[INIT]", "Desc=x", "", "[STATS]", "ELV=3", "GLD=" + gold});
 }
-
-// Everything the run tells, one line each, in order.
-struct Recording : runs::RunSink {
-    QStringList events;
-    std::function<void(const runs::RunProgress&)> onRow = [](const runs::RunProgress&) {};
-    std::function<void()> onYield = [] {};
-
-    void matched(const QString& name, int count) override { events << QStringLiteral("listed %1 %2").arg(name).arg(count); }
-    void changed(const QString& name, bool written) override
-    {
-        events << (written ? QStringLiteral("changed ") : QStringLiteral("already ")) + name;
-    }
-    void deleted(const QString& name) override { events << QStringLiteral("deleted ") + name; }
-    void failed(const QString& name, const QString& reason) override { events << "failed " + name + ": " + reason; }
-    void unreadable(const QString& name, const QString& reason) override
-    {
-        events << "unreadable " + name + ": " + reason;
-    }
-    void deferred(const QString& name) override { events << QStringLiteral("deferred ") + name; }
-    void waitingForSaves(int files) override { events << QStringLiteral("waiting %1").arg(files); }
-    void rowDone(const runs::RunProgress& progress) override { onRow(progress); }
-    void yield() override { onYield(); }
-};
 
 RunDescription described(Mode mode, const QString& condition, const QString& newValue = QString())
 {

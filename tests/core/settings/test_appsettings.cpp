@@ -15,6 +15,8 @@ private slots:
     void keepsABadKeyList();
     void quietPeriod_data();
     void quietPeriod();
+    void keyColumnsMemory_data();
+    void keyColumnsMemory();
     void namesCompareAsTheFilesDo_data();
     void namesCompareAsTheFilesDo();
 };
@@ -132,6 +134,25 @@ void TestAppSettings::quietPeriod()
     QFETCH(QByteArray, value);
     QFETCH(qint64, ms);
     QCOMPARE(quietPeriodMs(crlf({"[VELMORA_INIT]", value})), ms);
+}
+
+void TestAppSettings::keyColumnsMemory_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<qint64>("mb");
+    QTest::newRow("unset") << QByteArray() << qint64(256);
+    QTest::newRow("none") << QByteArray("MemoriaClaves=0") << qint64(0);
+    QTest::newRow("set") << QByteArray("MemoriaClaves= 1024 ") << qint64(1024);
+    QTest::newRow("no number") << QByteArray("MemoriaClaves=mucha") << qint64(256);
+    QTest::newRow("decimals") << QByteArray("MemoriaClaves=1.5") << qint64(256);
+    QTest::newRow("negative") << QByteArray("MemoriaClaves=-1") << qint64(256);
+}
+
+void TestAppSettings::keyColumnsMemory()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(qint64, mb);
+    QCOMPARE(keyColumnsBytes(crlf({"[VELMORA_INIT]", value})), mb << 20);
 }
 
 // ASCII case aside, as profile::sameName: accented letters keep their case.
