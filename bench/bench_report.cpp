@@ -10,7 +10,7 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "report/charfile.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -252,7 +252,7 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
             cp1252::decode(content), [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
                 std::vector<QString> found;
                 for (const report::DescriptionQuery& q : queries)
-                    found.push_back(GetVar(files.of(source), q.section, q.key));
+                    found.push_back(profile::GetVar(files.of(source), q.section, q.key));
                 return found;
             });
         describedRereading = int(std::count_if(built.begin(), built.end(),

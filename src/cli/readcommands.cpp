@@ -7,7 +7,7 @@
 #include "platform/fsys.h"
 #include "report/descriptions.h"
 #include "report/filereport.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 #include "profile/markedtext.h"
 #include "profile/profile.h"
 
@@ -70,7 +70,7 @@ int readValue(const Context& c)
     c.out.record({{QStringLiteral("archivo"), name, false},
                   {QStringLiteral("seccion"), section, false},
                   {QStringLiteral("clave"), key, false},
-                  {QStringLiteral("valor"), GetVarIn(content, section, key)}});
+                  {QStringLiteral("valor"), profile::GetVarIn(content, section, key)}});
     return Done;
 }
 

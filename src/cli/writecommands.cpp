@@ -48,9 +48,9 @@ int writeValue(const Context& c)
     const runs::SingleEdit edit =
         runs::writeSingleValue(c.settings.folder, c.settings.keepRuns, {c.settings.chrPath, name, section, key, value});
     if (!edit.written) {
-        if (edit.why == WriteFailure::KeyMissing)
+        if (edit.why == profile::WriteFailure::KeyMissing)
             return c.fail(clitexts::keyMissing(name, section, key));
-        if (edit.why == WriteFailure::File && edit.failure == fsys::Failure::Missing)
+        if (edit.why == profile::WriteFailure::File && edit.failure == fsys::Failure::Missing)
             return c.fail(clitexts::fileMissing(name));
         return c.fail(clitexts::notWritten(files::failureLine(name, edit.reason)));
     }

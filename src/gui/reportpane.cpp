@@ -8,7 +8,7 @@
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 #include "report/filelines.h"
 #include "report/filereport.h"
 #include "runs/singleedit.h"
@@ -191,7 +191,7 @@ ReportPane::Saving::Outcome saveValue(const ReportPane::Saving& save)
         runs::writeSingleValue(save.appFolder, save.keep, {save.folder, save.name, save.section, save.key, save.value});
     out.saved = edit.written;
     out.line = edit.line;
-    out.stopped = !edit.written && edit.why == WriteFailure::Stopped;
+    out.stopped = !edit.written && edit.why == profile::WriteFailure::Stopped;
     if (!edit.written || !edit.noted)
         out.failure = failedOn(save.name, edit.reason);
     return out;

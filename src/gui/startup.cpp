@@ -7,8 +7,8 @@
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 #include "runs/startuprepairs.h"
 #include "settings/appsettings.h"
 #include "settings/listblocks.h"
@@ -54,22 +54,22 @@ bool frmMain::Form_Load()
     bool readable = markedtext::readFile(kSettingsName, text);
     const fsys::Failure unreadable = readable ? fsys::Failure::None : fsys::lastFailure();
     // Joined to the program folder, no CHRPath would name the folder above.
-    if (readable && GetVarIn(text, kInitSection, QStringLiteral("CHRPath")).trimmed().isEmpty())
+    if (readable && profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath")).trimmed().isEmpty())
         return fail(profile::firstSection(text, kInitSection.toLatin1()).isEmpty() ? windowtexts::settingsWithoutInit()
                                                                                   : windowtexts::characterFolderUnset());
-    sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    sCHRPath = m_appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     // Files the last run was writing into when it was cut off go back to
     // their old bytes before anything reads them: the settings file too.
     if (recoverInterruptedWrites() && markedtext::readFile(kSettingsName, text)) {
         readable = true;
-        sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+        sCHRPath = m_appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     }
     if (const QStringList cutOff = startup::tidyAfterCutOff(m_appFolder); !cutOff.isEmpty()) {
         MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::RunsInterrupted, cutOff));
     }
-    sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
+    sCHRExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
-    tellMissingCharacterFolder(GetVarIn(text, kInitSection, QStringLiteral("CHRPath")));
+    tellMissingCharacterFolder(profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath")));
     m_startSettings = loadAppSettings(m_appFolder).settings;
     applySettings(m_startSettings);
 

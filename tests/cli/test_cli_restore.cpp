@@ -5,7 +5,7 @@
 #include "programrun.h"
 
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 #include "runs/runfolder.h"
 
 #include <QCryptographicHash>
@@ -94,11 +94,11 @@ QString changeRun(const Fixture& f, const QString& name, const QByteArray& gold)
     const std::optional<QString> keepIn = run.keepingFolder();
     const fsys::FileStamp tested = fsys::stamp(path);
     QByteArray written;
-    WriteFailure why = WriteFailure::None;
+    profile::WriteFailure why = profile::WriteFailure::None;
     if (!keepIn
-        || ReplaceTestedVar(path, tested, QStringLiteral("STATS"), QStringLiteral("GLD"), QString::fromLatin1(gold),
-                            *keepIn, &why, &written)
-               != TestedWrite::Written
+        || profile::ReplaceTestedVar(path, tested, QStringLiteral("STATS"), QStringLiteral("GLD"),
+                                     QString::fromLatin1(gold), *keepIn, &why, &written)
+               != profile::TestedWrite::Written
         || !run.changed(name, tested, written))
         qFatal("change run failed");
     run.end(RunFolder::End::Finished);

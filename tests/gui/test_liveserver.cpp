@@ -5,7 +5,7 @@
 // files or writes into them.
 #include "frmMain.h"
 #include "platform/faults.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include "window.h"
 #include "serversaver.h"
@@ -178,7 +178,7 @@ void TestLiveServer::valueSavesBesideASavingServer()
     int saved = 0;
     for (int n = 0; n < 3 * kSaved; ++n) {
         const QString file = fx.path() + "\\charfile\\" + name((n % kSaved) * kFiles / kSaved);
-        saved += ReplaceVar(file, "STATS", "GLD", "5000") ? 1 : 0;
+        saved += profile::ReplaceVar(file, "STATS", "GLD", "5000") ? 1 : 0;
     }
     fsys::setQuietPeriod(0);
     const serversaver::Check check = server.stop({"STATS", "GLD", "5000"});

@@ -78,19 +78,19 @@ QString failureReason(fsys::Failure failure, Action action)
     return u"no se puede " % verb;
 }
 
-QString writeFailureReason(WriteFailure failure, QStringView value)
+QString writeFailureReason(profile::WriteFailure failure, QStringView value)
 {
     switch (failure) {
-    case WriteFailure::Text:
+    case profile::WriteFailure::Text:
         return unsavableText(value);
-    case WriteFailure::KeyMissing:
+    case profile::WriteFailure::KeyMissing:
         return QStringLiteral("la clave ya no está");
-    case WriteFailure::NotKept:
+    case profile::WriteFailure::NotKept:
         return notKeptReason();
-    case WriteFailure::Stopped:
+    case profile::WriteFailure::Stopped:
         return QStringLiteral("se detuvo mientras esperaba que el servidor terminara de guardarlo");
-    case WriteFailure::None:
-    case WriteFailure::File:
+    case profile::WriteFailure::None:
+    case profile::WriteFailure::File:
         break;
     }
     return failureReason(fsys::lastFailure(), Action::Write);

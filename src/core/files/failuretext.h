@@ -3,7 +3,7 @@
 // read, write or delete: a few words on why one failed, and the message that
 // names the files a whole command had to pass over.
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include <QString>
 #include <QStringList>
@@ -20,7 +20,7 @@ QString failureReason(fsys::Failure failure, Action action);
 // The same for a WriteVar or ReplaceVar that wrote nothing; a failure of
 // the file itself is taken from fsys::lastFailure(), so ask right after.
 // With the value written, a text the file cannot hold says what in it.
-QString writeFailureReason(WriteFailure failure, QStringView value = {});
+QString writeFailureReason(profile::WriteFailure failure, QStringView value = {});
 
 // A name that is no file of the character folder (a path, "." or "..").
 QString notInFolderReason();

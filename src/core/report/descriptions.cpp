@@ -2,7 +2,7 @@
 
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 #include "profile/markedtext.h"
 
 #include <QDateTime>
@@ -49,7 +49,7 @@ std::vector<QString> DescriptionCache::values(const QString& file, const std::ve
         entry.values.clear();
     for (size_t m = 0; m < missing.size(); ++m) {
         const report::DescriptionQuery& q = queries[missing[m]];
-        found[missing[m]] = GetVarInSection(sections[m], names[m], cp1252::encode(q.key));
+        found[missing[m]] = profile::GetVarInSection(sections[m], names[m], cp1252::encode(q.key));
         entry.values.insert(std::make_pair(q.section, q.key), found[missing[m]]);
     }
     return found;

@@ -3,8 +3,8 @@
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/settling.h"
-#include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 
 #include <optional>
 
@@ -34,26 +34,27 @@ RowFate change(const RowAction& action, RowFile& file)
         return failed(files::notKeptReason());
     for (int look = 0; look < kLooks; ++look) {
         const fsys::FileStamp testedStamp = file.stamp();
-        WriteFailure why = WriteFailure::None;
+        profile::WriteFailure why = profile::WriteFailure::None;
         QByteArray written;
         const int waiting = action.settling ? action.settling->size() : 0;
-        switch (ReplaceTestedVar(file.path(), testedStamp, action.run.writtenSection(), action.run.writtenKey(),
-                                 action.run.newValue, *keepIn, &why, &written, action.settling)) {
-        case TestedWrite::Written:
+        switch (profile::ReplaceTestedVar(file.path(), testedStamp, action.run.writtenSection(),
+                                          action.run.writtenKey(), action.run.newValue, *keepIn, &why, &written,
+                                          action.settling)) {
+        case profile::TestedWrite::Written:
             if (action.settling && action.settling->size() > waiting)
                 return {Fate::Settling, {}, false, testedStamp, std::move(written)};
             if (action.kept && !action.kept->changed(file.name(), testedStamp, written))
                 return failed(files::notNotedReason());
             return {Fate::Done, {}};
-        case TestedWrite::AlreadySet:
+        case profile::TestedWrite::AlreadySet:
             return {Fate::Done, {}, true};
-        case TestedWrite::Gone:   // never made again: as a file missing at its row
+        case profile::TestedWrite::Gone:   // never made again: as a file missing at its row
             return {};
-        case TestedWrite::Busy:
+        case profile::TestedWrite::Busy:
             return {Fate::Busy, {}};
-        case TestedWrite::Failed:
+        case profile::TestedWrite::Failed:
             return failed(files::writeFailureReason(why));
-        case TestedWrite::Changed:
+        case profile::TestedWrite::Changed:
             break;
         }
         file.forget();

@@ -1,6 +1,6 @@
 #include "runs/runfolder.h"
 
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -112,7 +112,7 @@ std::optional<std::pair<QString, int>> RunFolder::runOrder(const QString& name)
 
 int RunFolder::keepSetting(const QByteArray& settings)
 {
-    const QString text = GetVarIn(settings, QStringLiteral("VELMORA_INIT"), QStringLiteral("Respaldos")).trimmed();
+    const QString text = profile::GetVarIn(settings, QStringLiteral("VELMORA_INIT"), QStringLiteral("Respaldos")).trimmed();
     bool number = false;
     const qlonglong keep = text.toLongLong(&number);
     // Digits alone are a number, however many.

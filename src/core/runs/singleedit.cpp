@@ -10,10 +10,10 @@ SingleEdit writeSingleValue(const QString& appFolder, int keep, const SingleValu
 {
     SingleEdit done;
     RunFolder day(appFolder, RunFolder::SingleEdits{}, keep);
-    KeptReplace keeping;
+    profile::KeptReplace keeping;
     keeping.folderFor = [&](const QByteArray& bytes) { return day.keepingFolderFor(edit.name, bytes); };
-    done.written = ReplaceVar(fsys::filePath(edit.chrPath, edit.name), edit.section, edit.key, edit.value, &done.line,
-                              &done.why, &keeping);
+    done.written = profile::ReplaceVar(fsys::filePath(edit.chrPath, edit.name), edit.section, edit.key, edit.value,
+                                       &done.line, &done.why, &keeping);
     if (!done.written) {
         // Told before the folder's end lines make other calls.
         done.failure = fsys::lastFailure();

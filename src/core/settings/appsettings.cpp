@@ -3,8 +3,8 @@
 #include "runs/runfolder.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 #include "settings/listblocks.h"
 #include "profile/markedtext.h"
 
@@ -59,10 +59,10 @@ qint64 quietPeriodMs(const QByteArray& settings)
     constexpr double kDefaultSeconds = 2;
     constexpr double kMostSeconds = 60;
     bool number = false;
-    const double seconds = GetVarIn(settings, kInitSection, QStringLiteral("Reposo"))
-                               .trimmed()
-                               .replace(QLatin1Char(','), QLatin1Char('.'))
-                               .toDouble(&number);
+    const double seconds = profile::GetVarIn(settings, kInitSection, QStringLiteral("Reposo"))
+                                        .trimmed()
+                                        .replace(QLatin1Char(','), QLatin1Char('.'))
+                                        .toDouble(&number);
     if (!number || !(seconds >= 0))
         return qint64(kDefaultSeconds * 1000);
     return qRound64(std::min(seconds, kMostSeconds) * 1000);
@@ -80,14 +80,14 @@ SettingsLoad loadAppSettings(const QString& folder)
                                                                   : SettingsFailure::Unreadable;
         return load;
     }
-    const QString chrSetting = GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    const QString chrSetting = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     s.chrPath = folder + chrSetting;
-    s.chrExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
-    s.datPath = folder + GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
-    s.datExt = GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
+    s.chrExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
+    s.datPath = folder + profile::GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
+    s.datExt = profile::GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
     s.keepRuns = RunFolder::keepSetting(text);
     s.quietMs = quietPeriodMs(text);
-    s.account = GetVarIn(text, kInitSection, QStringLiteral("Cuenta")).trimmed();
+    s.account = profile::GetVarIn(text, kInitSection, QStringLiteral("Cuenta")).trimmed();
 
     const ListBlock sections = readSectionList(text);
     s.sections = decoded(sections.items);

@@ -1,7 +1,7 @@
 #include "report/charfile.h"
 #include "report/descriptions.h"
-#include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 
 #include "fixture.h"
 
@@ -115,9 +115,9 @@ void TestDescriptions::indexedGetVarCuts()
     const QByteArray content = "[OBJ1]\r\nName=" + QByteArray(6000, 'a') + "\r\n[OBJ2]\r\nName=Poci\xF3n\r\n";
     const profile::SectionIndex index(content);
     const std::vector<QByteArray> sections = index.sections({"OBJ1", "obj2", "OBJ3"});
-    QCOMPARE(GetVarInSection(sections[0], "OBJ1", "Name").size(), 4999);
-    QCOMPARE(GetVarInSection(sections[1], "obj2", "name"), QString::fromUtf8("Poción"));
-    QCOMPARE(GetVarInSection(sections[2], "OBJ3", "Name"), QString());
+    QCOMPARE(profile::GetVarInSection(sections[0], "OBJ1", "Name").size(), 4999);
+    QCOMPARE(profile::GetVarInSection(sections[1], "obj2", "name"), QString::fromUtf8("Poción"));
+    QCOMPARE(profile::GetVarInSection(sections[2], "OBJ3", "Name"), QString());
 }
 
 void TestDescriptions::indexFindsManySectionsAtOnce()

@@ -1,4 +1,4 @@
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <optional>
 #include <utility>
+
+namespace profile {
 
 namespace {
 constexpr int kGetVarBuffer = 5000;
@@ -54,7 +56,7 @@ std::optional<QByteArrayView> FindVarBytesInSection(const QByteArray& sectionLin
     return found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1));
 }
 
-void GetVarsBytes(const QByteArray& sectionLines, const profile::KeySet& keys, std::vector<QByteArrayView>& out)
+void GetVarsBytes(const QByteArray& sectionLines, const KeySet& keys, std::vector<QByteArrayView>& out)
 {
     keys.values(sectionLines, kGetVarBuffer, out);
 }
@@ -237,3 +239,5 @@ TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested,
     const bool gone = why && *why == WriteFailure::File && fsys::lastFailure() == fsys::Failure::Missing;
     return gone ? TestedWrite::Gone : TestedWrite::Failed;
 }
+
+}  // namespace profile

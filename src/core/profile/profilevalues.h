@@ -1,5 +1,6 @@
 #pragma once
-// Single INI values of the settings, character and data files. Paths are the
+// The values of a profile file, one at a time: read, and written with
+// checks, in the settings, character and data files. Paths are the
 // backslash-joined paths the windows build; texts are Windows-1252 on disk,
 // and a file with a byte-order mark is read and written as markedtext says.
 #include "platform/fsys.h"
@@ -11,8 +12,8 @@
 #include <vector>
 
 namespace profile {
+
 class KeySet;
-}
 
 // The value, or "" when the file, the section or the key is missing; at most
 // 4999 characters.
@@ -33,7 +34,7 @@ QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteA
 std::optional<QByteArrayView> FindVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section,
                                                     const QByteArray& key);
 // Those of many keys of one section's lines at once, in the keys' order.
-void GetVarsBytes(const QByteArray& sectionLines, const profile::KeySet& keys, std::vector<QByteArrayView>& out);
+void GetVarsBytes(const QByteArray& sectionLines, const KeySet& keys, std::vector<QByteArrayView>& out);
 
 // Why WriteVar or ReplaceVar wrote nothing.
 enum class WriteFailure {
@@ -96,3 +97,5 @@ TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested,
                              const QString& key, const QString& value, const QString& keepIn,
                              WriteFailure* why = nullptr, QByteArray* written = nullptr,
                              fsys::Settling* settling = nullptr);
+
+}  // namespace profile
