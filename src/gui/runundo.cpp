@@ -23,20 +23,20 @@ namespace {
 // day, takes edits after the day's other runs. The newest folder that
 // cannot be read is never passed over for an older: the operator is told
 // instead.
-std::optional<files::RunRecord> lastRun(const QString& appFolder)
+std::optional<runs::RunRecord> lastRun(const QString& appFolder)
 {
-    files::RunList list = files::listRuns(appFolder);
+    runs::RunList list = runs::listRuns(appFolder);
     if (list.runs.empty())
         return std::nullopt;
-    if (list.runs.back().record != files::RunRecord::Record::Read)
+    if (list.runs.back().record != runs::RunRecord::Record::Read)
         return std::move(list.runs.back());
     // Times as run.txt writes them, which sort as text.
-    const auto last = [](const files::RunRecord& run) {
+    const auto last = [](const runs::RunRecord& run) {
         return run.text.ended.isEmpty() ? run.text.started : run.text.ended;
     };
     auto latest = list.runs.begin();
     for (auto run = list.runs.begin(); run != list.runs.end(); ++run)
-        if (run->record == files::RunRecord::Record::Read && !(last(*run) < last(*latest)))
+        if (run->record == runs::RunRecord::Record::Read && !(last(*run) < last(*latest)))
             latest = run;
     return std::move(*latest);
 }
@@ -78,12 +78,12 @@ void RunUndo::undoLastRun()
     auto undoing = std::make_unique<Undoing>(w);
     if (!undoing->command.started())
         return;
-    const std::optional<files::RunRecord> last = lastRun(w.appFolder());
+    const std::optional<runs::RunRecord> last = lastRun(w.appFolder());
     if (!last) {
         MsgBox(&w, windowtexts::noRunToUndo());
         return;
     }
-    if (last->record != files::RunRecord::Record::Read) {
+    if (last->record != runs::RunRecord::Record::Read) {
         MsgBox(&w, windowtexts::runNotUndone(last->name, RunRestore::Start::RecordUnreadable));
         return;
     }

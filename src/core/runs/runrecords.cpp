@@ -13,12 +13,12 @@
 #include <optional>
 #include <utility>
 
-namespace files {
+namespace runs {
 namespace {
 
 QString recordName()
 {
-    return QString::fromLatin1(runs::kRecordFile);
+    return QString::fromLatin1(kRecordFile);
 }
 
 bool isLink(const QFileInfo& info)
@@ -46,7 +46,7 @@ RunRecord runRecord(const QString& root, const QString& name)
         return run;
     }
     run.record = RunRecord::Record::Read;
-    run.text = runs::readRecord(bytes);
+    run.text = readRecord(bytes);
     return run;
 }
 
@@ -55,7 +55,7 @@ RunRecord runRecord(const QString& root, const QString& name)
 RunList listRuns(const QString& appFolder)
 {
     RunList list;
-    const QString root = runs::runsFolder(appFolder);
+    const QString root = runsFolder(appFolder);
     const QFileInfo rootInfo(fsys::nativePath(root));
     if (isLink(rootInfo)) {
         list.folder = RunList::Folder::Link;
@@ -83,4 +83,4 @@ RunList listRuns(const QString& appFolder)
     return list;
 }
 
-}  // namespace files
+}  // namespace runs
