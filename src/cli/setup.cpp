@@ -96,8 +96,8 @@ std::optional<AppSettings> loadedSettings(const QString& folder, std::optional<c
 
 std::optional<AppSettings> repairedAtStart(const AppSettings& settings, Output& out)
 {
-    const startup::WriteRepairs writes =
-        startup::recoverWrites(settings.folder, settings.chrPath, settings.settingsPath());
+    const runs::WriteRepairs writes =
+        runs::recoverWrites(settings.folder, settings.chrPath, settings.settingsPath());
     if (!writes.recovery.restored.isEmpty())
         out.message(clitexts::writesUndone(writes.recovery.restored));
     if (!writes.recovery.leftAside.isEmpty())
@@ -108,7 +108,7 @@ std::optional<AppSettings> repairedAtStart(const AppSettings& settings, Output& 
         writes.settingsRestored ? loadedSettings(settings.folder, std::nullopt, out) : settings;
     if (!repaired)
         return std::nullopt;
-    if (const QStringList cutOff = startup::tidyAfterCutOff(repaired->folder); !cutOff.isEmpty())
+    if (const QStringList cutOff = runs::tidyAfterCutOff(repaired->folder); !cutOff.isEmpty())
         out.message(clitexts::runsInterrupted(cutOff));
     fsys::setQuietPeriod(repaired->quietMs);
     return repaired;

@@ -63,14 +63,14 @@ public:
     NamesRun& operator=(const NamesRun&) = delete;
 
     // `counted`: what the counts line tells of the run; `kept`, its run folder.
-    Deletions exec(runs::BulkRun& run, RunCounts::Of counted, const RunFolder* kept)
+    Deletions exec(runs::BulkRun& run, RunCounts::Of counted, const runs::RunFolder* kept)
     {
         m_run = &run;
         const runs::RunResult result = run.exec();
         m_window.ResFiles->addItems(std::exchange(m_found, {}));
         m_window.lvwFiles->viewport()->update();   // rows of deleted files greyed
         const QString folderGone = windowtexts::characterFolderGone(fsys::nativePath(m_window.sCHRPath));
-        const bool stopped = result.end == RunFolder::End::Stopped;
+        const bool stopped = result.end == runs::RunFolder::End::Stopped;
         return {result.progress.matches,
                 m_notDeleted,
                 result.folderGone ? folderGone : result.failure,
@@ -147,7 +147,7 @@ using NamesOpening = QString (*)(QStringView text, QStringView count);
 // The walk both finds share, looking for the text the run took at its
 // click; both tell their rows as the plain find does. Returns what a
 // deleting walk deleted and what it had to leave.
-Deletions walkNames(frmMain& w, const RunDescription& run, NamesOpening opening, RunFolder* deleting)
+Deletions walkNames(frmMain& w, const runs::RunDescription& run, NamesOpening opening, runs::RunFolder* deleting)
 {
     const QString& text = run.condition;
     const QStringList& rows = w.lvwFiles->names();
@@ -158,10 +158,10 @@ Deletions walkNames(frmMain& w, const RunDescription& run, NamesOpening opening,
 }
 
 // What a find by name does, as the text box holds it at the click.
-RunDescription nameFind(const frmMain& w, RunDescription::Mode mode)
+runs::RunDescription nameFind(const frmMain& w, runs::RunDescription::Mode mode)
 {
-    RunDescription run;
-    run.command = mode == RunDescription::Mode::Delete ? windowtexts::findAndDeleteNamesRun()
+    runs::RunDescription run;
+    run.command = mode == runs::RunDescription::Mode::Delete ? windowtexts::findAndDeleteNamesRun()
                                                        : windowtexts::findNamesRun();
     run.mode = mode;
     run.condition = w.txtFileBus->text();
@@ -184,7 +184,7 @@ void FilesPane::cmdFileBus_Click()
     const frmMain::CommandRun command(w);
     if (!command.started())
         return;
-    const Deletions found = walkNames(w, nameFind(w, RunDescription::Mode::List), windowtexts::searchingNames, nullptr);
+    const Deletions found = walkNames(w, nameFind(w, runs::RunDescription::Mode::List), windowtexts::searchingNames, nullptr);
     showCounts(w.ResFiles, found.counts);
     w.lblStatus->setText(windowtexts::searchFinished());
 }
@@ -195,7 +195,7 @@ void FilesPane::cmdBusDel_Click()
     const frmMain::CommandRun command(w);
     if (!command.started())
         return;
-    const RunDescription run = nameFind(w, RunDescription::Mode::Delete);
+    const runs::RunDescription run = nameFind(w, runs::RunDescription::Mode::Delete);
     // The empty text matches every row: deleting them all is never meant.
     if (run.condition.isEmpty()) {
         MsgBox(&w, windowtexts::textNeededToDelete());
@@ -218,9 +218,9 @@ void FilesPane::cmdDelSel_Click()
     for (int i = 0, total = w.lvwFiles->count(); i < total; ++i)
         if (w.lvwFiles->isRowSelected(i))
             selected.append(w.lvwFiles->name(i));
-    RunDescription run;
+    runs::RunDescription run;
     run.command = windowtexts::deleteSelectedCaption();
-    run.mode = RunDescription::Mode::Delete;   // the empty text: every name given
+    run.mode = runs::RunDescription::Mode::Delete;   // the empty text: every name given
     frmMain::KeepingRun keeping(w, run.record());
     NamesRun shown(w, int(selected.size()), windowtexts::deletingSelected(windowtexts::notYetCounted()),
                    windowtexts::deletingSelected, false);

@@ -98,17 +98,17 @@ public:
     // for as long as this lives: quitting meanwhile ends it as stopped.
     class KeepingRun {
     public:
-        KeepingRun(frmMain& window, RunFolder::Run run);
+        KeepingRun(frmMain& window, runs::RunFolder::Run run);
         ~KeepingRun();
         KeepingRun(const KeepingRun&) = delete;
         KeepingRun& operator=(const KeepingRun&) = delete;
-        RunFolder& folder() { return *m_folder; }
+        runs::RunFolder& folder() { return *m_folder; }
 
     private:
         frmMain& m_window;
-        std::unique_ptr<RunFolder> m_folder;
+        std::unique_ptr<runs::RunFolder> m_folder;
     };
-    RunFolder* runFolder = nullptr;
+    runs::RunFolder* runFolder = nullptr;
     bool shouldStop() const { return bStop || bQuit; }
 
     // --- the report, the value editor and the bookmarks (reportpane.h)

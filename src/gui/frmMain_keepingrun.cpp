@@ -7,12 +7,12 @@ int frmMain::runsToKeep() const
 {
     QByteArray settings;
     markedtext::readFile(settingsPath(), settings);
-    return RunFolder::keepSetting(settings);
+    return runs::RunFolder::keepSetting(settings);
 }
 
-frmMain::KeepingRun::KeepingRun(frmMain& window, RunFolder::Run run) : m_window(window)
+frmMain::KeepingRun::KeepingRun(frmMain& window, runs::RunFolder::Run run) : m_window(window)
 {
-    m_folder = std::make_unique<RunFolder>(window.appFolder(), std::move(run), window.runsToKeep());
+    m_folder = std::make_unique<runs::RunFolder>(window.appFolder(), std::move(run), window.runsToKeep());
     m_window.runFolder = m_folder.get();
 }
 

@@ -61,7 +61,7 @@ struct RunUndo::Undoing {
     frmMain::CommandRun command;
     QString run;
     std::unique_ptr<QThread> thread;
-    RunRestore::Start start = RunRestore::Start::Ready;
+    runs::RunRestore::Start start = runs::RunRestore::Start::Ready;
     QStringList back;   // the names put back
     QStringList left;   // a failure line for each file left
     QString keptIn;     // the run that kept what the undo replaced
@@ -84,7 +84,7 @@ void RunUndo::undoLastRun()
         return;
     }
     if (last->record != runs::RunRecord::Record::Read) {
-        MsgBox(&w, windowtexts::runNotUndone(last->name, RunRestore::Start::RecordUnreadable));
+        MsgBox(&w, windowtexts::runNotUndone(last->name, runs::RunRestore::Start::RecordUnreadable));
         return;
     }
     int changed = 0;
@@ -106,12 +106,12 @@ void RunUndo::undoLastRun()
     const QString appFolder = w.appFolder();
     const QString characters = w.sCHRPath;
     u->thread.reset(QThread::create([u, appFolder, characters] {
-        RunRestore restore(appFolder, characters, u->run, {});
+        runs::RunRestore restore(appFolder, characters, u->run, {});
         u->start = restore.open();
-        if (u->start != RunRestore::Start::Ready)
+        if (u->start != runs::RunRestore::Start::Ready)
             return;
-        restore.run([u](const RunRestore::File& file) {
-            if (!RunRestore::isBack(file.outcome)) {
+        restore.run([u](const runs::RunRestore::File& file) {
+            if (!runs::RunRestore::isBack(file.outcome)) {
                 u->left.append(files::failureLine(file.name, windowtexts::undoLeftReason(file)));
                 return;
             }
@@ -142,7 +142,7 @@ void RunUndo::undone()
     const std::unique_ptr<Undoing> u = std::move(m_undoing);
     u->thread->wait();
     frmMain& w = m_window;
-    if (u->start != RunRestore::Start::Ready) {
+    if (u->start != runs::RunRestore::Start::Ready) {
         w.lblStatus->setText(windowtexts::waitingForWork());
         MsgBox(&w, windowtexts::runNotUndone(u->run, u->start));
         return;

@@ -64,7 +64,7 @@ bool frmMain::Form_Load()
         readable = true;
         sCHRPath = m_appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     }
-    if (const QStringList cutOff = startup::tidyAfterCutOff(m_appFolder); !cutOff.isEmpty()) {
+    if (const QStringList cutOff = runs::tidyAfterCutOff(m_appFolder); !cutOff.isEmpty()) {
         MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::RunsInterrupted, cutOff));
     }
     sCHRExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
@@ -103,7 +103,7 @@ bool frmMain::Form_Load()
 // true when the settings file was put back.
 bool frmMain::recoverInterruptedWrites()
 {
-    const startup::WriteRepairs repairs = startup::recoverWrites(m_appFolder, sCHRPath, settingsPath());
+    const runs::WriteRepairs repairs = runs::recoverWrites(m_appFolder, sCHRPath, settingsPath());
     const fsys::Recovery& recovery = repairs.recovery;
     if (!recovery.restored.isEmpty())
         MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesRestored, recovery.restored));
@@ -164,7 +164,7 @@ void frmMain::btnQuit_Click()
 {
     bQuit = true;
     if (runFolder)
-        runFolder->end(RunFolder::End::Stopped);
+        runFolder->end(runs::RunFolder::End::Stopped);
     terminateHook()(0);
 }
 
@@ -173,7 +173,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     bQuit = true;
     event->accept();
     if (runFolder)
-        runFolder->end(RunFolder::End::Stopped);
+        runFolder->end(runs::RunFolder::End::Stopped);
     terminateHook()(0);
 }
 

@@ -306,31 +306,31 @@ QString undoQuestion(const QString& command, const QString& started, const QStri
 }
 QString undoYes() { return QStringLiteral("Deshacer"); }
 QString undoNo() { return QStringLiteral("Cancelar"); }
-QString runNotUndone(const QString& run, RunRestore::Start why)
+QString runNotUndone(const QString& run, runs::RunRestore::Start why)
 {
     QString reason;
     switch (why) {
-    case RunRestore::Start::NotARunName:
-    case RunRestore::Start::NoFolder:
+    case runs::RunRestore::Start::NotARunName:
+    case runs::RunRestore::Start::NoFolder:
         reason = QStringLiteral("su carpeta ya no está");
         break;
-    case RunRestore::Start::RecordNotOwn:
+    case runs::RunRestore::Start::RecordNotOwn:
         reason = QStringLiteral("su run.txt no lo escribió esta cuenta");
         break;
-    case RunRestore::Start::InUse:
+    case runs::RunRestore::Start::InUse:
         reason = QStringLiteral("otra corrida o restauración la está usando");
         break;
-    case RunRestore::Start::RecordMissing:
-    case RunRestore::Start::RecordUnreadable:
-    case RunRestore::Start::Ready:
+    case runs::RunRestore::Start::RecordMissing:
+    case runs::RunRestore::Start::RecordUnreadable:
+    case runs::RunRestore::Start::Ready:
         reason = QStringLiteral("no se pudo leer su run.txt");
         break;
     }
     return QStringLiteral("No se deshizo la corrida %1: %2. No se tocó ningún archivo.").arg(run, reason);
 }
-QString undoLeftReason(const RunRestore::File& file)
+QString undoLeftReason(const runs::RunRestore::File& file)
 {
-    using Outcome = RunRestore::File::Outcome;
+    using Outcome = runs::RunRestore::File::Outcome;
     switch (file.outcome) {
     case Outcome::ChangedSince:
         return QStringLiteral("cambió (o se eliminó) después de la corrida");

@@ -146,9 +146,9 @@ QString undoQuestion(const QString& command, const QString& started, const QStri
 QString undoYes();
 QString undoNo();
 // Why the run cannot be undone at all: the restore could not start.
-QString runNotUndone(const QString& run, RunRestore::Start why);
+QString runNotUndone(const QString& run, runs::RunRestore::Start why);
 // Why a file was left as it is, or why it failed; empty for a file put back.
-QString undoLeftReason(const RunRestore::File& file);
+QString undoLeftReason(const runs::RunRestore::File& file);
 QString undoOwnersNotKept();
 // The status line while it goes and once it is done.
 QString undoing(const QString& run);

@@ -87,7 +87,7 @@ void giveOwners(const QString& path, uid_t uid, gid_t gid, mode_t mode)
 // A change run of the window's kind on `name`: its GLD set to `gold`.
 QString changeRun(const Fixture& f, const QString& name, const QByteArray& gold)
 {
-    RunFolder run(f.path(), {QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
+    runs::RunFolder run(f.path(), {QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
                              QStringLiteral(">0"), QString::fromLatin1(gold)},
                   20);
     const QString path = charPath(f, name);
@@ -101,18 +101,18 @@ QString changeRun(const Fixture& f, const QString& name, const QByteArray& gold)
                != profile::TestedWrite::Written
         || !run.changed(name, tested, written))
         qFatal("change run failed");
-    run.end(RunFolder::End::Finished);
+    run.end(runs::RunFolder::End::Finished);
     return QFileInfo(fsys::nativePath(run.folder())).fileName();
 }
 
 QString deletionRun(const Fixture& f, const QString& name)
 {
-    RunFolder run(f.path(), {QStringLiteral("Eliminar Sel")}, 20);
+    runs::RunFolder run(f.path(), {QStringLiteral("Eliminar Sel")}, 20);
     const QString path = charPath(f, name);
     const fsys::FileStamp tested = fsys::stamp(path);
-    if (run.remove(path, name, &tested) != RunFolder::Removal::Removed)
+    if (run.remove(path, name, &tested) != runs::RunFolder::Removal::Removed)
         qFatal("deletion run failed");
-    run.end(RunFolder::End::Finished);
+    run.end(runs::RunFolder::End::Finished);
     return QFileInfo(fsys::nativePath(run.folder())).fileName();
 }
 
@@ -141,7 +141,7 @@ QByteArray handRecord(const QByteArray& lines)
 QByteArray handLine(const Fixture& f, const QString& kept, const QByteArray& name, const QByteArray& action)
 {
     const fsys::FileStamp st = fsys::stamp(f.file(kept));
-    return name + '\t' + action + '\t' + QByteArray::number(st.size) + '\t' + RunFolder::timeOf(st).toUtf8() + "\r\n";
+    return name + '\t' + action + '\t' + QByteArray::number(st.size) + '\t' + runs::RunFolder::timeOf(st).toUtf8() + "\r\n";
 }
 
 

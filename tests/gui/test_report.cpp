@@ -551,9 +551,9 @@ void TestReport::saveCanBeRestored()
     QCOMPARE(runs.size(), 1);
     QVERIFY2(runs.front().endsWith("-ediciones"), qPrintable(runs.front()));
 
-    RunRestore restore(fx.path(), w.sCHRPath, runs.front(), {});
-    QCOMPARE(restore.open(), RunRestore::Start::Ready);
-    QVERIFY(restore.run([](const RunRestore::File&) {}));
+    runs::RunRestore restore(fx.path(), w.sCHRPath, runs.front(), {});
+    QCOMPARE(restore.open(), runs::RunRestore::Start::Ready);
+    QVERIFY(restore.run([](const runs::RunRestore::File&) {}));
     QCOMPARE(fx.read("charfile/Uno.chr"), before);
     QCOMPARE(messages.messages, QStringList());
 }

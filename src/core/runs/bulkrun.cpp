@@ -45,7 +45,7 @@ std::optional<search::FileTest> testOf(const RunDescription& run)
     if (!condition)
         return std::nullopt;
     std::vector<search::KeyCondition> also;
-    for (const runs::FurtherCondition& further : run.also) {
+    for (const FurtherCondition& further : run.also) {
         std::optional<search::Condition> read = search::parseCondition(further.condition);
         if (!read)
             return std::nullopt;

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <utility>
 
+namespace runs {
+
 namespace {
 
 constexpr int kDefaultKeep = 20;
@@ -29,16 +31,16 @@ bool older(const QString& a, const QString& b)
 // The folders whose run.txt is whole: only they count as runs.
 QStringList runFolders(const QString& root)
 {
-    QStringList runs = fsys::foldersHolding(root, QString::fromLatin1(runs::kRecordFile));
+    QStringList runs = fsys::foldersHolding(root, QString::fromLatin1(kRecordFile));
     runs.removeIf([](const QString& name) { return !RunFolder::runOrder(name); });
     std::sort(runs.begin(), runs.end(), older);
     return runs;
 }
 
 // A file's line: what was done to the file kept with `stamp`.
-runs::FileLine keptLine(const QByteArray& name, runs::FileAction action, const fsys::FileStamp& stamp)
+FileLine keptLine(const QByteArray& name, FileAction action, const fsys::FileStamp& stamp)
 {
-    runs::FileLine line;
+    FileLine line;
     line.name = name;
     line.action = action;
     line.size = stamp.size;
@@ -47,11 +49,11 @@ runs::FileLine keptLine(const QByteArray& name, runs::FileAction action, const f
 }
 
 // The names of the files the record has a line for, as the folder holds them.
-QSet<QByteArray> listedIn(const runs::RecordText& record, const fsys::KeptFolder& folder)
+QSet<QByteArray> listedIn(const RecordText& record, const fsys::KeptFolder& folder)
 {
     QSet<QByteArray> names;
-    for (const runs::FileLine& file : record.files)
-        names.insert(runs::keptName(record, file, folder));
+    for (const FileLine& file : record.files)
+        names.insert(keptName(record, file, folder));
     return names;
 }
 
@@ -63,22 +65,22 @@ QByteArray unlistedLines(const fsys::KeptFolder& folder, const QSet<QByteArray>&
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     QByteArray lines;
     for (const fsys::KeptFolder::Entry& file : files)
-        if (file.name != runs::kRecordFile && !listed.contains(file.name))
-            lines += runs::fileLine(keptLine(file.name, runs::FileAction::Unnoted, file.stamp));
+        if (file.name != kRecordFile && !listed.contains(file.name))
+            lines += fileLine(keptLine(file.name, FileAction::Unnoted, file.stamp));
     return lines;
 }
 
-runs::RecordResult resultOf(RunFolder::End how)
+RecordResult resultOf(RunFolder::End how)
 {
-    return how == RunFolder::End::Finished ? runs::RecordResult::Finished
-         : how == RunFolder::End::Stopped  ? runs::RecordResult::Stopped
-                                           : runs::RecordResult::Failed;
+    return how == RunFolder::End::Finished ? RecordResult::Finished
+         : how == RunFolder::End::Stopped  ? RecordResult::Stopped
+                                           : RecordResult::Failed;
 }
 
 }  // namespace
 
 RunFolder::RunFolder(const QString& appFolder, Run run, int keep, Retention retention)
-    : m_root(runs::runsFolder(appFolder)),
+    : m_root(runsFolder(appFolder)),
       m_run(std::move(run)),
       m_keep(keep),
       m_retention(retention),
@@ -157,10 +159,10 @@ bool RunFolder::make(const QString& stem, int firstNumber)
     if (made != fsys::KeptFolder::Made::Made)
         return false;
     m_dayNumber = n - 1;
-    const QByteArray head = runs::headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue,
+    const QByteArray head = headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue,
                                              m_started, m_run.also, m_run.writtenSection, m_run.writtenKey});
     // Locked before it counts as a run, so that no other run ever sees it unlocked.
-    if (!m_kept.lock() || !m_kept.create(runs::kRecordFile, head)) {
+    if (!m_kept.lock() || !m_kept.create(kRecordFile, head)) {
         m_kept.discard();
         return false;
     }
@@ -192,20 +194,20 @@ bool RunFolder::takeUp(const QString& name)
 {
     if (!m_kept.open(m_root, name) || !m_kept.ownAndClosed())
         return false;
-    const fsys::KeptFolder::Held record = m_kept.look(runs::kRecordFile);
+    const fsys::KeptFolder::Held record = m_kept.look(kRecordFile);
     if (!record.regular || !record.own || !m_kept.lock())
         return false;
     // One cut off is left to the next start to mark.
     QByteArray text;
-    const runs::RecordText read = m_kept.read(runs::kRecordFile, text) ? runs::readRecord(text) : runs::RecordText();
+    const RecordText read = m_kept.read(kRecordFile, text) ? readRecord(text) : RecordText();
     if (!read.escaped || read.command != kSingleEditsCommand || !read.hasResult) {
         m_kept.unlock();
         return false;
     }
     m_dayNumber = std::max(1, runOrder(name)->second);
     m_takenUp = true;
-    for (const runs::FileLine& line : read.files) {
-        const QByteArray held = runs::keptName(read, line, m_kept);
+    for (const FileLine& line : read.files) {
+        const QByteArray held = keptName(read, line, m_kept);
         m_listed.insert(held);
         m_lastLines.insert(held, line);
     }
@@ -217,13 +219,13 @@ bool RunFolder::startEdit()
 {
     if (!m_takenUp || m_editStarted)
         return true;
-    m_editStarted = m_kept.append(runs::kRecordFile, runs::startLine(QDateTime::currentDateTimeUtc()));
+    m_editStarted = m_kept.append(kRecordFile, startLine(QDateTime::currentDateTimeUtc()));
     return m_editStarted;
 }
 
 QString RunFolder::timeOf(const fsys::FileStamp& stamp)
 {
-    return runs::recordTime(QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC));
+    return recordTime(QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC));
 }
 
 QString RunFolder::digest(const QByteArray& bytes)
@@ -231,15 +233,15 @@ QString RunFolder::digest(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-bool RunFolder::note(const QByteArray& name, runs::FileAction what, const fsys::FileStamp& before, const QByteArray* written)
+bool RunFolder::note(const QByteArray& name, FileAction what, const fsys::FileStamp& before, const QByteArray* written)
 {
-    runs::FileLine file = keptLine(name, what, before);
+    FileLine file = keptLine(name, what, before);
     if (written) {
         file.toldWritten = true;
         file.writtenSize = written->size();
         file.writtenDigest = digest(*written);
     }
-    if (!m_kept.append(runs::kRecordFile, runs::fileLine(file)))
+    if (!m_kept.append(kRecordFile, fileLine(file)))
         return false;
     // Old runs make room only for one that holds a file.
     if (m_listed.isEmpty() && m_retention == Retention::OldestGo)
@@ -315,7 +317,7 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
 bool RunFolder::reusable(const QByteArray& held, const fsys::KeptFolder::Held& copy, const QByteArray& current) const
 {
     const auto last = m_lastLines.constFind(held);
-    return last != m_lastLines.cend() && last->action == runs::FileAction::Changed && last->toldWritten
+    return last != m_lastLines.cend() && last->action == FileAction::Changed && last->toldWritten
         && copy.regular && copy.stamp.size == last->size && timeOf(copy.stamp) == last->time
         && current.size() == last->writtenSize && digest(current) == last->writtenDigest;
 }
@@ -325,7 +327,7 @@ bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, cons
     if (!m_kept.isOpen())
         return true;
     const QByteArray held = m_kept.heldName(name);
-    return note(held, runs::FileAction::Changed, m_reused.value(held, before), &written);
+    return note(held, FileAction::Changed, m_reused.value(held, before), &written);
 }
 
 RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
@@ -345,7 +347,7 @@ RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, c
     const fsys::Removed removed = fsys::removeFile(path, keepIn, tested);
     // Kept and deleted: without its line the run cannot go on.
     if (removed.result == fsys::Removed::Result::Removed && keepIn
-        && !note(m_kept.heldName(name), runs::FileAction::Deleted, removed.kept))
+        && !note(m_kept.heldName(name), FileAction::Deleted, removed.kept))
         return Removal::NotNoted;
     return removalOf(removed.result);
 }
@@ -390,30 +392,32 @@ void RunFolder::endFolder(End how)
         m_kept.discard();
         return;
     }
-    m_kept.append(runs::kRecordFile, unlisted + runs::endLines(QDateTime::currentDateTimeUtc(), resultOf(how)));
+    m_kept.append(kRecordFile, unlisted + endLines(QDateTime::currentDateTimeUtc(), resultOf(how)));
     m_kept.unlock();
 }
 
 QStringList RunFolder::markInterrupted(const QString& appFolder)
 {
     QStringList marked;
-    const QString root = runs::runsFolder(appFolder);
-    const auto ended = [](const QByteArray& text) { return runs::readRecord(text).hasResult; };
+    const QString root = runsFolder(appFolder);
+    const auto ended = [](const QByteArray& text) { return readRecord(text).hasResult; };
     for (const QString& name : runFolders(root)) {
         fsys::KeptFolder folder;
         QByteArray text;
         // Only a folder of this account that no other may add to: another's
         // run is never written to, nor emptied of its half-made copies.
-        if (!folder.open(root, name) || !folder.ownAndClosed() || !folder.read(runs::kRecordFile, text) || ended(text))
+        if (!folder.open(root, name) || !folder.ownAndClosed() || !folder.read(kRecordFile, text) || ended(text))
             continue;
         // Read again once locked: the run may have ended in between.
-        if (!folder.lock() || !folder.read(runs::kRecordFile, text) || ended(text))
+        if (!folder.lock() || !folder.read(kRecordFile, text) || ended(text))
             continue;
         folder.removeTemporaries();
-        const QByteArray lines = unlistedLines(folder, listedIn(runs::readRecord(text), folder));
-        if (folder.append(runs::kRecordFile, lines + runs::resultLine(runs::RecordResult::Interrupted)))
+        const QByteArray lines = unlistedLines(folder, listedIn(readRecord(text), folder));
+        if (folder.append(kRecordFile, lines + resultLine(RecordResult::Interrupted)))
             marked.append(folder.path());
         folder.unlock();
     }
     return marked;
 }
+
+}  // namespace runs

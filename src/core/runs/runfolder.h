@@ -39,6 +39,8 @@
 #include <optional>
 #include <utility>
 
+namespace runs {
+
 class RunFolder {
 public:
     struct Run {
@@ -47,7 +49,7 @@ public:
         QString key;
         QString condition;
         QString newValue;
-        std::vector<runs::FurtherCondition> also;
+        std::vector<FurtherCondition> also;
         QString writtenSection;   // a change that writes another key than the one tested
         QString writtenKey;
     };
@@ -134,7 +136,7 @@ private:
     bool startEdit();
     bool reusable(const QByteArray& held, const fsys::KeptFolder::Held& copy, const QByteArray& current) const;
     void endFolder(End how);
-    bool note(const QByteArray& name, runs::FileAction what, const fsys::FileStamp& before,
+    bool note(const QByteArray& name, FileAction what, const fsys::FileStamp& before,
               const QByteArray* written = nullptr);
     void pruneOldRuns();
 
@@ -153,6 +155,8 @@ private:
     int m_dayNumber = 0;                           // of the folder open: 1, 2...
     bool m_takenUp = false;                        // an earlier edit's folder
     bool m_editStarted = false;                    // this edit's start line is in its run.txt
-    QHash<QByteArray, runs::FileLine> m_lastLines; // each file's last line there
+    QHash<QByteArray, FileLine> m_lastLines; // each file's last line there
     QHash<QByteArray, fsys::FileStamp> m_reused;   // copies kept by an earlier edit, by name
 };
+
+}  // namespace runs

@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace runs {
+
 namespace {
 
 // A file saved again at each look is being saved: it is left, as failed.
@@ -49,27 +51,27 @@ RunRestore::Start RunRestore::open()
 {
     if (!RunFolder::runOrder(m_run))
         return Start::NotARunName;
-    const QString root = runs::runsFolder(m_appFolder);
+    const QString root = runsFolder(m_appFolder);
     const QFileInfo rootInfo(fsys::nativePath(root));
     // The folder is opened without following a link; respaldo is looked at first.
     if (rootInfo.isSymLink() || rootInfo.isJunction() || !m_folder.open(root, m_run))
         return Start::NoFolder;
-    const fsys::KeptFolder::Held record = m_folder.look(runs::kRecordFile);
+    const fsys::KeptFolder::Held record = m_folder.look(kRecordFile);
     if (!record.exists || !record.regular)
         return Start::RecordMissing;
     if (!record.own || !m_folder.ownAndClosed())
         return Start::RecordNotOwn;
     QByteArray text;
     fsys::FileStamp read;
-    if (!m_folder.read(runs::kRecordFile, text, &read) || read != record.stamp)
+    if (!m_folder.read(kRecordFile, text, &read) || read != record.stamp)
         return Start::RecordUnreadable;
-    m_record = runs::readRecord(text);
+    m_record = readRecord(text);
     // Held for the whole restore: no run removes the folder meanwhile, and
     // a run still going is not put back under its feet.
     if (!m_options.trial && !m_folder.lock())
         return fsys::lastFailure() == fsys::Failure::InUse ? Start::InUse : Start::RecordUnreadable;
     // A folder emptied before it was held is no run any more.
-    if (m_folder.look(runs::kRecordFile).stamp != record.stamp)
+    if (m_folder.look(kRecordFile).stamp != record.stamp)
         return Start::RecordUnreadable;
     return Start::Ready;
 }
@@ -82,10 +84,10 @@ bool RunRestore::run(const Sink& sink)
     // Each file once, at its last line (a day's single edits note a file
     // at each edit); a displaced save names no file the run took.
     QList<QByteArray> names;
-    QHash<QByteArray, const runs::FileLine*> last;
-    for (const runs::FileLine& line : m_record.files) {
-        const QByteArray name = runs::keptName(m_record, line, m_folder);
-        if (line.action == runs::FileAction::Displaced)
+    QHash<QByteArray, const FileLine*> last;
+    for (const FileLine& line : m_record.files) {
+        const QByteArray name = keptName(m_record, line, m_folder);
+        if (line.action == FileAction::Displaced)
             continue;
         if (!last.contains(name))
             names.append(name);
@@ -105,16 +107,16 @@ bool RunRestore::run(const Sink& sink)
     return allBack;
 }
 
-RunRestore::File RunRestore::putBack(const QByteArray& name, const runs::FileLine& line, RunFolder& keeping)
+RunRestore::File RunRestore::putBack(const QByteArray& name, const FileLine& line, RunFolder& keeping)
 {
-    using Action = runs::FileAction;
+    using Action = FileAction;
     File file;
     file.name = fsys::shownName(name);
     const auto outcome = [&](File::Outcome how) {
         file.outcome = how;
         return file;
     };
-    if (!isPlainName(name) || name == runs::kRecordFile)
+    if (!isPlainName(name) || name == kRecordFile)
         return outcome(File::Outcome::BadName);
     const fsys::KeptFolder::Held copy = m_folder.look(name);
     if (!copy.exists)
@@ -193,3 +195,5 @@ RunRestore::File RunRestore::putBack(const QByteArray& name, const runs::FileLin
     file.failure = fsys::Failure::Busy;
     return outcome(File::Outcome::Failed);
 }
+
+}  // namespace runs

@@ -31,6 +31,8 @@
 #include <functional>
 #include <optional>
 
+namespace runs {
+
 class RunRestore {
 public:
     // Why the named folder is not a run that can be put back.
@@ -86,13 +88,15 @@ public:
     static bool isBack(File::Outcome outcome);
 
 private:
-    File putBack(const QByteArray& name, const runs::FileLine& line, class RunFolder& keeping);
+    File putBack(const QByteArray& name, const FileLine& line, class RunFolder& keeping);
 
     QString m_appFolder;
     QString m_chrPath;
     QString m_run;
     Options m_options;
     fsys::KeptFolder m_folder;
-    runs::RecordText m_record;
+    RecordText m_record;
     QString m_keptIn;
 };
+
+}  // namespace runs

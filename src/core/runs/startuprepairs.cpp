@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace startup {
+namespace runs {
 
 WriteRepairs recoverWrites(const QString& appFolder, const QString& chrPath, const QString& settingsPath)
 {
@@ -30,4 +30,4 @@ QStringList tidyAfterCutOff(const QString& appFolder)
     return cutOff;
 }
 
-}  // namespace startup
+}  // namespace runs

@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace startup {
+namespace runs {
 
 struct WriteRepairs {
     fsys::Recovery recovery;
@@ -26,4 +26,4 @@ WriteRepairs recoverWrites(const QString& appFolder, const QString& chrPath, con
 // paths of those runs' folders.
 QStringList tidyAfterCutOff(const QString& appFolder);
 
-}  // namespace startup
+}  // namespace runs

@@ -85,7 +85,7 @@ SettingsLoad loadAppSettings(const QString& folder)
     s.chrExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     s.datPath = folder + profile::GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
     s.datExt = profile::GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
-    s.keepRuns = RunFolder::keepSetting(text);
+    s.keepRuns = runs::RunFolder::keepSetting(text);
     s.quietMs = quietPeriodMs(text);
     s.account = profile::GetVarIn(text, kInitSection, QStringLiteral("Cuenta")).trimmed();
 

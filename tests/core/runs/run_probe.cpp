@@ -40,7 +40,7 @@ int main(int argc, char** argv)
             if (path.endsWith(QLatin1String("c.chr")))
                 std::_Exit(137);
         });
-        RunFolder run(args[1], {QStringLiteral("Buscar y Cambiar")}, 20);
+        runs::RunFolder run(args[1], {QStringLiteral("Buscar y Cambiar")}, 20);
         for (const char* name : {"a.chr", "b.chr", "c.chr"}) {
             const QString path = args[2] + QLatin1Char('\\') + QLatin1String(name);
             const fsys::FileStamp before = fsys::stamp(path);
@@ -65,9 +65,9 @@ int main(int argc, char** argv)
                 fsys::faults::setWriteLimit(100000, true);
         });
     }
-    RunFolder run(args[1], {QStringLiteral("Eliminar Sel")}, 20);
+    runs::RunFolder run(args[1], {QStringLiteral("Eliminar Sel")}, 20);
     for (const char* name : {"a.chr", "b.chr", "c.chr"})
-        if (run.remove(args[2] + QLatin1Char('\\') + QLatin1String(name), QLatin1String(name)) != RunFolder::Removal::Removed)
+        if (run.remove(args[2] + QLatin1Char('\\') + QLatin1String(name), QLatin1String(name)) != runs::RunFolder::Removal::Removed)
             return 1;
     return 0;
 }

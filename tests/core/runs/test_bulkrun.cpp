@@ -16,7 +16,7 @@
 
 namespace {
 
-using Mode = RunDescription::Mode;
+using Mode = runs::RunDescription::Mode;
 using Over = runs::BulkRun::Over;
 
 QByteArray character(const QByteArray& gold)
@@ -47,9 +47,9 @@ struct Recording : runs::RunSink {
     void yield() override { onYield(); }
 };
 
-RunDescription described(Mode mode, const QString& condition, const QString& newValue = QString())
+runs::RunDescription described(Mode mode, const QString& condition, const QString& newValue = QString())
 {
-    RunDescription run;
+    runs::RunDescription run;
     run.command = QStringLiteral("prueba");
     run.mode = mode;
     run.section = QStringLiteral("STATS");
@@ -72,8 +72,8 @@ const QStringList kFour{"a.chr", "b.chr", "c.chr", "d.chr"};
 // folder whose path it gives in `folder`.
 runs::RunResult runOnFour(const Fixture& f, Mode mode, Recording& sink, QString* folder = nullptr)
 {
-    const RunDescription description = described(mode, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(mode, ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
     const runs::RunResult result = run.exec();
     if (folder)
@@ -171,7 +171,7 @@ void TestBulkRun::actsOnMatches()
     const runs::RunResult result = runOnFour(f, Mode(mode), sink, &folder);
 
     QCOMPARE(sink.events, events);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(result.progress.done, 4);
     QCOMPARE(result.progress.matches, 2);
     QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
@@ -237,7 +237,7 @@ void TestBulkRun::testsAFileOnce()
     QString folder;
     const runs::RunResult result = runOnFour(f, Mode(mode), sink, &folder);
 
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, events);
     QCOMPARE(search::testsCounted(), tests);
     if (savedD.isEmpty())
@@ -275,11 +275,11 @@ void TestBulkRun::retestsAFileSavedBeforeItsWrite()
         if (!std::exchange(once, true))
             f.write("charfile/b.chr", saved);
     });
-    const RunDescription description = described(Mode::Change, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(Mode::Change, ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), {"b.chr"}}, sink, &kept);
-    QCOMPARE(run.exec().end, RunFolder::End::Finished);
+    QCOMPARE(run.exec().end, runs::RunFolder::End::Finished);
     QVERIFY(once);
     QCOMPARE(sink.events, events);
     QCOMPARE(f.read("charfile/b.chr"), after);
@@ -296,7 +296,7 @@ void TestBulkRun::passesOverAFileThatVanished()
     });
     Recording sink;
     const runs::RunResult result = runOnFour(f, Mode::Change, sink);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, QStringList{"changed d.chr"});
     // Never made again.
     QVERIFY(!f.exists("charfile/b.chr"));
@@ -312,7 +312,7 @@ void TestBulkRun::comesBackToAFileBeingSaved()
     const QuietPeriod quiet(300);
     Recording sink;
     const runs::RunResult result = runOnFour(f, Mode::Change, sink);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
     QVERIFY(result.stillSaving.isEmpty());
     QCOMPARE(f.read("charfile/b.chr"), character("7"));
@@ -330,7 +330,7 @@ void TestBulkRun::namesAFileKeptBeingSaved()
     Recording sink;
     sink.onYield = [&] { f.write("charfile/b.chr", character("5001"), Fixture::Saved::JustNow); };
     const runs::RunResult result = runOnFour(f, Mode::Delete, sink);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(result.stillSaving, QStringList{"b.chr"});
     QCOMPARE(sink.events.count("deferred b.chr"), 4);
     QVERIFY(!sink.events.contains("deleted b.chr"));
@@ -343,8 +343,8 @@ void TestBulkRun::stopsAfterTheCurrentFile()
 {
     Fixture f;
     f.standard({{"a.chr", character("5000")}, {"b.chr", character("5000")}, {"c.chr", character("5000")}});
-    const RunDescription description = described(Mode::Change, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(Mode::Change, ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), {"a.chr", "b.chr", "c.chr"}}, sink, &kept);
     sink.onRow = [&](const runs::RunProgress& p) {
@@ -352,7 +352,7 @@ void TestBulkRun::stopsAfterTheCurrentFile()
             run.stop();
     };
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, RunFolder::End::Stopped);
+    QCOMPARE(result.end, runs::RunFolder::End::Stopped);
     QCOMPARE(result.progress.done, 2);
     QCOMPARE(sink.events, (QStringList{"changed a.chr", "changed b.chr"}));
     QCOMPARE(f.read("charfile/c.chr"), character("5000"));
@@ -382,15 +382,15 @@ void TestBulkRun::endsAtAFailedWrite()
         file.write(character("5000"));
     }
     disk.fill();
-    const RunDescription description = described(Mode::Change, ">1000", "7");
+    const runs::RunDescription description = described(Mode::Change, ">1000", "7");
     Recording sink;
     runs::RunResult result;
     {
-        RunFolder kept(disk.path(), description.record(), keep);
+        runs::RunFolder kept(disk.path(), description.record(), keep);
         runs::BulkRun run(Over::Values, description, {disk.path() + "/charfile", {"b.chr"}}, sink, &kept);
         result = run.exec();
     }
-    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.end, runs::RunFolder::End::Failed);
     QCOMPARE(sink.events, QStringList{"failed b.chr: " + reason});
     QCOMPARE(result.failedFile, QStringLiteral("b.chr"));
     QCOMPARE(result.failure, "b.chr: " + reason + ".");
@@ -407,16 +407,16 @@ void TestBulkRun::deletesByName()
     Fixture f;
     f.standard({{"Ald1.chr", "1"}, {"bora.chr", "2"}, {"ALD2.chr", "3"}, {"ald3.chr", "4"}});
     QVERIFY(f.makeReadOnly("charfile/ALD2.chr"));
-    RunDescription description;
+    runs::RunDescription description;
     description.command = QStringLiteral("y Eliminar");
     description.mode = Mode::Delete;
     description.condition = QStringLiteral("ald");
-    RunFolder kept(f.path(), description.record(), 20);
+    runs::RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
     runs::BulkRun run(Over::Names, description,
                       {f.file("charfile"), {"Ald1.chr", "ALD2.chr", "ald3.chr", "bora.chr"}}, sink, &kept);
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, (QStringList{"listed Ald1.chr 1", "deleted Ald1.chr", "listed ALD2.chr 1",
                                        "failed ALD2.chr: es de solo lectura", "listed ald3.chr 1", "deleted ald3.chr"}));
     QCOMPARE(result.progress.matches, 2);
@@ -471,14 +471,14 @@ void TestBulkRun::endsWhenTheFolderGoes()
         if (progress.done == goneAfter)
             moveAway();
     };
-    RunDescription description = described(Mode(mode), byName ? QString() : QStringLiteral(">1000"), "7");
+    runs::RunDescription description = described(Mode(mode), byName ? QString() : QStringLiteral(">1000"), "7");
     if (byName)
         description.section.clear();
-    RunFolder kept(f.path(), description.record(), 20);
+    runs::RunFolder kept(f.path(), description.record(), 20);
     runs::BulkRun run(byName ? Over::Names : Over::Values, description, {f.file("charfile"), kFour}, sink,
                       description.mode == Mode::List ? nullptr : &kept);
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.end, runs::RunFolder::End::Failed);
     QVERIFY(result.folderGone);
     QVERIFY(result.failure.isEmpty());
     QCOMPARE(sink.events, events);
@@ -504,12 +504,12 @@ void TestBulkRun::endsWhenADeletionsLineIsRefused()
     Recording sink;
     QString folder;
     const runs::RunResult result = runOnFour(f, Mode::Delete, sink, &folder);
-    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.end, runs::RunFolder::End::Failed);
     QVERIFY(sink.events.contains(QStringLiteral("deleted b.chr")));
     QVERIFY(!sink.events.contains(QStringLiteral("deleted d.chr")));
 
     fsys::faults::clear();
-    QCOMPARE(RunFolder::markInterrupted(f.path()).size(), 1);
+    QCOMPARE(runs::RunFolder::markInterrupted(f.path()).size(), 1);
     QFile record(folder + QStringLiteral("/run.txt"));
     QVERIFY(record.open(QIODevice::ReadOnly));
     const QByteArray text = record.readAll();
@@ -530,8 +530,8 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
         f.write("charfile/" + names.back(), character("5000"));
     }
     const fsys::FileStamp chars = fsys::stamp(f.file("charfile"));
-    const RunDescription description = described(Mode::Change, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(Mode::Change, ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     QStringList exchanged;   // in order; the first `flushedUpTo` are flushed
     qsizetype flushedUpTo = 0;
     int flushes = 0;
@@ -562,7 +562,7 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), names}, sink, &kept);
     const runs::RunResult result = run.exec();
     notedOnlyFlushed();
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(result.progress.matches, 150);
     QCOMPARE(exchanged, names);
     QCOMPARE(noted, QStringList());
@@ -596,7 +596,7 @@ void TestBulkRun::comesBackToAFileWrittenBeforeItsBatchSettled()
     Recording sink;
     QString folder;
     const runs::RunResult result = runOnFour(f, Mode::Change, sink, &folder);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
     QCOMPARE(f.read("charfile/b.chr"), character("7"));
     QCOMPARE(readBack(folder + "/b.chr"), character("6000"));
@@ -620,8 +620,8 @@ void TestBulkRun::endsWhenItsRunFolderIsMoved()
     const bool change = Mode(mode) == Mode::Change;
     Fixture f;
     writeFour(f);
-    const RunDescription description = described(Mode(mode), ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(Mode(mode), ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     QString moved;
     FaultsCleared faults;
     fsys::faults::setAfterExchange([&](const QString& path) {
@@ -634,7 +634,7 @@ void TestBulkRun::endsWhenItsRunFolderIsMoved()
     Recording sink;
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.end, runs::RunFolder::End::Failed);
     QCOMPARE(result.failedFile, QStringLiteral("d.chr"));
     QCOMPARE(f.read("charfile/d.chr"), character("9000"));
     // b.chr's copy and its line stay together, in the folder moved.
