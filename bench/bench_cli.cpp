@@ -58,7 +58,7 @@ qsizetype resultLines(const QStringList& arguments)
 VELMORA_BENCH(cli)(const BenchOptions& options, Figures& figures)
 {
     generateAppFolder(options.workFolder, options.files);
-    const AppSettings settings = loadAppSettings(options.workFolder).settings;
+    const settings::AppSettings settings = settings::loadAppSettings(options.workFolder).settings;
     QStringList paths;
     for (const QString& name : fsys::listMatching(settings.characterPattern()))
         paths.append(fsys::filePath(settings.chrPath, name));

@@ -95,7 +95,7 @@ int deletionMatches(const Context& c, Over over, const runs::RunDescription& run
 // without --todos; a trial lists them and says so.
 int runOver(const Context& c, Over over, runs::RunDescription run)
 {
-    const AppSettings& s = c.settings;
+    const settings::AppSettings& s = c.settings;
     const bool trial = c.invocation.trial;
     const QStringList names = fsys::listMatching(s.characterPattern());
     const bool everyFileGuarded = run.mode == Mode::Delete && !c.invocation.everyFile && !names.isEmpty();

@@ -46,9 +46,9 @@ QString characterFolderUnset(const QString& path);
 QString characterFolderMissing(const QString& folder);
 
 // Started as root: the account acted as, and why not.
-QString actingAs(const ActingAccount& account);
+QString actingAs(const settings::ActingAccount& account);
 QString accountSettingIgnored(const QString& account, const QString& settingsPath);
-QString accountRefused(const ActingAccount& account);
+QString accountRefused(const settings::ActingAccount& account);
 
 // Files, sections, keys and conditions named on the line.
 QString notPlainName(const QString& name);

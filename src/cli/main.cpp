@@ -118,7 +118,7 @@ int run(const QStringList& words)
         out.message(error);
         return Failed;
     }
-    std::optional<AppSettings> settings = chosenSettings(in, out);
+    std::optional<settings::AppSettings> settings = chosenSettings(in, out);
     if (!settings || (command->readsCharacters && !characterFolderExists(*settings, out)))
         return Failed;
     if (command->readsCharacters && !(settings = repairedAtStart(*settings, out)))

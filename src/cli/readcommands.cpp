@@ -40,7 +40,7 @@ int showReport(const Context& c)
     if (!report::isPlainFileName(name))
         return c.fail(clitexts::notPlainName(name));
     DescriptionCache descriptions;
-    const AppSettings& s = c.settings;
+    const settings::AppSettings& s = c.settings;
     const std::optional<report::FileReport> shown = report::fileReport(
         s.chrPath, name, report::descriptionFiles(s.settingsPath(), s.datPath, s.datExt), descriptions);
     if (!shown)

@@ -22,22 +22,22 @@ bool holdsSettings(const QString& folder)
 // read; false when it must not go on.
 bool accountTaken(const QString& folder, const Invocation& in, Output& out)
 {
-    const ActingAccount acting = takeAccount(folder, in.account.value_or(QString()));
-    if (acting.outcome == ActingAccount::Outcome::Refused) {
+    const settings::ActingAccount acting = settings::takeAccount(folder, in.account.value_or(QString()));
+    if (acting.outcome == settings::ActingAccount::Outcome::Refused) {
         out.message(clitexts::accountRefused(acting));
         return false;
     }
     if (!acting.ignoredSetting.isEmpty())
         out.message(clitexts::accountSettingIgnored(acting.ignoredSetting,
                                                     fsys::nativePath(fsys::filePath(folder, QStringLiteral("velmora.ini")))));
-    if (acting.outcome == ActingAccount::Outcome::Switched)
+    if (acting.outcome == settings::ActingAccount::Outcome::Switched)
         out.message(clitexts::actingAs(acting));
     return true;
 }
 
 }  // namespace
 
-std::optional<AppSettings> chosenSettings(const Invocation& in, Output& out)
+std::optional<settings::AppSettings> chosenSettings(const Invocation& in, Output& out)
 {
     using clitexts::FolderSource;
     QString folder;
@@ -68,33 +68,33 @@ std::optional<AppSettings> chosenSettings(const Invocation& in, Output& out)
     return loadedSettings(folder, in.verbose ? std::optional(source) : std::nullopt, out);
 }
 
-std::optional<AppSettings> loadedSettings(const QString& folder, std::optional<clitexts::FolderSource> said,
+std::optional<settings::AppSettings> loadedSettings(const QString& folder, std::optional<clitexts::FolderSource> said,
                                           Output& out)
 {
-    SettingsLoad load = loadAppSettings(folder);
+    settings::SettingsLoad load = settings::loadAppSettings(folder);
     const QString path = fsys::nativePath(load.settings.settingsPath());
     if (said)
         out.message(clitexts::usedSettings(path, *said));
     switch (load.failure) {
-    case SettingsFailure::None:
+    case settings::SettingsFailure::None:
         return std::move(load.settings);
-    case SettingsFailure::Missing:
+    case settings::SettingsFailure::Missing:
         out.message(clitexts::noSettings(folder));
         break;
-    case SettingsFailure::Unreadable:
+    case settings::SettingsFailure::Unreadable:
         out.message(clitexts::settingsUnreadable(path, files::failureReason(load.readFailure, files::Action::Read)));
         break;
-    case SettingsFailure::SectionList:
+    case settings::SettingsFailure::SectionList:
         out.message(clitexts::badSectionList(path));
         break;
-    case SettingsFailure::NoCharacterFolder:
+    case settings::SettingsFailure::NoCharacterFolder:
         out.message(clitexts::characterFolderUnset(path));
         break;
     }
     return std::nullopt;
 }
 
-std::optional<AppSettings> repairedAtStart(const AppSettings& settings, Output& out)
+std::optional<settings::AppSettings> repairedAtStart(const settings::AppSettings& settings, Output& out)
 {
     const runs::WriteRepairs writes =
         runs::recoverWrites(settings.folder, settings.chrPath, settings.settingsPath());
@@ -104,7 +104,7 @@ std::optional<AppSettings> repairedAtStart(const AppSettings& settings, Output& 
         out.message(clitexts::writesSetAside(writes.recovery.leftAside));
     if (!writes.recovery.ignored.isEmpty())
         out.message(clitexts::writeRecordsIgnored(writes.recovery.ignored));
-    const std::optional<AppSettings> repaired =
+    const std::optional<settings::AppSettings> repaired =
         writes.settingsRestored ? loadedSettings(settings.folder, std::nullopt, out) : settings;
     if (!repaired)
         return std::nullopt;
@@ -114,7 +114,7 @@ std::optional<AppSettings> repairedAtStart(const AppSettings& settings, Output& 
     return repaired;
 }
 
-bool characterFolderExists(const AppSettings& settings, Output& out)
+bool characterFolderExists(const settings::AppSettings& settings, Output& out)
 {
     const QString folder = fsys::nativePath(settings.chrPath);
     if (QFileInfo(folder).isDir())

@@ -204,12 +204,12 @@ private:
     void tellMissingCharacterFolder(const QString& setting);
     void wireFileList();
     bool recoverInterruptedWrites();
-    void applySettings(const AppSettings& settings);
+    void applySettings(const settings::AppSettings& settings);
 
     QString m_appFolder;
     QString m_startNotice;
     QString m_startNoticeWhole;
-    AppSettings m_startSettings;   // as start-up read them
+    settings::AppSettings m_startSettings;   // as start-up read them
     CommandRun* m_command = nullptr;
     std::unique_ptr<EdgeLayout> m_layout;
     class SearchPane* m_searchPane = nullptr;   // children of the window

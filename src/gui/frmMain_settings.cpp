@@ -10,7 +10,7 @@
 
 // What applies as soon as it is read. Respaldos needs nothing here: every
 // run reads it from the file as it starts (KeepingRun).
-void frmMain::applySettings(const AppSettings& settings)
+void frmMain::applySettings(const settings::AppSettings& settings)
 {
     sDATPath = settings.datPath;
     sDATExt = settings.datExt;
@@ -19,7 +19,7 @@ void frmMain::applySettings(const AppSettings& settings)
 
 void frmMain::settingsSaved()
 {
-    const AppSettings now = loadAppSettings(m_appFolder).settings;
+    const settings::AppSettings now = settings::loadAppSettings(m_appFolder).settings;
     applySettings(now);
     // The character folder and its files, the account acted as and the
     // section list are the window's from its start to its end.

@@ -70,7 +70,7 @@ bool frmMain::Form_Load()
     sCHRExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
     tellMissingCharacterFolder(profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath")));
-    m_startSettings = loadAppSettings(m_appFolder).settings;
+    m_startSettings = settings::loadAppSettings(m_appFolder).settings;
     applySettings(m_startSettings);
 
     if (!readable)
@@ -78,7 +78,7 @@ bool frmMain::Form_Load()
                                                           : files::failureReason(unreadable, files::Action::Read));
     if (profile::firstSection(text, kInitSection.toLatin1()).isEmpty())
         return fail(windowtexts::settingsWithoutInit());
-    const ListBlock sections = readSectionList(text);
+    const settings::ListBlock sections = settings::readSectionList(text);
     if (!sections.ok)
         return fail();
     {
@@ -137,9 +137,9 @@ void frmMain::Section_Change()
 {
     Key->clear();
     QByteArray text;
-    ListBlock keys;
+    settings::ListBlock keys;
     if (markedtext::readFile(kSettingsName, text))
-        keys = readKeyList(text, cp1252::encode(Section->currentText()));
+        keys = settings::readKeyList(text, cp1252::encode(Section->currentText()));
     for (const QByteArray& name : keys.items)
         Key->addItem(cp1252::decode(name));
     if (!keys.ok) {

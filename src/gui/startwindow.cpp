@@ -26,8 +26,8 @@ std::unique_ptr<frmMain> startWindow(const QStringList& arguments, const QString
         }
     }
     // Before anything in the folder is read or made.
-    const ActingAccount acting = takeAccount(start.folder, QString());
-    if (acting.outcome == ActingAccount::Outcome::Refused) {
+    const settings::ActingAccount acting = settings::takeAccount(start.folder, QString());
+    if (acting.outcome == settings::ActingAccount::Outcome::Refused) {
         MsgBox(nullptr, windowtexts::accountRefused(acting));
         exitCode = 2;
         return nullptr;
@@ -39,7 +39,7 @@ std::unique_ptr<frmMain> startWindow(const QStringList& arguments, const QString
             acting.ignoredSetting, fsys::nativePath(fsys::filePath(start.folder, QStringLiteral("velmora.ini")))));
         whole.append(notices.back());
     }
-    if (acting.outcome == ActingAccount::Outcome::Switched) {
+    if (acting.outcome == settings::ActingAccount::Outcome::Switched) {
         notices.append(windowtexts::actingAs(acting));
         whole.append(windowtexts::actingAsBecause(acting));
     }

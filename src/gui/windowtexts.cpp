@@ -187,14 +187,14 @@ QString startUpError() { return QStringLiteral("!Error al procesa directiva! ...
 
 namespace {
 
-QString namedBy(const ActingAccount& account)
+QString namedBy(const settings::ActingAccount& account)
 {
     switch (account.namedBy) {
-    case ActingAccount::NamedBy::Owner:
+    case settings::ActingAccount::NamedBy::Owner:
         return u"dueña de " % QDir::toNativeSeparators(account.path);
-    case ActingAccount::NamedBy::Setting:
+    case settings::ActingAccount::NamedBy::Setting:
         return QStringLiteral("Cuenta= en velmora.ini");
-    case ActingAccount::NamedBy::CommandLine:
+    case settings::ActingAccount::NamedBy::CommandLine:
         return QStringLiteral("la línea de comandos");
     }
     return {};
@@ -206,12 +206,12 @@ const QString kNameTheAccount = QStringLiteral(
 
 }  // namespace
 
-QString actingAs(const ActingAccount& account)
+QString actingAs(const settings::ActingAccount& account)
 {
     return u"Actúa como «" % account.account % u"».";
 }
 
-QString actingAsBecause(const ActingAccount& account)
+QString actingAsBecause(const settings::ActingAccount& account)
 {
     return u"Actúa como la cuenta «" % account.account % u"» (" % namedBy(account) % u").";
 }
@@ -222,23 +222,23 @@ QString accountSettingIgnored(const QString& account, const QString& settingsPat
         % u'.';
 }
 
-QString accountRefused(const ActingAccount& account)
+QString accountRefused(const settings::ActingAccount& account)
 {
     switch (account.refusal) {
-    case ActingAccount::Refusal::UnknownAccount:
-        if (account.namedBy == ActingAccount::NamedBy::Owner)
+    case settings::ActingAccount::Refusal::UnknownAccount:
+        if (account.namedBy == settings::ActingAccount::NamedBy::Owner)
             return u"La cuenta número " % account.account % u", " % namedBy(account) % u", no existe en este sistema.\n"
                 % kNameTheAccount;
         return u"No existe la cuenta «" % account.account % u"» que nombra " % namedBy(account) % u'.';
-    case ActingAccount::Refusal::TwoAccounts:
+    case settings::ActingAccount::Refusal::TwoAccounts:
         return QDir::toNativeSeparators(account.path) % u" es de la cuenta «" % account.account % u"» y "
             % QDir::toNativeSeparators(account.otherPath) % u" de la cuenta «" % account.otherAccount % u"».\n"
             % kNameTheAccount;
-    case ActingAccount::Refusal::NoOwner:
+    case settings::ActingAccount::Refusal::NoOwner:
         return u"Otras cuentas pueden escribir en " % QDir::toNativeSeparators(account.path) % u".\n" % kNameTheAccount;
-    case ActingAccount::Refusal::SwitchFailed:
+    case settings::ActingAccount::Refusal::SwitchFailed:
         return u"No se pudo pasar a la cuenta «" % account.account % u"» (" % namedBy(account) % u").";
-    case ActingAccount::Refusal::None:
+    case settings::ActingAccount::Refusal::None:
         break;
     }
     return {};

@@ -111,10 +111,10 @@ QString startUpError();
 // Started as root: the account acted as, a Cuenta= not obeyed, and why the
 // window does not start.
 // The status line's short form, and the whole notice with its reason.
-QString actingAs(const ActingAccount& account);
-QString actingAsBecause(const ActingAccount& account);
+QString actingAs(const settings::ActingAccount& account);
+QString actingAsBecause(const settings::ActingAccount& account);
 QString accountSettingIgnored(const QString& account, const QString& settingsPath);
-QString accountRefused(const ActingAccount& account);
+QString accountRefused(const settings::ActingAccount& account);
 // The same, naming the settings file and what is wrong with it.
 QString settingsProblem(const QString& file, const QString& why);
 QString settingsMissing();

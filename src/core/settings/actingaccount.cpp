@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace settings {
+
 namespace {
 
 using Outcome = ActingAccount::Outcome;
@@ -115,3 +117,5 @@ ActingAccount takeAccount(const QString& folder, const QString& named)
     return byOwners({fsys::nativePath(settings.chrPath), fsys::nativePath(settings.datPath),
                      fsys::nativePath(runs::runsFolder(folder))});
 }
+
+}  // namespace settings

@@ -12,6 +12,8 @@
 
 #include <algorithm>
 
+namespace settings {
+
 namespace {
 const QString kSettingsName = QStringLiteral("velmora.ini");
 const QString kInitSection = QStringLiteral("VELMORA_INIT");
@@ -101,3 +103,5 @@ SettingsLoad loadAppSettings(const QString& folder)
         load.failure = SettingsFailure::SectionList;
     return load;
 }
+
+}  // namespace settings

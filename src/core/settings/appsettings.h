@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace settings {
+
 // One section's group of the key list block, as the Key list shows it
 // ("[TODO]" included); the keys read before a failure are kept too.
 struct KeyList {
@@ -63,3 +65,5 @@ SettingsLoad loadAppSettings(const QString& folder);
 // after a point or a comma, 0 for none; 2 when unset or no such number,
 // at most a minute.
 qint64 quietPeriodMs(const QByteArray& settings);
+
+}  // namespace settings

@@ -5,9 +5,9 @@
 
 #include <utility>
 
-namespace settingstext {
+namespace settings {
 
-QString load(const QByteArray& file)
+QString loadText(const QByteArray& file)
 {
     const QString decoded = markedtext::decode(file);
     QString text;
@@ -60,11 +60,11 @@ QString fromEditor(const QString& editorText)
     return out;
 }
 
-SaveResult save(const QString& path, const QString& text, const QByteArray& loaded)
+SaveResult saveText(const QString& path, const QString& text, const QByteArray& loaded)
 {
     // The box shows every line end as CR LF, so the unchanged text alone
     // cannot tell the file's own line ends: its bytes as read can.
-    if (text == load(loaded))
+    if (text == loadText(loaded))
         return fsys::writeFileAtomic(path, loaded) ? SaveResult::Saved : SaveResult::WriteFailed;
     const markedtext::Mark mark = markedtext::markOf(loaded);
     bool encodable = false;
@@ -75,4 +75,4 @@ SaveResult save(const QString& path, const QString& text, const QByteArray& load
                                                                                           : SaveResult::WriteFailed;
 }
 
-}  // namespace settingstext
+}  // namespace settings

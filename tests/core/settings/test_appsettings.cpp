@@ -23,9 +23,9 @@ void TestAppSettings::readsAFolderAsTheWindowJoinsIt()
 {
     Fixture f;
     f.standard();
-    const SettingsLoad load = loadAppSettings(f.path());
-    QCOMPARE(load.failure, SettingsFailure::None);
-    const AppSettings& s = load.settings;
+    const settings::SettingsLoad load = settings::loadAppSettings(f.path());
+    QCOMPARE(load.failure, settings::SettingsFailure::None);
+    const settings::AppSettings& s = load.settings;
     QCOMPARE(s.chrPath, f.path() + QStringLiteral("\\charfile\\"));
     QCOMPARE(s.datPath, f.path() + QStringLiteral("\\dat\\"));
     QCOMPARE(s.chrExt, QStringLiteral("chr"));
@@ -35,7 +35,7 @@ void TestAppSettings::readsAFolderAsTheWindowJoinsIt()
     QCOMPARE(s.sections.size(), 10);
     QCOMPARE(s.sections.first(), QStringLiteral("FLAGS"));
     QCOMPARE(s.keyLists.size(), size_t(10));
-    const KeyList* stats = s.keyList(QStringLiteral("STATS"));
+    const settings::KeyList* stats = s.keyList(QStringLiteral("STATS"));
     QVERIFY(stats && stats->ok);
     QCOMPARE(stats->keys, (QStringList{"[TODO]", "ELV", "GLD", "EXP"}));
     // Names compare as the files' look-ups compare them: case aside.
@@ -50,27 +50,27 @@ void TestAppSettings::keepsTheCurrentFolder()
     Fixture f;
     f.standard();
     const QString before = QDir::currentPath();
-    QVERIFY(loadAppSettings(f.path()).failure == SettingsFailure::None);
+    QVERIFY(settings::loadAppSettings(f.path()).failure == settings::SettingsFailure::None);
     QCOMPARE(QDir::currentPath(), before);
 }
 
 void TestAppSettings::tellsWhatFailed_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<SettingsFailure>("failure");
-    QTest::newRow("none") << "none" << SettingsFailure::Missing;
-    QTest::newRow("a folder in its place") << "folder" << SettingsFailure::Unreadable;
-    QTest::newRow("no section list") << "no list" << SettingsFailure::SectionList;
-    QTest::newRow("an empty section list") << "empty list" << SettingsFailure::SectionList;
-    QTest::newRow("an empty CHRPath") << "CHRPath=" << SettingsFailure::NoCharacterFolder;
-    QTest::newRow("a blank CHRPath") << "CHRPath= " << SettingsFailure::NoCharacterFolder;
-    QTest::newRow("no CHRPath") << "CHRPath gone" << SettingsFailure::NoCharacterFolder;
+    QTest::addColumn<settings::SettingsFailure>("failure");
+    QTest::newRow("none") << "none" << settings::SettingsFailure::Missing;
+    QTest::newRow("a folder in its place") << "folder" << settings::SettingsFailure::Unreadable;
+    QTest::newRow("no section list") << "no list" << settings::SettingsFailure::SectionList;
+    QTest::newRow("an empty section list") << "empty list" << settings::SettingsFailure::SectionList;
+    QTest::newRow("an empty CHRPath") << "CHRPath=" << settings::SettingsFailure::NoCharacterFolder;
+    QTest::newRow("a blank CHRPath") << "CHRPath= " << settings::SettingsFailure::NoCharacterFolder;
+    QTest::newRow("no CHRPath") << "CHRPath gone" << settings::SettingsFailure::NoCharacterFolder;
 }
 
 void TestAppSettings::tellsWhatFailed()
 {
     QFETCH(QString, setup);
-    QFETCH(SettingsFailure, failure);
+    QFETCH(settings::SettingsFailure, failure);
     Fixture f;
     const QByteArray init = crlf({"[VELMORA_INIT]", "CHRPath=\\pj\\", "CHRExt=chr", "Respaldos=3"});
     if (setup == QLatin1String("folder"))
@@ -84,13 +84,13 @@ void TestAppSettings::tellsWhatFailed()
         f.write(QStringLiteral("velmora.ini"),
                 QByteArray(init).replace("CHRPath=\\pj\\\r\n", line) + crlf({"[CHRProto1]", "STATS", "[END]"}));
     }
-    const SettingsLoad load = loadAppSettings(f.path());
+    const settings::SettingsLoad load = settings::loadAppSettings(f.path());
     QCOMPARE(load.failure, failure);
     QCOMPARE(load.readFailure, setup == QLatin1String("folder") ? fsys::Failure::NotAFile
                                : setup == QLatin1String("none")  ? fsys::Failure::Missing
                                                                  : fsys::Failure::None);
     // What could be read is there all the same.
-    if (failure == SettingsFailure::SectionList) {
+    if (failure == settings::SettingsFailure::SectionList) {
         QCOMPARE(load.settings.chrPath, f.path() + QStringLiteral("\\pj\\"));
         QCOMPARE(load.settings.keepRuns, 3);
     }
@@ -103,9 +103,9 @@ void TestAppSettings::keepsABadKeyList()
     f.write(QStringLiteral("velmora.ini"),
             crlf({"[VELMORA_INIT]", "CHRPath=\\pj\\", "[CHRProto1]", "A\xD1O", "SKILLS", "STATS", "[END]", "[CHRProto2]",
                   "[A\xD1O]", "[TODO]", "Dia", "[END]", "[STATS]", "GLD"}));
-    const SettingsLoad load = loadAppSettings(f.path());
-    QCOMPARE(load.failure, SettingsFailure::None);
-    const AppSettings& s = load.settings;
+    const settings::SettingsLoad load = settings::loadAppSettings(f.path());
+    QCOMPARE(load.failure, settings::SettingsFailure::None);
+    const settings::AppSettings& s = load.settings;
     QCOMPARE(s.sections, (QStringList{"AÑO", "SKILLS", "STATS"}));
     QVERIFY(s.keyList(QStringLiteral("AÑO"))->ok);
     QCOMPARE(s.keyList(QStringLiteral("AÑO"))->keys, (QStringList{"[TODO]", "Dia"}));
@@ -131,7 +131,7 @@ void TestAppSettings::quietPeriod()
 {
     QFETCH(QByteArray, value);
     QFETCH(qint64, ms);
-    QCOMPARE(quietPeriodMs(crlf({"[VELMORA_INIT]", value})), ms);
+    QCOMPARE(settings::quietPeriodMs(crlf({"[VELMORA_INIT]", value})), ms);
 }
 
 // ASCII case aside, as profile::sameName: accented letters keep their case.
@@ -153,7 +153,7 @@ void TestAppSettings::namesCompareAsTheFilesDo()
 {
     QFETCH(QString, name);
     QFETCH(int, index);
-    QCOMPARE(indexOfName({"[TODO]", "GLD", "EXP", "peña", "GLD?", "gld"}, name), qsizetype(index));
+    QCOMPARE(settings::indexOfName({"[TODO]", "GLD", "EXP", "peña", "GLD?", "gld"}, name), qsizetype(index));
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)
