@@ -39,7 +39,7 @@ int showReport(const Context& c)
     const QString& name = c.argument(0);
     if (!report::isPlainFileName(name))
         return c.fail(clitexts::notPlainName(name));
-    DescriptionCache descriptions;
+    report::DescriptionCache descriptions;
     const settings::AppSettings& s = c.settings;
     const std::optional<report::FileReport> shown = report::fileReport(
         s.chrPath, name, report::descriptionFiles(s.settingsPath(), s.datPath, s.datExt), descriptions);

@@ -9,6 +9,8 @@
 
 #include <utility>
 
+namespace report {
+
 namespace {
 // A file whose time stamp is this close to the moment it was looked at may
 // change again within the same stamp (coarse file system clocks, two-second
@@ -18,7 +20,7 @@ constexpr qint64 kSettledNs = 3000LL * 1000 * 1000;
 constexpr qsizetype kMaxRemembered = 100000;
 }
 
-std::vector<QString> DescriptionCache::values(const QString& file, const std::vector<report::DescriptionQuery>& queries)
+std::vector<QString> DescriptionCache::values(const QString& file, const std::vector<DescriptionQuery>& queries)
 {
     std::vector<QString> found(queries.size());
     Entry& entry = m_files[file];
@@ -48,7 +50,7 @@ std::vector<QString> DescriptionCache::values(const QString& file, const std::ve
     if (entry.values.size() + qsizetype(missing.size()) > kMaxRemembered)
         entry.values.clear();
     for (size_t m = 0; m < missing.size(); ++m) {
-        const report::DescriptionQuery& q = queries[missing[m]];
+        const DescriptionQuery& q = queries[missing[m]];
         found[missing[m]] = profile::GetVarInSection(sections[m], names[m], cp1252::encode(q.key));
         entry.values.insert(std::make_pair(q.section, q.key), found[missing[m]]);
     }
@@ -82,3 +84,5 @@ void DescriptionCache::refresh(const QString& path, Entry& entry) const
     entry.index.emplace(std::move(content));
     entry.values.clear();
 }
+
+}  // namespace report

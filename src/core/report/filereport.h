@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-class DescriptionCache;
-
 namespace report {
+
+class DescriptionCache;
 
 // The files the descriptions come from, for the folder settings: the
 // settings file, then Hechizos.<ext> and OBJ.<ext> in the data folder.

@@ -168,7 +168,7 @@ void TestDescriptions::cacheReadsAFileOncePerReport()
     Fixture fx;
     fx.write("OBJ.dat", "[OBJ1]\r\nName=Uno\r\n");
     const QString file = fx.path() + "\\OBJ.dat";
-    DescriptionCache cache;
+    report::DescriptionCache cache;
     cache.newReport();
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QStringLiteral("Uno"));
     fx.write("OBJ.dat", "[OBJ1]\r\nName=Dos\r\n", Fixture::Saved::JustNow);
@@ -181,7 +181,7 @@ void TestDescriptions::cacheNoticesChanges()
 {
     Fixture fx;
     const QString file = fx.path() + "\\OBJ.dat";
-    DescriptionCache cache;
+    report::DescriptionCache cache;
     cache.newReport();
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QString());   // not there yet
 
