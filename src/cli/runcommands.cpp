@@ -5,6 +5,7 @@
 #include "platform/fsys.h"
 #include "runs/runrecords.h"
 #include "runs/runrecordtext.h"
+#include "settings/appsettings.h"
 
 #include <QSet>
 
@@ -40,7 +41,7 @@ qsizetype filesOf(const runs::RecordText& record)
 
 int listBackups(const Context& c)
 {
-    const QString root = fsys::nativePath(runs::runsFolder(c.settings.folder));
+    const QString root = fsys::nativePath(settings::runsFolder(c.settings.folder));
     const runs::RunList list = runs::listRuns(c.settings.folder);
     switch (list.folder) {
     case runs::RunList::Folder::Link:

@@ -2,12 +2,13 @@
 #include "frmMain.h"
 
 #include "profile/markedtext.h"
+#include "settings/appsettings.h"
 
 int frmMain::runsToKeep() const
 {
     QByteArray settings;
     markedtext::readFile(settingsPath(), settings);
-    return runs::RunFolder::keepSetting(settings);
+    return settings::keptRuns(settings);
 }
 
 frmMain::KeepingRun::KeepingRun(frmMain& window, runs::RunFolder::Run run) : m_window(window)

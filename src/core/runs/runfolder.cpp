@@ -1,6 +1,6 @@
 #include "runs/runfolder.h"
 
-#include "profile/profilevalues.h"
+#include "settings/appsettings.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -12,8 +12,6 @@ namespace runs {
 
 namespace {
 
-constexpr int kDefaultKeep = 20;
-constexpr int kMostKept = 1000;
 // More runs of one second (or folders of a day's single edits) than this
 // is something else going on.
 constexpr int kMostOfASecond = 1000;
@@ -80,7 +78,7 @@ RecordResult resultOf(RunFolder::End how)
 }  // namespace
 
 RunFolder::RunFolder(const QString& appFolder, Run run, int keep, Retention retention)
-    : m_root(runsFolder(appFolder)),
+    : m_root(settings::runsFolder(appFolder)),
       m_run(std::move(run)),
       m_keep(keep),
       m_retention(retention),
@@ -110,20 +108,6 @@ std::optional<std::pair<QString, int>> RunFolder::runOrder(const QString& name)
     if (!match.hasMatch())
         return std::nullopt;
     return std::make_pair(match.captured(1), match.captured(2).toInt());
-}
-
-int RunFolder::keepSetting(const QByteArray& settings)
-{
-    const QString text = profile::GetVarIn(settings, QStringLiteral("VELMORA_INIT"), QStringLiteral("Respaldos")).trimmed();
-    bool number = false;
-    const qlonglong keep = text.toLongLong(&number);
-    // Digits alone are a number, however many.
-    static const QRegularExpression digits(QStringLiteral("^\\+?\\d+$"));
-    if (!number)
-        return digits.match(text).hasMatch() ? kMostKept : kDefaultKeep;
-    if (keep < 0)
-        return kDefaultKeep;
-    return int(std::min<qlonglong>(keep, kMostKept));
 }
 
 bool RunFolder::holdsSingleEdits(const QString& name)
@@ -399,7 +383,7 @@ void RunFolder::endFolder(End how)
 QStringList RunFolder::markInterrupted(const QString& appFolder)
 {
     QStringList marked;
-    const QString root = runsFolder(appFolder);
+    const QString root = settings::runsFolder(appFolder);
     const auto ended = [](const QByteArray& text) { return readRecord(text).hasResult; };
     for (const QString& name : runFolders(root)) {
         fsys::KeptFolder folder;

@@ -103,9 +103,6 @@ public:
     // The folder, once made; empty before.
     QString folder() const { return m_kept.path(); }
 
-    // The number of runs to keep, from Respaldos in the settings' text.
-    static int keepSetting(const QByteArray& settings);
-
     // The second a run started and its number within that second, from the
     // name of its folder (yyyymmdd-hhmmss, -n for the n-th of a second):
     // the order runs are numbered in; a day's single edits (yyyymmdd-

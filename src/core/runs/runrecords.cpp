@@ -2,6 +2,7 @@
 
 #include "runs/runfolder.h"
 #include "runs/runrecordtext.h"
+#include "settings/appsettings.h"
 
 #include "platform/folder.h"
 #include "platform/fsys.h"
@@ -55,7 +56,7 @@ RunRecord runRecord(const QString& root, const QString& name)
 RunList listRuns(const QString& appFolder)
 {
     RunList list;
-    const QString root = runsFolder(appFolder);
+    const QString root = settings::runsFolder(appFolder);
     const QFileInfo rootInfo(fsys::nativePath(root));
     if (isLink(rootInfo)) {
         list.folder = RunList::Folder::Link;

@@ -150,11 +150,6 @@ std::optional<FurtherCondition> readAlso(const QByteArray& text, bool escapedRec
 
 }  // namespace
 
-QString runsFolder(const QString& appFolder)
-{
-    return appFolder + QStringLiteral("\\respaldo");
-}
-
 QByteArray keptName(const RecordText& record, const FileLine& line, const fsys::KeptFolder& folder)
 {
     return record.escaped ? line.name : folder.heldName(QString::fromUtf8(line.name));

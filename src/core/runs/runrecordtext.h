@@ -19,8 +19,6 @@ namespace runs {
 
 // The record's name in a run folder.
 extern const QByteArray kRecordFile;
-// The folder the run folders are in, beside velmora.ini in `appFolder`.
-QString runsFolder(const QString& appFolder);
 
 enum class FileAction {
     Changed,     // the copy is the file before the change

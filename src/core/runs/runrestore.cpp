@@ -2,6 +2,7 @@
 
 #include "report/charfile.h"
 #include "runs/runfolder.h"
+#include "settings/appsettings.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -51,7 +52,7 @@ RunRestore::Start RunRestore::open()
 {
     if (!RunFolder::runOrder(m_run))
         return Start::NotARunName;
-    const QString root = runsFolder(m_appFolder);
+    const QString root = settings::runsFolder(m_appFolder);
     const QFileInfo rootInfo(fsys::nativePath(root));
     // The folder is opened without following a link; respaldo is looked at first.
     if (rootInfo.isSymLink() || rootInfo.isJunction() || !m_folder.open(root, m_run))

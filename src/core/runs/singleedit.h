@@ -27,7 +27,7 @@ struct SingleEdit {
     QString keptIn;         // the folder that keeps the old bytes; empty when none does
 };
 
-// `keep` is Respaldos (RunFolder::keepSetting).
+// `keep` is Respaldos (settings::keptRuns).
 SingleEdit writeSingleValue(const QString& appFolder, int keep, const SingleValue& edit);
 
 }  // namespace runs

@@ -2,7 +2,6 @@
 
 #include "platform/account.h"
 #include "platform/fsys.h"
-#include "runs/runrecordtext.h"
 #include "settings/appsettings.h"
 
 #include <vector>
@@ -115,7 +114,7 @@ ActingAccount takeAccount(const QString& folder, const QString& named)
     if (!settings.account.isEmpty())
         return switchedTo(settings.account, NamedBy::Setting);
     return byOwners({fsys::nativePath(settings.chrPath), fsys::nativePath(settings.datPath),
-                     fsys::nativePath(runs::runsFolder(folder))});
+                     fsys::nativePath(runsFolder(folder))});
 }
 
 }  // namespace settings

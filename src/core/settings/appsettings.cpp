@@ -1,6 +1,5 @@
 #include "settings/appsettings.h"
 
-#include "runs/runfolder.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "profile/profile.h"
@@ -9,6 +8,7 @@
 #include "profile/markedtext.h"
 
 #include <QLatin1Char>
+#include <QRegularExpression>
 
 #include <algorithm>
 
@@ -56,6 +56,27 @@ qsizetype indexOfName(const QStringList& names, const QString& name)
     return -1;
 }
 
+QString runsFolder(const QString& folder)
+{
+    return folder + QStringLiteral("\\respaldo");
+}
+
+int keptRuns(const QByteArray& settings)
+{
+    constexpr int kDefaultKeep = 20;
+    constexpr int kMostKept = 1000;
+    const QString text = profile::GetVarIn(settings, kInitSection, QStringLiteral("Respaldos")).trimmed();
+    bool number = false;
+    const qlonglong keep = text.toLongLong(&number);
+    // Digits alone are a number, however many.
+    static const QRegularExpression digits(QStringLiteral("^\\+?\\d+$"));
+    if (!number)
+        return digits.match(text).hasMatch() ? kMostKept : kDefaultKeep;
+    if (keep < 0)
+        return kDefaultKeep;
+    return int(std::min<qlonglong>(keep, kMostKept));
+}
+
 qint64 quietPeriodMs(const QByteArray& settings)
 {
     constexpr double kDefaultSeconds = 2;
@@ -87,7 +108,7 @@ SettingsLoad loadAppSettings(const QString& folder)
     s.chrExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     s.datPath = folder + profile::GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
     s.datExt = profile::GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
-    s.keepRuns = runs::RunFolder::keepSetting(text);
+    s.keepRuns = keptRuns(text);
     s.quietMs = quietPeriodMs(text);
     s.account = profile::GetVarIn(text, kInitSection, QStringLiteral("Cuenta")).trimmed();
 

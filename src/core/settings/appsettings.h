@@ -28,7 +28,7 @@ struct AppSettings {
     QString datExt;
     QStringList sections;           // the section list block, in order
     std::vector<KeyList> keyLists;  // one per entry of `sections`
-    int keepRuns = 0;               // Respaldos, as RunFolder::keepSetting reads it
+    int keepRuns = 0;               // Respaldos, as keptRuns reads it
     qint64 quietMs = 0;             // Reposo, in milliseconds
     QString account;                // Cuenta: the account to act as when started as root
 
@@ -60,6 +60,13 @@ struct SettingsLoad {
 };
 
 SettingsLoad loadAppSettings(const QString& folder);
+
+// The folder the run folders are in, beside velmora.ini in `folder`.
+QString runsFolder(const QString& folder);
+
+// The number of runs to keep from the settings' text: Respaldos, 20 when
+// unset, negative or no number, at most 1000.
+int keptRuns(const QByteArray& settings);
 
 // The quiet period from the settings' text: Reposo in seconds, decimals
 // after a point or a comma, 0 for none; 2 when unset or no such number,

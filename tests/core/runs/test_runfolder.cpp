@@ -144,8 +144,6 @@ private slots:
     void runsOfTheSameSecond();
     void oldRunsGo();
     void noFolderNoTouch();
-    void keepSetting_data();
-    void keepSetting();
 
     void keptCopiesKeepWhatWasThere_data();
     void keptCopiesKeepWhatWasThere();
@@ -330,30 +328,6 @@ void TestRunFolder::noFolderNoTouch()
     QVERIFY(!run.keepingFolder());
     QCOMPARE(run.remove(path, "a.chr"), runs::RunFolder::Removal::NotKept);
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a"));
-}
-
-void TestRunFolder::keepSetting_data()
-{
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("keep");
-    QTest::newRow("missing") << QByteArray() << 20;
-    QTest::newRow("number") << QByteArray("5") << 5;
-    QTest::newRow("zero") << QByteArray("0") << 0;
-    QTest::newRow("blanks") << QByteArray(" 7 ") << 7;
-    QTest::newRow("not a number") << QByteArray("muchos") << 20;
-    QTest::newRow("negative") << QByteArray("-3") << 20;
-    QTest::newRow("huge") << QByteArray("99999999999999999999") << 1000;
-    QTest::newRow("large") << QByteArray("5000") << 1000;
-}
-
-void TestRunFolder::keepSetting()
-{
-    QFETCH(QByteArray, value);
-    QFETCH(int, keep);
-    QByteArray settings = "[VELMORA_INIT]\r\nCHRPath=\\charfile\\\r\n";
-    if (!value.isNull())
-        settings += "Respaldos=" + value + "\r\n";
-    QCOMPARE(runs::RunFolder::keepSetting(settings), keep);
 }
 
 // A restore from the run folder puts back the very file: bytes, mode, time,

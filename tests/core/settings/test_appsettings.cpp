@@ -13,6 +13,8 @@ private slots:
     void tellsWhatFailed_data();
     void tellsWhatFailed();
     void keepsABadKeyList();
+    void keptRuns_data();
+    void keptRuns();
     void quietPeriod_data();
     void quietPeriod();
     void namesCompareAsTheFilesDo_data();
@@ -112,6 +114,30 @@ void TestAppSettings::keepsABadKeyList()
     QVERIFY(!s.keyList(QStringLiteral("SKILLS"))->ok);
     QVERIFY(!s.keyList(QStringLiteral("STATS"))->ok);
     QCOMPARE(s.keyList(QStringLiteral("STATS"))->keys, (QStringList{"GLD"}));
+}
+
+void TestAppSettings::keptRuns_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("keep");
+    QTest::newRow("missing") << QByteArray() << 20;
+    QTest::newRow("number") << QByteArray("5") << 5;
+    QTest::newRow("zero") << QByteArray("0") << 0;
+    QTest::newRow("blanks") << QByteArray(" 7 ") << 7;
+    QTest::newRow("not a number") << QByteArray("muchos") << 20;
+    QTest::newRow("negative") << QByteArray("-3") << 20;
+    QTest::newRow("huge") << QByteArray("99999999999999999999") << 1000;
+    QTest::newRow("large") << QByteArray("5000") << 1000;
+}
+
+void TestAppSettings::keptRuns()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, keep);
+    QByteArray settings = "[VELMORA_INIT]\r\nCHRPath=\\charfile\\\r\n";
+    if (!value.isNull())
+        settings += "Respaldos=" + value + "\r\n";
+    QCOMPARE(settings::keptRuns(settings), keep);
 }
 
 void TestAppSettings::quietPeriod_data()
