@@ -690,34 +690,6 @@ QString runNotEnded()
     return QStringLiteral("sin terminar");
 }
 
-QString writesUndone(const QStringList& files)
-{
-    return QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n")
-        + files.join(QLatin1Char('\n'));
-}
-
-QString writesSetAside(const QStringList& files)
-{
-    return QStringLiteral("Velmora se cerró mientras cambiaba o eliminaba unos archivos: lo que no pudo volver a su "
-                          "lugar (lo que tenían antes, o un guardado más viejo) quedó aparte, sin borrarse, en:\n")
-        + files.join(QLatin1Char('\n'));
-}
-
-QString writeRecordsIgnored(const QStringList& records)
-{
-    return QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
-                          "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
-                          "Velmora:\n")
-        + records.join(QLatin1Char('\n'));
-}
-
-QString runsInterrupted(const QStringList& folders)
-{
-    return QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada "
-                          "como interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n")
-        + folders.join(QLatin1Char('\n'));
-}
-
 namespace {
 
 QString writtenName(Written what)

@@ -99,12 +99,6 @@ QString runRecordLink(const QString& run);
 QString runRecordUnreadable(const QString& run);
 QString runNotEnded();
 
-// The start-up repairs, as the window tells them.
-QString writesUndone(const QStringList& files);
-QString writesSetAside(const QStringList& files);
-QString writeRecordsIgnored(const QStringList& records);
-QString runsInterrupted(const QStringList& folders);
-
 // escribir: a text the file cannot hold, and a value that was not written
 // (`failureLine` as files::failureLine gives it).
 enum class Written { Section, Key, Value };

@@ -2,6 +2,7 @@
 
 #include "clitexts.h"
 #include "files/failuretext.h"
+#include "files/startupnotices.h"
 #include "platform/fsys.h"
 #include "runs/startuprepairs.h"
 #include "settings/actingaccount.h"
@@ -99,17 +100,17 @@ std::optional<settings::AppSettings> repairedAtStart(const settings::AppSettings
     const runs::WriteRepairs writes =
         runs::recoverWrites(settings.folder, settings.chrPath, settings.settingsPath());
     if (!writes.recovery.restored.isEmpty())
-        out.message(clitexts::writesUndone(writes.recovery.restored));
+        out.message(files::startUpNotice(files::StartUpNotice::WritesRestored, writes.recovery.restored));
     if (!writes.recovery.leftAside.isEmpty())
-        out.message(clitexts::writesSetAside(writes.recovery.leftAside));
+        out.message(files::startUpNotice(files::StartUpNotice::WritesLeftAside, writes.recovery.leftAside));
     if (!writes.recovery.ignored.isEmpty())
-        out.message(clitexts::writeRecordsIgnored(writes.recovery.ignored));
+        out.message(files::startUpNotice(files::StartUpNotice::WriteRecordsIgnored, writes.recovery.ignored));
     const std::optional<settings::AppSettings> repaired =
         writes.settingsRestored ? loadedSettings(settings.folder, std::nullopt, out) : settings;
     if (!repaired)
         return std::nullopt;
     if (const QStringList cutOff = runs::tidyAfterCutOff(repaired->folder); !cutOff.isEmpty())
-        out.message(clitexts::runsInterrupted(cutOff));
+        out.message(files::startUpNotice(files::StartUpNotice::RunsInterrupted, cutOff));
     fsys::setQuietPeriod(repaired->quietMs);
     return repaired;
 }

@@ -5,6 +5,7 @@
 #include "namelists.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
+#include "files/startupnotices.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "profile/profile.h"
@@ -65,7 +66,7 @@ bool frmMain::Form_Load()
         sCHRPath = m_appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     }
     if (const QStringList cutOff = runs::tidyAfterCutOff(m_appFolder); !cutOff.isEmpty()) {
-        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::RunsInterrupted, cutOff));
+        MsgBox(this, files::startUpNotice(files::StartUpNotice::RunsInterrupted, cutOff));
     }
     sCHRExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
@@ -106,11 +107,11 @@ bool frmMain::recoverInterruptedWrites()
     const runs::WriteRepairs repairs = runs::recoverWrites(m_appFolder, sCHRPath, settingsPath());
     const fsys::Recovery& recovery = repairs.recovery;
     if (!recovery.restored.isEmpty())
-        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesRestored, recovery.restored));
+        MsgBox(this, files::startUpNotice(files::StartUpNotice::WritesRestored, recovery.restored));
     if (!recovery.leftAside.isEmpty())
-        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesLeftAside, recovery.leftAside));
+        MsgBox(this, files::startUpNotice(files::StartUpNotice::WritesLeftAside, recovery.leftAside));
     if (!recovery.ignored.isEmpty())
-        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WriteRecordsIgnored, recovery.ignored));
+        MsgBox(this, files::startUpNotice(files::StartUpNotice::WriteRecordsIgnored, recovery.ignored));
     return repairs.settingsRestored;
 }
 

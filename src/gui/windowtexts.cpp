@@ -15,25 +15,6 @@ QString counted(QStringView opening, int done, const QString& total, QStringView
     return opening % QString::number(done) % u'/' % total % closing;
 }
 
-QString startUpHeading(StartUpNotice notice)
-{
-    switch (notice) {
-    case StartUpNotice::RunsInterrupted:
-        return QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada como "
-                              "interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n");
-    case StartUpNotice::WritesRestored:
-        return QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n");
-    case StartUpNotice::WritesLeftAside:
-        return QStringLiteral("Velmora se cerró mientras cambiaba o eliminaba unos archivos: lo que no pudo volver a su "
-                              "lugar (lo que tenían antes, o un guardado más viejo) quedó aparte, sin borrarse, en:\n");
-    case StartUpNotice::WriteRecordsIgnored:
-        return QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
-                              "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
-                              "Velmora:\n");
-    }
-    return {};
-}
-
 }  // namespace
 
 // Shared by several parts of the main window.
@@ -258,10 +239,6 @@ QString characterFolderMissing(const QString& setting, const QString& folder)
 {
     return QStringLiteral("No existe la carpeta de personajes que indica velmora.ini, así que la lista está vacía.\n"
                           "CHRPath=") + setting + QStringLiteral("\nSe buscó en: ") + folder;
-}
-QString startUpNotice(StartUpNotice notice, const QStringList& names)
-{
-    return startUpHeading(notice) + names.join(QLatin1Char('\n'));
 }
 QString textNeededToDelete() { return QStringLiteral("Escribí un texto para buscar los archivos a eliminar."); }
 QString oneKeyNeeded() { return QStringLiteral("Elegí una sola clave para cambiar o eliminar."); }

@@ -123,10 +123,6 @@ QString characterFolderUnset();
 // The character folder is not there: the CHRPath setting as velmora.ini gives
 // it, and the folder it names in full.
 QString characterFolderMissing(const QString& setting, const QString& folder);
-// What start-up found left by runs or writes that were cut off, then the
-// run folders, files or records concerned, one a line.
-enum class StartUpNotice { RunsInterrupted, WritesRestored, WritesLeftAside, WriteRecordsIgnored };
-QString startUpNotice(StartUpNotice notice, const QStringList& names);
 QString textNeededToDelete();
 QString oneKeyNeeded();
 QString searchTextNeeded();
