@@ -16,10 +16,8 @@ namespace {
 // is something else going on.
 constexpr int kMostOfASecond = 1000;
 
-// A day's single edits: its folder's name after the day, and what its
-// run.txt says ran.
+// A day's single edits: its folder's name after the day.
 const QString kSingleEditsWord = QStringLiteral("ediciones");
-const QString kSingleEditsCommand = QStringLiteral("ediciones sueltas");
 // Oldest first: by time, then by the number of the same second.
 bool older(const QString& a, const QString& b)
 {

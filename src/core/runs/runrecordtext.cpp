@@ -10,6 +10,8 @@
 namespace runs {
 
 const QByteArray kRecordFile = "run.txt";
+const QString kSingleEditsCommand = QStringLiteral("ediciones sueltas");
+const QString kRestoreCommand = QStringLiteral("restaurar");
 
 namespace {
 

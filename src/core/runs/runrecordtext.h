@@ -19,6 +19,9 @@ namespace runs {
 
 // The record's name in a run folder.
 extern const QByteArray kRecordFile;
+// What the record of a day's single edits, and that of a restore, says ran.
+extern const QString kSingleEditsCommand;
+extern const QString kRestoreCommand;
 
 enum class FileAction {
     Changed,     // the copy is the file before the change

@@ -81,7 +81,7 @@ bool RunRestore::run(const Sink& sink)
 {
     // What a restore replaces is always kept, and its run removes none:
     // see the head of runrestore.h.
-    RunFolder keeping(m_appFolder, {QStringLiteral("restaurar"), {}, {}, m_run, {}, {}, {}, {}}, 1, RunFolder::Retention::NoneGo);
+    RunFolder keeping(m_appFolder, {kRestoreCommand, {}, {}, m_run, {}, {}, {}, {}}, 1, RunFolder::Retention::NoneGo);
     // Each file once, at its last line (a day's single edits note a file
     // at each edit); a displaced save names no file the run took.
     QList<QByteArray> names;
