@@ -7,6 +7,7 @@
 #include "readfloor.h"
 
 #include "platform/fsys.h"
+#include "platform/listing.h"
 #include "settings/appsettings.h"
 
 #include <QProcess>

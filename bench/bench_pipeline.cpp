@@ -6,7 +6,7 @@
 #include "generate.h"
 #include "readfloor.h"
 
-#include "platform/fsys.h"
+#include "platform/listing.h"
 #include "search/pipeline.h"
 
 #include <QFile>

@@ -8,7 +8,7 @@
 #include "frmMain.h"
 #include "reportview.h"
 #include "platform/cp1252.h"
-#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "report/charfile.h"
 #include "profile/profilevalues.h"
 

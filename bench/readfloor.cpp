@@ -2,7 +2,7 @@
 
 #include "bench.h"
 
-#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "search/pipeline.h"
 
 #include <QFile>

@@ -7,6 +7,9 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "platform/interrupt.h"
+#include "platform/listing.h"
+#include "platform/quietperiod.h"
+#include "platform/writejournal.h"
 #include "runs/bulkrun.h"
 
 #include <optional>

@@ -5,6 +5,7 @@
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
+#include "platform/listing.h"
 #include "report/descriptions.h"
 #include "report/filereport.h"
 #include "profile/profilevalues.h"

@@ -3,6 +3,7 @@
 
 #include "clitexts.h"
 #include "files/failuretext.h"
+#include "platform/fsys.h"
 #include "runs/runrestore.h"
 
 #include <QFileInfo>

@@ -4,7 +4,7 @@
 #include "clitexts.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
-#include "platform/fsys.h"
+#include "platform/listing.h"
 #include "search/condition.h"
 #include "search/foldersearch.h"
 

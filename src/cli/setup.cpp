@@ -3,7 +3,9 @@
 #include "clitexts.h"
 #include "files/failuretext.h"
 #include "files/startupnotices.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "runs/startuprepairs.h"
 #include "settings/actingaccount.h"
 

@@ -3,8 +3,8 @@
 
 #include "clitexts.h"
 #include "files/failuretext.h"
-#include "platform/fsys.h"
 #include "platform/interrupt.h"
+#include "platform/listing.h"
 #include "search/keysummary.h"
 
 #include <QJsonArray>

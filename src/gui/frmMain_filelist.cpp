@@ -4,7 +4,7 @@
 
 #include "namelists.h"
 #include "windowtexts.h"
-#include "platform/fsys.h"
+#include "platform/listing.h"
 
 #include <QAction>
 #include <QLabel>

@@ -4,7 +4,7 @@
 
 #include "messagebox.h"
 #include "windowtexts.h"
-#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 
 #include <QComboBox>
 

@@ -6,7 +6,7 @@
 #include "messagebox.h"
 #include "twips.h"
 #include "windowtexts.h"
-#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "settings/settingstext.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,8 @@
 
 #include "messagebox.h"
 #include "windowtexts.h"
-#include "platform/fsys.h"
+#include "platform/atomicwrite.h"
+#include "platform/readfile.h"
 
 #include <QDir>
 #include <QFileDialog>

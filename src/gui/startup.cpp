@@ -8,6 +8,8 @@
 #include "files/startupnotices.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
+#include "platform/listing.h"
+#include "platform/writejournal.h"
 #include "profile/profile.h"
 #include "profile/profilevalues.h"
 #include "runs/startuprepairs.h"

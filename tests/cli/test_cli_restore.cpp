@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "programrun.h"
 
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
 #include "profile/profilevalues.h"
 #include "runs/runfolder.h"

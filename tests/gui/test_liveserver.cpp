@@ -5,6 +5,8 @@
 // files or writes into them.
 #include "frmMain.h"
 #include "platform/faults.h"
+#include "platform/quietperiod.h"
+#include "platform/writejournal.h"
 #include "profile/profilevalues.h"
 
 #include "window.h"

@@ -1,7 +1,7 @@
 #include "frmMain.h"
 #include "frmOptions.h"
+#include "platform/quietperiod.h"
 #include "settings/settingstext.h"
-#include "platform/fsys.h"
 
 #include "window.h"
 

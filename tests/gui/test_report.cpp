@@ -3,7 +3,7 @@
 
 #include "window.h"
 #include "platform/faults.h"
-#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "reportview.h"
 #include "runs/runrestore.h"
 

@@ -2,7 +2,7 @@
 #include "reportview.h"
 #include "namelists.h"
 #include "platform/faults.h"
-#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 
 #include "window.h"
 

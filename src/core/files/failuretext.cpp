@@ -1,6 +1,7 @@
 #include "files/failuretext.h"
 
 #include "platform/cp1252.h"
+#include "platform/fsys.h"
 
 #include <QStringBuilder>
 

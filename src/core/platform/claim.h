@@ -4,9 +4,17 @@
 // own, then what was claimed is looked at and kept, then removed: a save put
 // at the path meanwhile is never what goes, and a file that is not the one
 // tested goes back without replacing anything.
+#include "platform/filestamp.h"
 #include "platform/keptfolder.h"
 
 namespace fsys {
+
+// Fails for a missing file, a folder, and a read-only file: one the user
+// cannot write or one without any write permission (unlinking alone would
+// not look at the file's own permission).
+// With `expected`, only that very file: Failure::Changed for another, looked
+// at right before the deletion.
+bool deleteFile(const QString& path, const FileStamp* expected = nullptr);
 
 struct Removed {
     enum class Result {

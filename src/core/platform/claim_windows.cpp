@@ -3,7 +3,10 @@
 // back, never over a file, or aside.
 #include "platform/claim.h"
 
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
+#include "platform/quietperiod.h"
 
 #include <QDateTime>
 
@@ -91,6 +94,18 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
         return result(R::Removed, Failure::None, there);
     putBack(kept, os);   // not the file tested
     return result(R::Changed, Failure::Changed);
+}
+
+bool detail::mayDelete(const std::wstring& os)
+{
+    const DWORD attributes = GetFileAttributesW(os.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fail(failureOf(int(GetLastError())));
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return fail(Failure::NotAFile);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return fail(Failure::ReadOnly);
+    return true;
 }
 
 bool deleteFile(const QString& path, const FileStamp* expected)

@@ -1,5 +1,6 @@
 #include "platform/faults.h"
 
+#include "platform/filestamp.h"
 #include "platform/osfile.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // Failures that tests make happen on real files, where the real cause (a
 // file the server holds open, a disk that fills halfway through a write)
 // cannot be set up on demand. The program never sets them.
-#include "platform/fsys.h"
+#include "platform/filestamp.h"
 
 #include <QString>
 

@@ -1,6 +1,8 @@
 // One system call per look: the caches look at their files before every
 // report, and a full file-info query costs several calls and a local-time
 // conversion.
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
 
 #ifdef _WIN32

@@ -1,5 +1,8 @@
 // A write into the file itself: the file keeps its owner by keeping its
 // inode. Its record lets a start after a kill put the old bytes back.
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "platform/writeplace.h"
 
 #include <cerrno>

@@ -4,8 +4,8 @@
 // share; each has the rest in a file of its own.
 #include "platform/keptfolder.h"
 
+#include "platform/fsys.h"
 #include "platform/osfile.h"
-
 
 namespace fsys {
 

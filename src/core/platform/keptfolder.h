@@ -5,6 +5,7 @@
 // is never written through, emptied or read. The files in it are named by
 // the bytes the disk holds (UTF-8 on Windows), so a name in no encoding is
 // kept and found again as it is.
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
 
 #include <QList>

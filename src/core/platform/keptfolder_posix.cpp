@@ -1,6 +1,8 @@
 // Kept folders on POSIX: reached through open descriptors, named by bytes.
 #include "platform/keptfolder.h"
 
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
 
 #include <cerrno>
@@ -388,7 +390,6 @@ bool KeptFolder::remove()
         return fail(failureOf(errno));
     return succeed();
 }
-
 
 QString shownName(const QByteArray& name)
 {

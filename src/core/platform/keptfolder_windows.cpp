@@ -3,7 +3,10 @@
 
 #include <QDir>
 
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
+#include "platform/readfile.h"
 
 #include <windows.h>
 

@@ -2,6 +2,7 @@
 // only what the name proves is new bytes goes; old bytes and claimed files
 // go back or aside, never away.
 #include "platform/osfile.h"
+#include "platform/leftfiles.h"
 #include "platform/putback.h"
 
 #include <dirent.h>

@@ -1,4 +1,4 @@
-#include "platform/fsys.h"
+#include "platform/leftfiles.h"
 
 namespace fsys {
 

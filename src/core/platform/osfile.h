@@ -1,6 +1,7 @@
 #pragma once
 // What the platform files share and nothing above them sees: a path in the
 // system's own form, the failure of this thread, and the faults tests set.
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
 #include "platform/sidefiles.h"
 

@@ -1,6 +1,7 @@
 // The files Velmora makes beside files that are not its own: new files
 // locked while they are made, and whole copies that are either complete
 // under their final name or not there at all.
+#include "platform/fsys.h"
 #include "platform/osfile.h"
 
 #ifndef _WIN32

@@ -1,5 +1,7 @@
 // How long a file is taken to be possibly in the middle of a save.
-#include "platform/fsys.h"
+
+#include "platform/filestamp.h"
+#include "platform/quietperiod.h"
 
 #include <QDateTime>
 

@@ -1,6 +1,7 @@
 #pragma once
 // Where a write of a file goes, for the replace and for the write into the
 // file itself alike.
+#include "platform/filestamp.h"
 #include "platform/osfile.h"
 
 namespace fsys::detail {

@@ -1,3 +1,4 @@
+#include "platform/fsys.h"
 #include "platform/writeplace.h"
 
 #include <cerrno>

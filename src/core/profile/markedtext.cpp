@@ -1,7 +1,7 @@
 #include "profile/markedtext.h"
 
 #include "platform/cp1252.h"
-#include "platform/fsys.h"
+#include "platform/readfile.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>

@@ -1,7 +1,11 @@
 #include "profile/profilevalues.h"
 
+#include "platform/atomicwrite.h"
 #include "platform/cp1252.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/quietperiod.h"
+#include "platform/readfile.h"
 #include "profile/markedtext.h"
 #include "profile/profile.h"
 

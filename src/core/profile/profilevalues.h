@@ -3,13 +3,17 @@
 // checks, in the settings, character and data files. Paths are the
 // backslash-joined paths the windows build; texts are Windows-1252 on disk,
 // and a file with a byte-order mark is read and written as markedtext says.
-#include "platform/fsys.h"
+#include "platform/filestamp.h"
 
 #include <QString>
 
 #include <functional>
 #include <optional>
 #include <vector>
+
+namespace fsys {
+class Settling;
+}
 
 namespace profile {
 

@@ -1,7 +1,7 @@
 #include "report/descriptions.h"
 
 #include "platform/cp1252.h"
-#include "platform/fsys.h"
+#include "platform/filestamp.h"
 #include "profile/profilevalues.h"
 #include "profile/markedtext.h"
 

@@ -1,3 +1,6 @@
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "runs/bulkrun.h"
 
 #include "files/failuretext.h"

@@ -20,6 +20,7 @@
 // character folder is not there at its start, or is found gone (moved,
 // deleted, unmounted: no longer the folder it started on) at a file missing
 // from it: it then changes and deletes nothing more.
+#include "platform/filestamp.h"
 #include "platform/settling.h"
 #include "runs/rundescription.h"
 #include "runs/runfolder.h"

@@ -2,6 +2,9 @@
 
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "platform/settling.h"
 #include "profile/profile.h"
 #include "profile/profilevalues.h"

@@ -1,6 +1,8 @@
 #pragma once
 // What a bulk run does with one file: it tests the file as it is now and,
 // on a match, changes or deletes it as the run says, only as it tested it.
+#include "platform/filestamp.h"
+#include "platform/settling.h"
 #include "runs/rowfile.h"
 #include "runs/rundescription.h"
 #include "runs/runfolder.h"

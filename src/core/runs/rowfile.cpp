@@ -1,3 +1,5 @@
+#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "runs/rowfile.h"
 
 #include "files/failuretext.h"

@@ -1,6 +1,7 @@
 #pragma once
 // One file of a bulk run as the run reads and tests it: read when its row
 // comes up, or as a worker of the search pipeline read it ahead.
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
 #include "search/fileresult.h"
 #include "search/filetest.h"

@@ -1,3 +1,5 @@
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "runs/runfolder.h"
 
 #include "settings/appsettings.h"

@@ -26,8 +26,8 @@
 //   day's first edit of it. An edit whose file changed otherwise since the
 //   day's last edit of it, or a folder held by another, takes a new folder
 //   of the day (-2, -3...).
-#include "platform/fsys.h"
 #include "platform/claim.h"
+#include "platform/filestamp.h"
 #include "runs/runrecordtext.h"
 
 #include <QDateTime>

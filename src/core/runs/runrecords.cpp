@@ -4,8 +4,8 @@
 #include "runs/runrecordtext.h"
 #include "settings/appsettings.h"
 
-#include "platform/folder.h"
 #include "platform/fsys.h"
+#include "platform/readfile.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,3 +1,8 @@
+#include "platform/atomicwrite.h"
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
+#include "platform/readfile.h"
 #include "runs/runrestore.h"
 
 #include "report/charfile.h"

@@ -3,6 +3,7 @@
 // (ReplaceVar), its file's old bytes kept in the day's folder of single
 // edits (runfolder.h), so that a restore puts it back as it puts back a run.
 // Respaldos=0 keeps nothing; a copy that cannot be kept writes nothing.
+#include "platform/fsys.h"
 #include "profile/profilevalues.h"
 
 #include <QString>

@@ -1,3 +1,6 @@
+#include "platform/fsys.h"
+#include "platform/leftfiles.h"
+#include "platform/writejournal.h"
 #include "runs/startuprepairs.h"
 
 #include "runs/runfolder.h"

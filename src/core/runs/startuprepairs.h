@@ -4,7 +4,7 @@
 // are undone, files left beside the files by a cut-off write or deletion
 // are dealt with as their names say, and run folders of runs cut off are
 // marked so. Each says what it did; the caller tells the operator.
-#include "platform/fsys.h"
+#include "platform/writejournal.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,3 +1,5 @@
+#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "search/fileresult.h"
 
 #include "profile/markedtext.h"

@@ -3,8 +3,9 @@
 // up: a missing file (or a folder in its place) is neither tested nor
 // listed; one that is there but cannot be read is tested as empty, as the
 // profile reader gives it.
-#include "platform/folder.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "search/filetest.h"
 
 #include <QByteArray>

@@ -1,7 +1,7 @@
+#include "platform/listing.h"
+#include "platform/readfile.h"
 #include "search/foldersearch.h"
 
-#include "platform/folder.h"
-#include "platform/fsys.h"
 #include "search/fileresult.h"
 
 #include <algorithm>

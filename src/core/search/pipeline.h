@@ -3,8 +3,8 @@
 // consumer in row order. The workers only read and test: every write and
 // deletion, and every look at what a user changes during a run, belongs to
 // the consumer, which calls freshen() on each result it takes.
-#include "platform/folder.h"
 #include "platform/folderchanges.h"
+#include "platform/readfile.h"
 #include "search/fileresult.h"
 #include "search/filelist.h"
 #include "search/filetest.h"

@@ -1,6 +1,6 @@
+#include "platform/atomicwrite.h"
 #include "settings/settingstext.h"
 
-#include "platform/fsys.h"
 #include "profile/markedtext.h"
 
 #include <utility>

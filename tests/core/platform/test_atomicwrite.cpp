@@ -1,8 +1,13 @@
 // What a write leaves on disk when it cannot finish: a full disk, a kill in
 // the middle, a file the server changed meanwhile; and the owner, group and
 // mode a replaced file keeps.
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/quietperiod.h"
+#include "platform/readfile.h"
+#include "platform/writejournal.h"
 
 #include "fixture.h"
 #include "fulldisk.h"

@@ -1,7 +1,7 @@
 // The folder's change notices: every way a server changes a file is seen,
 // a file left alone is not, and lost notices count as changes to every file.
+#include "platform/atomicwrite.h"
 #include "platform/folderchanges.h"
-#include "platform/fsys.h"
 
 #include "fixture.h"
 

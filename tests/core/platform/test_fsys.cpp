@@ -1,6 +1,10 @@
+#include "platform/atomicwrite.h"
+#include "platform/claim.h"
 #include "platform/cp1252.h"
-#include "platform/folder.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/listing.h"
+#include "platform/readfile.h"
 
 #include "fixture.h"
 

@@ -3,8 +3,11 @@
 // very file written, in a folder it was given; anything else is left alone
 // and named. And what a failed flush or a second copy of the program do to
 // a write going on.
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
+#include "platform/leftfiles.h"
+#include "platform/writejournal.h"
 
 #include "fixture.h"
 

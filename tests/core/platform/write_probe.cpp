@@ -2,8 +2,9 @@
 // file to its owner, and ends itself as a kill would after a number of
 // bytes: the test then looks at what it left.
 // Usage: write_probe <journal folder> <file> <new size> <bytes before the end>
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
-#include "platform/fsys.h"
+#include "platform/writejournal.h"
 
 #include <QCoreApplication>
 #include <QStringList>

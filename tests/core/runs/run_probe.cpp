@@ -11,7 +11,9 @@
 // killed right after its new file was exchanged with the old one.
 #include "runs/runfolder.h"
 #include "runs/singleedit.h"
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
+#include "platform/filestamp.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -2,7 +2,9 @@
 // lists, what it tells, and how it ends, on real files in temporary folders.
 #include "runs/bulkrun.h"
 #include "platform/faults.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "search/testcount.h"
 
 #include "fixture.h"

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
+#include "platform/listing.h"
 #include "profile/markedtext.h"
 #include "search/matchedkeys.h"
 

@@ -1,10 +1,10 @@
 // The spread of one key over fixture folders whose figures are known: a
 // uniform spread, one file far above the rest, values that are no number,
 // files without the key, an empty folder; and the histogram's bins.
+#include "platform/listing.h"
 #include "search/keysummary.h"
 
 #include "fixture.h"
-#include "platform/fsys.h"
 
 #include <QtTest>
 

@@ -3,7 +3,9 @@
 #include "search/pipeline.h"
 
 #include "fixture.h"
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
+#include "platform/fsys.h"
 #include "profile/markedtext.h"
 
 #include <QDir>

@@ -1,3 +1,4 @@
+#include "platform/fsys.h"
 #include "settings/appsettings.h"
 
 #include "fixture.h"

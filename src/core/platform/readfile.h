@@ -1,13 +1,19 @@
 #pragma once
-// A folder whose files are read by name. The system looks the folder up
-// once, not again for every file: a million reads spare a million walks of
-// the same path, and no path is joined or converted for each.
-#include "platform/fsys.h"
+// Reading a file whole: by its path, or by its name in a folder looked up
+// once, not again for every file (a million reads spare a million walks of
+// the same path, and no path is joined or converted for each).
+#include "platform/filestamp.h"
 
 #include <QByteArray>
 #include <QString>
 
 namespace fsys {
+
+// Whole file into memory. False for a missing or unreadable file, a folder,
+// and anything else that is no file (a FIFO, a device: Failure::Special),
+// which is never waited for. `read`, when given, is the stamp of the file
+// that was read.
+bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);
 
 class Folder {
 public:

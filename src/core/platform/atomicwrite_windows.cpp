@@ -1,6 +1,10 @@
 // The one way the program changes a file, on Windows: the platform's
 // replace, which keeps the file's attributes and security settings.
 #include "platform/osfile.h"
+#include "platform/atomicwrite.h"
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "platform/settling.h"
 
 #include <QRandomGenerator>
