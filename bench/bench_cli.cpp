@@ -61,8 +61,8 @@ VELMORA_BENCH(cli)(const BenchOptions& options, Figures& figures)
     generateAppFolder(options.workFolder, options.files);
     const settings::AppSettings settings = settings::loadAppSettings(options.workFolder).settings;
     QStringList paths;
-    for (const QString& name : fsys::listMatching(settings.characterPattern()))
-        paths.append(fsys::filePath(settings.chrPath, name));
+    for (const QString& name : platform::listMatching(settings.characterPattern()))
+        paths.append(platform::filePath(settings.chrPath, name));
     const QStringList folder{QStringLiteral("--carpeta"), options.workFolder};
     const QStringList search = QStringList{QStringLiteral("buscar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
                                            QStringLiteral(">99000")} + folder;

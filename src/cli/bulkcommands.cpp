@@ -100,7 +100,7 @@ int runOver(const Context& c, Over over, runs::RunDescription run)
 {
     const settings::AppSettings& s = c.settings;
     const bool trial = c.invocation.trial;
-    const QStringList names = fsys::listMatching(s.characterPattern());
+    const QStringList names = platform::listMatching(s.characterPattern());
     const bool everyFileGuarded = run.mode == Mode::Delete && !c.invocation.everyFile && !names.isEmpty();
     if (everyFileGuarded && !trial && deletionMatches(c, over, run, names) == names.size())
         return c.fail(clitexts::deletesEveryFile(run.command, int(names.size())));
@@ -108,8 +108,8 @@ int runOver(const Context& c, Over over, runs::RunDescription run)
     if (!trial) {
         // As the window writes: undo records in the program's folder, and
         // files saved moments ago left for later in the run.
-        fsys::setJournalFolder(s.folder);
-        fsys::setQuietPeriod(s.quietMs);
+        platform::setJournalFolder(s.folder);
+        platform::setQuietPeriod(s.quietMs);
         kept.emplace(s.folder, run.record(), s.keepRuns);
     }
     LineSink sink(c, run, over, int(names.size()));
@@ -120,7 +120,7 @@ int runOver(const Context& c, Over over, runs::RunDescription run)
     runs::RunResult result;
     c.out.stopWhenReaderGoes(bulk.stopFlag());
     {
-        const interrupt::StopOnInterrupt ctrlC(bulk.stopFlag());
+        const platform::interrupt::StopOnInterrupt ctrlC(bulk.stopFlag());
         result = bulk.exec();
     }
     const files::Action action = run.mode == Mode::Delete ? files::Action::Delete : files::Action::Write;
@@ -132,11 +132,11 @@ int runOver(const Context& c, Over over, runs::RunDescription run)
         summary += u' ' + (c.out.readerGone() ? clitexts::stoppedOutputClosed(progress.done, progress.total)
                                               : clitexts::stoppedAfter(progress.done, progress.total));
     if (result.folderGone)
-        summary += u' ' + clitexts::endedFolderGone(fsys::nativePath(s.chrPath));
+        summary += u' ' + clitexts::endedFolderGone(platform::nativePath(s.chrPath));
     else if (result.end == runs::RunFolder::End::Failed)
         summary += u' ' + clitexts::endedOn(result.failure);
     if (const QString folder = kept ? kept->folder() : QString(); !folder.isEmpty())
-        summary += u' ' + clitexts::keptIn(fsys::nativePath(folder));
+        summary += u' ' + clitexts::keptIn(platform::nativePath(folder));
     c.out.message(summary);
     if (everyFileGuarded && trial && progress.matches == progress.total)
         c.out.message(clitexts::deletesEveryFile(run.command, progress.total));
@@ -183,7 +183,7 @@ int runOnValues(const Context& c, Mode mode)
         if (run.newValue.contains(QLatin1Char('\n')) || run.newValue.contains(QLatin1Char('\r')))
             return c.fail(clitexts::valueWithLineBreak());
         bool fits = true;
-        cp1252::encode(run.newValue, &fits);
+        platform::cp1252::encode(run.newValue, &fits);
         if (!fits)
             return c.fail(clitexts::valueNotWindows1252());
     } else {

@@ -136,7 +136,7 @@ int main(int argc, char* argv[])
 {
     // A reader of the results that goes away (`| head -1`) stops a run as
     // Ctrl-C does, instead of ending the program in the middle of a file.
-    terminal::surviveClosedPipes();
+    platform::terminal::surviveClosedPipes();
     QCoreApplication app(argc, argv);
     return run(app.arguments().mid(1));
 }

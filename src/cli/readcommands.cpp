@@ -22,15 +22,15 @@ int Context::fail(const QString& message) const
 
 QString readFailure(const QString& name)
 {
-    const fsys::Failure why = fsys::lastFailure();
-    if (why == fsys::Failure::Missing)
+    const platform::Failure why = platform::lastFailure();
+    if (why == platform::Failure::Missing)
         return clitexts::fileMissing(name);
     return clitexts::fileUnreadable(name, files::failureReason(why, files::Action::Read));
 }
 
 int listFiles(const Context& c)
 {
-    for (const QString& name : fsys::listMatching(c.settings.characterPattern()))
+    for (const QString& name : platform::listMatching(c.settings.characterPattern()))
         c.out.record({{QStringLiteral("archivo"), name}});
     return Done;
 }
@@ -61,10 +61,10 @@ int readValue(const Context& c)
     if (!report::isPlainFileName(name))
         return c.fail(clitexts::notPlainName(name));
     QByteArray content;
-    if (!markedtext::readFile(fsys::filePath(c.settings.chrPath, name), content))
+    if (!profile::markedtext::readFile(platform::filePath(c.settings.chrPath, name), content))
         return c.fail(readFailure(name));
     // GetVar gives "" for a missing key as for an empty value: a script is told which.
-    if (!profile::findValue(content, cp1252::encode(section), cp1252::encode(key))) {
+    if (!profile::findValue(content, platform::cp1252::encode(section), platform::cp1252::encode(key))) {
         c.out.message(clitexts::keyMissing(name, section, key));
         return NothingMatched;
     }

@@ -105,7 +105,7 @@ int restoreRun(const Context& c)
     });
     c.out.message(clitexts::restoreSummary(count, in.trial));
     if (const QString kept = restore.keptIn(); !kept.isEmpty())
-        c.out.message(clitexts::replacedKeptIn(fsys::nativePath(kept), QFileInfo(fsys::nativePath(kept)).fileName()));
+        c.out.message(clitexts::replacedKeptIn(platform::nativePath(kept), QFileInfo(platform::nativePath(kept)).fileName()));
     return allBack ? Done : Failed;
 }
 

@@ -41,7 +41,7 @@ qsizetype filesOf(const runs::RecordText& record)
 
 int listBackups(const Context& c)
 {
-    const QString root = fsys::nativePath(settings::runsFolder(c.settings.folder));
+    const QString root = platform::nativePath(settings::runsFolder(c.settings.folder));
     const runs::RunList list = runs::listRuns(c.settings.folder);
     switch (list.folder) {
     case runs::RunList::Folder::Link:

@@ -163,7 +163,7 @@ int searchNames(const Context& c)
 {
     const QString& text = c.argument(0);
     int found = 0;
-    for (const QString& name : fsys::listMatching(c.settings.characterPattern())) {
+    for (const QString& name : platform::listMatching(c.settings.characterPattern())) {
         if (files::nameMatches(text, name)) {
             c.out.record({{QStringLiteral("archivo"), name}});
             ++found;

@@ -18,7 +18,7 @@ namespace {
 
 bool holdsSettings(const QString& folder)
 {
-    return fsys::stamp(fsys::filePath(folder, QStringLiteral("velmora.ini"))).exists;
+    return platform::stamp(platform::filePath(folder, QStringLiteral("velmora.ini"))).exists;
 }
 
 // Started as root, the account to act as is settled before velmora.ini is
@@ -32,7 +32,7 @@ bool accountTaken(const QString& folder, const Invocation& in, Output& out)
     }
     if (!acting.ignoredSetting.isEmpty())
         out.message(clitexts::accountSettingIgnored(acting.ignoredSetting,
-                                                    fsys::nativePath(fsys::filePath(folder, QStringLiteral("velmora.ini")))));
+                                                    platform::nativePath(platform::filePath(folder, QStringLiteral("velmora.ini")))));
     if (acting.outcome == settings::ActingAccount::Outcome::Switched)
         out.message(clitexts::actingAs(acting));
     return true;
@@ -67,15 +67,15 @@ std::optional<settings::AppSettings> chosenSettings(const Invocation& in, Output
     // Not where the operator stands: never silently.
     if (source == FolderSource::Program && !in.verbose)
         out.message(clitexts::settingsBesideProgram(QDir::currentPath(),
-                                                    fsys::nativePath(fsys::filePath(folder, QStringLiteral("velmora.ini")))));
+                                                    platform::nativePath(platform::filePath(folder, QStringLiteral("velmora.ini")))));
     return loadedSettings(folder, in.verbose ? std::optional(source) : std::nullopt, out);
 }
 
 std::optional<settings::AppSettings> loadedSettings(const QString& folder, std::optional<clitexts::FolderSource> said,
-                                          Output& out)
+                                                    Output& out)
 {
     settings::SettingsLoad load = settings::loadAppSettings(folder);
-    const QString path = fsys::nativePath(load.settings.settingsPath());
+    const QString path = platform::nativePath(load.settings.settingsPath());
     if (said)
         out.message(clitexts::usedSettings(path, *said));
     switch (load.failure) {
@@ -113,13 +113,13 @@ std::optional<settings::AppSettings> repairedAtStart(const settings::AppSettings
         return std::nullopt;
     if (const QStringList cutOff = runs::tidyAfterCutOff(repaired->folder); !cutOff.isEmpty())
         out.message(files::startUpNotice(files::StartUpNotice::RunsInterrupted, cutOff));
-    fsys::setQuietPeriod(repaired->quietMs);
+    platform::setQuietPeriod(repaired->quietMs);
     return repaired;
 }
 
 bool characterFolderExists(const settings::AppSettings& settings, Output& out)
 {
-    const QString folder = fsys::nativePath(settings.chrPath);
+    const QString folder = platform::nativePath(settings.chrPath);
     if (QFileInfo(folder).isDir())
         return true;
     out.message(clitexts::characterFolderMissing(QDir::cleanPath(folder)));

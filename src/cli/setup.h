@@ -17,7 +17,7 @@ std::optional<settings::AppSettings> chosenSettings(const Invocation& in, Output
 // The settings of `folder`; the file used is said when `said` tells where
 // it came from.
 std::optional<settings::AppSettings> loadedSettings(const QString& folder, std::optional<clitexts::FolderSource> said,
-                                          Output& out);
+                                                    Output& out);
 
 // The window's start-up repairs, before a command reads or writes the
 // character folder: cut-off writes undone, left temporary files removed,

@@ -69,7 +69,7 @@ public:
         const runs::RunResult result = run.exec();
         m_window.ResFiles->addItems(std::exchange(m_found, {}));
         m_window.lvwFiles->viewport()->update();   // rows of deleted files greyed
-        const QString folderGone = windowtexts::characterFolderGone(fsys::nativePath(m_window.sCHRPath));
+        const QString folderGone = windowtexts::characterFolderGone(platform::nativePath(m_window.sCHRPath));
         const bool stopped = result.end == runs::RunFolder::End::Stopped;
         return {result.progress.matches,
                 m_notDeleted,

@@ -23,6 +23,6 @@ void frmMain::lvwFiles_Reread()
     const CommandRun command(*this);
     if (!command.started())
         return;
-    lvwFiles->replaceNames(fsys::listMatching(characterPattern()));
+    lvwFiles->replaceNames(platform::listMatching(characterPattern()));
     lblStatus->setText(windowtexts::filesListedCount(lvwFiles->count()));
 }

@@ -7,7 +7,7 @@
 int frmMain::runsToKeep() const
 {
     QByteArray settings;
-    markedtext::readFile(settingsPath(), settings);
+    profile::markedtext::readFile(settingsPath(), settings);
     return settings::keptRuns(settings);
 }
 

@@ -14,7 +14,7 @@ void frmMain::applySettings(const settings::AppSettings& settings)
 {
     sDATPath = settings.datPath;
     sDATExt = settings.datExt;
-    fsys::setQuietPeriod(settings.quietMs);
+    platform::setQuietPeriod(settings.quietMs);
 }
 
 void frmMain::settingsSaved()

@@ -66,7 +66,7 @@ void frmOptions::resizeEvent(QResizeEvent* event)
 
 bool frmOptions::Form_Load()
 {
-    if (!fsys::readFile(m_settingsPath, m_loaded)) {
+    if (!platform::readFile(m_settingsPath, m_loaded)) {
         MsgBox(parentWidget(), windowtexts::settingsNotRead());
         return false;
     }

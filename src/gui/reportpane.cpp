@@ -80,7 +80,7 @@ bool ReportPane::show(const QString& name)
     std::optional<report::FileLines> lines = report::readFileLines(w.sCHRPath, name);
     if (!lines) {
         MsgBox(&w, failedOn(name, report::isPlainFileName(name)
-                                      ? files::failureReason(fsys::lastFailure(), files::Action::Read)
+                                      ? files::failureReason(platform::lastFailure(), files::Action::Read)
                                       : files::notInFolderReason()));
         return false;
     }
@@ -242,14 +242,14 @@ void ReportPane::btnGuardar_Click()
         notSaved(failedOn(save.name, files::notInFolderReason()));
         return;
     }
-    save.path = fsys::filePath(w.sCHRPath, save.name);
+    save.path = platform::filePath(w.sCHRPath, save.name);
     save.folder = w.sCHRPath;
     save.appFolder = w.appFolder();
     save.keep = w.runsToKeep();
     // A file the server saved moments ago may be in the middle of a save: the
     // write waits that out on a worker while the window goes on, says which
     // file it waits for and why, and Detener ends the wait.
-    if (fsys::withinQuietPeriod(fsys::stamp(save.path))) {
+    if (platform::withinQuietPeriod(platform::stamp(save.path))) {
         waitToSave(std::move(pending));
         return;
     }
@@ -269,7 +269,7 @@ void ReportPane::waitToSave(std::unique_ptr<PendingSave> waiting)
     m_waiting = std::move(waiting);
     m_waiting->tipBefore = w.lblStatus->toolTip();
     const Saving& s = m_waiting->save;
-    const double quietSeconds = double(fsys::quietPeriod()) / 1000;
+    const double quietSeconds = double(platform::quietPeriod()) / 1000;
     w.lblStatus->setText(windowtexts::waitingToSave(s.name));
     w.lblStatus->setToolTip(windowtexts::waitingToSaveWhy(s.name, quietSeconds));
     auto outcome = std::make_shared<Saving::Outcome>();

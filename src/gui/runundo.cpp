@@ -154,6 +154,6 @@ void RunUndo::undone()
     if (const QString shown = w.lblFileName->text(); u->back.contains(shown))
         w.Reporter(shown);
     w.lblStatus->setText(windowtexts::undoFinished(int(u->back.size())));
-    const QString keptIn = u->keptIn.isEmpty() ? QString() : QFileInfo(fsys::nativePath(u->keptIn)).fileName();
+    const QString keptIn = u->keptIn.isEmpty() ? QString() : QFileInfo(platform::nativePath(u->keptIn)).fileName();
     MsgBox(&w, windowtexts::undoOutcome(u->run, int(u->back.size()), u->left, keptIn));
 }

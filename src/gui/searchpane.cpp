@@ -34,7 +34,7 @@ namespace {
 runs::RowFile rowFile(const frmMain& w, int row)
 {
     QString name = w.lvwFiles->name(row - 1);
-    QString path = fsys::filePath(w.sCHRPath, name);
+    QString path = platform::filePath(w.sCHRPath, name);
     return runs::RowFile(row, std::move(name), std::move(path));
 }
 
@@ -354,7 +354,7 @@ struct RunOutcome {
 
 QString folderGoneText(const frmMain& w)
 {
-    return windowtexts::characterFolderGone(fsys::nativePath(w.sCHRPath));
+    return windowtexts::characterFolderGone(platform::nativePath(w.sCHRPath));
 }
 
 // The listing reads and tests its files ahead on worker threads, all held

@@ -44,18 +44,18 @@ bool frmMain::Form_Load()
     // `why`: what is wrong with the settings file, which the message names.
     const auto fail = [this](const QString& why = QString()) {
         MsgBox(this, why.isEmpty() ? windowtexts::startUpError()
-                                   : windowtexts::settingsProblem(fsys::nativePath(settingsPath()), why));
+                                   : windowtexts::settingsProblem(platform::nativePath(settingsPath()), why));
         return false;
     };
-    if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
+    if (!QDir::setCurrent(platform::nativePath(m_appFolder)))
         return fail();
     // One read serves the four paths and the list blocks. The file is named
     // relative to the current folder, now the program's folder, as the
     // settings name it; a file that cannot be read gives empty paths, and
     // start-up fails only after the character files are listed.
     QByteArray text;
-    bool readable = markedtext::readFile(kSettingsName, text);
-    const fsys::Failure unreadable = readable ? fsys::Failure::None : fsys::lastFailure();
+    bool readable = profile::markedtext::readFile(kSettingsName, text);
+    const platform::Failure unreadable = readable ? platform::Failure::None : platform::lastFailure();
     // Joined to the program folder, no CHRPath would name the folder above.
     if (readable && profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath")).trimmed().isEmpty())
         return fail(profile::firstSection(text, kInitSection.toLatin1()).isEmpty() ? windowtexts::settingsWithoutInit()
@@ -63,7 +63,7 @@ bool frmMain::Form_Load()
     sCHRPath = m_appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     // Files the last run was writing into when it was cut off go back to
     // their old bytes before anything reads them: the settings file too.
-    if (recoverInterruptedWrites() && markedtext::readFile(kSettingsName, text)) {
+    if (recoverInterruptedWrites() && profile::markedtext::readFile(kSettingsName, text)) {
         readable = true;
         sCHRPath = m_appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     }
@@ -77,7 +77,7 @@ bool frmMain::Form_Load()
     applySettings(m_startSettings);
 
     if (!readable)
-        return fail(unreadable == fsys::Failure::Missing ? windowtexts::settingsMissing()
+        return fail(unreadable == platform::Failure::Missing ? windowtexts::settingsMissing()
                                                           : files::failureReason(unreadable, files::Action::Read));
     if (profile::firstSection(text, kInitSection.toLatin1()).isEmpty())
         return fail(windowtexts::settingsWithoutInit());
@@ -87,7 +87,7 @@ bool frmMain::Form_Load()
     {
         const QSignalBlocker block(Section);
         for (const QByteArray& name : sections.items)
-            Section->addItem(cp1252::decode(name));
+            Section->addItem(platform::cp1252::decode(name));
         Section->setCurrentIndex(0);
     }
     Section_Click();
@@ -107,7 +107,7 @@ bool frmMain::Form_Load()
 bool frmMain::recoverInterruptedWrites()
 {
     const runs::WriteRepairs repairs = runs::recoverWrites(m_appFolder, sCHRPath, settingsPath());
-    const fsys::Recovery& recovery = repairs.recovery;
+    const platform::Recovery& recovery = repairs.recovery;
     if (!recovery.restored.isEmpty())
         MsgBox(this, files::startUpNotice(files::StartUpNotice::WritesRestored, recovery.restored));
     if (!recovery.leftAside.isEmpty())
@@ -119,14 +119,14 @@ bool frmMain::recoverInterruptedWrites()
 
 void frmMain::listCharacterFiles()
 {
-    lvwFiles->setNames(fsys::listMatching(characterPattern()));
+    lvwFiles->setNames(platform::listMatching(characterPattern()));
 }
 
 // An empty list alone does not say that the folder is not there: the
 // operator is told which folder was looked for, as set and in full.
 void frmMain::tellMissingCharacterFolder(const QString& setting)
 {
-    const QFileInfo folder(QFileInfo(fsys::nativePath(characterPattern())).absolutePath());
+    const QFileInfo folder(QFileInfo(platform::nativePath(characterPattern())).absolutePath());
     if (!folder.isDir())
         MsgBox(this, windowtexts::characterFolderMissing(setting, QDir::toNativeSeparators(folder.filePath())));
 }
@@ -141,10 +141,10 @@ void frmMain::Section_Change()
     Key->clear();
     QByteArray text;
     settings::ListBlock keys;
-    if (markedtext::readFile(kSettingsName, text))
-        keys = settings::readKeyList(text, cp1252::encode(Section->currentText()));
+    if (profile::markedtext::readFile(kSettingsName, text))
+        keys = settings::readKeyList(text, platform::cp1252::encode(Section->currentText()));
     for (const QByteArray& name : keys.items)
-        Key->addItem(cp1252::decode(name));
+        Key->addItem(platform::cp1252::decode(name));
     if (!keys.ok) {
         MsgBox(this, windowtexts::processingError());
         return;

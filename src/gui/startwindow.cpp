@@ -36,14 +36,14 @@ std::unique_ptr<frmMain> startWindow(const QStringList& arguments, const QString
     QStringList whole;
     if (!acting.ignoredSetting.isEmpty()) {
         notices.append(windowtexts::accountSettingIgnored(
-            acting.ignoredSetting, fsys::nativePath(fsys::filePath(start.folder, QStringLiteral("velmora.ini")))));
+            acting.ignoredSetting, platform::nativePath(platform::filePath(start.folder, QStringLiteral("velmora.ini")))));
         whole.append(notices.back());
     }
     if (acting.outcome == settings::ActingAccount::Outcome::Switched) {
         notices.append(windowtexts::actingAs(acting));
         whole.append(windowtexts::actingAsBecause(acting));
     }
-    claimInstance(start.folder);
+    platform::claimInstance(start.folder);
     auto window = std::make_unique<frmMain>(start.folder);
     window->setStartNotice(notices.join(QLatin1Char(' ')), whole.join(QLatin1Char('\n')));
     if (!window->Form_Load()) {

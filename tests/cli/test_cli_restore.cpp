@@ -72,7 +72,7 @@ struct Owners {
 Owners ownersOf(const QString& path)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(fsys::nativePath(path)).constData(), &st) != 0)
+    if (::lstat(QFile::encodeName(platform::nativePath(path)).constData(), &st) != 0)
         return {};
     return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777),
             qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
@@ -80,7 +80,7 @@ Owners ownersOf(const QString& path)
 
 void giveOwners(const QString& path, uid_t uid, gid_t gid, mode_t mode)
 {
-    const QByteArray os = QFile::encodeName(fsys::nativePath(path));
+    const QByteArray os = QFile::encodeName(platform::nativePath(path));
     if (::chown(os.constData(), uid, gid) != 0 || ::chmod(os.constData(), mode) != 0)
         qFatal("cannot give owners to %s", os.constData());
 }
@@ -89,11 +89,11 @@ void giveOwners(const QString& path, uid_t uid, gid_t gid, mode_t mode)
 QString changeRun(const Fixture& f, const QString& name, const QByteArray& gold)
 {
     runs::RunFolder run(f.path(), {QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
-                             QStringLiteral(">0"), QString::fromLatin1(gold)},
-                  20);
+                                   QStringLiteral(">0"), QString::fromLatin1(gold)},
+                        20);
     const QString path = charPath(f, name);
     const std::optional<QString> keepIn = run.keepingFolder();
-    const fsys::FileStamp tested = fsys::stamp(path);
+    const platform::FileStamp tested = platform::stamp(path);
     QByteArray written;
     profile::WriteFailure why = profile::WriteFailure::None;
     if (!keepIn
@@ -103,18 +103,18 @@ QString changeRun(const Fixture& f, const QString& name, const QByteArray& gold)
         || !run.changed(name, tested, written))
         qFatal("change run failed");
     run.end(runs::RunFolder::End::Finished);
-    return QFileInfo(fsys::nativePath(run.folder())).fileName();
+    return QFileInfo(platform::nativePath(run.folder())).fileName();
 }
 
 QString deletionRun(const Fixture& f, const QString& name)
 {
     runs::RunFolder run(f.path(), {QStringLiteral("Eliminar Sel")}, 20);
     const QString path = charPath(f, name);
-    const fsys::FileStamp tested = fsys::stamp(path);
+    const platform::FileStamp tested = platform::stamp(path);
     if (run.remove(path, name, &tested) != runs::RunFolder::Removal::Removed)
         qFatal("deletion run failed");
     run.end(runs::RunFolder::End::Finished);
-    return QFileInfo(fsys::nativePath(run.folder())).fileName();
+    return QFileInfo(platform::nativePath(run.folder())).fileName();
 }
 
 // The run folders of respaldo/, oldest first by name.
@@ -141,7 +141,7 @@ QByteArray handRecord(const QByteArray& lines)
 
 QByteArray handLine(const Fixture& f, const QString& kept, const QByteArray& name, const QByteArray& action)
 {
-    const fsys::FileStamp st = fsys::stamp(f.file(kept));
+    const platform::FileStamp st = platform::stamp(f.file(kept));
     return name + '\t' + action + '\t' + QByteArray::number(st.size) + '\t' + runs::RunFolder::timeOf(st).toUtf8() + "\r\n";
 }
 

@@ -5,7 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace fsys {
+namespace platform {
 
 // Writes through a temporary file in the same folder and a rename over the
 // target, so the target is either the old or the new content, never torn;
@@ -34,4 +34,4 @@ class Settling;
 bool writeFileAtomic(const QString& path, const QByteArray& content, const FileStamp* expected = nullptr,
                      const QString& keepIn = QString(), Settling* settling = nullptr);
 
-}  // namespace fsys
+}  // namespace platform

@@ -23,7 +23,7 @@
 
 #include <utility>
 
-namespace fsys {
+namespace platform {
 
 using detail::Descriptor;
 using detail::fail;
@@ -400,4 +400,4 @@ std::vector<Failure> Settling::settle()
     return outcome;
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -7,7 +7,7 @@
 #include "platform/filestamp.h"
 #include "platform/keptfolder.h"
 
-namespace fsys {
+namespace platform {
 
 // Fails for a missing file, a folder, and a read-only file: one the user
 // cannot write or one without any write permission (unlinking alone would
@@ -36,4 +36,4 @@ struct Removed {
 // never followed: refused (Failure::Outside).
 Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* expected);
 
-}  // namespace fsys
+}  // namespace platform

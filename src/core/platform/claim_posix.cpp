@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fsys {
+namespace platform {
 
 using detail::Descriptor;
 using detail::failureOf;
@@ -208,4 +208,4 @@ bool deleteFile(const QString& path, const FileStamp* expected)
     return removeFile(path, nullptr, expected).result == Removed::Result::Removed;
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -12,7 +12,7 @@
 
 #include <windows.h>
 
-namespace fsys {
+namespace platform {
 
 using detail::failureOf;
 using detail::setFailure;
@@ -113,4 +113,4 @@ bool deleteFile(const QString& path, const FileStamp* expected)
     return removeFile(path, nullptr, expected).result == Removed::Result::Removed;
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -19,12 +19,12 @@ std::function<void(const QString&)> beforeReplace;   // set by tests between run
 std::function<void(const QString&)> afterExchange;   // likewise
 std::function<void(const QString&)> beforeEmpty;     // likewise
 std::function<void(const QString&)> beforeLock;      // likewise
-std::function<void(const fsys::FileStamp&)> beforeFolderFlush;   // likewise
+std::function<void(const platform::FileStamp&)> beforeFolderFlush;   // likewise
 std::atomic<bool> noExchange{false};
 std::atomic<int> flushFailures{0};
 }  // namespace
 
-namespace fsys::faults {
+namespace platform::faults {
 
 void setReadFailure(std::function<bool(const QString& path)> failsFor)
 {
@@ -93,9 +93,9 @@ void clear()
     setOwnerChangeRefused(false);
 }
 
-}  // namespace fsys::faults
+}  // namespace platform::faults
 
-namespace fsys::detail {
+namespace platform::detail {
 
 bool readFaultsSet()
 {
@@ -177,4 +177,4 @@ bool ownerChangeRefused()
     return ownerRefused;
 }
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

@@ -8,7 +8,7 @@
 
 #include <functional>
 
-namespace fsys::faults {
+namespace platform::faults {
 
 // A read of a path for which this says true fails as an unreadable file's does.
 void setReadFailure(std::function<bool(const QString& path)> failsFor);
@@ -53,4 +53,4 @@ void setFlushFailures(int count);
 // Restores every fault to none, for the tests that set them.
 void clear();
 
-}  // namespace fsys::faults
+}  // namespace platform::faults

@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 bool sameFile(const FileStamp& a, const FileStamp& b)
 {
@@ -64,4 +64,4 @@ FileStamp detail::stampAt(int folder, const QByteArray& name)
 
 #endif
 
-}  // namespace fsys
+}  // namespace platform

@@ -2,7 +2,7 @@
 // What one look at a path tells of a file, and when two looks saw one file.
 #include <QString>
 
-namespace fsys {
+namespace platform {
 
 // What one look at a path tells, without opening it: cheap enough to make
 // before every use of a cached file. Device and file identify the file
@@ -24,4 +24,4 @@ FileStamp stamp(const QString& path);
 // identity where both tell it. A change of permissions alone is no change.
 bool sameFile(const FileStamp& a, const FileStamp& b);
 
-}  // namespace fsys
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include <unistd.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 namespace {
 
@@ -105,4 +105,4 @@ bool FolderChanges::mayHaveChanged(const QString&, quint64)
 
 #endif
 
-}  // namespace fsys
+}  // namespace platform

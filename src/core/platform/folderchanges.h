@@ -9,7 +9,7 @@
 
 #include <atomic>
 
-namespace fsys {
+namespace platform {
 
 class FolderChanges {
 public:
@@ -43,4 +43,4 @@ private:
     quint64 m_allChangedAt = 0;            // a catch-up that lost notices, or the end of them
 };
 
-}  // namespace fsys
+}  // namespace platform

@@ -11,7 +11,7 @@
 #include <windows.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 namespace {
 thread_local Failure lastFailureOfThread = Failure::None;
@@ -104,4 +104,4 @@ bool fileExists(const QString& path)
     return s.exists && !s.isDir;
 }
 
-}  // namespace fsys
+}  // namespace platform

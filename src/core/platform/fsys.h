@@ -6,7 +6,7 @@
 // (claim.h), which also keeps the file a bulk run deletes.
 #include <QString>
 
-namespace fsys {
+namespace platform {
 
 // "\" becomes the native separator; doubled separators are harmless.
 QString nativePath(const QString& path);
@@ -37,4 +37,4 @@ QString filePath(const QString& folder, const QString& name);
 // A file, not a folder, is there.
 bool fileExists(const QString& path);
 
-}  // namespace fsys
+}  // namespace platform

@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 namespace {
 
@@ -85,4 +85,4 @@ bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp
     return stillThere || unkeep(fail(Failure::Changed));
 }
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

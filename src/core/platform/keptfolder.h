@@ -10,7 +10,7 @@
 
 #include <QList>
 
-namespace fsys {
+namespace platform {
 
 // The folder that holds run folders, made 0755 whatever the umask; one
 // there already must be a folder, never a link to one (Failure::NotAFile).
@@ -147,4 +147,4 @@ private:
 
 };
 
-}  // namespace fsys
+}  // namespace platform

@@ -14,7 +14,7 @@
 
 #include <utility>
 
-namespace fsys {
+namespace platform {
 
 using detail::fail;
 using detail::failureOf;
@@ -396,4 +396,4 @@ QString shownName(const QByteArray& name)
     return detail::fromOsName(name);
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -12,7 +12,7 @@
 
 #include <utility>
 
-namespace fsys {
+namespace platform {
 
 bool makeFolder(const QString& path)
 {
@@ -315,4 +315,4 @@ bool KeptFolder::stillAtItsPath()
     return succeed();
 }
 
-}  // namespace fsys
+}  // namespace platform

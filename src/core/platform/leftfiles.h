@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace fsys {
+namespace platform {
 
 // What start-up did with the files that cut-off writes and deletions left
 // beside the files of a folder, by what their names prove they hold
@@ -15,4 +15,4 @@ struct LeftFiles {
 };
 LeftFiles tidyLeftFiles(const QString& folder);
 
-}  // namespace fsys
+}  // namespace platform

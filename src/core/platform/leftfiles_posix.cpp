@@ -11,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fsys {
+namespace platform {
 
 using detail::Descriptor;
 using detail::PutBack;
@@ -103,4 +103,4 @@ LeftFiles tidyLeftFiles(const QString& folderPath)
     return left;
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -15,7 +15,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 #ifdef _WIN32
 
@@ -196,4 +196,4 @@ QStringList listMatching(const QString& pattern)
     return names;
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -6,7 +6,7 @@
 #include <functional>
 #include <vector>
 
-namespace fsys {
+namespace platform {
 
 // Lists the files matching a pattern "folder\mask" where the mask may hold
 // "*" and "?". Names compare without regard to case; a mask ending in "."
@@ -24,4 +24,4 @@ std::vector<qsizetype> nameOrder(const QStringList& names);
 // The wildcard rule used by listMatching, on its own for tests.
 bool maskMatches(const QString& mask, const QString& name);
 
-}  // namespace fsys
+}  // namespace platform

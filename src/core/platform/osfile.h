@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace fsys::detail {
+namespace platform::detail {
 
 #ifdef _WIN32
 std::wstring osPath(const QString& path);
@@ -150,4 +150,4 @@ void beforeLockingNew(const QString& name);
 void beforeEmptying(const QString& folder);
 bool exchangeMissing();
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

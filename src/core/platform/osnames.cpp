@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 #ifdef _WIN32
 
@@ -79,4 +79,4 @@ QString detail::fromOsName(const QByteArray& name)
 
 #endif
 
-}  // namespace fsys
+}  // namespace platform

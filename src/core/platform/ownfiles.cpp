@@ -17,7 +17,7 @@
 
 #include <utility>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 #ifndef _WIN32
 
@@ -184,4 +184,4 @@ bool keepCopy(int source, int folder, const QByteArray& name, struct stat* made)
 
 #endif
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

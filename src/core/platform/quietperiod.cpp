@@ -7,7 +7,7 @@
 
 #include <atomic>
 
-namespace fsys {
+namespace platform {
 
 namespace {
 
@@ -36,4 +36,4 @@ bool withinQuietPeriod(const FileStamp& stamp)
     return sinceMs > -quiet && sinceMs < quiet;
 }
 
-}  // namespace fsys
+}  // namespace platform

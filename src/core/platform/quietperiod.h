@@ -4,7 +4,7 @@
 
 #include <QtGlobal>
 
-namespace fsys {
+namespace platform {
 
 // How long after its last change a file is taken to be possibly in the
 // middle of a save; 0 (the default) for no wait.
@@ -13,4 +13,4 @@ qint64 quietPeriod();
 // The file was changed within the quiet period: a save may be going on.
 bool withinQuietPeriod(const FileStamp& stamp);
 
-}  // namespace fsys
+}  // namespace platform

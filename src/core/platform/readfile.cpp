@@ -16,7 +16,7 @@
 #include <unistd.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 QString Folder::path(const QString& name) const
 {
@@ -97,12 +97,12 @@ bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, boo
     // Without change notices every row is looked at anyway.
     if (linked)
         *linked = false;
-    return fsys::readFile(path(name), out, read);
+    return platform::readFile(path(name), out, read);
 }
 
 FileStamp Folder::stamp(const QString& name) const
 {
-    return fsys::stamp(path(name));
+    return platform::stamp(path(name));
 }
 
 #else
@@ -218,11 +218,11 @@ bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, boo
 FileStamp Folder::stamp(const QString& name) const
 {
     if (m_fd < 0 || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return fsys::stamp(path(name));
+        return platform::stamp(path(name));
     struct stat st;
     return ::fstatat(m_fd, nameIn(m_fd, name).constData(), &st, 0) == 0 ? detail::stampOf(st) : FileStamp{};
 }
 
 #endif
 
-}  // namespace fsys
+}  // namespace platform

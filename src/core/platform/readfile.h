@@ -7,7 +7,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace fsys {
+namespace platform {
 
 // Whole file into memory. False for a missing or unreadable file, a folder,
 // and anything else that is no file (a FIFO, a device: Failure::Special),
@@ -22,7 +22,7 @@ public:
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
-    // As fsys::readFile and fsys::stamp of the file `name` in the folder,
+    // As platform::readFile and platform::stamp of the file `name` in the folder,
     // from any thread. `name` as listMatching gives it. `linked`, when
     // given, tells whether the name was a link once it was opened: the
     // folder's change notices miss a save to the file it leads to.
@@ -37,4 +37,4 @@ private:
     int m_fd = -1;   // open on the folder where the system reads relative to one
 };
 
-}  // namespace fsys
+}  // namespace platform

@@ -19,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 using detail::fail;
 using detail::failureOf;
@@ -290,4 +290,4 @@ Recovery recoverInterruptedWrites(const QString& journal, const QStringList& fol
 
 #endif
 
-}  // namespace fsys
+}  // namespace platform

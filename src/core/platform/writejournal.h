@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace fsys {
+namespace platform {
 
 // The folder for the copies writeFileAtomic makes of a file it writes in
 // place; until it is set, a file's own folder.
@@ -24,4 +24,4 @@ struct Recovery {
 // leaves; a copy a running write holds is left to it.
 Recovery recoverInterruptedWrites(const QString& journalFolder, const QStringList& folders, const QStringList& files);
 
-}  // namespace fsys
+}  // namespace platform

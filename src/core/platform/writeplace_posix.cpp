@@ -5,7 +5,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 bool locate(const QString& path, Place& place)
 {
@@ -28,4 +28,4 @@ bool locate(const QString& path, Place& place)
     return true;
 }
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

@@ -45,13 +45,13 @@ std::vector<QString> DescriptionCache::values(const QString& file, const std::ve
     std::vector<QByteArray> names;
     names.reserve(missing.size());
     for (size_t i : missing)
-        names.push_back(cp1252::encode(queries[i].section));
+        names.push_back(platform::cp1252::encode(queries[i].section));
     const std::vector<QByteArray> sections = entry.index->sections(names);
     if (entry.values.size() + qsizetype(missing.size()) > kMaxRemembered)
         entry.values.clear();
     for (size_t m = 0; m < missing.size(); ++m) {
         const DescriptionQuery& q = queries[missing[m]];
-        found[missing[m]] = profile::GetVarInSection(sections[m], names[m], cp1252::encode(q.key));
+        found[missing[m]] = profile::GetVarInSection(sections[m], names[m], platform::cp1252::encode(q.key));
         entry.values.insert(std::make_pair(q.section, q.key), found[missing[m]]);
     }
     return found;
@@ -60,7 +60,7 @@ std::vector<QString> DescriptionCache::values(const QString& file, const std::ve
 void DescriptionCache::refresh(const QString& path, Entry& entry) const
 {
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000 * 1000;
-    const fsys::FileStamp stamp = fsys::stamp(path);
+    const platform::FileStamp stamp = platform::stamp(path);
     if (!stamp.exists || stamp.isDir) {
         entry.index.reset();
         entry.values.clear();
@@ -71,7 +71,7 @@ void DescriptionCache::refresh(const QString& path, Entry& entry) const
         return;
 
     QByteArray content;
-    if (!markedtext::readFile(path, content)) {
+    if (!profile::markedtext::readFile(path, content)) {
         entry.index.reset();
         entry.values.clear();
         return;

@@ -20,9 +20,9 @@ using Mode = RunDescription::Mode;
 // A file saved since its test is looked at this many times at most.
 constexpr int kLooks = 3;
 
-bool gone(fsys::Failure why)
+bool gone(platform::Failure why)
 {
-    return why == fsys::Failure::Missing || why == fsys::Failure::NotAFile || why == fsys::Failure::Special;
+    return why == platform::Failure::Missing || why == platform::Failure::NotAFile || why == platform::Failure::Special;
 }
 
 RowFate failed(QString reason)
@@ -36,7 +36,7 @@ RowFate change(const RowAction& action, RowFile& file)
     if (!keepIn)
         return failed(files::notKeptReason());
     for (int look = 0; look < kLooks; ++look) {
-        const fsys::FileStamp testedStamp = file.stamp();
+        const platform::FileStamp testedStamp = file.stamp();
         profile::WriteFailure why = profile::WriteFailure::None;
         QByteArray written;
         const int waiting = action.settling ? action.settling->size() : 0;
@@ -70,12 +70,12 @@ RowFate change(const RowAction& action, RowFile& file)
 RowFate remove(const RowAction& action, RowFile& file)
 {
     for (int look = 0; look < kLooks; ++look) {
-        const fsys::FileStamp testedStamp = file.stamp();
-        if (fsys::withinQuietPeriod(testedStamp))
+        const platform::FileStamp testedStamp = file.stamp();
+        if (platform::withinQuietPeriod(testedStamp))
             return {Fate::Busy, {}};
         const RunFolder::Removal removal = action.kept
             ? action.kept->remove(file.path(), file.name(), &testedStamp)
-            : RunFolder::removalOf(fsys::removeFile(file.path(), nullptr, &testedStamp).result);
+            : RunFolder::removalOf(platform::removeFile(file.path(), nullptr, &testedStamp).result);
         switch (removal) {
         case RunFolder::Removal::Removed:
             return {Fate::Done, {}};
@@ -86,7 +86,7 @@ RowFate remove(const RowAction& action, RowFile& file)
         case RunFolder::Removal::NotNoted:
             return failed(files::notNotedReason());
         case RunFolder::Removal::Refused: {
-            const fsys::Failure why = fsys::lastFailure();
+            const platform::Failure why = platform::lastFailure();
             if (gone(why))
                 return {};   // gone meanwhile: as a file missing at its row
             return failed(files::failureReason(why, files::Action::Delete));
@@ -121,7 +121,7 @@ QString unwritable(const RunDescription& run, const QByteArray& content)
 {
     if (run.mode == Mode::Delete || !run.writesAnotherKey())
         return {};
-    const QByteArray section = cp1252::encode(run.writeSection);
+    const QByteArray section = platform::cp1252::encode(run.writeSection);
     return profile::firstSection(content, section).isEmpty() ? files::noSectionReason(run.writeSection) : QString();
 }
 
@@ -146,7 +146,7 @@ NameDeletion deleteNamed(RunFolder& kept, const QString& path, const QString& na
         return NameDeletion::NotNoted;
     case RunFolder::Removal::Refused:
     case RunFolder::Removal::Changed:   // written or replaced meanwhile: left for the operator to look at
-        return gone(fsys::lastFailure()) ? NameDeletion::Gone : NameDeletion::Refused;
+        return gone(platform::lastFailure()) ? NameDeletion::Gone : NameDeletion::Refused;
     case RunFolder::Removal::NotKept:
         break;
     }

@@ -26,7 +26,7 @@ struct RowFate {
     Fate fate = Fate::NoMatch;
     QString reason;            // why, for Failed and Unreadable
     bool alreadySet = false;   // a change found the new value there: nothing written
-    fsys::FileStamp tested{};  // for Settling: the stamp of the bytes kept,
+    platform::FileStamp tested{};  // for Settling: the stamp of the bytes kept,
     QByteArray written{};      // and what replaced them
 };
 
@@ -37,7 +37,7 @@ struct RowAction {
     const RunDescription& run;
     const search::FileTest& test;
     RunFolder* kept;
-    fsys::Settling* settling = nullptr;
+    platform::Settling* settling = nullptr;
 };
 
 // Why a match cannot take the run's write: a change that writes another key
@@ -62,7 +62,7 @@ RowFate actOn(const RowAction& action, RowFile& file);
 enum class NameDeletion {
     Deleted,
     Gone,      // no file there (deleted meanwhile, or a folder): nothing to delete
-    Refused,   // still there (read-only, in use, no permission, saved meanwhile): fsys::lastFailure() tells
+    Refused,   // still there (read-only, in use, no permission, saved meanwhile): platform::lastFailure() tells
     Busy,      // saved moments ago, or held by a program saving it: come back to it
     NotKept,   // no copy could be made: the run must stop (files::notKeptReason says why)
     NotNoted,  // deleted and kept, but its line could not be written: the run must stop

@@ -27,11 +27,11 @@ const QByteArray* RowFile::content()
     if (!m_loaded) {
         m_loaded = true;
         QByteArray bytes;
-        if (fsys::readFile(m_path, bytes, &m_stamp)) {
-            m_content.emplace(markedtext::forReading(std::move(bytes)));
+        if (platform::readFile(m_path, bytes, &m_stamp)) {
+            m_content.emplace(profile::markedtext::forReading(std::move(bytes)));
         } else {
-            m_readFailure = fsys::lastFailure();
-            m_unreadable = fsys::fileExists(m_path);
+            m_readFailure = platform::lastFailure();
+            m_unreadable = platform::fileExists(m_path);
         }
     }
     return m_content ? &*m_content : nullptr;

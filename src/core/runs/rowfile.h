@@ -31,7 +31,7 @@ public:
     const QByteArray* content();
     bool unreadable() const { return m_unreadable; }
     // The file whose content() was tested.
-    const fsys::FileStamp& stamp() const { return m_stamp; }
+    const platform::FileStamp& stamp() const { return m_stamp; }
     // A few words on why, for an unreadable file.
     QString whyUnreadable() const;
     // How many matches `test` finds in content(): the count the worker made
@@ -48,8 +48,8 @@ private:
     QString m_path;
     bool m_loaded = false;
     bool m_unreadable = false;
-    fsys::Failure m_readFailure = fsys::Failure::None;
-    fsys::FileStamp m_stamp;
+    platform::Failure m_readFailure = platform::Failure::None;
+    platform::FileStamp m_stamp;
     std::optional<QByteArray> m_content;
     const search::FileTest* m_testedWith = nullptr;   // the test m_matches is of; none once forgotten
     int m_matches = 0;

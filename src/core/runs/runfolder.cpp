@@ -29,14 +29,14 @@ bool older(const QString& a, const QString& b)
 // The folders whose run.txt is whole: only they count as runs.
 QStringList runFolders(const QString& root)
 {
-    QStringList runs = fsys::foldersHolding(root, QString::fromLatin1(kRecordFile));
+    QStringList runs = platform::foldersHolding(root, QString::fromLatin1(kRecordFile));
     runs.removeIf([](const QString& name) { return !RunFolder::runOrder(name); });
     std::sort(runs.begin(), runs.end(), older);
     return runs;
 }
 
 // A file's line: what was done to the file kept with `stamp`.
-FileLine keptLine(const QByteArray& name, FileAction action, const fsys::FileStamp& stamp)
+FileLine keptLine(const QByteArray& name, FileAction action, const platform::FileStamp& stamp)
 {
     FileLine line;
     line.name = name;
@@ -47,7 +47,7 @@ FileLine keptLine(const QByteArray& name, FileAction action, const fsys::FileSta
 }
 
 // The names of the files the record has a line for, as the folder holds them.
-QSet<QByteArray> listedIn(const RecordText& record, const fsys::KeptFolder& folder)
+QSet<QByteArray> listedIn(const RecordText& record, const platform::KeptFolder& folder)
 {
     QSet<QByteArray> names;
     for (const FileLine& file : record.files)
@@ -57,12 +57,12 @@ QSet<QByteArray> listedIn(const RecordText& record, const fsys::KeptFolder& fold
 
 // A line for each file the folder keeps without one: its copy was made, and
 // the run stopped before it said so.
-QByteArray unlistedLines(const fsys::KeptFolder& folder, const QSet<QByteArray>& listed)
+QByteArray unlistedLines(const platform::KeptFolder& folder, const QSet<QByteArray>& listed)
 {
-    QList<fsys::KeptFolder::Entry> files = folder.files();
+    QList<platform::KeptFolder::Entry> files = folder.files();
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     QByteArray lines;
-    for (const fsys::KeptFolder::Entry& file : files)
+    for (const platform::KeptFolder::Entry& file : files)
         if (file.name != kRecordFile && !listed.contains(file.name))
             lines += fileLine(keptLine(file.name, FileAction::Unnoted, file.stamp));
     return lines;
@@ -123,7 +123,7 @@ bool RunFolder::open()
     if (m_unusable || m_ended)
         return false;
     m_unusable = true;   // one try: a run whose folder failed keeps nothing
-    if (!fsys::makeFolder(m_root))
+    if (!platform::makeFolder(m_root))
         return false;
     if (m_singleEdits ? !openDay() : !make(m_started.toString(QStringLiteral("yyyyMMdd-hhmmss")), 1))
         return false;
@@ -136,15 +136,15 @@ bool RunFolder::open()
 // another run's, live or not.
 bool RunFolder::make(const QString& stem, int firstNumber)
 {
-    fsys::KeptFolder::Made made = fsys::KeptFolder::Made::Taken;
+    platform::KeptFolder::Made made = platform::KeptFolder::Made::Taken;
     int n = firstNumber;
-    for (; made == fsys::KeptFolder::Made::Taken && n <= kMostOfASecond; ++n)
+    for (; made == platform::KeptFolder::Made::Taken && n <= kMostOfASecond; ++n)
         made = m_kept.make(m_root, n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n));
-    if (made != fsys::KeptFolder::Made::Made)
+    if (made != platform::KeptFolder::Made::Made)
         return false;
     m_dayNumber = n - 1;
     const QByteArray head = headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue,
-                                             m_started, m_run.also, m_run.writtenSection, m_run.writtenKey});
+                                       m_started, m_run.also, m_run.writtenSection, m_run.writtenKey});
     // Locked before it counts as a run, so that no other run ever sees it unlocked.
     if (!m_kept.lock() || !m_kept.create(kRecordFile, head)) {
         m_kept.discard();
@@ -166,7 +166,7 @@ bool RunFolder::openDay()
     const QString day = dayStem();
     const auto named = [&](int n) { return n == 1 ? day : day + QLatin1Char('-') + QString::number(n); };
     int last = 0;
-    while (last < kMostOfASecond && fsys::stamp(fsys::filePath(m_root, named(last + 1))).exists)
+    while (last < kMostOfASecond && platform::stamp(platform::filePath(m_root, named(last + 1))).exists)
         ++last;
     return (last > 0 && takeUp(named(last))) || make(day, last + 1);
 }
@@ -178,7 +178,7 @@ bool RunFolder::takeUp(const QString& name)
 {
     if (!m_kept.open(m_root, name) || !m_kept.ownAndClosed())
         return false;
-    const fsys::KeptFolder::Held record = m_kept.look(kRecordFile);
+    const platform::KeptFolder::Held record = m_kept.look(kRecordFile);
     if (!record.regular || !record.own || !m_kept.lock())
         return false;
     // One cut off is left to the next start to mark.
@@ -207,7 +207,7 @@ bool RunFolder::startEdit()
     return m_editStarted;
 }
 
-QString RunFolder::timeOf(const fsys::FileStamp& stamp)
+QString RunFolder::timeOf(const platform::FileStamp& stamp)
 {
     return recordTime(QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC));
 }
@@ -217,7 +217,7 @@ QString RunFolder::digest(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-bool RunFolder::note(const QByteArray& name, FileAction what, const fsys::FileStamp& before, const QByteArray* written)
+bool RunFolder::note(const QByteArray& name, FileAction what, const platform::FileStamp& before, const QByteArray* written)
 {
     FileLine file = keptLine(name, what, before);
     if (written) {
@@ -252,7 +252,7 @@ void RunFolder::pruneOldRuns()
             others.append(counted);
     const QStringList going = others.mid(0, std::max<qsizetype>(0, others.size() + 1 - m_keep));
     for (const QString& run : runs) {
-        fsys::KeptFolder old;
+        platform::KeptFolder old;
         if (going.contains(countedAs(run)) && old.open(m_root, run))
             old.remove();
     }
@@ -278,7 +278,7 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
         if (!open() || !m_kept.intact())
             return std::nullopt;
         const QByteArray held = m_kept.heldName(name);
-        const fsys::KeptFolder::Held copy = m_kept.look(held);
+        const platform::KeptFolder::Held copy = m_kept.look(held);
         m_reused.remove(held);
         if (!copy.exists && !m_kept.holdsUnfinished(held))
             return startEdit() ? std::optional(m_kept.path()) : std::nullopt;
@@ -298,7 +298,7 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
 
 // The copy an earlier edit kept is whole, and the file holds what the
 // day's last edit of it wrote: nothing changed it since.
-bool RunFolder::reusable(const QByteArray& held, const fsys::KeptFolder::Held& copy, const QByteArray& current) const
+bool RunFolder::reusable(const QByteArray& held, const platform::KeptFolder::Held& copy, const QByteArray& current) const
 {
     const auto last = m_lastLines.constFind(held);
     return last != m_lastLines.cend() && last->action == FileAction::Changed && last->toldWritten
@@ -306,7 +306,7 @@ bool RunFolder::reusable(const QByteArray& held, const fsys::KeptFolder::Held& c
         && current.size() == last->writtenSize && digest(current) == last->writtenDigest;
 }
 
-bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, const QByteArray& written)
+bool RunFolder::changed(const QString& name, const platform::FileStamp& before, const QByteArray& written)
 {
     if (!m_kept.isOpen())
         return true;
@@ -314,13 +314,13 @@ bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, cons
     return note(held, FileAction::Changed, m_reused.value(held, before), &written);
 }
 
-RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
+RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const platform::FileStamp* tested)
 {
-    fsys::KeptFolder* keepIn = nullptr;
+    platform::KeptFolder* keepIn = nullptr;
     if (m_keep != 0) {
         // A file that is not there to delete needs no folder (once made,
         // the deletion itself refuses it).
-        if (!m_kept.isOpen() && !fsys::mayRemove(path))
+        if (!m_kept.isOpen() && !platform::mayRemove(path))
             return Removal::Refused;
         // Kept through the folder held, told by its path: one moved away
         // meanwhile would be a run told in one place and kept in another.
@@ -328,26 +328,26 @@ RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, c
             return Removal::NotKept;
         keepIn = &m_kept;
     }
-    const fsys::Removed removed = fsys::removeFile(path, keepIn, tested);
+    const platform::Removed removed = platform::removeFile(path, keepIn, tested);
     // Kept and deleted: without its line the run cannot go on.
-    if (removed.result == fsys::Removed::Result::Removed && keepIn
+    if (removed.result == platform::Removed::Result::Removed && keepIn
         && !note(m_kept.heldName(name), FileAction::Deleted, removed.kept))
         return Removal::NotNoted;
     return removalOf(removed.result);
 }
 
-RunFolder::Removal RunFolder::removalOf(fsys::Removed::Result result)
+RunFolder::Removal RunFolder::removalOf(platform::Removed::Result result)
 {
     switch (result) {
-    case fsys::Removed::Result::Removed:
+    case platform::Removed::Result::Removed:
         return Removal::Removed;
-    case fsys::Removed::Result::Changed:
+    case platform::Removed::Result::Changed:
         return Removal::Changed;
-    case fsys::Removed::Result::Busy:
+    case platform::Removed::Result::Busy:
         return Removal::Busy;
-    case fsys::Removed::Result::Refused:
+    case platform::Removed::Result::Refused:
         return Removal::Refused;
-    case fsys::Removed::Result::NotKept:
+    case platform::Removed::Result::NotKept:
         break;
     }
     return Removal::NotKept;
@@ -386,7 +386,7 @@ QStringList RunFolder::markInterrupted(const QString& appFolder)
     const QString root = settings::runsFolder(appFolder);
     const auto ended = [](const QByteArray& text) { return readRecord(text).hasResult; };
     for (const QString& name : runFolders(root)) {
-        fsys::KeptFolder folder;
+        platform::KeptFolder folder;
         QByteArray text;
         // Only a folder of this account that no other may add to: another's
         // run is never written to, nor emptied of its half-made copies.

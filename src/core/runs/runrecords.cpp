@@ -32,13 +32,13 @@ RunRecord runRecord(const QString& root, const QString& name)
     RunRecord run;
     run.name = name;
     const QString folder = root + QLatin1Char('\\') + name;
-    if (isLink(QFileInfo(fsys::nativePath(fsys::filePath(folder, recordName()))))) {
+    if (isLink(QFileInfo(platform::nativePath(platform::filePath(folder, recordName()))))) {
         run.record = RunRecord::Record::Link;
         return run;
     }
     QByteArray bytes;
     bool linked = false;
-    if (!fsys::Folder(folder).readFile(recordName(), bytes, nullptr, &linked)) {
+    if (!platform::Folder(folder).readFile(recordName(), bytes, nullptr, &linked)) {
         run.record = RunRecord::Record::Unreadable;
         return run;
     }
@@ -57,7 +57,7 @@ RunList listRuns(const QString& appFolder)
 {
     RunList list;
     const QString root = settings::runsFolder(appFolder);
-    const QFileInfo rootInfo(fsys::nativePath(root));
+    const QFileInfo rootInfo(platform::nativePath(root));
     if (isLink(rootInfo)) {
         list.folder = RunList::Folder::Link;
         return list;

@@ -152,7 +152,7 @@ std::optional<FurtherCondition> readAlso(const QByteArray& text, bool escapedRec
 
 }  // namespace
 
-QByteArray keptName(const RecordText& record, const FileLine& line, const fsys::KeptFolder& folder)
+QByteArray keptName(const RecordText& record, const FileLine& line, const platform::KeptFolder& folder)
 {
     return record.escaped ? line.name : folder.heldName(QString::fromUtf8(line.name));
 }

@@ -65,7 +65,7 @@ public:
         bool trial = false;          // looked at only: this is what would be done
         bool ownersKept = true;      // a file made again got its copy's owner and group
         bool timeKept = true;        // the file got its copy's time
-        fsys::Failure failure = fsys::Failure::None;
+        platform::Failure failure = platform::Failure::None;
     };
     struct Options {
         bool force = false;
@@ -94,7 +94,7 @@ private:
     QString m_chrPath;
     QString m_run;
     Options m_options;
-    fsys::KeptFolder m_folder;
+    platform::KeptFolder m_folder;
     RecordText m_record;
     QString m_keptIn;
 };

@@ -12,15 +12,15 @@ SingleEdit writeSingleValue(const QString& appFolder, int keep, const SingleValu
     RunFolder day(appFolder, RunFolder::SingleEdits{}, keep);
     profile::KeptReplace keeping;
     keeping.folderFor = [&](const QByteArray& bytes) { return day.keepingFolderFor(edit.name, bytes); };
-    done.written = profile::ReplaceVar(fsys::filePath(edit.chrPath, edit.name), edit.section, edit.key, edit.value,
+    done.written = profile::ReplaceVar(platform::filePath(edit.chrPath, edit.name), edit.section, edit.key, edit.value,
                                        &done.line, &done.why, &keeping);
     if (!done.written) {
         // Told before the folder's end lines make other calls.
-        done.failure = fsys::lastFailure();
+        done.failure = platform::lastFailure();
         done.reason = files::writeFailureReason(done.why, edit.value);
     } else if (keeping.wrote && !day.changed(edit.name, keeping.replaced, keeping.written)) {
         done.noted = false;
-        done.failure = fsys::lastFailure();
+        done.failure = platform::lastFailure();
         done.reason = files::notNotedReason();
     }
     if (keeping.wrote)

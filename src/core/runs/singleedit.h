@@ -23,7 +23,7 @@ struct SingleEdit {
     bool noted = true;      // false: written and kept, but its line in run.txt could not be written
     qsizetype line = -1;    // the line set, from 0
     profile::WriteFailure why = profile::WriteFailure::None;       // not written: why, as ReplaceVar tells it
-    fsys::Failure failure = fsys::Failure::None; // the file system's failure, taken right after
+    platform::Failure failure = platform::Failure::None; // the file system's failure, taken right after
     QString reason;         // not written, or not noted: the words for it
     QString keptIn;         // the folder that keeps the old bytes; empty when none does
 };

@@ -12,13 +12,13 @@
 namespace runs {
 
 struct WriteRepairs {
-    fsys::Recovery recovery;
+    platform::Recovery recovery;
     bool settingsRestored = false;   // the settings file was put back: read it again
 };
 
 // The journal folder becomes `appFolder`; only records of files directly
 // in `chrPath`, or of the settings file, are acted on. Then the side files
-// of both folders (fsys::tidyLeftFiles): the old bytes and saves they set
+// of both folders (platform::tidyLeftFiles): the old bytes and saves they set
 // aside are told with those the records set aside.
 WriteRepairs recoverWrites(const QString& appFolder, const QString& chrPath, const QString& settingsPath);
 

@@ -15,8 +15,8 @@ FileTest fileTest(const QString& section, const QStringList& keys, Condition con
     std::vector<QByteArray> encoded;
     encoded.reserve(size_t(keys.size()));
     for (const QString& key : keys)
-        encoded.push_back(cp1252::encode(key));
-    return FileTest{cp1252::encode(section), encoded, std::move(condition), profile::KeySet(encoded), std::move(also)};
+        encoded.push_back(platform::cp1252::encode(key));
+    return FileTest{platform::cp1252::encode(section), encoded, std::move(condition), profile::KeySet(encoded), std::move(also)};
 }
 
 FileTest readingTest(const QString& section, const QString& key, std::vector<KeyCondition> also)
@@ -28,7 +28,7 @@ FileTest readingTest(const QString& section, const QString& key, std::vector<Key
 
 KeyCondition keyCondition(const QString& section, const QString& key, Condition condition)
 {
-    return {cp1252::encode(section), cp1252::encode(key), std::move(condition)};
+    return {platform::cp1252::encode(section), platform::cp1252::encode(key), std::move(condition)};
 }
 
 bool alsoHolds(const QByteArray& text, const FileTest& test)

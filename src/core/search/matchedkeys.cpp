@@ -18,7 +18,7 @@ std::vector<KeyMatch> matchedKeys(const QByteArray& text, const FileTest& test)
     std::vector<KeyMatch> found;
     for (size_t k = 0; k < values.size(); ++k) {
         if (matches(test.condition, values[k]))
-            found.push_back({cp1252::decode(test.keys[k]), cp1252::decode(values[k].toByteArray())});
+            found.push_back({platform::cp1252::decode(test.keys[k]), platform::cp1252::decode(values[k].toByteArray())});
     }
     return found;
 }

@@ -89,8 +89,8 @@ private:
     bool batchReady() const;
 
     const FileList m_files;
-    const fsys::Folder m_folder;
-    fsys::FolderChanges m_changes;   // watched from before the first read
+    const platform::Folder m_folder;
+    platform::FolderChanges m_changes;   // watched from before the first read
     const FileTest m_test;
     const PipelineOptions m_options;
     int m_cacheReads = 1;   // the workers that read while the cache answers

@@ -23,14 +23,14 @@ QStringList decoded(const QList<QByteArray>& items)
     QStringList out;
     out.reserve(items.size());
     for (const QByteArray& item : items)
-        out.append(cp1252::decode(item));
+        out.append(platform::cp1252::decode(item));
     return out;
 }
 }  // namespace
 
 QString AppSettings::settingsPath() const
 {
-    return fsys::filePath(folder, kSettingsName);
+    return platform::filePath(folder, kSettingsName);
 }
 
 QString AppSettings::characterPattern() const
@@ -47,11 +47,11 @@ const KeyList* AppSettings::keyList(const QString& section) const
 qsizetype indexOfName(const QStringList& names, const QString& name)
 {
     bool fits = true;
-    const QByteArray wanted = cp1252::encode(name, &fits);
+    const QByteArray wanted = platform::cp1252::encode(name, &fits);
     if (!fits)   // no name read from a file holds it
         return -1;
     for (qsizetype i = 0; i < names.size(); ++i)
-        if (profile::sameName(cp1252::encode(names[i]), wanted))
+        if (profile::sameName(platform::cp1252::encode(names[i]), wanted))
             return i;
     return -1;
 }
@@ -97,9 +97,9 @@ SettingsLoad loadAppSettings(const QString& folder)
     AppSettings& s = load.settings;
     s.folder = folder;
     QByteArray text;
-    if (!markedtext::readFile(s.settingsPath(), text)) {
-        load.readFailure = fsys::lastFailure();
-        load.failure = load.readFailure == fsys::Failure::Missing ? SettingsFailure::Missing
+    if (!profile::markedtext::readFile(s.settingsPath(), text)) {
+        load.readFailure = platform::lastFailure();
+        load.failure = load.readFailure == platform::Failure::Missing ? SettingsFailure::Missing
                                                                   : SettingsFailure::Unreadable;
         return load;
     }

@@ -2,7 +2,7 @@
 // What the program takes from velmora.ini at start-up, read as one value
 // from a given folder: the current folder stays as it is. The folder
 // settings are joined as the window joins them, the program folder
-// followed by the value as written (backslashes, see fsys::nativePath).
+// followed by the value as written (backslashes, see platform::nativePath).
 #include "platform/fsys.h"
 
 #include <QByteArray>
@@ -33,7 +33,7 @@ struct AppSettings {
     QString account;                // Cuenta: the account to act as when started as root
 
     QString settingsPath() const;
-    // The pattern the character folder is listed with (fsys::listMatching).
+    // The pattern the character folder is listed with (platform::listMatching).
     QString characterPattern() const;
     // The key list of the first entry of `sections` with that name (case
     // aside, see indexOfName); null for a name the list does not hold.
@@ -48,7 +48,7 @@ qsizetype indexOfName(const QStringList& names, const QString& name);
 enum class SettingsFailure {
     None,
     Missing,       // no velmora.ini file in the folder
-    Unreadable,    // there, but it could not be read: fsys::Failure tells why
+    Unreadable,    // there, but it could not be read: platform::Failure tells why
     SectionList,   // no section list block, or one without an entry
     NoCharacterFolder,   // CHRPath blank or missing: joined to the folder, it would name the one above
 };
@@ -56,7 +56,7 @@ enum class SettingsFailure {
 struct SettingsLoad {
     AppSettings settings;   // what could be read, also after a failure
     SettingsFailure failure = SettingsFailure::None;
-    fsys::Failure readFailure = fsys::Failure::None;   // why it was Unreadable
+    platform::Failure readFailure = platform::Failure::None;   // why it was Unreadable
 };
 
 SettingsLoad loadAppSettings(const QString& folder);

@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <functional>
 
-using fsys::FolderChanges;
+using platform::FolderChanges;
 
 namespace {
 
@@ -72,7 +72,7 @@ void TestFolderChanges::changesAreSeen_data()
         put(f + "/a.tmp", "[STATS]\r\nGLD=3\r\n");
         QVERIFY(std::rename(QFile::encodeName(f + "/a.tmp").constData(), QFile::encodeName(f + "/a.chr").constData()) == 0);
     });
-    QTest::newRow("atomic write") << Change([](const QString& f) { QVERIFY(fsys::writeFileAtomic(f + "/a.chr", "x")); });
+    QTest::newRow("atomic write") << Change([](const QString& f) { QVERIFY(platform::writeFileAtomic(f + "/a.chr", "x")); });
     QTest::newRow("deleted") << Change([](const QString& f) { QVERIFY(QFile::remove(f + "/a.chr")); });
     QTest::newRow("permissions") << Change([](const QString& f) {
         QVERIFY(QFile::setPermissions(f + "/a.chr", QFileDevice::ReadOwner));

@@ -15,8 +15,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() != 5)
         return 2;
-    fsys::setJournalFolder(args[1]);
-    fsys::faults::setOwnerChangeRefused(true);
-    fsys::faults::setWriteLimit(args[4].toLongLong(), true);
-    return fsys::writeFileAtomic(args[2], QByteArray(args[3].toInt(), 'N')) ? 0 : 1;
+    platform::setJournalFolder(args[1]);
+    platform::faults::setOwnerChangeRefused(true);
+    platform::faults::setWriteLimit(args[4].toLongLong(), true);
+    return platform::writeFileAtomic(args[2], QByteArray(args[3].toInt(), 'N')) ? 0 : 1;
 }

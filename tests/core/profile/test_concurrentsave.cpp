@@ -12,7 +12,7 @@
 class TestConcurrentSave : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { fsys::faults::clear(); }
+    void cleanup() { platform::faults::clear(); }
     void saveBetweenReadAndReplace_data();
     void saveBetweenReadAndReplace();
 };
@@ -48,7 +48,7 @@ void TestConcurrentSave::saveBetweenReadAndReplace()
     if (existing)
         fx.write("a.chr", crlf({"[STATS]", "ELV=5", "Contador=1"}));
     int saved = 0;
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    platform::faults::setBeforeReplace([&](const QString&) {
         if (saved++ >= saves)
             return;
         // A whole new file put in place, as the server saves.

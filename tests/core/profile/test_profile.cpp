@@ -393,13 +393,13 @@ void TestProfile::writeTellsWhyItFailed_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("why");
     QTest::addColumn<int>("fileFailure");
-    const auto none = int(fsys::Failure::None);
+    const auto none = int(platform::Failure::None);
     QTest::newRow("written") << false << "A.chr" << "k" << "6" << int(profile::WriteFailure::None) << none;
     QTest::newRow("key missing, replace") << true << "A.chr" << "j" << "6" << int(profile::WriteFailure::KeyMissing) << none;
     QTest::newRow("file missing, replace") << true << "Gone.chr" << "k" << "6" << int(profile::WriteFailure::File)
-                                           << int(fsys::Failure::Missing);
+                                           << int(platform::Failure::Missing);
     QTest::newRow("read-only file") << false << "RO.chr" << "k" << "6" << int(profile::WriteFailure::File)
-                                    << int(fsys::Failure::ReadOnly);
+                                    << int(platform::Failure::ReadOnly);
     QTest::newRow("no cp1252 form") << false << "A.chr" << "k" << QString::fromUtf8("星") << int(profile::WriteFailure::Text)
                                     << none;
     QTest::newRow("value breaks the line") << true << "A.chr" << "k" << "6\r\nx=1" << int(profile::WriteFailure::Text) << none;
@@ -423,7 +423,7 @@ void TestProfile::writeTellsWhyItFailed()
     QCOMPARE(written, why == int(profile::WriteFailure::None));
     QCOMPARE(int(told), why);
     if (why == int(profile::WriteFailure::File))
-        QCOMPARE(int(fsys::lastFailure()), fileFailure);
+        QCOMPARE(int(platform::lastFailure()), fileFailure);
     QFile::setPermissions(fx.file("RO.chr"), QFile::ReadOwner | QFile::WriteOwner);
 }
 

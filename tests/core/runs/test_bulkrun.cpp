@@ -79,20 +79,20 @@ runs::RunResult runOnFour(const Fixture& f, Mode mode, Recording& sink, QString*
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
     const runs::RunResult result = run.exec();
     if (folder)
-        *folder = fsys::nativePath(kept.folder());
+        *folder = platform::nativePath(kept.folder());
     return result;
 }
 
 QStringList runText(const QString& folder)
 {
-    QFile f(fsys::nativePath(folder) + "/run.txt");
+    QFile f(platform::nativePath(folder) + "/run.txt");
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts)
                                        : QStringList();
 }
 
 QByteArray readBack(const QString& path)
 {
-    QFile file(fsys::nativePath(path));
+    QFile file(platform::nativePath(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
@@ -120,8 +120,8 @@ struct TestsCounted {
 
 // Restores the quiet period the test set.
 struct QuietPeriod {
-    explicit QuietPeriod(qint64 ms) { fsys::setQuietPeriod(ms); }
-    ~QuietPeriod() { fsys::setQuietPeriod(0); }
+    explicit QuietPeriod(qint64 ms) { platform::setQuietPeriod(ms); }
+    ~QuietPeriod() { platform::setQuietPeriod(0); }
 };
 
 }  // namespace
@@ -273,7 +273,7 @@ void TestBulkRun::retestsAFileSavedBeforeItsWrite()
     f.standard({{"b.chr", character("5000")}});
     const FaultsCleared cleared;
     bool once = false;
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    platform::faults::setBeforeReplace([&](const QString&) {
         if (!std::exchange(once, true))
             f.write("charfile/b.chr", saved);
     });
@@ -292,7 +292,7 @@ void TestBulkRun::passesOverAFileThatVanished()
     Fixture f;
     writeFour(f);
     const FaultsCleared cleared;
-    fsys::faults::setBeforeReplace([&](const QString& path) {
+    platform::faults::setBeforeReplace([&](const QString& path) {
         if (path.endsWith("b.chr"))
             QFile::remove(f.file("charfile/b.chr"));
     });
@@ -499,9 +499,9 @@ void TestBulkRun::endsWhenADeletionsLineIsRefused()
     Fixture f;
     writeFour(f);
     FaultsCleared faults;
-    fsys::faults::setBeforeReplace([](const QString& path) {
+    platform::faults::setBeforeReplace([](const QString& path) {
         if (path.endsWith(QLatin1String("d.chr")))
-            fsys::faults::setWriteLimit(0);
+            platform::faults::setWriteLimit(0);
     });
     Recording sink;
     QString folder;
@@ -510,7 +510,7 @@ void TestBulkRun::endsWhenADeletionsLineIsRefused()
     QVERIFY(sink.events.contains(QStringLiteral("deleted b.chr")));
     QVERIFY(!sink.events.contains(QStringLiteral("deleted d.chr")));
 
-    fsys::faults::clear();
+    platform::faults::clear();
     QCOMPARE(runs::RunFolder::markInterrupted(f.path()).size(), 1);
     QFile record(folder + QStringLiteral("/run.txt"));
     QVERIFY(record.open(QIODevice::ReadOnly));
@@ -531,7 +531,7 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
         names << QStringLiteral("p%1.chr").arg(i, 3, 10, QLatin1Char('0'));
         f.write("charfile/" + names.back(), character("5000"));
     }
-    const fsys::FileStamp chars = fsys::stamp(f.file("charfile"));
+    const platform::FileStamp chars = platform::stamp(f.file("charfile"));
     const runs::RunDescription description = described(Mode::Change, ">1000", "7");
     runs::RunFolder kept(f.path(), description.record(), 20);
     QStringList exchanged;   // in order; the first `flushedUpTo` are flushed
@@ -549,11 +549,11 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
         }
     };
     FaultsCleared faults;
-    fsys::faults::setAfterExchange([&](const QString& path) {
+    platform::faults::setAfterExchange([&](const QString& path) {
         notedOnlyFlushed();
         exchanged << path.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
     });
-    fsys::faults::setBeforeFolderFlush([&](const fsys::FileStamp& folder) {
+    platform::faults::setBeforeFolderFlush([&](const platform::FileStamp& folder) {
         if (folder.device == chars.device && folder.file == chars.file) {
             notedOnlyFlushed();
             flushedUpTo = exchanged.size();
@@ -588,7 +588,7 @@ void TestBulkRun::comesBackToAFileWrittenBeforeItsBatchSettled()
     QFile held(f.file("charfile/b.chr"));
     QVERIFY(held.open(QIODevice::ReadWrite));
     FaultsCleared faults;
-    fsys::faults::setAfterExchange([&](const QString& path) {
+    platform::faults::setAfterExchange([&](const QString& path) {
         if (!path.endsWith(QLatin1String("d.chr")) || !held.isOpen())
             return;
         held.seek(0);
@@ -626,10 +626,10 @@ void TestBulkRun::endsWhenItsRunFolderIsMoved()
     runs::RunFolder kept(f.path(), description.record(), 20);
     QString moved;
     FaultsCleared faults;
-    fsys::faults::setAfterExchange([&](const QString& path) {
+    platform::faults::setAfterExchange([&](const QString& path) {
         if (!path.endsWith(QLatin1String("b.chr")))
             return;
-        const QString folder = fsys::nativePath(kept.folder());
+        const QString folder = platform::nativePath(kept.folder());
         moved = folder + ".moved";
         QVERIFY(QDir().rename(folder, moved));
     });

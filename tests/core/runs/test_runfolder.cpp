@@ -33,7 +33,7 @@
 namespace {
 
 const runs::RunFolder::Run kChange{QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("ELV"),
-                             QStringLiteral("<5"), QStringLiteral("9")};
+                                   QStringLiteral("<5"), QStringLiteral("9")};
 const runs::RunFolder::Run kDeleteSelected{QStringLiteral("Eliminar Sel")};
 const QString kOldRun = QStringLiteral("20000101-000001");
 
@@ -50,13 +50,13 @@ QStringList runsIn(const Fixture& fx)
 // Every name in a folder, hidden ones too.
 QStringList entriesOf(const QString& folder)
 {
-    return QDir(fsys::nativePath(folder))
+    return QDir(platform::nativePath(folder))
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray readAt(const QString& path)
 {
-    QFile f(fsys::nativePath(path));
+    QFile f(platform::nativePath(path));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
@@ -134,8 +134,8 @@ class TestRunFolder : public QObject {
 private slots:
     void cleanup()
     {
-        fsys::faults::clear();
-        fsys::setJournalFolder({});   // a start-up a test made set it to its fixture
+        platform::faults::clear();
+        platform::setJournalFolder({});   // a start-up a test made set it to its fixture
     }
     void changeKeepsTheOldBytes();
     void aRecordNoLongerTheRunsStopsIt_data();
@@ -189,22 +189,22 @@ void TestRunFolder::changeKeepsTheOldBytes()
     Fixture fx;
     fx.write("charfile/a.chr", "old bytes");
     const QString path = fx.path() + "\\charfile\\a.chr";
-    const qint64 modified = fsys::stamp(path).modifiedNs;
+    const qint64 modified = platform::stamp(path).modifiedNs;
     QString folder;
     {
         runs::RunFolder run(fx.path(), kChange, 20);
-        const fsys::FileStamp before = fsys::stamp(path);
+        const platform::FileStamp before = platform::stamp(path);
         const std::optional<QString> keepIn = run.keepingFolder();
         QVERIFY(keepIn && !keepIn->isEmpty());
-        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(platform::writeFileAtomic(path, "new bytes", &before, *keepIn));
         QVERIFY(run.changed("a.chr", before, "new bytes"));
         folder = run.folder();
         run.end(runs::RunFolder::End::Finished);
     }
     QCOMPARE(runsIn(fx).size(), 1);
-    QCOMPARE(QFileInfo(fsys::nativePath(folder)).fileName(), runsIn(fx).front());
+    QCOMPARE(QFileInfo(platform::nativePath(folder)).fileName(), runsIn(fx).front());
     QVERIFY(QRegularExpression("^\\d{8}-\\d{6}$").match(runsIn(fx).front()).hasMatch());
-    QFile kept(fsys::nativePath(folder) + "/a.chr");
+    QFile kept(platform::nativePath(folder) + "/a.chr");
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old bytes"));
     const QStringList text = runText(folder);
@@ -233,7 +233,7 @@ void TestRunFolder::deletionMovesTheFile()
         folder = run.folder();
     }   // never ended: a failed run
     QVERIFY(!fx.exists("charfile/a.chr"));
-    QFile kept(fsys::nativePath(folder) + "/a.chr");
+    QFile kept(platform::nativePath(folder) + "/a.chr");
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("a's bytes"));
     const QStringList text = runText(folder);
@@ -250,9 +250,9 @@ void TestRunFolder::refusedDeletionsAreNotKept()
     QVERIFY(fx.makeReadOnly("charfile/ro.chr"));
     runs::RunFolder run(fx.path(), {QStringLiteral("y Eliminar")}, 20);
     QCOMPARE(run.remove(fx.path() + "\\charfile\\ro.chr", "ro.chr"), runs::RunFolder::Removal::Refused);
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::ReadOnly);
+    QCOMPARE(platform::lastFailure(), platform::Failure::ReadOnly);
     QCOMPARE(run.remove(fx.path() + "\\charfile\\gone.chr", "gone.chr"), runs::RunFolder::Removal::Refused);
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::Missing);
+    QCOMPARE(platform::lastFailure(), platform::Failure::Missing);
     QVERIFY(fx.exists("charfile/ro.chr"));
     QCOMPARE(run.folder(), QString());
     run.end(runs::RunFolder::End::Stopped);
@@ -265,7 +265,7 @@ void TestRunFolder::nothingKeptWithKeepZero()
     fx.write("charfile/a.chr", "a");
     fx.write("charfile/b.chr", "b");
     const QString a = fx.path() + "\\charfile\\a.chr";
-    const fsys::FileStamp tested = fsys::stamp(a);
+    const platform::FileStamp tested = platform::stamp(a);
     runs::RunFolder run(fx.path(), kChange, 0);
     QCOMPARE(run.keepingFolder(), QString());
     QCOMPARE(run.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), runs::RunFolder::Removal::Removed);
@@ -297,9 +297,9 @@ void TestRunFolder::runsOfTheSameSecond()
     runs::RunFolder second(fx.path(), kChange, 20);
     runs::RunFolder third(fx.path(), kChange, 20);
     QVERIFY(first.keepingFolder() && second.keepingFolder() && third.keepingFolder());
-    const QString name = QFileInfo(fsys::nativePath(first.folder())).fileName();
-    QCOMPARE(QFileInfo(fsys::nativePath(second.folder())).fileName(), name + "-2");
-    QCOMPARE(QFileInfo(fsys::nativePath(third.folder())).fileName(), name + "-3");
+    const QString name = QFileInfo(platform::nativePath(first.folder())).fileName();
+    QCOMPARE(QFileInfo(platform::nativePath(second.folder())).fileName(), name + "-2");
+    QCOMPARE(QFileInfo(platform::nativePath(third.folder())).fileName(), name + "-3");
 }
 
 void TestRunFolder::oldRunsGo()
@@ -318,7 +318,7 @@ void TestRunFolder::oldRunsGo()
     fx.write("charfile/a.chr", "a");
     runs::RunFolder run(fx.path(), kChange, 5);
     QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
-    const QString latest = QFileInfo(fsys::nativePath(run.folder())).fileName();
+    const QString latest = QFileInfo(platform::nativePath(run.folder())).fileName();
     QCOMPARE(runsIn(fx), (QStringList{"20240101-000000", "20250101-000008", "20250101-000009", "20250101-000010",
                                       "20250101-000011", latest, "mine"}));
 }
@@ -364,18 +364,18 @@ void TestRunFolder::keptCopiesKeepWhatWasThere()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 789), Qt::UTC), QFileDevice::FileModificationTime));
     }
-    const fsys::FileStamp before = fsys::stamp(path);
+    const platform::FileStamp before = platform::stamp(path);
     runs::RunFolder run(fx.path(), kChange, 20);
     if (change) {
         const std::optional<QString> keepIn = run.keepingFolder();
         QVERIFY(keepIn);
-        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(platform::writeFileAtomic(path, "new bytes", &before, *keepIn));
         QVERIFY(run.changed("a.chr", before, "new bytes"));
     } else {
         QCOMPARE(run.remove(path, "a.chr", &before), runs::RunFolder::Removal::Removed);
         QVERIFY(!QFileInfo::exists(path));
     }
-    const QString kept = fsys::nativePath(run.folder()) + "/a.chr";
+    const QString kept = platform::nativePath(run.folder()) + "/a.chr";
     QCOMPARE(readAt(kept), QByteArray("old bytes"));
     struct stat st {};
     QVERIFY(::stat(QFile::encodeName(kept).constData(), &st) == 0);
@@ -427,7 +427,7 @@ void TestRunFolder::interruptedRunsAreMarked()
         QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "c.chr", "run.txt"}));
         QCOMPARE(readAt(folder + "/c.chr"), big);
         QCOMPARE(text.filter(QRegularExpression("^c\\.chr\tguardado sin anotar\t")).size(), 1);
-        QCOMPARE(fsys::tidyLeftFiles(chars).putBack, QStringList());
+        QCOMPARE(platform::tidyLeftFiles(chars).putBack, QStringList());
         QCOMPARE(entriesOf(chars), QStringList());
         QCOMPARE(runs::RunFolder::markInterrupted(fx.path()), QStringList());   // once
         return;
@@ -436,7 +436,7 @@ void TestRunFolder::interruptedRunsAreMarked()
     // it counts as kept, and the next start puts it back.
     QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "run.txt"}));
     QVERIFY(text.filter("c.chr").isEmpty());
-    QCOMPARE(fsys::tidyLeftFiles(chars).putBack, QStringList{"c.chr"});
+    QCOMPARE(platform::tidyLeftFiles(chars).putBack, QStringList{"c.chr"});
     QCOMPARE(readAt(chars + "/c.chr"), big);
     QCOMPARE(runs::RunFolder::markInterrupted(fx.path()), QStringList());   // once
 }
@@ -457,7 +457,7 @@ void TestRunFolder::liveAndEndedRunsAreNotMarked()
     }
     QCOMPARE(runs::RunFolder::markInterrupted(fx.path()), QStringList{fx.path() + "\\respaldo\\20000101-000000"});
     QCOMPARE(runText(fx.file("respaldo/20000101-000000")).mid(1),
-             (QStringList{"x.chr\tguardado sin anotar\t1\t" + utc(fsys::stamp(fx.file("respaldo/20000101-000000/x.chr")).modifiedNs),
+             (QStringList{"x.chr\tguardado sin anotar\t1\t" + utc(platform::stamp(fx.file("respaldo/20000101-000000/x.chr")).modifiedNs),
                           "Resultado: interrumpida"}));
     QVERIFY(runText(live.folder()).filter("Resultado").isEmpty());
     live.end(runs::RunFolder::End::Finished);
@@ -507,7 +507,7 @@ void TestRunFolder::retentionStaysInItsFolders()
     QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
     run.end(runs::RunFolder::End::Finished);
 
-    QCOMPARE(runsIn(fx), (QStringList{"20000101-000000", QFileInfo(fsys::nativePath(run.folder())).fileName()}));
+    QCOMPARE(runsIn(fx), (QStringList{"20000101-000000", QFileInfo(platform::nativePath(run.folder())).fileName()}));
     for (const QString& name : outside + inside)
         QCOMPARE(fx.read(name), name.toUtf8());
     QVERIFY(QFileInfo(oldest).isSymLink() == (planted == "link"));
@@ -538,7 +538,7 @@ void TestRunFolder::noRunFolderWithoutItsRecord()
             QVERIFY(!run.keepingFolder());
         else
             QCOMPARE(run.remove(path, "a.chr"), runs::RunFolder::Removal::NotKept);
-        QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+        QCOMPARE(platform::lastFailure(), platform::Failure::DiskFull);
         QCOMPARE(files::notKeptReason(), QString::fromUtf8("no se pudo guardar su copia en respaldo (el disco est\xc3\xa1 lleno)"));
         QCOMPARE(run.folder(), QString());
     }
@@ -589,16 +589,16 @@ void TestRunFolder::deletionRemovesOnlyTheTestedFile()
     const Fixture& fx = at.fx;
     const QString path = at.chars + "/a.chr";
     writeAt(path, "tested");
-    const fsys::FileStamp tested = fsys::stamp(path);
+    const platform::FileStamp tested = platform::stamp(path);
     if (saved == "before")
         serverSave(path, "save");
     FaultsCleared faults;
     int saves = 0;
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    platform::faults::setBeforeReplace([&](const QString&) {
         if (saved == "claim" && saves++ == 0)
             serverSave(path, "save");
     });
-    fsys::faults::setAfterExchange([&](const QString&) {
+    platform::faults::setAfterExchange([&](const QString&) {
         if (saved == "claimed" && saves++ == 0)
             serverSave(path, "save");
     });
@@ -636,7 +636,7 @@ void TestRunFolder::secondStartDuringAChange()
     Fixture fx;
     fx.standard({{"a.chr", "old bytes"}});
     const QString path = fx.path() + "\\charfile\\a.chr";
-    const fsys::FileStamp before = fsys::stamp(path);
+    const platform::FileStamp before = platform::stamp(path);
     FaultsCleared faults;
     int starts = 0;
     const auto start = [&](const QString&) {
@@ -646,13 +646,13 @@ void TestRunFolder::secondStartDuringAChange()
         runs::tidyAfterCutOff(fx.path());
     };
     if (asNewIsMade)
-        fsys::faults::setBeforeLockingNew(start);
+        platform::faults::setBeforeLockingNew(start);
     else
-        fsys::faults::setAfterExchange(start);
+        platform::faults::setAfterExchange(start);
     runs::RunFolder run(fx.path(), kChange, 20);
     const std::optional<QString> keepIn = run.keepingFolder();
     QVERIFY(keepIn);
-    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+    QVERIFY(platform::writeFileAtomic(path, "new bytes", &before, *keepIn));
     QVERIFY(run.changed("a.chr", before, "new bytes"));
     run.end(runs::RunFolder::End::Finished);
     QCOMPARE(starts, asNewIsMade ? 2 : 1);   // the new file taken was made again
@@ -689,8 +689,8 @@ void TestRunFolder::longestNameIsNeverHidden()
     }
     QCOMPARE(entriesOf(fx.file("charfile")), removal == runs::RunFolder::Removal::Removed ? QStringList() : QStringList{name});
     fx.write("charfile/" + name, "old bytes");
-    const fsys::FileStamp before = fsys::stamp(path);
-    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before));
+    const platform::FileStamp before = platform::stamp(path);
+    QVERIFY(platform::writeFileAtomic(path, "new bytes", &before));
     QCOMPARE(fx.read("charfile/" + name), QByteArray("new bytes"));
     QCOMPARE(entriesOf(fx.file("charfile")), QStringList{name});
 }
@@ -726,11 +726,11 @@ void TestRunFolder::putBackNeverOverANewerSave()
     Fixture fx;
     fx.standard({{"a.chr", "old bytes"}});
     const QString path = fx.file("charfile/a.chr");
-    const fsys::FileStamp before = fsys::stamp(path);
+    const platform::FileStamp before = platform::stamp(path);
     QFile open(path);
     QVERIFY(open.open(QIODevice::ReadWrite));
     FaultsCleared faults;
-    fsys::faults::setAfterExchange([&](const QString&) {
+    platform::faults::setAfterExchange([&](const QString&) {
         open.seek(0);
         open.write("written in place");
         open.flush();
@@ -739,8 +739,8 @@ void TestRunFolder::putBackNeverOverANewerSave()
     runs::RunFolder run(fx.path(), kChange, 20);
     const std::optional<QString> keepIn = run.keepingFolder();
     QVERIFY(keepIn);
-    QVERIFY(!fsys::writeFileAtomic(path, "ours", &before, *keepIn));
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QVERIFY(!platform::writeFileAtomic(path, "ours", &before, *keepIn));
+    QCOMPARE(platform::lastFailure(), platform::Failure::Changed);
     QCOMPARE(readAt(path), QByteArray("newest save"));
     const QStringList aside = QDir(fx.file("charfile")).entryList({"a.chr.guardado-*"}, QDir::Files);
     QCOMPARE(aside.size(), 1);
@@ -769,11 +769,11 @@ void TestRunFolder::deletionWaitsOutTheQuietPeriod()
     fx.standard();
     fx.write("charfile/a.chr", "being saved", Fixture::Saved::JustNow);
     const QString path = fx.file("charfile/a.chr");
-    const fsys::FileStamp tested = fsys::stamp(path);
-    fsys::setQuietPeriod(60000);
+    const platform::FileStamp tested = platform::stamp(path);
+    platform::setQuietPeriod(60000);
     runs::RunFolder run(fx.path(), kDeleteSelected, keep);
     const runs::RunFolder::Removal removal = run.remove(path, "a.chr", byName ? nullptr : &tested);
-    fsys::setQuietPeriod(0);
+    platform::setQuietPeriod(0);
     QCOMPARE(removal, runs::RunFolder::Removal::Busy);
     QCOMPARE(readAt(path), QByteArray("being saved"));
     QCOMPARE(run.remove(path, "a.chr", byName ? nullptr : &tested), runs::RunFolder::Removal::Removed);
@@ -800,7 +800,7 @@ void TestRunFolder::linkedFileKeepsTheBytesItLedTo()
     fx.write("charfile/real.chr", "real bytes");
     QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fx.file("charfile/a.chr")).constData()) == 0);
     const QString path = fx.path() + "\\charfile\\a.chr";
-    const fsys::FileStamp tested = fsys::stamp(path);
+    const platform::FileStamp tested = platform::stamp(path);
     runs::RunFolder run(fx.path(), kDeleteSelected, 20);
     QCOMPARE(run.remove(path, "a.chr", &tested), removed ? runs::RunFolder::Removal::Removed : runs::RunFolder::Removal::Refused);
     QCOMPARE(QFileInfo(fx.file("charfile/a.chr")).isSymLink(), !removed);
@@ -809,11 +809,11 @@ void TestRunFolder::linkedFileKeepsTheBytesItLedTo()
     QCOMPARE(entriesOf(fx.file("charfile")), removed ? QStringList{"real.chr"} : (QStringList{"a.chr", "real.chr"}));
     run.end(runs::RunFolder::End::Finished);
     if (!removed) {
-        QCOMPARE(fsys::lastFailure(), fsys::Failure::Outside);
+        QCOMPARE(platform::lastFailure(), platform::Failure::Outside);
         QCOMPARE(runsIn(fx), QStringList());
         return;
     }
-    const QFileInfo kept(fsys::nativePath(run.folder()) + "/a.chr");
+    const QFileInfo kept(platform::nativePath(run.folder()) + "/a.chr");
     QVERIFY(kept.isFile() && !kept.isSymLink());
     QCOMPARE(readAt(kept.filePath()), QByteArray("real bytes"));
     QVERIFY(runText(run.folder()).contains("a.chr\teliminado\t10\t" + utc(tested.modifiedNs)));
@@ -854,7 +854,7 @@ void TestRunFolder::keepingFoldersAreNeverLinks()
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(fx.file("respaldo")).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0755));
-    QVERIFY(::stat(QFile::encodeName(fsys::nativePath(run.folder())).constData(), &st) == 0);
+    QVERIFY(::stat(QFile::encodeName(platform::nativePath(run.folder())).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0755));
 }
 
@@ -900,11 +900,11 @@ void TestRunFolder::refusedByItsFolder()
         QVERIFY(at.disk.makeReadOnly());
     else if (!immutable.emplace(chars).set())
         QSKIP("this file system takes no immutable folders");
-    const fsys::FileStamp tested = fsys::stamp(chars + "/a.chr");
+    const platform::FileStamp tested = platform::stamp(chars + "/a.chr");
     {
         runs::RunFolder run(fx.path(), kDeleteSelected, 20);
         QCOMPARE(run.remove(chars + "/a.chr", "a.chr", &tested), runs::RunFolder::Removal::Refused);
-        QCOMPARE(files::failureReason(fsys::lastFailure(), files::Action::Delete), reason);
+        QCOMPARE(files::failureReason(platform::lastFailure(), files::Action::Delete), reason);
         if (!run.folder().isEmpty())
             QCOMPARE(entriesOf(run.folder()), (QStringList{".velmora-lock", "run.txt"}));
     }
@@ -927,8 +927,8 @@ void TestRunFolder::twoRunsAtOnce()
     QCOMPARE(first.remove(path("c.chr"), "c.chr"), runs::RunFolder::Removal::Removed);
     second.end(runs::RunFolder::End::Finished);
     first.end(runs::RunFolder::End::Finished);
-    const QString firstName = QFileInfo(fsys::nativePath(first.folder())).fileName();
-    const QString secondName = QFileInfo(fsys::nativePath(second.folder())).fileName();
+    const QString firstName = QFileInfo(platform::nativePath(first.folder())).fileName();
+    const QString secondName = QFileInfo(platform::nativePath(second.folder())).fileName();
     QCOMPARE(runsIn(fx), (QStringList{firstName, secondName}));
     QCOMPARE(entriesOf(first.folder()), (QStringList{"a.chr", "c.chr", "run.txt"}));
     QCOMPARE(entriesOf(second.folder()), (QStringList{"b.chr", "run.txt"}));
@@ -945,7 +945,7 @@ void TestRunFolder::namesAndTimesInUtc()
     QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
     run.end(runs::RunFolder::End::Finished);
     const QDateTime after = QDateTime::currentDateTimeUtc();
-    const QDateTime named = QDateTime::fromString(QFileInfo(fsys::nativePath(run.folder())).fileName(), "yyyyMMdd-hhmmss");
+    const QDateTime named = QDateTime::fromString(QFileInfo(platform::nativePath(run.folder())).fileName(), "yyyyMMdd-hhmmss");
     QVERIFY(named.isValid());
     QDateTime namedUtc = named;
     namedUtc.setTimeSpec(Qt::UTC);
@@ -980,21 +980,21 @@ void TestRunFolder::unwrittenLineStopsTheRun()
     QCOMPARE(run.remove(path("a.chr"), "a.chr"), runs::RunFolder::Removal::Removed);
     const QByteArray record = readAt(run.folder() + "/run.txt");
     if (change) {
-        const fsys::FileStamp before = fsys::stamp(path("b.chr"));
-        QVERIFY(fsys::writeFileAtomic(path("b.chr"), "new", &before, *run.keepingFolder()));
-        fsys::faults::setWriteLimit(10);
+        const platform::FileStamp before = platform::stamp(path("b.chr"));
+        QVERIFY(platform::writeFileAtomic(path("b.chr"), "new", &before, *run.keepingFolder()));
+        platform::faults::setWriteLimit(10);
         QVERIFY(!run.changed("b.chr", before, "new"));
         QVERIFY(!run.keepingFolder());
     } else {
         // b.chr went into the folder, its line did not: the run stops there.
-        fsys::faults::setWriteLimit(10);
+        platform::faults::setWriteLimit(10);
         // Deleted and kept, but not noted: the run stops with it.
         QCOMPARE(run.remove(path("b.chr"), "b.chr"), runs::RunFolder::Removal::NotNoted);
         QCOMPARE(run.remove(path("c.chr"), "c.chr"), runs::RunFolder::Removal::NotKept);
     }
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+    QCOMPARE(platform::lastFailure(), platform::Failure::DiskFull);
     QCOMPARE(fx.read("charfile/c.chr"), QByteArray("c.chr"));
-    fsys::faults::clear();
+    platform::faults::clear();
     QCOMPARE(run.remove(path("c.chr"), "c.chr"), runs::RunFolder::Removal::NotKept);   // for good
     run.end(runs::RunFolder::End::Finished);
     QCOMPARE(readAt(run.folder() + "/run.txt"), record);
@@ -1021,7 +1021,7 @@ void TestRunFolder::runTextInUtf8()
     runs::RunFolder run(fx.path(), {QStringLiteral("Buscar y Eliminar"), QString::fromUtf8("Secci\xc3\xb3n"), "ELV", "<5", {}}, 20);
     QCOMPARE(run.remove(fx.path() + "\\charfile\\" + shown, shown), runs::RunFolder::Removal::Removed);
     run.end(runs::RunFolder::End::Finished);
-    kept = QFile::encodeName(fsys::nativePath(run.folder())) + "/" + legacyName;
+    kept = QFile::encodeName(platform::nativePath(run.folder())) + "/" + legacyName;
     QVERIFY(::access(kept.constData(), F_OK) == 0);
     const QByteArray text = readAt(run.folder() + "/run.txt");
     QVERIFY(!text.startsWith("\xef\xbb\xbf"));
@@ -1045,7 +1045,7 @@ void TestRunFolder::pruningHoldsAFolderWithoutItsLock()
     FaultsCleared faults;
     std::optional<runs::RunRestore> restore;
     std::optional<runs::RunRestore::Start> started;
-    fsys::faults::setBeforeEmptying([&](const QString&) {
+    platform::faults::setBeforeEmptying([&](const QString&) {
         restore.emplace(fx.path(), fx.path() + "\\charfile", kOldRun, runs::RunRestore::Options{});
         started = restore->open();
     });
@@ -1053,7 +1053,7 @@ void TestRunFolder::pruningHoldsAFolderWithoutItsLock()
     QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
     run.end(runs::RunFolder::End::Finished);
     QCOMPARE(started, std::optional<runs::RunRestore::Start>(runs::RunRestore::Start::InUse));
-    QCOMPARE(runsIn(fx), QStringList{QFileInfo(fsys::nativePath(run.folder())).fileName()});
+    QCOMPARE(runsIn(fx), QStringList{QFileInfo(platform::nativePath(run.folder())).fileName()});
 }
 
 // run.txt moved away, replaced by another file, or written by another
@@ -1075,7 +1075,7 @@ void TestRunFolder::aRecordNoLongerTheRunsStopsIt()
     fx.standard({{"a.chr", "a"}, {"b.chr", "b"}});
     runs::RunFolder run(fx.path(), kDeleteSelected, 20);
     QCOMPARE(run.remove(fx.file("charfile/a.chr"), "a.chr"), runs::RunFolder::Removal::Removed);
-    const QString record = fsys::nativePath(run.folder()) + "/run.txt";
+    const QString record = platform::nativePath(run.folder()) + "/run.txt";
     if (done == "moved") {
         QVERIFY(QFile::rename(record, fx.file("elsewhere.txt")));
     } else if (done == "replaced") {
@@ -1114,14 +1114,14 @@ void TestRunFolder::aFileWithASecondNameIsKeptAsACopy()
     fx.standard({{"a.chr", "old bytes"}});
     const QString path = fx.file("charfile/a.chr");
     QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(fx.file("charfile/b.chr")).constData()) == 0);
-    const fsys::FileStamp before = fsys::stamp(path);
+    const platform::FileStamp before = platform::stamp(path);
     runs::RunFolder run(fx.path(), deletion ? kDeleteSelected : kChange, 20);
     if (deletion) {
         QCOMPARE(run.remove(path, "a.chr", &before), runs::RunFolder::Removal::Removed);
     } else {
         const std::optional<QString> keepIn = run.keepingFolder();
         QVERIFY(keepIn);
-        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(platform::writeFileAtomic(path, "new bytes", &before, *keepIn));
         QVERIFY(run.changed("a.chr", before, "new bytes"));
     }
     // The server saves b.chr in place.

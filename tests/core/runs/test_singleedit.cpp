@@ -38,7 +38,7 @@ runs::SingleEdit edit(const Fixture& fx, const QString& name, const QString& gol
 // The folder's name, as respaldos lists it and restaurar takes it.
 QString runName(const runs::SingleEdit& done)
 {
-    return QFileInfo(fsys::nativePath(done.keptIn)).fileName();
+    return QFileInfo(platform::nativePath(done.keptIn)).fileName();
 }
 
 QStringList runsIn(const Fixture& fx)
@@ -190,7 +190,7 @@ void TestSingleEdit::retentionCountsADayOnce()
     runs::RunFolder bulk(fx.path(), {"Eliminar Sel"}, 2);
     QCOMPARE(bulk.remove(chars(fx) + "\\b.chr", "b.chr"), runs::RunFolder::Removal::Removed);
     bulk.end(runs::RunFolder::End::Finished);
-    QCOMPARE(runsIn(fx), (QStringList{QFileInfo(fsys::nativePath(bulk.folder())).fileName(), runName(first), runName(second)}));
+    QCOMPARE(runsIn(fx), (QStringList{QFileInfo(platform::nativePath(bulk.folder())).fileName(), runName(first), runName(second)}));
 }
 
 void TestSingleEdit::nothingKeptWithKeepZero()
@@ -230,7 +230,7 @@ void TestSingleEdit::onlyItsOwnFolderIsTakenUp()
     QCOMPARE(runName(first), day);
     const QString folder = fx.file("respaldo/" + day);
     QByteArray record = fx.read("respaldo/" + day + "/run.txt");
-    fsys::KeptFolder holder;
+    platform::KeptFolder holder;
     if (planted == "link") {
         QVERIFY(QDir(folder).removeRecursively());
         fx.write("elsewhere/run.txt", record);

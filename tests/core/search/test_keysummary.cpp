@@ -34,7 +34,7 @@ struct Folder {
     search::FileList files() const
     {
         const QString path = fx.file(QStringLiteral("charfile"));
-        return {path, fsys::listMatching(path + QStringLiteral("\\*.chr"))};
+        return {path, platform::listMatching(path + QStringLiteral("\\*.chr"))};
     }
     KeySummary summary(int top = 3, std::vector<search::KeyCondition> also = {}) const
     {

@@ -89,9 +89,9 @@ void TestAppSettings::tellsWhatFailed()
     }
     const settings::SettingsLoad load = settings::loadAppSettings(f.path());
     QCOMPARE(load.failure, failure);
-    QCOMPARE(load.readFailure, setup == QLatin1String("folder") ? fsys::Failure::NotAFile
-                               : setup == QLatin1String("none")  ? fsys::Failure::Missing
-                                                                 : fsys::Failure::None);
+    QCOMPARE(load.readFailure, setup == QLatin1String("folder") ? platform::Failure::NotAFile
+                               : setup == QLatin1String("none")  ? platform::Failure::Missing
+                                                                 : platform::Failure::None);
     // What could be read is there all the same.
     if (failure == settings::SettingsFailure::SectionList) {
         QCOMPARE(load.settings.chrPath, f.path() + QStringLiteral("\\pj\\"));
