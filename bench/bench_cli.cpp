@@ -7,6 +7,7 @@
 #include "readfloor.h"
 
 #include "platform/fsys.h"
+#include "platform/listing.h"
 #include "settings/appsettings.h"
 
 #include <QProcess>
@@ -58,10 +59,10 @@ qsizetype resultLines(const QStringList& arguments)
 VELMORA_BENCH(cli)(const BenchOptions& options, Figures& figures)
 {
     generateAppFolder(options.workFolder, options.files);
-    const AppSettings settings = loadAppSettings(options.workFolder).settings;
+    const settings::AppSettings settings = settings::loadAppSettings(options.workFolder).settings;
     QStringList paths;
-    for (const QString& name : fsys::listMatching(settings.characterPattern()))
-        paths.append(fsys::filePath(settings.chrPath, name));
+    for (const QString& name : platform::listMatching(settings.characterPattern()))
+        paths.append(platform::filePath(settings.chrPath, name));
     const QStringList folder{QStringLiteral("--carpeta"), options.workFolder};
     const QStringList search = QStringList{QStringLiteral("buscar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
                                            QStringLiteral(">99000")} + folder;

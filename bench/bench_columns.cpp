@@ -8,6 +8,7 @@
 
 #include "frmMain.h"
 #include "platform/fsys.h"
+#include "platform/listing.h"
 #include "runs/bulkrun.h"
 #include "search/keycolumns.h"
 #include "settings/appsettings.h"
@@ -34,7 +35,7 @@ struct Matches : runs::RunSink {
 
 QStringList listed(const search::FileList& files, const QString& condition, search::KeyColumns* columns)
 {
-    RunDescription run;
+    runs::RunDescription run;
     run.command = QStringLiteral("bench");
     run.section = QStringLiteral("STATS");
     run.keys = QStringList{QStringLiteral("GLD")};
@@ -70,7 +71,7 @@ bool runChild(const QStringList& arguments, double* peak = nullptr)
 // written again, by a new file renamed over it, with a new GLD.
 int saveShare(const QString& folder, int every)
 {
-    const QStringList names = fsys::listMatching(folder + QStringLiteral("/*.chr"));
+    const QStringList names = platform::listMatching(folder + QStringLiteral("/*.chr"));
     const QRegularExpression gold(QStringLiteral("\r\nGLD=[^\r]*"));
     for (qsizetype i = 0; i < names.size(); i += every) {
         const QString path = folder + QLatin1Char('/') + names[i];
@@ -106,8 +107,8 @@ int holdKey(const QString& appFolder)
 VELMORA_BENCH(repeat_search)(const BenchOptions& options, Figures& figures)
 {
     generateAppFolder(options.workFolder, options.files);
-    const AppSettings settings = loadAppSettings(options.workFolder).settings;
-    const search::FileList files{settings.chrPath, fsys::listMatching(settings.characterPattern())};
+    const settings::AppSettings settings = settings::loadAppSettings(options.workFolder).settings;
+    const search::FileList files{settings.chrPath, platform::listMatching(settings.characterPattern())};
     listed(files, QStringLiteral(">99000"), nullptr);   // the files in the cache, as for any search after the first
 
     search::KeyColumns columns;
@@ -115,7 +116,7 @@ VELMORA_BENCH(repeat_search)(const BenchOptions& options, Figures& figures)
     const QStringList first = listed(files, QStringLiteral(">99000"), &columns);
     const double firstSeconds = firstWatch.seconds();
 
-    if (!runChild({QStringLiteral("--save-share"), fsys::nativePath(settings.chrPath), QStringLiteral("100")})) {
+    if (!runChild({QStringLiteral("--save-share"), platform::nativePath(settings.chrPath), QStringLiteral("100")})) {
         std::fprintf(stderr, "repeat_search: the saves failed\n");
         return;
     }

@@ -6,7 +6,7 @@
 #include "generate.h"
 #include "readfloor.h"
 
-#include "platform/fsys.h"
+#include "platform/listing.h"
 #include "search/pipeline.h"
 
 #include <QFile>
@@ -51,7 +51,7 @@ VELMORA_BENCH(pipeline)(const BenchOptions& options, Figures& figures)
 {
     const QString folder = options.workFolder + QStringLiteral("/charfile");
     generateCharacterFolder(folder, options.files);
-    const search::FileList files{folder, fsys::listMatching(folder + QStringLiteral("\\*.chr"))};
+    const search::FileList files{folder, platform::listMatching(folder + QStringLiteral("\\*.chr"))};
     QStringList paths;
     for (int row = 0; row < files.size(); ++row)
         paths.append(files.path(row));

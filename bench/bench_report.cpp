@@ -9,9 +9,9 @@
 #include "reportpane.h"
 #include "reportview.h"
 #include "platform/cp1252.h"
-#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "report/charfile.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -222,7 +222,7 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
             w.Form_Load();
             Stopwatch watch;
             QByteArray content;
-            fsys::readFile(objectPath, content);
+            platform::readFile(objectPath, content);
             if (measured)
                 plainRead = std::min(plainRead, watch.seconds());
         }
@@ -248,12 +248,12 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     int describedRereading = 0;
     const double rereading = bestSeconds(5, [&] {
         QByteArray content;
-        fsys::readFile(w.sCHRPath + QStringLiteral("\\") + kCharacter, content);
+        platform::readFile(w.sCHRPath + QStringLiteral("\\") + kCharacter, content);
         const auto built = report::reportRows(
-            cp1252::decode(content), [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
+            platform::cp1252::decode(content), [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
                 std::vector<QString> found;
                 for (const report::DescriptionQuery& q : queries)
-                    found.push_back(GetVar(files.of(source), q.section, q.key));
+                    found.push_back(profile::GetVar(files.of(source), q.section, q.key));
                 return found;
             });
         describedRereading = int(std::count_if(built.begin(), built.end(),

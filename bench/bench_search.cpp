@@ -115,7 +115,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
 
     QStringList paths;
     for (int i = 0; i < n; ++i)
-        paths.append(fsys::filePath(w.sCHRPath, w.lvwFiles->name(i)));
+        paths.append(platform::filePath(w.sCHRPath, w.lvwFiles->name(i)));
     choose(w.Section, QStringLiteral("STATS"));
     w.Section_Click();
     choose(w.Key, QStringLiteral("GLD"));

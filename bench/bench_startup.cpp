@@ -4,7 +4,7 @@
 #include "generate.h"
 
 #include "frmMain.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include <QDir>
 #include <QFile>
@@ -57,7 +57,7 @@ double readsOf(const QString& appFolder, int files, int repeats, bool viaGetVar)
     for (int i = 0; i < repeats; ++i) {
         const QString path = characterPath(appFolder, 1 + i % files);
         if (viaGetVar) {
-            sink += GetVar(path, section, key).size();
+            sink += profile::GetVar(path, section, key).size();
         } else {
             QFile file(path);
             if (file.open(QIODevice::ReadOnly))

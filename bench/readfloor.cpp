@@ -2,7 +2,7 @@
 
 #include "bench.h"
 
-#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "search/pipeline.h"
 
 #include <QFile>
@@ -16,7 +16,7 @@ void readAll(const QStringList& paths)
 {
     QByteArray bytes;
     for (const QString& path : paths)
-        fsys::readFile(path, bytes);
+        platform::readFile(path, bytes);
 }
 
 void readAllParallel(const QStringList& paths, int readsInFlight)
@@ -28,7 +28,7 @@ void readAllParallel(const QStringList& paths, int readsInFlight)
         readers.emplace_back([&] {
             QByteArray bytes;
             for (qsizetype k = next++; k < paths.size(); k = next++)
-                fsys::readFile(paths[k], bytes);
+                platform::readFile(paths[k], bytes);
         });
     for (std::thread& reader : readers)
         reader.join();

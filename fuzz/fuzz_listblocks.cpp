@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     // Every item but a last empty one after a comma takes at least one byte,
     // so the reader ends; no item is longer than the text.
-    ItemReader reader(text);
+    settings::ItemReader reader(text);
     QByteArray item;
     qsizetype items = 0;
     while (reader.next(item)) {
@@ -37,9 +37,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     check(!reader.next(item));   // stays at its end
 
-    const ListBlock sections = readSectionList(text);
+    const settings::ListBlock sections = settings::readSectionList(text);
     check(!sections.ok || !sections.items.isEmpty());
-    const ListBlock keys = readKeyList(text, section);
+    const settings::ListBlock keys = settings::readKeyList(text, section);
     check(!keys.ok || !keys.items.isEmpty());
     check(keys.items.size() <= items && sections.items.size() <= items);
     return 0;

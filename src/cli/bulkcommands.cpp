@@ -7,6 +7,9 @@
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "platform/interrupt.h"
+#include "platform/listing.h"
+#include "platform/quietperiod.h"
+#include "platform/writejournal.h"
 #include "runs/bulkrun.h"
 
 #include <optional>
@@ -14,7 +17,7 @@
 namespace cli {
 namespace {
 
-using Mode = RunDescription::Mode;
+using Mode = runs::RunDescription::Mode;
 using Over = runs::BulkRun::Over;
 
 // Tells the run as it goes: a line for each file changed or deleted (on
@@ -22,7 +25,7 @@ using Over = runs::BulkRun::Over;
 // handle, and the progress line on a terminal.
 class LineSink : public runs::RunSink {
 public:
-    LineSink(const Context& c, const RunDescription& run, Over over, int total)
+    LineSink(const Context& c, const runs::RunDescription& run, Over over, int total)
         : m_c(c), m_run(run), m_over(over), m_progress(c.out, total, activity(c, run))
     {
     }
@@ -46,7 +49,7 @@ public:
 
 private:
     // A trial only looks.
-    static clitexts::Activity activity(const Context& c, const RunDescription& run)
+    static clitexts::Activity activity(const Context& c, const runs::RunDescription& run)
     {
         if (c.invocation.trial)
             return clitexts::Activity::Searching;
@@ -72,7 +75,7 @@ private:
     }
 
     const Context& m_c;
-    const RunDescription& m_run;
+    const runs::RunDescription& m_run;
     const Over m_over;
     Progress m_progress;
     bool m_anyFailed = false;
@@ -80,9 +83,9 @@ private:
 
 // How many of the files a deletion would remove, found as its trial finds
 // them, touching nothing.
-int deletionMatches(const Context& c, Over over, const RunDescription& run, const QStringList& names)
+int deletionMatches(const Context& c, Over over, const runs::RunDescription& run, const QStringList& names)
 {
-    RunDescription listing = run;
+    runs::RunDescription listing = run;
     listing.mode = Mode::List;
     runs::RunSink unseen;
     runs::BulkRun bulk(over, listing, {c.settings.chrPath, names}, unseen);
@@ -93,31 +96,31 @@ int deletionMatches(const Context& c, Over over, const RunDescription& run, cons
 // folder, or on trial as a listing that touches nothing. Ctrl-C ends it
 // after the file it is on. A deletion of every file listed is refused
 // without --todos; a trial lists them and says so.
-int runOver(const Context& c, Over over, RunDescription run)
+int runOver(const Context& c, Over over, runs::RunDescription run)
 {
-    const AppSettings& s = c.settings;
+    const settings::AppSettings& s = c.settings;
     const bool trial = c.invocation.trial;
-    const QStringList names = fsys::listMatching(s.characterPattern());
+    const QStringList names = platform::listMatching(s.characterPattern());
     const bool everyFileGuarded = run.mode == Mode::Delete && !c.invocation.everyFile && !names.isEmpty();
     if (everyFileGuarded && !trial && deletionMatches(c, over, run, names) == names.size())
         return c.fail(clitexts::deletesEveryFile(run.command, int(names.size())));
-    std::optional<RunFolder> kept;
+    std::optional<runs::RunFolder> kept;
     if (!trial) {
         // As the window writes: undo records in the program's folder, and
         // files saved moments ago left for later in the run.
-        fsys::setJournalFolder(s.folder);
-        fsys::setQuietPeriod(s.quietMs);
+        platform::setJournalFolder(s.folder);
+        platform::setQuietPeriod(s.quietMs);
         kept.emplace(s.folder, run.record(), s.keepRuns);
     }
     LineSink sink(c, run, over, int(names.size()));
-    RunDescription carried = run;
+    runs::RunDescription carried = run;
     if (trial)
         carried.mode = Mode::List;
     runs::BulkRun bulk(over, carried, {s.chrPath, names}, sink, kept ? &*kept : nullptr);
     runs::RunResult result;
     c.out.stopWhenReaderGoes(bulk.stopFlag());
     {
-        const interrupt::StopOnInterrupt ctrlC(bulk.stopFlag());
+        const platform::interrupt::StopOnInterrupt ctrlC(bulk.stopFlag());
         result = bulk.exec();
     }
     const files::Action action = run.mode == Mode::Delete ? files::Action::Delete : files::Action::Write;
@@ -125,21 +128,21 @@ int runOver(const Context& c, Over over, RunDescription run)
         c.out.message(files::beingSavedText(result.stillSaving, action));
     const runs::RunProgress& progress = result.progress;
     QString summary = clitexts::runSummary(run.mode == Mode::Change, trial, progress.matches, progress.total);
-    if (result.end == RunFolder::End::Stopped)
+    if (result.end == runs::RunFolder::End::Stopped)
         summary += u' ' + (c.out.readerGone() ? clitexts::stoppedOutputClosed(progress.done, progress.total)
                                               : clitexts::stoppedAfter(progress.done, progress.total));
     if (result.folderGone)
-        summary += u' ' + clitexts::endedFolderGone(fsys::nativePath(s.chrPath));
-    else if (result.end == RunFolder::End::Failed)
+        summary += u' ' + clitexts::endedFolderGone(platform::nativePath(s.chrPath));
+    else if (result.end == runs::RunFolder::End::Failed)
         summary += u' ' + clitexts::endedOn(result.failure);
     if (const QString folder = kept ? kept->folder() : QString(); !folder.isEmpty())
-        summary += u' ' + clitexts::keptIn(fsys::nativePath(folder));
+        summary += u' ' + clitexts::keptIn(platform::nativePath(folder));
     c.out.message(summary);
     if (everyFileGuarded && trial && progress.matches == progress.total)
         c.out.message(clitexts::deletesEveryFile(run.command, progress.total));
-    if (result.end == RunFolder::End::Stopped)
+    if (result.end == runs::RunFolder::End::Stopped)
         return Stopped;
-    if (result.end == RunFolder::End::Failed || sink.anyFailed() || !result.stillSaving.isEmpty())
+    if (result.end == runs::RunFolder::End::Failed || sink.anyFailed() || !result.stillSaving.isEmpty())
         return Failed;
     return progress.matches > 0 ? Done : NothingMatched;
 }
@@ -158,7 +161,7 @@ int runOnValues(const Context& c, Mode mode)
     const std::optional<std::vector<runs::FurtherCondition>> also = furtherConditions(c, true);
     if (!also)
         return Failed;
-    RunDescription run;
+    runs::RunDescription run;
     run.mode = mode;
     run.section = section;
     run.keys = QStringList{key};
@@ -180,7 +183,7 @@ int runOnValues(const Context& c, Mode mode)
         if (run.newValue.contains(QLatin1Char('\n')) || run.newValue.contains(QLatin1Char('\r')))
             return c.fail(clitexts::valueWithLineBreak());
         bool fits = true;
-        cp1252::encode(run.newValue, &fits);
+        platform::cp1252::encode(run.newValue, &fits);
         if (!fits)
             return c.fail(clitexts::valueNotWindows1252());
     } else {
@@ -203,7 +206,7 @@ int deleteByValue(const Context& c)
 
 int deleteByName(const Context& c)
 {
-    RunDescription run;
+    runs::RunDescription run;
     run.command = QStringLiteral("velmora-cli eliminar-nombre");
     run.mode = Mode::Delete;
     run.condition = c.argument(0);

@@ -394,14 +394,14 @@ QString usedSettings(const QString& path, FolderSource source)
 
 namespace {
 
-QString namedBy(const ActingAccount& account)
+QString namedBy(const settings::ActingAccount& account)
 {
     switch (account.namedBy) {
-    case ActingAccount::NamedBy::Owner:
+    case settings::ActingAccount::NamedBy::Owner:
         return u"dueña de " % native(account.path);
-    case ActingAccount::NamedBy::Setting:
+    case settings::ActingAccount::NamedBy::Setting:
         return QStringLiteral("Cuenta= en velmora.ini");
-    case ActingAccount::NamedBy::CommandLine:
+    case settings::ActingAccount::NamedBy::CommandLine:
         return QStringLiteral("--cuenta");
     }
     return {};
@@ -413,7 +413,7 @@ const QString kNameTheAccount = QStringLiteral(
 
 }  // namespace
 
-QString actingAs(const ActingAccount& account)
+QString actingAs(const settings::ActingAccount& account)
 {
     return u"se obra como la cuenta " % quoted(account.account) % u" (" % namedBy(account) % u").";
 }
@@ -423,22 +423,22 @@ QString accountSettingIgnored(const QString& account, const QString& settingsPat
     return u"no se obedece Cuenta=" % account % u": otra cuenta puede cambiar " % native(settingsPath) % u'.';
 }
 
-QString accountRefused(const ActingAccount& account)
+QString accountRefused(const settings::ActingAccount& account)
 {
     switch (account.refusal) {
-    case ActingAccount::Refusal::UnknownAccount:
-        if (account.namedBy == ActingAccount::NamedBy::Owner)
+    case settings::ActingAccount::Refusal::UnknownAccount:
+        if (account.namedBy == settings::ActingAccount::NamedBy::Owner)
             return u"la cuenta número " % account.account % u", " % namedBy(account)
                 % u", no existe en este sistema. " % kNameTheAccount;
         return u"no existe la cuenta " % quoted(account.account) % u" que nombra " % namedBy(account) % u'.';
-    case ActingAccount::Refusal::TwoAccounts:
+    case settings::ActingAccount::Refusal::TwoAccounts:
         return native(account.path) % u" es de la cuenta " % quoted(account.account) % u" y " % native(account.otherPath)
             % u" de la cuenta " % quoted(account.otherAccount) % u". " % kNameTheAccount;
-    case ActingAccount::Refusal::NoOwner:
+    case settings::ActingAccount::Refusal::NoOwner:
         return u"otras cuentas pueden escribir en " % native(account.path) % u". " % kNameTheAccount;
-    case ActingAccount::Refusal::SwitchFailed:
+    case settings::ActingAccount::Refusal::SwitchFailed:
         return u"no se pudo pasar a la cuenta " % quoted(account.account) % u" (" % namedBy(account) % u").";
-    case ActingAccount::Refusal::None:
+    case settings::ActingAccount::Refusal::None:
         break;
     }
     return {};
@@ -688,34 +688,6 @@ QString runRecordUnreadable(const QString& run)
 QString runNotEnded()
 {
     return QStringLiteral("sin terminar");
-}
-
-QString writesUndone(const QStringList& files)
-{
-    return QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n")
-        + files.join(QLatin1Char('\n'));
-}
-
-QString writesSetAside(const QStringList& files)
-{
-    return QStringLiteral("Velmora se cerró mientras cambiaba o eliminaba unos archivos: lo que no pudo volver a su "
-                          "lugar (lo que tenían antes, o un guardado más viejo) quedó aparte, sin borrarse, en:\n")
-        + files.join(QLatin1Char('\n'));
-}
-
-QString writeRecordsIgnored(const QStringList& records)
-{
-    return QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
-                          "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
-                          "Velmora:\n")
-        + records.join(QLatin1Char('\n'));
-}
-
-QString runsInterrupted(const QStringList& folders)
-{
-    return QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada "
-                          "como interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n")
-        + folders.join(QLatin1Char('\n'));
 }
 
 namespace {

@@ -46,9 +46,9 @@ QString characterFolderUnset(const QString& path);
 QString characterFolderMissing(const QString& folder);
 
 // Started as root: the account acted as, and why not.
-QString actingAs(const ActingAccount& account);
+QString actingAs(const settings::ActingAccount& account);
 QString accountSettingIgnored(const QString& account, const QString& settingsPath);
-QString accountRefused(const ActingAccount& account);
+QString accountRefused(const settings::ActingAccount& account);
 
 // Files, sections, keys and conditions named on the line.
 QString notPlainName(const QString& name);
@@ -98,12 +98,6 @@ QString runsFolderUnreadable(const QString& folder);
 QString runRecordLink(const QString& run);
 QString runRecordUnreadable(const QString& run);
 QString runNotEnded();
-
-// The start-up repairs, as the window tells them.
-QString writesUndone(const QStringList& files);
-QString writesSetAside(const QStringList& files);
-QString writeRecordsIgnored(const QStringList& records);
-QString runsInterrupted(const QStringList& folders);
 
 // escribir: a text the file cannot hold, and a value that was not written
 // (`failureLine` as files::failureLine gives it).

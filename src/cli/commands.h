@@ -22,7 +22,7 @@ enum Exit { Done = 0, NothingMatched = 1, Failed = 2, Stopped = 3 };
 
 struct Context {
     const Invocation& invocation;
-    const AppSettings& settings;
+    const settings::AppSettings& settings;
     Output& out;
 
     const QString& argument(int i) const { return invocation.arguments.at(i); }

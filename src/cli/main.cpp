@@ -118,7 +118,7 @@ int run(const QStringList& words)
         out.message(error);
         return Failed;
     }
-    std::optional<AppSettings> settings = chosenSettings(in, out);
+    std::optional<settings::AppSettings> settings = chosenSettings(in, out);
     if (!settings || (command->readsCharacters && !characterFolderExists(*settings, out)))
         return Failed;
     if (command->readsCharacters && !(settings = repairedAtStart(*settings, out)))
@@ -136,7 +136,7 @@ int main(int argc, char* argv[])
 {
     // A reader of the results that goes away (`| head -1`) stops a run as
     // Ctrl-C does, instead of ending the program in the middle of a file.
-    terminal::surviveClosedPipes();
+    platform::terminal::surviveClosedPipes();
     QCoreApplication app(argc, argv);
     return run(app.arguments().mid(1));
 }

@@ -30,7 +30,7 @@ constexpr qint64 kDrawEveryMs = 250;
 }  // namespace
 
 Output::Output(bool json)
-    : m_json(json), m_resultsOnTerminal(terminal::isTerminal(terminal::Stream::Output)),
+    : m_json(json), m_resultsOnTerminal(platform::terminal::isTerminal(platform::terminal::Stream::Output)),
       m_utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless)
 {
     if (!m_resultsOnTerminal)
@@ -55,7 +55,7 @@ bool Output::finish()
         return true;
     if (std::fflush(stdout) == 0 && !std::ferror(stdout))
         return true;
-    if (terminal::readerGone(errno)) {
+    if (platform::terminal::readerGone(errno)) {
         m_readerGone = true;
         return true;
     }
@@ -76,7 +76,7 @@ void Output::put(const QByteArray& bytes)
     if (m_readerGone)
         return;
     const bool out = write(stdout, bytes) && (!m_stopWhenGone || std::fflush(stdout) == 0);
-    if (out || !terminal::readerGone(errno))
+    if (out || !platform::terminal::readerGone(errno))
         return;
     m_readerGone = true;
     if (m_stopWhenGone)
@@ -161,7 +161,7 @@ void Output::clearProgress()
 }
 
 Progress::Progress(Output& out, int total, clitexts::Activity activity)
-    : m_out(out), m_total(total), m_activity(activity), m_shown(terminal::isTerminal(terminal::Stream::Error)), m_nextMs(kFirstDrawMs)
+    : m_out(out), m_total(total), m_activity(activity), m_shown(platform::terminal::isTerminal(platform::terminal::Stream::Error)), m_nextMs(kFirstDrawMs)
 {
     m_clock.start();
 }

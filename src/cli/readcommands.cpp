@@ -5,9 +5,10 @@
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
+#include "platform/listing.h"
 #include "report/descriptions.h"
 #include "report/filereport.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 #include "profile/markedtext.h"
 #include "profile/profile.h"
 
@@ -21,15 +22,15 @@ int Context::fail(const QString& message) const
 
 QString readFailure(const QString& name)
 {
-    const fsys::Failure why = fsys::lastFailure();
-    if (why == fsys::Failure::Missing)
+    const platform::Failure why = platform::lastFailure();
+    if (why == platform::Failure::Missing)
         return clitexts::fileMissing(name);
     return clitexts::fileUnreadable(name, files::failureReason(why, files::Action::Read));
 }
 
 int listFiles(const Context& c)
 {
-    for (const QString& name : fsys::listMatching(c.settings.characterPattern()))
+    for (const QString& name : platform::listMatching(c.settings.characterPattern()))
         c.out.record({{QStringLiteral("archivo"), name}});
     return Done;
 }
@@ -39,8 +40,8 @@ int showReport(const Context& c)
     const QString& name = c.argument(0);
     if (!report::isPlainFileName(name))
         return c.fail(clitexts::notPlainName(name));
-    DescriptionCache descriptions;
-    const AppSettings& s = c.settings;
+    report::DescriptionCache descriptions;
+    const settings::AppSettings& s = c.settings;
     const std::optional<report::FileReport> shown = report::fileReport(
         s.chrPath, name, report::descriptionFiles(s.settingsPath(), s.datPath, s.datExt), descriptions);
     if (!shown)
@@ -60,17 +61,17 @@ int readValue(const Context& c)
     if (!report::isPlainFileName(name))
         return c.fail(clitexts::notPlainName(name));
     QByteArray content;
-    if (!markedtext::readFile(fsys::filePath(c.settings.chrPath, name), content))
+    if (!profile::markedtext::readFile(platform::filePath(c.settings.chrPath, name), content))
         return c.fail(readFailure(name));
     // GetVar gives "" for a missing key as for an empty value: a script is told which.
-    if (!profile::findValue(content, cp1252::encode(section), cp1252::encode(key))) {
+    if (!profile::findValue(content, platform::cp1252::encode(section), platform::cp1252::encode(key))) {
         c.out.message(clitexts::keyMissing(name, section, key));
         return NothingMatched;
     }
     c.out.record({{QStringLiteral("archivo"), name, false},
                   {QStringLiteral("seccion"), section, false},
                   {QStringLiteral("clave"), key, false},
-                  {QStringLiteral("valor"), GetVarIn(content, section, key)}});
+                  {QStringLiteral("valor"), profile::GetVarIn(content, section, key)}});
     return Done;
 }
 

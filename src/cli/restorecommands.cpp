@@ -3,6 +3,7 @@
 
 #include "clitexts.h"
 #include "files/failuretext.h"
+#include "platform/fsys.h"
 #include "runs/runrestore.h"
 
 #include <QFileInfo>
@@ -10,31 +11,31 @@
 namespace cli {
 namespace {
 
-clitexts::NotARun notARun(RunRestore::Start start)
+clitexts::NotARun notARun(runs::RunRestore::Start start)
 {
     using clitexts::NotARun;
     switch (start) {
-    case RunRestore::Start::NotARunName:
+    case runs::RunRestore::Start::NotARunName:
         return NotARun::Name;
-    case RunRestore::Start::RecordMissing:
+    case runs::RunRestore::Start::RecordMissing:
         return NotARun::RecordMissing;
-    case RunRestore::Start::RecordNotOwn:
+    case runs::RunRestore::Start::RecordNotOwn:
         return NotARun::RecordNotOwn;
-    case RunRestore::Start::RecordUnreadable:
+    case runs::RunRestore::Start::RecordUnreadable:
         return NotARun::RecordUnreadable;
-    case RunRestore::Start::InUse:
+    case runs::RunRestore::Start::InUse:
         return NotARun::InUse;
-    case RunRestore::Start::Ready:
-    case RunRestore::Start::NoFolder:
+    case runs::RunRestore::Start::Ready:
+    case runs::RunRestore::Start::NoFolder:
         break;
     }
     return NotARun::Folder;
 }
 
 // A file left as it is: why, for the message.
-std::optional<clitexts::LeftAs> leftAs(RunRestore::File::Outcome outcome)
+std::optional<clitexts::LeftAs> leftAs(runs::RunRestore::File::Outcome outcome)
 {
-    using Outcome = RunRestore::File::Outcome;
+    using Outcome = runs::RunRestore::File::Outcome;
     using clitexts::LeftAs;
     switch (outcome) {
     case Outcome::ChangedSince:
@@ -60,9 +61,9 @@ std::optional<clitexts::LeftAs> leftAs(RunRestore::File::Outcome outcome)
     return std::nullopt;
 }
 
-clitexts::PutBack putBack(RunRestore::File::Outcome outcome)
+clitexts::PutBack putBack(runs::RunRestore::File::Outcome outcome)
 {
-    using Outcome = RunRestore::File::Outcome;
+    using Outcome = runs::RunRestore::File::Outcome;
     return outcome == Outcome::Rewritten   ? clitexts::PutBack::Rewritten
          : outcome == Outcome::Recreated ? clitexts::PutBack::Recreated
                                          : clitexts::PutBack::AlreadyBack;
@@ -74,17 +75,17 @@ int restoreRun(const Context& c)
 {
     const QString& name = c.argument(0);
     const Invocation& in = c.invocation;
-    RunRestore restore(c.settings.folder, c.settings.chrPath, name, {in.force, in.trial});
-    if (const RunRestore::Start start = restore.open(); start != RunRestore::Start::Ready)
+    runs::RunRestore restore(c.settings.folder, c.settings.chrPath, name, {in.force, in.trial});
+    if (const runs::RunRestore::Start start = restore.open(); start != runs::RunRestore::Start::Ready)
         return c.fail(clitexts::notARun(name, notARun(start)));
     clitexts::RestoreCount count;
-    const bool allBack = restore.run([&](const RunRestore::File& file) {
+    const bool allBack = restore.run([&](const runs::RunRestore::File& file) {
         if (const std::optional<clitexts::LeftAs> why = leftAs(file.outcome)) {
             ++count.left;
             c.out.message(clitexts::fileLeft(file.name, *why));
             return;
         }
-        if (file.outcome == RunRestore::File::Outcome::Failed) {
+        if (file.outcome == runs::RunRestore::File::Outcome::Failed) {
             ++count.left;
             c.out.message(clitexts::fileNotPutBack(
                 files::failureLine(file.name, files::failureReason(file.failure, files::Action::Write))));
@@ -104,7 +105,7 @@ int restoreRun(const Context& c)
     });
     c.out.message(clitexts::restoreSummary(count, in.trial));
     if (const QString kept = restore.keptIn(); !kept.isEmpty())
-        c.out.message(clitexts::replacedKeptIn(fsys::nativePath(kept), QFileInfo(fsys::nativePath(kept)).fileName()));
+        c.out.message(clitexts::replacedKeptIn(platform::nativePath(kept), QFileInfo(platform::nativePath(kept)).fileName()));
     return allBack ? Done : Failed;
 }
 

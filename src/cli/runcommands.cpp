@@ -5,6 +5,7 @@
 #include "platform/fsys.h"
 #include "runs/runrecords.h"
 #include "runs/runrecordtext.h"
+#include "settings/appsettings.h"
 
 #include <QSet>
 
@@ -40,21 +41,21 @@ qsizetype filesOf(const runs::RecordText& record)
 
 int listBackups(const Context& c)
 {
-    const QString root = fsys::nativePath(runs::runsFolder(c.settings.folder));
-    const files::RunList list = files::listRuns(c.settings.folder);
+    const QString root = platform::nativePath(settings::runsFolder(c.settings.folder));
+    const runs::RunList list = runs::listRuns(c.settings.folder);
     switch (list.folder) {
-    case files::RunList::Folder::Link:
+    case runs::RunList::Folder::Link:
         return c.fail(clitexts::runsFolderLink(root));
-    case files::RunList::Folder::Unreadable:
+    case runs::RunList::Folder::Unreadable:
         return c.fail(clitexts::runsFolderUnreadable(root));
-    case files::RunList::Folder::Missing:
-    case files::RunList::Folder::Listed:
+    case runs::RunList::Folder::Missing:
+    case runs::RunList::Folder::Listed:
         break;
     }
     c.out.header(clitexts::backupColumns());
-    for (const files::RunRecord& run : list.runs) {
-        const bool read = run.record == files::RunRecord::Record::Read;
-        if (run.record == files::RunRecord::Record::Link)
+    for (const runs::RunRecord& run : list.runs) {
+        const bool read = run.record == runs::RunRecord::Record::Read;
+        if (run.record == runs::RunRecord::Record::Link)
             c.out.message(clitexts::runRecordLink(run.name));
         else if (!read)
             c.out.message(clitexts::runRecordUnreadable(run.name));

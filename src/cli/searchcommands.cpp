@@ -4,7 +4,7 @@
 #include "clitexts.h"
 #include "files/failuretext.h"
 #include "files/namerules.h"
-#include "platform/fsys.h"
+#include "platform/listing.h"
 #include "search/condition.h"
 #include "search/foldersearch.h"
 
@@ -39,9 +39,9 @@ std::optional<search::Condition> lineCondition(const Context& c, const QString& 
 namespace {
 
 // The section's key list, whole; nothing after a message.
-const KeyList* sectionKeys(const Context& c, const QString& section)
+const settings::KeyList* sectionKeys(const Context& c, const QString& section)
 {
-    const KeyList* list = c.settings.keyList(section);
+    const settings::KeyList* list = c.settings.keyList(section);
     if (!list) {
         c.fail(clitexts::unknownSection(section, c.settings.sections));
         return nullptr;
@@ -53,13 +53,13 @@ const KeyList* sectionKeys(const Context& c, const QString& section)
     return list;
 }
 
-std::optional<QString> keyOfList(const Context& c, const KeyList& list, const QString& section, const QString& key)
+std::optional<QString> keyOfList(const Context& c, const settings::KeyList& list, const QString& section, const QString& key)
 {
-    if (indexOfName({kAllKeys}, key) == 0) {   // also as a key of the list, case aside
+    if (settings::indexOfName({kAllKeys}, key) == 0) {   // also as a key of the list, case aside
         c.fail(clitexts::allKeysAsKey());
         return std::nullopt;
     }
-    const qsizetype at = indexOfName(list.keys, key);
+    const qsizetype at = settings::indexOfName(list.keys, key);
     if (at < 0) {
         QStringList named = list.keys;
         named.removeAll(kAllKeys);
@@ -73,13 +73,13 @@ std::optional<QString> keyOfList(const Context& c, const KeyList& list, const QS
 
 std::optional<QString> listedKey(const Context& c, const QString& section, const QString& key)
 {
-    const KeyList* list = sectionKeys(c, section);
+    const settings::KeyList* list = sectionKeys(c, section);
     return list ? keyOfList(c, *list, section, key) : std::nullopt;
 }
 
 std::optional<QStringList> testedKeys(const Context& c, const QString& section, const QString& key)
 {
-    const KeyList* list = sectionKeys(c, section);
+    const settings::KeyList* list = sectionKeys(c, section);
     if (!list)
         return std::nullopt;
     if (c.invocation.all) {
@@ -163,7 +163,7 @@ int searchNames(const Context& c)
 {
     const QString& text = c.argument(0);
     int found = 0;
-    for (const QString& name : fsys::listMatching(c.settings.characterPattern())) {
+    for (const QString& name : platform::listMatching(c.settings.characterPattern())) {
         if (files::nameMatches(text, name)) {
             c.out.record({{QStringLiteral("archivo"), name}});
             ++found;

@@ -2,7 +2,10 @@
 
 #include "clitexts.h"
 #include "files/failuretext.h"
+#include "files/startupnotices.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "runs/startuprepairs.h"
 #include "settings/actingaccount.h"
 
@@ -15,29 +18,29 @@ namespace {
 
 bool holdsSettings(const QString& folder)
 {
-    return fsys::stamp(fsys::filePath(folder, QStringLiteral("velmora.ini"))).exists;
+    return platform::stamp(platform::filePath(folder, QStringLiteral("velmora.ini"))).exists;
 }
 
 // Started as root, the account to act as is settled before velmora.ini is
 // read; false when it must not go on.
 bool accountTaken(const QString& folder, const Invocation& in, Output& out)
 {
-    const ActingAccount acting = takeAccount(folder, in.account.value_or(QString()));
-    if (acting.outcome == ActingAccount::Outcome::Refused) {
+    const settings::ActingAccount acting = settings::takeAccount(folder, in.account.value_or(QString()));
+    if (acting.outcome == settings::ActingAccount::Outcome::Refused) {
         out.message(clitexts::accountRefused(acting));
         return false;
     }
     if (!acting.ignoredSetting.isEmpty())
         out.message(clitexts::accountSettingIgnored(acting.ignoredSetting,
-                                                    fsys::nativePath(fsys::filePath(folder, QStringLiteral("velmora.ini")))));
-    if (acting.outcome == ActingAccount::Outcome::Switched)
+                                                    platform::nativePath(platform::filePath(folder, QStringLiteral("velmora.ini")))));
+    if (acting.outcome == settings::ActingAccount::Outcome::Switched)
         out.message(clitexts::actingAs(acting));
     return true;
 }
 
 }  // namespace
 
-std::optional<AppSettings> chosenSettings(const Invocation& in, Output& out)
+std::optional<settings::AppSettings> chosenSettings(const Invocation& in, Output& out)
 {
     using clitexts::FolderSource;
     QString folder;
@@ -64,59 +67,59 @@ std::optional<AppSettings> chosenSettings(const Invocation& in, Output& out)
     // Not where the operator stands: never silently.
     if (source == FolderSource::Program && !in.verbose)
         out.message(clitexts::settingsBesideProgram(QDir::currentPath(),
-                                                    fsys::nativePath(fsys::filePath(folder, QStringLiteral("velmora.ini")))));
+                                                    platform::nativePath(platform::filePath(folder, QStringLiteral("velmora.ini")))));
     return loadedSettings(folder, in.verbose ? std::optional(source) : std::nullopt, out);
 }
 
-std::optional<AppSettings> loadedSettings(const QString& folder, std::optional<clitexts::FolderSource> said,
-                                          Output& out)
+std::optional<settings::AppSettings> loadedSettings(const QString& folder, std::optional<clitexts::FolderSource> said,
+                                                    Output& out)
 {
-    SettingsLoad load = loadAppSettings(folder);
-    const QString path = fsys::nativePath(load.settings.settingsPath());
+    settings::SettingsLoad load = settings::loadAppSettings(folder);
+    const QString path = platform::nativePath(load.settings.settingsPath());
     if (said)
         out.message(clitexts::usedSettings(path, *said));
     switch (load.failure) {
-    case SettingsFailure::None:
+    case settings::SettingsFailure::None:
         return std::move(load.settings);
-    case SettingsFailure::Missing:
+    case settings::SettingsFailure::Missing:
         out.message(clitexts::noSettings(folder));
         break;
-    case SettingsFailure::Unreadable:
+    case settings::SettingsFailure::Unreadable:
         out.message(clitexts::settingsUnreadable(path, files::failureReason(load.readFailure, files::Action::Read)));
         break;
-    case SettingsFailure::SectionList:
+    case settings::SettingsFailure::SectionList:
         out.message(clitexts::badSectionList(path));
         break;
-    case SettingsFailure::NoCharacterFolder:
+    case settings::SettingsFailure::NoCharacterFolder:
         out.message(clitexts::characterFolderUnset(path));
         break;
     }
     return std::nullopt;
 }
 
-std::optional<AppSettings> repairedAtStart(const AppSettings& settings, Output& out)
+std::optional<settings::AppSettings> repairedAtStart(const settings::AppSettings& settings, Output& out)
 {
-    const startup::WriteRepairs writes =
-        startup::recoverWrites(settings.folder, settings.chrPath, settings.settingsPath());
+    const runs::WriteRepairs writes =
+        runs::recoverWrites(settings.folder, settings.chrPath, settings.settingsPath());
     if (!writes.recovery.restored.isEmpty())
-        out.message(clitexts::writesUndone(writes.recovery.restored));
+        out.message(files::startUpNotice(files::StartUpNotice::WritesRestored, writes.recovery.restored));
     if (!writes.recovery.leftAside.isEmpty())
-        out.message(clitexts::writesSetAside(writes.recovery.leftAside));
+        out.message(files::startUpNotice(files::StartUpNotice::WritesLeftAside, writes.recovery.leftAside));
     if (!writes.recovery.ignored.isEmpty())
-        out.message(clitexts::writeRecordsIgnored(writes.recovery.ignored));
-    const std::optional<AppSettings> repaired =
+        out.message(files::startUpNotice(files::StartUpNotice::WriteRecordsIgnored, writes.recovery.ignored));
+    const std::optional<settings::AppSettings> repaired =
         writes.settingsRestored ? loadedSettings(settings.folder, std::nullopt, out) : settings;
     if (!repaired)
         return std::nullopt;
-    if (const QStringList cutOff = startup::tidyAfterCutOff(repaired->folder); !cutOff.isEmpty())
-        out.message(clitexts::runsInterrupted(cutOff));
-    fsys::setQuietPeriod(repaired->quietMs);
+    if (const QStringList cutOff = runs::tidyAfterCutOff(repaired->folder); !cutOff.isEmpty())
+        out.message(files::startUpNotice(files::StartUpNotice::RunsInterrupted, cutOff));
+    platform::setQuietPeriod(repaired->quietMs);
     return repaired;
 }
 
-bool characterFolderExists(const AppSettings& settings, Output& out)
+bool characterFolderExists(const settings::AppSettings& settings, Output& out)
 {
-    const QString folder = fsys::nativePath(settings.chrPath);
+    const QString folder = platform::nativePath(settings.chrPath);
     if (QFileInfo(folder).isDir())
         return true;
     out.message(clitexts::characterFolderMissing(QDir::cleanPath(folder)));

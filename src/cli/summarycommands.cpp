@@ -3,8 +3,8 @@
 
 #include "clitexts.h"
 #include "files/failuretext.h"
-#include "platform/fsys.h"
 #include "platform/interrupt.h"
+#include "platform/listing.h"
 #include "search/keysummary.h"
 
 #include <QJsonArray>
@@ -180,12 +180,12 @@ int summarizeKey(const Context& c)
     if (!also)
         return Failed;
 
-    const search::FileList files{c.settings.chrPath, fsys::listMatching(c.settings.characterPattern())};
+    const search::FileList files{c.settings.chrPath, platform::listMatching(c.settings.characterPattern())};
     std::atomic<bool> stop = false;
     search::KeySummary summary;
     {
         Progress progress(c.out, files.size(), clitexts::Activity::Summarizing);
-        const interrupt::StopOnInterrupt ctrlC(stop);
+        const platform::interrupt::StopOnInterrupt ctrlC(stop);
         search::SummaryOptions options;
         options.top = top;
         summary = search::summarize(files, search::readingTest(section, key, keyConditions(*also)), options, stop,

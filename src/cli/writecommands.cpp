@@ -23,7 +23,7 @@ std::optional<QString> unwritable(const QString& text, clitexts::Written what)
         return clitexts::lineBreakIn(what);
     for (const char32_t character : text.toUcs4()) {
         bool ok = true;
-        cp1252::encode(QString::fromUcs4(&character, 1), &ok);
+        platform::cp1252::encode(QString::fromUcs4(&character, 1), &ok);
         if (!ok)
             return clitexts::noWindows1252Form(what, character);
     }
@@ -48,9 +48,9 @@ int writeValue(const Context& c)
     const runs::SingleEdit edit =
         runs::writeSingleValue(c.settings.folder, c.settings.keepRuns, {c.settings.chrPath, name, section, key, value});
     if (!edit.written) {
-        if (edit.why == WriteFailure::KeyMissing)
+        if (edit.why == profile::WriteFailure::KeyMissing)
             return c.fail(clitexts::keyMissing(name, section, key));
-        if (edit.why == WriteFailure::File && edit.failure == fsys::Failure::Missing)
+        if (edit.why == profile::WriteFailure::File && edit.failure == platform::Failure::Missing)
             return c.fail(clitexts::fileMissing(name));
         return c.fail(clitexts::notWritten(files::failureLine(name, edit.reason)));
     }
@@ -62,7 +62,7 @@ int writeValue(const Context& c)
     if (!edit.noted)
         return c.fail(clitexts::writtenNotNoted(files::failureLine(name, edit.reason)));
     if (!edit.keptIn.isEmpty())
-        c.out.message(clitexts::editKeptIn(fsys::nativePath(edit.keptIn), QFileInfo(fsys::nativePath(edit.keptIn)).fileName()));
+        c.out.message(clitexts::editKeptIn(platform::nativePath(edit.keptIn), QFileInfo(platform::nativePath(edit.keptIn)).fileName()));
     return Done;
 }
 

@@ -39,13 +39,13 @@ struct Deletions {
 // A run by name under way on a worker, and what its end is shown from,
 // held until then: a deleting one keeps its files in a run folder.
 struct NamesJob {
-    NamesJob(frmMain& w, const RunDescription& run, const QStringList& names, RunView::Shape shape, bool keeps)
+    NamesJob(frmMain& w, const runs::RunDescription& run, const QStringList& names, RunView::Shape shape, bool keeps)
         : command(w), keeping(keeps ? std::make_unique<frmMain::KeepingRun>(w, run.record()) : nullptr),
           view(std::move(shape)),
           bulk(runs::BulkRun::Over::Names, run, {w.sCHRPath, names}, view.relay(), kept())
     {
     }
-    RunFolder* kept() { return keeping ? &keeping->folder() : nullptr; }
+    runs::RunFolder* kept() { return keeping ? &keeping->folder() : nullptr; }
 
     frmMain::CommandRun command;
     std::unique_ptr<frmMain::KeepingRun> keeping;
@@ -58,8 +58,8 @@ struct NamesJob {
 Deletions namesDone(const frmMain& w, NamesJob& job, RunCounts::Of counted)
 {
     const runs::RunResult& result = job.result;
-    const QString folderGone = windowtexts::characterFolderGone(fsys::nativePath(w.sCHRPath));
-    const bool stopped = result.end == RunFolder::End::Stopped;
+    const QString folderGone = windowtexts::characterFolderGone(platform::nativePath(w.sCHRPath));
+    const bool stopped = result.end == runs::RunFolder::End::Stopped;
     return {result.progress.matches,
             job.view.notActedOn(),
             result.folderGone ? folderGone : result.failure,
@@ -125,11 +125,11 @@ using NamesOpening = QString (*)(QStringView text, QStringView count);
 // The walk both finds share, looking for the text the run took at its
 // click; both tell their rows as the plain find does. `ended` tells what a
 // deleting walk deleted and what it had to leave.
-void walkNames(frmMain& w, const RunDescription& run, NamesOpening opening, std::function<void(NamesJob&)> ended)
+void walkNames(frmMain& w, const runs::RunDescription& run, NamesOpening opening, std::function<void(NamesJob&)> ended)
 {
     const QString& text = run.condition;
     const QStringList& rows = w.lvwFiles->names();
-    const bool deleting = run.mode == RunDescription::Mode::Delete;
+    const bool deleting = run.mode == runs::RunDescription::Mode::Delete;
     auto job = std::make_shared<NamesJob>(
         w, run, rows,
         namesShape(w, int(rows.size()), [text](QStringView count) { return windowtexts::searchingNames(text, count); },
@@ -139,10 +139,10 @@ void walkNames(frmMain& w, const RunDescription& run, NamesOpening opening, std:
 }
 
 // What a find by name does, as the text box holds it at the click.
-RunDescription nameFind(const frmMain& w, RunDescription::Mode mode)
+runs::RunDescription nameFind(const frmMain& w, runs::RunDescription::Mode mode)
 {
-    RunDescription run;
-    run.command = mode == RunDescription::Mode::Delete ? windowtexts::findAndDeleteNamesRun()
+    runs::RunDescription run;
+    run.command = mode == runs::RunDescription::Mode::Delete ? windowtexts::findAndDeleteNamesRun()
                                                        : windowtexts::findNamesRun();
     run.mode = mode;
     run.condition = w.txtFileBus->text();
@@ -164,7 +164,7 @@ void FilesPane::cmdFileBus_Click()
     frmMain& w = m_window;
     if (w.runInProgress())
         return;
-    walkNames(w, nameFind(w, RunDescription::Mode::List), windowtexts::searchingNames, [this](NamesJob& job) {
+    walkNames(w, nameFind(w, runs::RunDescription::Mode::List), windowtexts::searchingNames, [this](NamesJob& job) {
         frmMain& w = m_window;
         showCounts(w.ResFiles, namesDone(w, job, RunCounts::Of::Matches).counts);
         w.lblStatus->setText(windowtexts::searchFinished());
@@ -176,7 +176,7 @@ void FilesPane::cmdBusDel_Click()
     frmMain& w = m_window;
     if (w.runInProgress())
         return;
-    const RunDescription run = nameFind(w, RunDescription::Mode::Delete);
+    const runs::RunDescription run = nameFind(w, runs::RunDescription::Mode::Delete);
     // The empty text matches every row: deleting them all is never meant.
     if (run.condition.isEmpty()) {
         const frmMain::CommandRun command(w);   // the controls as while a command runs, for the message
@@ -202,9 +202,9 @@ void FilesPane::cmdDelSel_Click()
     for (int i = 0, total = w.lvwFiles->count(); i < total; ++i)
         if (w.lvwFiles->isRowSelected(i))
             selected.append(w.lvwFiles->name(i));
-    RunDescription run;
+    runs::RunDescription run;
     run.command = windowtexts::deleteSelectedCaption();
-    run.mode = RunDescription::Mode::Delete;   // the empty text: every name given
+    run.mode = runs::RunDescription::Mode::Delete;   // the empty text: every name given
     auto job = std::make_shared<NamesJob>(w, run, selected,
                                           namesShape(w, int(selected.size()), windowtexts::deletingSelected, false), true);
     startNames(w, std::move(job), windowtexts::deletingSelected(windowtexts::notYetCounted()), false, [this](NamesJob& job) {

@@ -94,8 +94,8 @@ void frmAbout::Form_Load()
     lblVer->setText(windowtexts::version(VELMORA_VERSION_MAJOR, VELMORA_VERSION_MINOR, VELMORA_VERSION_REVISION));
     const QString exeName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
     // A handle of 32 bits, as the number has always been shown.
-    const qint32 instance = qint32(quint32(process::imageBase()));
-    lblInfo->setText(windowtexts::aboutInfo(exeName, instance, PrevInstance(), process::currentThreadId()));
+    const qint32 instance = qint32(quint32(platform::process::imageBase()));
+    lblInfo->setText(windowtexts::aboutInfo(exeName, instance, platform::PrevInstance(), platform::process::currentThreadId()));
 }
 
 void frmAbout::Command1_Click()

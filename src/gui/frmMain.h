@@ -103,17 +103,17 @@ public:
     // for as long as this lives: quitting meanwhile ends it as stopped.
     class KeepingRun {
     public:
-        KeepingRun(frmMain& window, RunFolder::Run run);
+        KeepingRun(frmMain& window, runs::RunFolder::Run run);
         ~KeepingRun();
         KeepingRun(const KeepingRun&) = delete;
         KeepingRun& operator=(const KeepingRun&) = delete;
-        RunFolder& folder() { return *m_folder; }
+        runs::RunFolder& folder() { return *m_folder; }
 
     private:
         frmMain& m_window;
-        std::unique_ptr<RunFolder> m_folder;
+        std::unique_ptr<runs::RunFolder> m_folder;
     };
-    RunFolder* runFolder = nullptr;
+    runs::RunFolder* runFolder = nullptr;
     bool shouldStop() const { return bStop || bQuit; }
 
     // --- the report, the value editor and the bookmarks (reportpane.h)
@@ -196,13 +196,13 @@ private:
     void tellMissingCharacterFolder(const QString& setting);
     void wireFileList();
     bool recoverInterruptedWrites();
-    void applySettings(const AppSettings& settings);
+    void applySettings(const settings::AppSettings& settings);
 
     QString m_appFolder;
     QString m_startNotice;
     QString m_startNoticeWhole;
-    AppSettings m_startSettings;   // as start-up read them
-    AppSettings m_settings;        // as they apply now
+    settings::AppSettings m_startSettings;   // as start-up read them
+    settings::AppSettings m_settings;        // as they apply now
     CommandRun* m_command = nullptr;
     TaskRunner* m_tasks = nullptr;   // a child of the window
     std::unique_ptr<EdgeLayout> m_layout;

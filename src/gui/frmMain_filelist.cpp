@@ -4,7 +4,7 @@
 
 #include "namelists.h"
 #include "windowtexts.h"
-#include "platform/fsys.h"
+#include "platform/listing.h"
 #include "taskrunner.h"
 
 #include <QAction>
@@ -28,7 +28,7 @@ void frmMain::lvwFiles_Reread()
     if (!command->started())
         return;
     auto names = std::make_shared<QStringList>();
-    m_tasks->start([names, pattern = characterPattern()] { *names = fsys::listMatching(pattern); },
+    m_tasks->start([names, pattern = characterPattern()] { *names = platform::listMatching(pattern); },
                    [this, command, names] {
                        lvwFiles->replaceNames(std::move(*names));
                        lblStatus->setText(windowtexts::filesListedCount(lvwFiles->count()));

@@ -1,9 +1,9 @@
 // The run folder a bulk command of the main window keeps its files in.
 #include "frmMain.h"
 
-frmMain::KeepingRun::KeepingRun(frmMain& window, RunFolder::Run run) : m_window(window)
+frmMain::KeepingRun::KeepingRun(frmMain& window, runs::RunFolder::Run run) : m_window(window)
 {
-    m_folder = std::make_unique<RunFolder>(window.appFolder(), std::move(run), window.runsToKeep());
+    m_folder = std::make_unique<runs::RunFolder>(window.appFolder(), std::move(run), window.runsToKeep());
     m_window.runFolder = m_folder.get();
 }
 

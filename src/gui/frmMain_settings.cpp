@@ -4,23 +4,23 @@
 
 #include "messagebox.h"
 #include "windowtexts.h"
-#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 
 #include <QComboBox>
 
 // What applies as soon as it is read; Respaldos, at the next run or save.
-void frmMain::applySettings(const AppSettings& settings)
+void frmMain::applySettings(const settings::AppSettings& settings)
 {
     m_settings = settings;
     sDATPath = settings.datPath;
     sDATExt = settings.datExt;
-    fsys::setQuietPeriod(settings.quietMs);
+    platform::setQuietPeriod(settings.quietMs);
     keyColumns.setBudget(settings.keyColumnsBytes);
 }
 
 void frmMain::settingsSaved()
 {
-    const AppSettings now = loadAppSettings(m_appFolder).settings;
+    const settings::AppSettings now = settings::loadAppSettings(m_appFolder).settings;
     applySettings(now);
     // The character folder and its files, the account acted as and the
     // section list are the window's from its start to its end.

@@ -6,7 +6,7 @@
 #include "messagebox.h"
 #include "twips.h"
 #include "windowtexts.h"
-#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "settings/settingstext.h"
 
 #include <QCoreApplication>
@@ -66,24 +66,24 @@ void frmOptions::resizeEvent(QResizeEvent* event)
 
 bool frmOptions::Form_Load()
 {
-    if (!fsys::readFile(m_settingsPath, m_loaded)) {
+    if (!platform::readFile(m_settingsPath, m_loaded)) {
         MsgBox(parentWidget(), windowtexts::settingsNotRead());
         return false;
     }
-    setText(settingstext::load(m_loaded));
+    setText(settings::loadText(m_loaded));
     return true;
 }
 
 void frmOptions::cmdExitSave_Click()
 {
-    switch (settingstext::save(m_settingsPath, text(), m_loaded)) {
-    case settingstext::SaveResult::Saved:
+    switch (settings::saveText(m_settingsPath, text(), m_loaded)) {
+    case settings::SaveResult::Saved:
         accept();
         return;
-    case settingstext::SaveResult::Unencodable:
+    case settings::SaveResult::Unencodable:
         MsgBox(this, windowtexts::settingsUnencodable());
         return;
-    case settingstext::SaveResult::WriteFailed:
+    case settings::SaveResult::WriteFailed:
         MsgBox(this, windowtexts::settingsNotSaved());
         return;
     }
@@ -96,12 +96,12 @@ void frmOptions::cmdExitNoSave_Click()
 
 QString frmOptions::text() const
 {
-    return settingstext::fromEditor(txtVelmora->document()->toRawText());
+    return settings::fromEditor(txtVelmora->document()->toRawText());
 }
 
 void frmOptions::setText(const QString& text)
 {
-    txtVelmora->setPlainText(settingstext::toEditor(text));
+    txtVelmora->setPlainText(settings::toEditor(text));
 }
 
 // Shift+Enter would put a line break inside the line, which is written as a

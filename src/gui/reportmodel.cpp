@@ -127,9 +127,9 @@ const ReportModel::ShownRow& ReportModel::shownRow(int row) const
     if (m_shown.size() >= kRowsKept)
         m_shown.clear();
     const QString line = m_lines.text(row);
-    const report::KeyValue kv = report::splitKeyValue(line);
-    ShownRow made{shown(kv.keyLine ? kv.key : QStringView(line)), shown(kv.value), {}, kv.keyLine};
-    const report::DescriptionQuery query = report::descriptionQuery(line, kv);
+    const report::LineRow built = report::lineRow(line);
+    ShownRow made{shown(built.row.text), shown(built.row.value), {}, built.row.keyLine};
+    const report::DescriptionQuery& query = built.query;
     if (query.source != report::Source::None)
         made.description = m_descriptions.value(m_files.of(query.source), query.section, query.key);
     return *m_shown.insert(row, std::move(made));

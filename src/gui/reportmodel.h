@@ -59,7 +59,7 @@ private:
     QStringList m_headings;
     report::FileLines m_lines;
     report::DescriptionFiles m_files;
-    mutable DescriptionCache m_descriptions;
+    mutable report::DescriptionCache m_descriptions;
     // The rows shown lately, made once each: a paint asks every cell for
     // several roles, and scrolling shows the same rows again.
     mutable QHash<int, ShownRow> m_shown;

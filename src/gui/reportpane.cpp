@@ -7,8 +7,10 @@
 #include "reportview.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "platform/quietperiod.h"
+#include "profile/profilevalues.h"
 #include "report/filelines.h"
 #include "report/filereport.h"
 #include "runs/singleedit.h"
@@ -78,7 +80,7 @@ bool ReportPane::show(const QString& name)
     std::optional<report::FileLines> lines = report::readFileLines(w.sCHRPath, name);
     if (!lines) {
         MsgBox(&w, failedOn(name, report::isPlainFileName(name)
-                                      ? files::failureReason(fsys::lastFailure(), files::Action::Read)
+                                      ? files::failureReason(platform::lastFailure(), files::Action::Read)
                                       : files::notInFolderReason()));
         return false;
     }
@@ -192,7 +194,7 @@ ReportPane::Saving::Outcome saveValue(const ReportPane::Saving& save)
         runs::writeSingleValue(save.appFolder, save.keep, {save.folder, save.name, save.section, save.key, save.value});
     out.saved = edit.written;
     out.line = edit.line;
-    out.stopped = !edit.written && edit.why == WriteFailure::Stopped;
+    out.stopped = !edit.written && edit.why == profile::WriteFailure::Stopped;
     if (!edit.written || !edit.noted)
         out.failure = failedOn(save.name, edit.reason);
     return out;
@@ -237,14 +239,14 @@ void ReportPane::btnGuardar_Click()
         notSaved(failedOn(save.name, files::notInFolderReason()));
         return;
     }
-    save.path = fsys::filePath(w.sCHRPath, save.name);
+    save.path = platform::filePath(w.sCHRPath, save.name);
     save.folder = w.sCHRPath;
     save.appFolder = w.appFolder();
     save.keep = w.runsToKeep();
     // A file the server saved moments ago may be in the middle of a save: the
     // write waits that out on a worker while the window goes on, says which
     // file it waits for and why, and Detener ends the wait.
-    if (fsys::withinQuietPeriod(fsys::stamp(save.path))) {
+    if (platform::withinQuietPeriod(platform::stamp(save.path))) {
         waitToSave(std::move(pending));
         return;
     }
@@ -263,7 +265,7 @@ void ReportPane::waitToSave(std::unique_ptr<PendingSave> waiting)
     frmMain& w = m_window;
     waiting->tipBefore = w.lblStatus->toolTip();
     const Saving& s = waiting->save;
-    const double quietSeconds = double(fsys::quietPeriod()) / 1000;
+    const double quietSeconds = double(platform::quietPeriod()) / 1000;
     w.lblStatus->setText(windowtexts::waitingToSave(s.name));
     w.lblStatus->setToolTip(windowtexts::waitingToSaveWhy(s.name, quietSeconds));
     auto outcome = std::make_shared<Saving::Outcome>();

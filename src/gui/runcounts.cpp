@@ -32,7 +32,7 @@ void showCounts(ResultListView* results, const RunCounts& counts)
     QString text = countsText(counts);
     QString tip = text;
     if (!counts.runFolder.isEmpty()) {
-        const QString folder = fsys::nativePath(counts.runFolder);
+        const QString folder = platform::nativePath(counts.runFolder);
         text += u'\n' + windowtexts::countsKeptIn(QFileInfo(folder).fileName());
         tip += u'\n' + windowtexts::countsKeptInWhole(folder);
     }

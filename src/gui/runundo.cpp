@@ -24,20 +24,20 @@ namespace {
 // day, takes edits after the day's other runs. The newest folder that
 // cannot be read is never passed over for an older: the operator is told
 // instead.
-std::optional<files::RunRecord> lastRun(const QString& appFolder)
+std::optional<runs::RunRecord> lastRun(const QString& appFolder)
 {
-    files::RunList list = files::listRuns(appFolder);
+    runs::RunList list = runs::listRuns(appFolder);
     if (list.runs.empty())
         return std::nullopt;
-    if (list.runs.back().record != files::RunRecord::Record::Read)
+    if (list.runs.back().record != runs::RunRecord::Record::Read)
         return std::move(list.runs.back());
     // Times as run.txt writes them, which sort as text.
-    const auto last = [](const files::RunRecord& run) {
+    const auto last = [](const runs::RunRecord& run) {
         return run.text.ended.isEmpty() ? run.text.started : run.text.ended;
     };
     auto latest = list.runs.begin();
     for (auto run = list.runs.begin(); run != list.runs.end(); ++run)
-        if (run->record == files::RunRecord::Record::Read && !(last(*run) < last(*latest)))
+        if (run->record == runs::RunRecord::Record::Read && !(last(*run) < last(*latest)))
             latest = run;
     return std::move(*latest);
 }
@@ -61,7 +61,7 @@ struct RunUndo::Undoing {
     explicit Undoing(frmMain& window) : command(window) {}
     frmMain::CommandRun command;
     QString run;
-    RunRestore::Start start = RunRestore::Start::Ready;
+    runs::RunRestore::Start start = runs::RunRestore::Start::Ready;
     QStringList back;   // the names put back
     QStringList left;   // a failure line for each file left
     QString keptIn;     // the run that kept what the undo replaced
@@ -73,13 +73,13 @@ void RunUndo::undoLastRun()
     auto undoing = std::make_unique<Undoing>(w);
     if (!undoing->command.started())
         return;
-    const std::optional<files::RunRecord> last = lastRun(w.appFolder());
+    const std::optional<runs::RunRecord> last = lastRun(w.appFolder());
     if (!last) {
         MsgBox(&w, windowtexts::noRunToUndo());
         return;
     }
-    if (last->record != files::RunRecord::Record::Read) {
-        MsgBox(&w, windowtexts::runNotUndone(last->name, RunRestore::Start::RecordUnreadable));
+    if (last->record != runs::RunRecord::Record::Read) {
+        MsgBox(&w, windowtexts::runNotUndone(last->name, runs::RunRestore::Start::RecordUnreadable));
         return;
     }
     int changed = 0;
@@ -103,12 +103,12 @@ void RunUndo::undoLastRun()
     const QString characters = w.sCHRPath;
     w.tasks().start(
         [u, appFolder, characters] {
-            RunRestore restore(appFolder, characters, u->run, {});
+            runs::RunRestore restore(appFolder, characters, u->run, {});
             u->start = restore.open();
-            if (u->start != RunRestore::Start::Ready)
+            if (u->start != runs::RunRestore::Start::Ready)
                 return;
-            restore.run([u](const RunRestore::File& file) {
-                if (!RunRestore::isBack(file.outcome)) {
+            restore.run([u](const runs::RunRestore::File& file) {
+                if (!runs::RunRestore::isBack(file.outcome)) {
                     u->left.append(files::failureLine(file.name, windowtexts::undoLeftReason(file)));
                     return;
                 }
@@ -124,7 +124,7 @@ void RunUndo::undoLastRun()
 void RunUndo::undone(const Undoing& undo)
 {
     frmMain& w = m_window;
-    if (undo.start != RunRestore::Start::Ready) {
+    if (undo.start != runs::RunRestore::Start::Ready) {
         w.lblStatus->setText(windowtexts::waitingForWork());
         MsgBox(&w, windowtexts::runNotUndone(undo.run, undo.start));
         return;
@@ -136,6 +136,6 @@ void RunUndo::undone(const Undoing& undo)
     if (const QString shown = w.report->shownFile(); undo.back.contains(shown))
         w.report->Reporter(shown);
     w.lblStatus->setText(windowtexts::undoFinished(int(undo.back.size())));
-    const QString keptIn = undo.keptIn.isEmpty() ? QString() : QFileInfo(fsys::nativePath(undo.keptIn)).fileName();
+    const QString keptIn = undo.keptIn.isEmpty() ? QString() : QFileInfo(platform::nativePath(undo.keptIn)).fileName();
     MsgBox(&w, windowtexts::undoOutcome(undo.run, int(undo.back.size()), undo.left, keptIn));
 }

@@ -34,7 +34,7 @@ namespace {
 runs::RowFile rowFile(const frmMain& w, int row)
 {
     QString name = w.lvwFiles->name(row - 1);
-    QString path = fsys::filePath(w.sCHRPath, name);
+    QString path = platform::filePath(w.sCHRPath, name);
     return runs::RowFile(row, std::move(name), std::move(path));
 }
 
@@ -57,7 +57,7 @@ search::FileList rowFiles(const frmMain& w)
 // after the file.
 class SearchRun : public runs::RunSink {
 public:
-    SearchRun(frmMain& w, const RunDescription& run) : m_window(w), m_run(run), m_pacer({w.lblStatus, w.Key, w.ResFiles})
+    SearchRun(frmMain& w, const runs::RunDescription& run) : m_window(w), m_run(run), m_pacer({w.lblStatus, w.Key, w.ResFiles})
     {
         m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
     }
@@ -139,7 +139,7 @@ public:
     }
 
 private:
-    bool listing() const { return m_run.mode == RunDescription::Mode::List; }
+    bool listing() const { return m_run.mode == runs::RunDescription::Mode::List; }
 
     // A match a change or deletion came to; once the saves waited for are
     // over, the status line tells the run's progress again.
@@ -218,7 +218,7 @@ private:
     }
 
     frmMain& m_window;
-    const RunDescription& m_run;
+    const runs::RunDescription& m_run;
     runs::BulkRun* m_bulk = nullptr;
     PaintPacer m_pacer;
     YieldPacer m_yields;
@@ -282,13 +282,13 @@ void SearchPane::cmbBusOpts_Click()
 
 namespace {
 
-using Mode = RunDescription::Mode;
+using Mode = runs::RunDescription::Mode;
 
 // What a search command does, as the controls stand at its click: the
 // section, the one key shown, the search text and, for a change, the new value.
-RunDescription searchDescription(const frmMain& w, Mode mode)
+runs::RunDescription searchDescription(const frmMain& w, Mode mode)
 {
-    RunDescription run;
+    runs::RunDescription run;
     run.command = mode == Mode::Change   ? windowtexts::searchAndChangeRun()
                 : mode == Mode::Delete ? windowtexts::searchAndDeleteRun()
                                        : windowtexts::searchRun();
@@ -322,11 +322,11 @@ bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
     const std::optional<search::Condition> condition = search::parseCondition(sPutStr);
     if (!condition || X < 1 || X > w.lvwFiles->count())
         return false;
-    RunDescription run = searchDescription(w, iMod == 1 ? Mode::Change : iMod == 2 ? Mode::Delete : Mode::List);
+    runs::RunDescription run = searchDescription(w, iMod == 1 ? Mode::Change : iMod == 2 ? Mode::Delete : Mode::List);
     run.condition = sPutStr;
     const search::FileTest test = search::fileTest(run.section, run.keys, *condition);
     runs::RowFile file = rowFile(w, X);
-    const fsys::Folder folder(w.sCHRPath);
+    const platform::Folder folder(w.sCHRPath);
     const runs::RowFate fate = runs::actOn({run, test, folder, nullptr}, file);
     if (fate.fate == runs::Fate::Done || fate.fate == runs::Fate::Failed)
         w.ResFiles->addItem(file.name());
@@ -352,13 +352,13 @@ struct RunOutcome {
 
 QString folderGoneText(const frmMain& w)
 {
-    return windowtexts::characterFolderGone(fsys::nativePath(w.sCHRPath));
+    return windowtexts::characterFolderGone(platform::nativePath(w.sCHRPath));
 }
 
 // The listing reads and tests its files ahead on worker threads, all held
 // to the test the run took at its click; a file changed since it was read
 // ahead is read and tested again when its row comes up.
-RunOutcome searchRows(frmMain& w, const RunDescription& run)
+RunOutcome searchRows(frmMain& w, const runs::RunDescription& run)
 {
     SearchRun shown(w, run);
     runs::BulkRun listing(runs::BulkRun::Over::Values, run, rowFiles(w), shown);
@@ -366,7 +366,7 @@ RunOutcome searchRows(frmMain& w, const RunDescription& run)
     const runs::RunResult result = shown.exec(listing);
     if (result.folderGone)
         return {RunEnd::Failed, folderGoneText(w), {}, {}};
-    if (result.end == RunFolder::End::Failed) {
+    if (result.end == runs::RunFolder::End::Failed) {
         // Failed on no file's line: at the first key it tested, which the key list shows.
         if (run.allKeys)
             w.Key->setCurrentIndex(1);
@@ -382,16 +382,16 @@ RunOutcome searchRows(frmMain& w, const RunDescription& run)
 // click whatever the controls show meanwhile. Files left because the server
 // was saving them are named only when the run was not stopped before it
 // came back to them.
-RunOutcome replaceRows(frmMain& w, const RunDescription& run)
+RunOutcome replaceRows(frmMain& w, const runs::RunDescription& run)
 {
     SearchRun shown(w, run);
     frmMain::KeepingRun keeping(w, run.record());
     runs::BulkRun replacing(runs::BulkRun::Over::Values, run, rowFiles(w), shown, &keeping.folder());
     replacing.answerFrom(w.keyColumns);
     const runs::RunResult result = shown.exec(replacing);
-    const RunEnd how = result.end == RunFolder::End::Failed ? RunEnd::Failed
+    const RunEnd how = result.end == runs::RunFolder::End::Failed ? RunEnd::Failed
                      : w.bQuit                              ? RunEnd::Quit
-                     : result.end == RunFolder::End::Stopped ? RunEnd::Stopped
+                     : result.end == runs::RunFolder::End::Stopped ? RunEnd::Stopped
                                                              : RunEnd::Done;
     const bool told = how == RunEnd::Done && !result.stillSaving.isEmpty();
     const bool deleting = run.mode == Mode::Delete;
@@ -433,7 +433,7 @@ void SearchPane::btnSearch_Click()
     const frmMain::CommandRun command(w);
     if (!command.started())
         return;
-    RunDescription run = searchDescription(w, Mode::List);
+    runs::RunDescription run = searchDescription(w, Mode::List);
     if (refusedCondition(w, run.condition))
         return;
     if (run.keys.front() == windowtexts::allKeys()) {
@@ -456,7 +456,7 @@ void SearchPane::btnSerRep_Click()
         return;
     const int chosen = w.cmbBusOpts->currentIndex();
     const Mode mode = chosen == 0 ? Mode::Change : chosen == 1 ? Mode::Delete : Mode::List;
-    const RunDescription run = searchDescription(w, mode);
+    const runs::RunDescription run = searchDescription(w, mode);
     // Nothing asks for confirmation before a change or deletion, so a run
     // that would act on the wrong key or on nearly every file never starts:
     // not on "[TODO]", which no file holds, nor on nothing when the key list

@@ -2,7 +2,8 @@
 
 #include "messagebox.h"
 #include "windowtexts.h"
-#include "platform/fsys.h"
+#include "platform/atomicwrite.h"
+#include "platform/readfile.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -25,7 +26,7 @@ bool remember(const QString& folder)
     const QString file = rememberedServerFolderFile();
     if (!QDir().mkpath(QFileInfo(file).path()))
         return false;
-    return fsys::writeFileAtomic(file, folder.toUtf8() + '\n');
+    return platform::writeFileAtomic(file, folder.toUtf8() + '\n');
 }
 
 }  // namespace
@@ -49,7 +50,7 @@ bool isServerFolder(const QString& folder)
 QString rememberedServerFolder()
 {
     QByteArray bytes;
-    if (!fsys::readFile(rememberedServerFolderFile(), bytes))
+    if (!platform::readFile(rememberedServerFolderFile(), bytes))
         return {};
     return QString::fromUtf8(bytes).trimmed();
 }

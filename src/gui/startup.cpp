@@ -5,10 +5,13 @@
 #include "namelists.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
+#include "files/startupnotices.h"
 #include "platform/cp1252.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "platform/listing.h"
+#include "platform/writejournal.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 #include "runs/startuprepairs.h"
 #include "searchpane.h"
 #include "settings/appsettings.h"
@@ -43,50 +46,50 @@ bool frmMain::Form_Load()
     // `why`: what is wrong with the settings file, which the message names.
     const auto fail = [this](const QString& why = QString()) {
         MsgBox(this, why.isEmpty() ? windowtexts::startUpError()
-                                   : windowtexts::settingsProblem(fsys::nativePath(settingsPath()), why));
+                                   : windowtexts::settingsProblem(platform::nativePath(settingsPath()), why));
         return false;
     };
-    if (!QDir::setCurrent(fsys::nativePath(m_appFolder)))
+    if (!QDir::setCurrent(platform::nativePath(m_appFolder)))
         return fail();
     // One read serves the four paths and the list blocks. The file is named
     // relative to the current folder, now the program's folder, as the
     // settings name it; a file that cannot be read gives empty paths, and
     // start-up fails only after the character files are listed.
     QByteArray text;
-    bool readable = markedtext::readFile(kSettingsName, text);
-    const fsys::Failure unreadable = readable ? fsys::Failure::None : fsys::lastFailure();
+    bool readable = profile::markedtext::readFile(kSettingsName, text);
+    const platform::Failure unreadable = readable ? platform::Failure::None : platform::lastFailure();
     // Joined to the program folder, no CHRPath would name the folder above.
-    if (readable && GetVarIn(text, kInitSection, QStringLiteral("CHRPath")).trimmed().isEmpty())
+    if (readable && profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath")).trimmed().isEmpty())
         return fail(profile::firstSection(text, kInitSection.toLatin1()).isEmpty() ? windowtexts::settingsWithoutInit()
                                                                                   : windowtexts::characterFolderUnset());
-    sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    sCHRPath = m_appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     // Files the last run was writing into when it was cut off go back to
     // their old bytes before anything reads them: the settings file too.
-    if (recoverInterruptedWrites() && markedtext::readFile(kSettingsName, text)) {
+    if (recoverInterruptedWrites() && profile::markedtext::readFile(kSettingsName, text)) {
         readable = true;
-        sCHRPath = m_appFolder + GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+        sCHRPath = m_appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
     }
-    if (const QStringList cutOff = startup::tidyAfterCutOff(m_appFolder); !cutOff.isEmpty()) {
-        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::RunsInterrupted, cutOff));
+    if (const QStringList cutOff = runs::tidyAfterCutOff(m_appFolder); !cutOff.isEmpty()) {
+        MsgBox(this, files::startUpNotice(files::StartUpNotice::RunsInterrupted, cutOff));
     }
-    sCHRExt = GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
+    sCHRExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     listCharacterFiles();
-    tellMissingCharacterFolder(GetVarIn(text, kInitSection, QStringLiteral("CHRPath")));
-    m_startSettings = loadAppSettings(m_appFolder).settings;
+    tellMissingCharacterFolder(profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath")));
+    m_startSettings = settings::loadAppSettings(m_appFolder).settings;
     applySettings(m_startSettings);
 
     if (!readable)
-        return fail(unreadable == fsys::Failure::Missing ? windowtexts::settingsMissing()
+        return fail(unreadable == platform::Failure::Missing ? windowtexts::settingsMissing()
                                                           : files::failureReason(unreadable, files::Action::Read));
     if (profile::firstSection(text, kInitSection.toLatin1()).isEmpty())
         return fail(windowtexts::settingsWithoutInit());
-    const ListBlock sections = readSectionList(text);
+    const settings::ListBlock sections = settings::readSectionList(text);
     if (!sections.ok)
         return fail();
     {
         const QSignalBlocker block(Section);
         for (const QByteArray& name : sections.items)
-            Section->addItem(cp1252::decode(name));
+            Section->addItem(platform::cp1252::decode(name));
         Section->setCurrentIndex(0);
     }
     Section_Click();
@@ -105,27 +108,27 @@ bool frmMain::Form_Load()
 // true when the settings file was put back.
 bool frmMain::recoverInterruptedWrites()
 {
-    const startup::WriteRepairs repairs = startup::recoverWrites(m_appFolder, sCHRPath, settingsPath());
-    const fsys::Recovery& recovery = repairs.recovery;
+    const runs::WriteRepairs repairs = runs::recoverWrites(m_appFolder, sCHRPath, settingsPath());
+    const platform::Recovery& recovery = repairs.recovery;
     if (!recovery.restored.isEmpty())
-        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesRestored, recovery.restored));
+        MsgBox(this, files::startUpNotice(files::StartUpNotice::WritesRestored, recovery.restored));
     if (!recovery.leftAside.isEmpty())
-        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WritesLeftAside, recovery.leftAside));
+        MsgBox(this, files::startUpNotice(files::StartUpNotice::WritesLeftAside, recovery.leftAside));
     if (!recovery.ignored.isEmpty())
-        MsgBox(this, windowtexts::startUpNotice(windowtexts::StartUpNotice::WriteRecordsIgnored, recovery.ignored));
+        MsgBox(this, files::startUpNotice(files::StartUpNotice::WriteRecordsIgnored, recovery.ignored));
     return repairs.settingsRestored;
 }
 
 void frmMain::listCharacterFiles()
 {
-    lvwFiles->setNames(fsys::listMatching(characterPattern()));
+    lvwFiles->setNames(platform::listMatching(characterPattern()));
 }
 
 // An empty list alone does not say that the folder is not there: the
 // operator is told which folder was looked for, as set and in full.
 void frmMain::tellMissingCharacterFolder(const QString& setting)
 {
-    const QFileInfo folder(QFileInfo(fsys::nativePath(characterPattern())).absolutePath());
+    const QFileInfo folder(QFileInfo(platform::nativePath(characterPattern())).absolutePath());
     if (!folder.isDir())
         MsgBox(this, windowtexts::characterFolderMissing(setting, QDir::toNativeSeparators(folder.filePath())));
 }
@@ -139,11 +142,11 @@ void frmMain::Section_Change()
 {
     Key->clear();
     QByteArray text;
-    ListBlock keys;
-    if (markedtext::readFile(kSettingsName, text))
-        keys = readKeyList(text, cp1252::encode(Section->currentText()));
+    settings::ListBlock keys;
+    if (profile::markedtext::readFile(kSettingsName, text))
+        keys = settings::readKeyList(text, platform::cp1252::encode(Section->currentText()));
     for (const QByteArray& name : keys.items)
-        Key->addItem(cp1252::decode(name));
+        Key->addItem(platform::cp1252::decode(name));
     if (!keys.ok) {
         MsgBox(this, windowtexts::processingError());
         return;
@@ -168,7 +171,7 @@ void frmMain::btnQuit_Click()
     bQuit = true;
     m_tasks->abandon();
     if (runFolder)
-        runFolder->end(RunFolder::End::Stopped);
+        runFolder->end(runs::RunFolder::End::Stopped);
     terminateHook()(0);
 }
 
@@ -178,7 +181,7 @@ void frmMain::closeEvent(QCloseEvent* event)
     event->accept();
     m_tasks->abandon();
     if (runFolder)
-        runFolder->end(RunFolder::End::Stopped);
+        runFolder->end(runs::RunFolder::End::Stopped);
     terminateHook()(0);
 }
 

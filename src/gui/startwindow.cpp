@@ -26,8 +26,8 @@ std::unique_ptr<frmMain> startWindow(const QStringList& arguments, const QString
         }
     }
     // Before anything in the folder is read or made.
-    const ActingAccount acting = takeAccount(start.folder, QString());
-    if (acting.outcome == ActingAccount::Outcome::Refused) {
+    const settings::ActingAccount acting = settings::takeAccount(start.folder, QString());
+    if (acting.outcome == settings::ActingAccount::Outcome::Refused) {
         MsgBox(nullptr, windowtexts::accountRefused(acting));
         exitCode = 2;
         return nullptr;
@@ -36,14 +36,14 @@ std::unique_ptr<frmMain> startWindow(const QStringList& arguments, const QString
     QStringList whole;
     if (!acting.ignoredSetting.isEmpty()) {
         notices.append(windowtexts::accountSettingIgnored(
-            acting.ignoredSetting, fsys::nativePath(fsys::filePath(start.folder, QStringLiteral("velmora.ini")))));
+            acting.ignoredSetting, platform::nativePath(platform::filePath(start.folder, QStringLiteral("velmora.ini")))));
         whole.append(notices.back());
     }
-    if (acting.outcome == ActingAccount::Outcome::Switched) {
+    if (acting.outcome == settings::ActingAccount::Outcome::Switched) {
         notices.append(windowtexts::actingAs(acting));
         whole.append(windowtexts::actingAsBecause(acting));
     }
-    claimInstance(start.folder);
+    platform::claimInstance(start.folder);
     auto window = std::make_unique<frmMain>(start.folder);
     window->setStartNotice(notices.join(QLatin1Char(' ')), whole.join(QLatin1Char('\n')));
     if (!window->Form_Load()) {

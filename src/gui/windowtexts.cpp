@@ -15,25 +15,6 @@ QString counted(QStringView opening, int done, const QString& total, QStringView
     return opening % QString::number(done) % u'/' % total % closing;
 }
 
-QString startUpHeading(StartUpNotice notice)
-{
-    switch (notice) {
-    case StartUpNotice::RunsInterrupted:
-        return QStringLiteral("Velmora se cerró en medio de estas corridas; su carpeta de respaldo quedó marcada como "
-                              "interrumpida y guarda los archivos que llegó a cambiar o eliminar:\n");
-    case StartUpNotice::WritesRestored:
-        return QStringLiteral("Velmora se cerró mientras escribía estos archivos; quedaron como estaban antes:\n");
-    case StartUpNotice::WritesLeftAside:
-        return QStringLiteral("Velmora se cerró mientras cambiaba o eliminaba unos archivos: lo que no pudo volver a su "
-                              "lugar (lo que tenían antes, o un guardado más viejo) quedó aparte, sin borrarse, en:\n");
-    case StartUpNotice::WriteRecordsIgnored:
-        return QStringLiteral("Se dejaron sin tocar estos registros de escrituras interrumpidas: no son de esta "
-                              "cuenta, otros pueden cambiarlos o nombran un archivo fuera de las carpetas de "
-                              "Velmora:\n");
-    }
-    return {};
-}
-
 }  // namespace
 
 // Shared by several parts of the main window.
@@ -187,14 +168,14 @@ QString startUpError() { return QStringLiteral("!Error al procesa directiva! ...
 
 namespace {
 
-QString namedBy(const ActingAccount& account)
+QString namedBy(const settings::ActingAccount& account)
 {
     switch (account.namedBy) {
-    case ActingAccount::NamedBy::Owner:
+    case settings::ActingAccount::NamedBy::Owner:
         return u"dueña de " % QDir::toNativeSeparators(account.path);
-    case ActingAccount::NamedBy::Setting:
+    case settings::ActingAccount::NamedBy::Setting:
         return QStringLiteral("Cuenta= en velmora.ini");
-    case ActingAccount::NamedBy::CommandLine:
+    case settings::ActingAccount::NamedBy::CommandLine:
         return QStringLiteral("la línea de comandos");
     }
     return {};
@@ -206,12 +187,12 @@ const QString kNameTheAccount = QStringLiteral(
 
 }  // namespace
 
-QString actingAs(const ActingAccount& account)
+QString actingAs(const settings::ActingAccount& account)
 {
     return u"Actúa como «" % account.account % u"».";
 }
 
-QString actingAsBecause(const ActingAccount& account)
+QString actingAsBecause(const settings::ActingAccount& account)
 {
     return u"Actúa como la cuenta «" % account.account % u"» (" % namedBy(account) % u").";
 }
@@ -222,23 +203,23 @@ QString accountSettingIgnored(const QString& account, const QString& settingsPat
         % u'.';
 }
 
-QString accountRefused(const ActingAccount& account)
+QString accountRefused(const settings::ActingAccount& account)
 {
     switch (account.refusal) {
-    case ActingAccount::Refusal::UnknownAccount:
-        if (account.namedBy == ActingAccount::NamedBy::Owner)
+    case settings::ActingAccount::Refusal::UnknownAccount:
+        if (account.namedBy == settings::ActingAccount::NamedBy::Owner)
             return u"La cuenta número " % account.account % u", " % namedBy(account) % u", no existe en este sistema.\n"
                 % kNameTheAccount;
         return u"No existe la cuenta «" % account.account % u"» que nombra " % namedBy(account) % u'.';
-    case ActingAccount::Refusal::TwoAccounts:
+    case settings::ActingAccount::Refusal::TwoAccounts:
         return QDir::toNativeSeparators(account.path) % u" es de la cuenta «" % account.account % u"» y "
             % QDir::toNativeSeparators(account.otherPath) % u" de la cuenta «" % account.otherAccount % u"».\n"
             % kNameTheAccount;
-    case ActingAccount::Refusal::NoOwner:
+    case settings::ActingAccount::Refusal::NoOwner:
         return u"Otras cuentas pueden escribir en " % QDir::toNativeSeparators(account.path) % u".\n" % kNameTheAccount;
-    case ActingAccount::Refusal::SwitchFailed:
+    case settings::ActingAccount::Refusal::SwitchFailed:
         return u"No se pudo pasar a la cuenta «" % account.account % u"» (" % namedBy(account) % u").";
-    case ActingAccount::Refusal::None:
+    case settings::ActingAccount::Refusal::None:
         break;
     }
     return {};
@@ -258,10 +239,6 @@ QString characterFolderMissing(const QString& setting, const QString& folder)
 {
     return QStringLiteral("No existe la carpeta de personajes que indica velmora.ini, así que la lista está vacía.\n"
                           "CHRPath=") + setting + QStringLiteral("\nSe buscó en: ") + folder;
-}
-QString startUpNotice(StartUpNotice notice, const QStringList& names)
-{
-    return startUpHeading(notice) + names.join(QLatin1Char('\n'));
 }
 QString textNeededToDelete() { return QStringLiteral("Escribí un texto para buscar los archivos a eliminar."); }
 QString oneKeyNeeded() { return QStringLiteral("Elegí una sola clave para cambiar o eliminar."); }
@@ -306,31 +283,31 @@ QString undoQuestion(const QString& command, const QString& started, const QStri
 }
 QString undoYes() { return QStringLiteral("Deshacer"); }
 QString undoNo() { return QStringLiteral("Cancelar"); }
-QString runNotUndone(const QString& run, RunRestore::Start why)
+QString runNotUndone(const QString& run, runs::RunRestore::Start why)
 {
     QString reason;
     switch (why) {
-    case RunRestore::Start::NotARunName:
-    case RunRestore::Start::NoFolder:
+    case runs::RunRestore::Start::NotARunName:
+    case runs::RunRestore::Start::NoFolder:
         reason = QStringLiteral("su carpeta ya no está");
         break;
-    case RunRestore::Start::RecordNotOwn:
+    case runs::RunRestore::Start::RecordNotOwn:
         reason = QStringLiteral("su run.txt no lo escribió esta cuenta");
         break;
-    case RunRestore::Start::InUse:
+    case runs::RunRestore::Start::InUse:
         reason = QStringLiteral("otra corrida o restauración la está usando");
         break;
-    case RunRestore::Start::RecordMissing:
-    case RunRestore::Start::RecordUnreadable:
-    case RunRestore::Start::Ready:
+    case runs::RunRestore::Start::RecordMissing:
+    case runs::RunRestore::Start::RecordUnreadable:
+    case runs::RunRestore::Start::Ready:
         reason = QStringLiteral("no se pudo leer su run.txt");
         break;
     }
     return QStringLiteral("No se deshizo la corrida %1: %2. No se tocó ningún archivo.").arg(run, reason);
 }
-QString undoLeftReason(const RunRestore::File& file)
+QString undoLeftReason(const runs::RunRestore::File& file)
 {
-    using Outcome = RunRestore::File::Outcome;
+    using Outcome = runs::RunRestore::File::Outcome;
     switch (file.outcome) {
     case Outcome::ChangedSince:
         return QStringLiteral("cambió (o se eliminó) después de la corrida");

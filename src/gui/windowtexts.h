@@ -111,10 +111,10 @@ QString startUpError();
 // Started as root: the account acted as, a Cuenta= not obeyed, and why the
 // window does not start.
 // The status line's short form, and the whole notice with its reason.
-QString actingAs(const ActingAccount& account);
-QString actingAsBecause(const ActingAccount& account);
+QString actingAs(const settings::ActingAccount& account);
+QString actingAsBecause(const settings::ActingAccount& account);
 QString accountSettingIgnored(const QString& account, const QString& settingsPath);
-QString accountRefused(const ActingAccount& account);
+QString accountRefused(const settings::ActingAccount& account);
 // The same, naming the settings file and what is wrong with it.
 QString settingsProblem(const QString& file, const QString& why);
 QString settingsMissing();
@@ -123,10 +123,6 @@ QString characterFolderUnset();
 // The character folder is not there: the CHRPath setting as velmora.ini gives
 // it, and the folder it names in full.
 QString characterFolderMissing(const QString& setting, const QString& folder);
-// What start-up found left by runs or writes that were cut off, then the
-// run folders, files or records concerned, one a line.
-enum class StartUpNotice { RunsInterrupted, WritesRestored, WritesLeftAside, WriteRecordsIgnored };
-QString startUpNotice(StartUpNotice notice, const QStringList& names);
 QString textNeededToDelete();
 QString oneKeyNeeded();
 QString searchTextNeeded();
@@ -146,9 +142,9 @@ QString undoQuestion(const QString& command, const QString& started, const QStri
 QString undoYes();
 QString undoNo();
 // Why the run cannot be undone at all: the restore could not start.
-QString runNotUndone(const QString& run, RunRestore::Start why);
+QString runNotUndone(const QString& run, runs::RunRestore::Start why);
 // Why a file was left as it is, or why it failed; empty for a file put back.
-QString undoLeftReason(const RunRestore::File& file);
+QString undoLeftReason(const runs::RunRestore::File& file);
 QString undoOwnersNotKept();
 // The status line while it goes and once it is done.
 QString undoing(const QString& run);

@@ -15,10 +15,10 @@ int main(int argc, char** argv)
     if (args.size() != 4)
         return 2;
     // The next write is the line in the restore's own run.txt.
-    fsys::faults::setAfterExchange([](const QString&) { fsys::faults::setWriteLimit(0, true); });
-    RunRestore restore(args[1], args[2], args[3], {});
-    if (restore.open() != RunRestore::Start::Ready)
+    platform::faults::setAfterExchange([](const QString&) { platform::faults::setWriteLimit(0, true); });
+    runs::RunRestore restore(args[1], args[2], args[3], {});
+    if (restore.open() != runs::RunRestore::Start::Ready)
         return 1;
-    restore.run([](const RunRestore::File&) {});
+    restore.run([](const runs::RunRestore::File&) {});
     return 0;
 }

@@ -4,8 +4,9 @@
 #include "fixture.h"
 #include "programrun.h"
 
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 #include "runs/runfolder.h"
 
 #include <QCryptographicHash>
@@ -71,7 +72,7 @@ struct Owners {
 Owners ownersOf(const QString& path)
 {
     struct stat st {};
-    if (::lstat(QFile::encodeName(fsys::nativePath(path)).constData(), &st) != 0)
+    if (::lstat(QFile::encodeName(platform::nativePath(path)).constData(), &st) != 0)
         return {};
     return {st.st_uid, st.st_gid, mode_t(st.st_mode & 07777),
             qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec};
@@ -79,7 +80,7 @@ Owners ownersOf(const QString& path)
 
 void giveOwners(const QString& path, uid_t uid, gid_t gid, mode_t mode)
 {
-    const QByteArray os = QFile::encodeName(fsys::nativePath(path));
+    const QByteArray os = QFile::encodeName(platform::nativePath(path));
     if (::chown(os.constData(), uid, gid) != 0 || ::chmod(os.constData(), mode) != 0)
         qFatal("cannot give owners to %s", os.constData());
 }
@@ -87,33 +88,33 @@ void giveOwners(const QString& path, uid_t uid, gid_t gid, mode_t mode)
 // A change run of the window's kind on `name`: its GLD set to `gold`.
 QString changeRun(const Fixture& f, const QString& name, const QByteArray& gold)
 {
-    RunFolder run(f.path(), {QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
-                             QStringLiteral(">0"), QString::fromLatin1(gold)},
-                  20);
+    runs::RunFolder run(f.path(), {QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
+                                   QStringLiteral(">0"), QString::fromLatin1(gold)},
+                        20);
     const QString path = charPath(f, name);
     const std::optional<QString> keepIn = run.keepingFolder();
-    const fsys::FileStamp tested = fsys::stamp(path);
+    const platform::FileStamp tested = platform::stamp(path);
     QByteArray written;
-    WriteFailure why = WriteFailure::None;
+    profile::WriteFailure why = profile::WriteFailure::None;
     if (!keepIn
-        || ReplaceTestedVar(path, tested, nullptr, QStringLiteral("STATS"), QStringLiteral("GLD"), QString::fromLatin1(gold),
-                            *keepIn, &why, &written)
-               != TestedWrite::Written
+        || profile::ReplaceTestedVar(path, tested, nullptr, QStringLiteral("STATS"), QStringLiteral("GLD"),
+                                     QString::fromLatin1(gold), *keepIn, &why, &written)
+               != profile::TestedWrite::Written
         || !run.changed(name, tested, written))
         qFatal("change run failed");
-    run.end(RunFolder::End::Finished);
-    return QFileInfo(fsys::nativePath(run.folder())).fileName();
+    run.end(runs::RunFolder::End::Finished);
+    return QFileInfo(platform::nativePath(run.folder())).fileName();
 }
 
 QString deletionRun(const Fixture& f, const QString& name)
 {
-    RunFolder run(f.path(), {QStringLiteral("Eliminar Sel")}, 20);
+    runs::RunFolder run(f.path(), {QStringLiteral("Eliminar Sel")}, 20);
     const QString path = charPath(f, name);
-    const fsys::FileStamp tested = fsys::stamp(path);
-    if (run.remove(path, name, &tested) != RunFolder::Removal::Removed)
+    const platform::FileStamp tested = platform::stamp(path);
+    if (run.remove(path, name, &tested) != runs::RunFolder::Removal::Removed)
         qFatal("deletion run failed");
-    run.end(RunFolder::End::Finished);
-    return QFileInfo(fsys::nativePath(run.folder())).fileName();
+    run.end(runs::RunFolder::End::Finished);
+    return QFileInfo(platform::nativePath(run.folder())).fileName();
 }
 
 // The run folders of respaldo/, oldest first by name.
@@ -140,8 +141,8 @@ QByteArray handRecord(const QByteArray& lines)
 
 QByteArray handLine(const Fixture& f, const QString& kept, const QByteArray& name, const QByteArray& action)
 {
-    const fsys::FileStamp st = fsys::stamp(f.file(kept));
-    return name + '\t' + action + '\t' + QByteArray::number(st.size) + '\t' + RunFolder::timeOf(st).toUtf8() + "\r\n";
+    const platform::FileStamp st = platform::stamp(f.file(kept));
+    return name + '\t' + action + '\t' + QByteArray::number(st.size) + '\t' + runs::RunFolder::timeOf(st).toUtf8() + "\r\n";
 }
 
 

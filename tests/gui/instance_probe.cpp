@@ -11,8 +11,8 @@ int main(int argc, char* argv[])
     QCoreApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    claimInstance(QString::fromLocal8Bit(argv[1]));
-    std::puts(PrevInstance() ? "True" : "False");
+    platform::claimInstance(QString::fromLocal8Bit(argv[1]));
+    std::puts(platform::PrevInstance() ? "True" : "False");
     std::fflush(stdout);
     while (std::getchar() != EOF) {
     }

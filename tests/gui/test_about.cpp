@@ -121,7 +121,7 @@ void TestAbout::formLoadCaptions()
     bool ok = false;
     const qint32 instance = lines[1].mid(11).toInt(&ok);
     QVERIFY(ok);
-    QCOMPARE(instance, qint32(quint32(process::imageBase())));
+    QCOMPARE(instance, qint32(quint32(platform::process::imageBase())));
     const quint64 thread = lines[3].mid(10).toULongLong(&ok);
     QVERIFY(ok);
     QVERIFY(thread != 0);
@@ -131,15 +131,15 @@ void TestAbout::formLoadCaptions()
 void TestAbout::runTimeFacts()
 {
     // The load address is the executable's image: its header is there.
-    const auto* image = reinterpret_cast<const char*>(process::imageBase());
+    const auto* image = reinterpret_cast<const char*>(platform::process::imageBase());
     QVERIFY(image);
     QVERIFY(std::memcmp(image, "\x7f" "ELF", 4) == 0 || std::memcmp(image, "MZ", 2) == 0);
 
     // Each thread has its own identifier, steady for the thread.
-    const quint64 ui = process::currentThreadId();
-    QCOMPARE(process::currentThreadId(), ui);
+    const quint64 ui = platform::process::currentThreadId();
+    QCOMPARE(platform::process::currentThreadId(), ui);
     quint64 other = 0;
-    std::unique_ptr<QThread> worker(QThread::create([&] { other = process::currentThreadId(); }));
+    std::unique_ptr<QThread> worker(QThread::create([&] { other = platform::process::currentThreadId(); }));
     worker->start();
     QVERIFY(worker->wait(10000));
     QVERIFY(other != 0);

@@ -4,7 +4,6 @@
 #include "frmMain.h"
 #include "reportview.h"
 #include "namelists.h"
-#include "platform/fsys.h"
 
 #include "window.h"
 

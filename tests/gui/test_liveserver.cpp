@@ -5,7 +5,9 @@
 // files or writes into them.
 #include "frmMain.h"
 #include "platform/faults.h"
-#include "profile/APIFunctions.h"
+#include "platform/quietperiod.h"
+#include "platform/writejournal.h"
+#include "profile/profilevalues.h"
 
 #include "window.h"
 #include "serversaver.h"
@@ -84,7 +86,7 @@ bool giveToTheServer(const Fixture& fx)
     for (int i = 0; i < kFiles; ++i)
         if (::chown(QFile::encodeName(fx.file("charfile/" + name(i))).constData(), kServerAccount, kServerAccount) != 0)
             return false;
-    fsys::faults::setOwnerChangeRefused(true);
+    platform::faults::setOwnerChangeRefused(true);
     return true;
 }
 
@@ -95,8 +97,8 @@ class TestLiveServer : public QObject {
 private slots:
     void cleanup()
     {
-        fsys::faults::clear();
-        fsys::setJournalFolder({});
+        platform::faults::clear();
+        platform::setJournalFolder({});
     }
     void changeRunBesideASavingServer_data();
     void changeRunBesideASavingServer();
@@ -151,7 +153,7 @@ void TestLiveServer::changeRunBesideASavingServer()
                 QVERIFY2(fx.read("charfile/" + name(i)).contains("ELV=77\r\n"), qPrintable(name(i)));
         for (const QString& message : messages.messages)
             QVERIFY2(!message.contains("Error al procesa directiva!"), qPrintable(message));
-        fsys::faults::clear();
+        platform::faults::clear();
     }
 }
 
@@ -171,16 +173,16 @@ void TestLiveServer::valueSavesBesideASavingServer()
         fx.write("charfile/" + name(i), character(i));
     if (inPlace && !giveToTheServer(fx))
         QSKIP("only an administrator may give files to another account");
-    fsys::setJournalFolder(fx.path());
-    fsys::setQuietPeriod(300);
+    platform::setJournalFolder(fx.path());
+    platform::setQuietPeriod(300);
     Server server(fx, serverMode, 7);
     QVERIFY(server.ready());
     int saved = 0;
     for (int n = 0; n < 3 * kSaved; ++n) {
         const QString file = fx.path() + "\\charfile\\" + name((n % kSaved) * kFiles / kSaved);
-        saved += ReplaceVar(file, "STATS", "GLD", "5000") ? 1 : 0;
+        saved += profile::ReplaceVar(file, "STATS", "GLD", "5000") ? 1 : 0;
     }
-    fsys::setQuietPeriod(0);
+    platform::setQuietPeriod(0);
     const serversaver::Check check = server.stop({"STATS", "GLD", "5000"});
     QCOMPARE(check.error, QString());
     QVERIFY(check.saves > 0);

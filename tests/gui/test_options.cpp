@@ -1,7 +1,7 @@
 #include "frmMain.h"
 #include "frmOptions.h"
+#include "platform/quietperiod.h"
 #include "settings/settingstext.h"
-#include "platform/fsys.h"
 
 #include "window.h"
 
@@ -345,22 +345,22 @@ void TestOptions::savedSettingsApply()
     QFETCH(qint64, quietMs);
     QFETCH(QString, datFolder);
     QFETCH(QString, atNextStart);
-    const qint64 before = fsys::quietPeriod();
+    const qint64 before = platform::quietPeriod();
     Fixture fx;
     fx.standard();
     MessageCatcher messages;
     frmMain main(fx.path());
     QVERIFY(main.Form_Load());
     const QString characters = main.sCHRPath;
-    QCOMPARE(fsys::quietPeriod(), qint64(2000));
+    QCOMPARE(platform::quietPeriod(), qint64(2000));
     QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
         QVERIFY(w);
         w->setText(w->text().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + QString::fromLatin1(line) + "\r\n"));
         w->cmdExitSave->click();
     }));
-    const qint64 applied = fsys::quietPeriod();
-    fsys::setQuietPeriod(before);
+    const qint64 applied = platform::quietPeriod();
+    platform::setQuietPeriod(before);
     QCOMPARE(applied, quietMs);
     QCOMPARE(main.sDATPath, fx.path() + datFolder);
     QCOMPARE(main.sCHRPath, characters);

@@ -3,7 +3,7 @@
 
 #include "window.h"
 #include "platform/faults.h"
-#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "reportview.h"
 #include "runs/runrestore.h"
 
@@ -289,7 +289,7 @@ void TestReport::unreadableFiles()
     prepare(fx, {{"Uno.chr", crlf({"[INIT]", "a=1"})}, {"Folder.chr/Inner.chr", crlf({"[INIT]", "b=2"})},
                  {"Locked.chr", crlf({"[INIT]", "c=3"})}});
     const FaultsCleared faults;
-    fsys::faults::setReadFailure([](const QString& path) { return path.endsWith("Locked.chr"); });
+    platform::faults::setReadFailure([](const QString& path) { return path.endsWith("Locked.chr"); });
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
@@ -551,9 +551,9 @@ void TestReport::saveCanBeRestored()
     QCOMPARE(runs.size(), 1);
     QVERIFY2(runs.front().endsWith("-ediciones"), qPrintable(runs.front()));
 
-    RunRestore restore(fx.path(), w.sCHRPath, runs.front(), {});
-    QCOMPARE(restore.open(), RunRestore::Start::Ready);
-    QVERIFY(restore.run([](const RunRestore::File&) {}));
+    runs::RunRestore restore(fx.path(), w.sCHRPath, runs.front(), {});
+    QCOMPARE(restore.open(), runs::RunRestore::Start::Ready);
+    QVERIFY(restore.run([](const runs::RunRestore::File&) {}));
     QCOMPARE(fx.read("charfile/Uno.chr"), before);
     QCOMPARE(messages.messages, QStringList());
 }
@@ -637,7 +637,7 @@ void TestReport::saveFailures()
         expected = crlf({"[STATS]", "ELV=5"});
         fx.write("charfile/Uno.chr", expected);
     } else if (damage == "saving") {
-        fsys::faults::setReadFailure([&](const QString& read) {
+        platform::faults::setReadFailure([&](const QString& read) {
             QFile saved(fx.file("charfile/Uno.chr"));
             if (read.endsWith("Uno.chr") && saved.open(QIODevice::ReadWrite))
                 saved.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
@@ -1135,7 +1135,7 @@ void TestReport::saveWaitsForTheServer()
 {
     QFETCH(QByteArray, reposo);
     QFETCH(bool, stop);
-    const qint64 quietBefore = fsys::quietPeriod();
+    const qint64 quietBefore = platform::quietPeriod();
     const QByteArray content = crlf({"[STATS]", "GLD=5", "ELV=5"});
     Fixture fx;
     prepare(fx, {{"Uno.chr", content}});
@@ -1173,7 +1173,7 @@ void TestReport::saveWaitsForTheServer()
     if (stop)
         w.Command1->click();
     QTRY_VERIFY(!w.runInProgress());
-    fsys::setQuietPeriod(quietBefore);
+    platform::setQuietPeriod(quietBefore);
     QCOMPARE(w.lblStatus->toolTip(), QStringLiteral("antes"));
     if (stop) {
         QCOMPARE(w.lblStatus->text(), kNotSaved);

@@ -85,7 +85,7 @@ void atFirstYield(const std::function<void()>& what)
 // Reads of the named character files fail, as with a file the server holds open.
 void unreadable(const QStringList& names)
 {
-    fsys::faults::setReadFailure([names](const QString& path) {
+    platform::faults::setReadFailure([names](const QString& path) {
         return names.contains(QString(path).replace('\\', '/').section('/', -1));
     });
 }
@@ -217,14 +217,14 @@ void TestSearch::progressAtYields()
     QVERIFY(w.Form_Load());
     choose(w, "STATS", "ELV");
     // A slow disk: the run takes at least 600 x 0.2 ms over the reads in flight.
-    fsys::faults::setReadFailure([](const QString&) {
+    platform::faults::setReadFailure([](const QString&) {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         return false;
     });
     w.searchText->setText(">6");
     AtYields status([&] { return w.lblStatus->text(); });
     w.btnSearch->click();
-    fsys::faults::clear();
+    platform::faults::clear();
     QCOMPARE(w.ResFiles->count(), kFiles * 3 / 10);
     QCOMPARE(w.lblStatus->text(), kSearchDone);
     QVERIFY2(status.seen.size() > 2, qPrintable(status.seen.join(" | ")));
@@ -617,9 +617,9 @@ void TestSearch::failedChange()
     if (damage == "read-only")
         QVERIFY(t.fx.makeReadOnly("charfile/b.chr"));
     else if (damage == "disk full")
-        fsys::faults::setBeforeReplace([](const QString& path) {   // the disk fills up as a.chr is written
+        platform::faults::setBeforeReplace([](const QString& path) {   // the disk fills up as a.chr is written
             if (path.endsWith("a.chr"))
-                fsys::faults::setWriteLimit(0);
+                platform::faults::setWriteLimit(0);
         });
     else if (damage == "unreadable")
         unreadable({"b.chr"});
@@ -855,7 +855,7 @@ void TestSearch::changedBetweenTestAndWrite()
     const FaultsCleared faults;
     Three t(character("1"), character("2"), character("3"), respaldos.isEmpty() ? QByteArray() : "Respaldos=" + respaldos);
     bool saved = false;
-    fsys::faults::setBeforeReplace([&](const QString& path) {
+    platform::faults::setBeforeReplace([&](const QString& path) {
         if (saved || !path.endsWith("b.chr"))
             return;
         saved = true;

@@ -2,7 +2,7 @@
 #include "reportview.h"
 #include "namelists.h"
 #include "platform/faults.h"
-#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 
 #include "window.h"
 
@@ -137,7 +137,7 @@ void TestStartup::startupFailures()
         fx.write("velmora.ini", settings);
     const FaultsCleared faults;
     if (QByteArray(QTest::currentDataTag()).startsWith("unreadable"))
-        fsys::faults::setReadFailure([](const QString& path) { return path.endsWith("velmora.ini"); });
+        platform::faults::setReadFailure([](const QString& path) { return path.endsWith("velmora.ini"); });
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(!w.Form_Load());
@@ -375,15 +375,15 @@ void TestStartup::quietPeriodFromSettings()
 {
     QFETCH(QByteArray, line);
     QFETCH(qint64, ms);
-    const qint64 before = fsys::quietPeriod();
+    const qint64 before = platform::quietPeriod();
     Fixture fx;
     fx.standard();
     fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + line + "\r\n"));
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    const qint64 set = fsys::quietPeriod();
-    fsys::setQuietPeriod(before);
+    const qint64 set = platform::quietPeriod();
+    platform::setQuietPeriod(before);
     QCOMPARE(set, ms);
     QVERIFY(messages.messages.isEmpty());
 }

@@ -118,5 +118,5 @@ void Fixture::standard(std::initializer_list<std::pair<QString, QByteArray>> cha
 
 FaultsCleared::~FaultsCleared()
 {
-    fsys::faults::clear();
+    platform::faults::clear();
 }

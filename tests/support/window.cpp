@@ -69,7 +69,7 @@ struct HeldAtReplace::State {
 
 HeldAtReplace::HeldAtReplace(const QString& name) : m_state(std::make_shared<State>())
 {
-    fsys::faults::setBeforeReplace([state = m_state, name](const QString& path) {
+    platform::faults::setBeforeReplace([state = m_state, name](const QString& path) {
         if (QString(path).replace('\\', '/').section('/', -1) != name)
             return;
         std::unique_lock<std::mutex> hold(state->lock);
@@ -82,7 +82,7 @@ HeldAtReplace::HeldAtReplace(const QString& name) : m_state(std::make_shared<Sta
 HeldAtReplace::~HeldAtReplace()
 {
     release();
-    fsys::faults::clear();
+    platform::faults::clear();
 }
 
 bool HeldAtReplace::reached() const

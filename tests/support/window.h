@@ -49,7 +49,7 @@ ReportPane& reportPane(frmMain& w);
 bool inOrder(const QStringList& seen, const QStringList& order);
 
 // Holds the worker of a run right before it replaces or deletes the file
-// `name` (fsys::faults::setBeforeReplace) until release() or its end; the
+// `name` (platform::faults::setBeforeReplace) until release() or its end; the
 // fault is cleared when it ends.
 class HeldAtReplace {
 public:

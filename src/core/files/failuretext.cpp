@@ -1,6 +1,7 @@
 #include "files/failuretext.h"
 
 #include "platform/cp1252.h"
+#include "platform/fsys.h"
 
 #include <QStringBuilder>
 
@@ -33,7 +34,7 @@ QString unsavableText(QStringView value)
         const qsizetype length = value[i].isHighSurrogate() && i + 1 < value.size() ? 2 : 1;
         const QString character = value.sliced(i, length).toString();
         bool ok = false;
-        cp1252::encode(character, &ok);
+        platform::cp1252::encode(character, &ok);
         if (!ok)
             return cannot % u": «" % character % u"» no existe en Windows-1252";
         i += length;
@@ -43,57 +44,57 @@ QString unsavableText(QStringView value)
 
 }  // namespace
 
-QString failureReason(fsys::Failure failure, Action action)
+QString failureReason(platform::Failure failure, Action action)
 {
     const QStringView verb = action == Action::Read    ? u"leer"
                              : action == Action::Write ? u"escribir"
                                                        : u"eliminar";
     switch (failure) {
-    case fsys::Failure::Missing:
+    case platform::Failure::Missing:
         return QStringLiteral("ya no está");
-    case fsys::Failure::NotAFile:
+    case platform::Failure::NotAFile:
         return QStringLiteral("es una carpeta");
-    case fsys::Failure::Special:
+    case platform::Failure::Special:
         return QStringLiteral("no es un archivo común (es una tubería, un dispositivo o un socket)");
-    case fsys::Failure::ReadOnly:
+    case platform::Failure::ReadOnly:
         return QStringLiteral("es de solo lectura");
-    case fsys::Failure::DiskFull:
+    case platform::Failure::DiskFull:
         return QStringLiteral("el disco está lleno");
-    case fsys::Failure::InUse:
+    case platform::Failure::InUse:
         return QStringLiteral("otro programa lo tiene abierto");
-    case fsys::Failure::Changed:
+    case platform::Failure::Changed:
         return QStringLiteral("otro programa lo cambió");
-    case fsys::Failure::Busy:
+    case platform::Failure::Busy:
         return QStringLiteral("otro programa lo está guardando");
-    case fsys::Failure::Outside:
+    case platform::Failure::Outside:
         return QStringLiteral("es un enlace a un archivo de otra carpeta");
-    case fsys::Failure::NoJournal:
+    case platform::Failure::NoJournal:
         return QStringLiteral("no se pudo guardar en la carpeta del programa la copia que permite deshacer la escritura");
-    case fsys::Failure::Denied:
+    case platform::Failure::Denied:
         return u"no hay permiso para " % verb % u"lo";
-    case fsys::Failure::None:
-    case fsys::Failure::Other:
+    case platform::Failure::None:
+    case platform::Failure::Other:
         break;
     }
     return u"no se puede " % verb;
 }
 
-QString writeFailureReason(WriteFailure failure, QStringView value)
+QString writeFailureReason(profile::WriteFailure failure, QStringView value)
 {
     switch (failure) {
-    case WriteFailure::Text:
+    case profile::WriteFailure::Text:
         return unsavableText(value);
-    case WriteFailure::KeyMissing:
+    case profile::WriteFailure::KeyMissing:
         return QStringLiteral("la clave ya no está");
-    case WriteFailure::NotKept:
+    case profile::WriteFailure::NotKept:
         return notKeptReason();
-    case WriteFailure::Stopped:
+    case profile::WriteFailure::Stopped:
         return QStringLiteral("se detuvo mientras esperaba que el servidor terminara de guardarlo");
-    case WriteFailure::None:
-    case WriteFailure::File:
+    case profile::WriteFailure::None:
+    case profile::WriteFailure::File:
         break;
     }
-    return failureReason(fsys::lastFailure(), Action::Write);
+    return failureReason(platform::lastFailure(), Action::Write);
 }
 
 QString notInFolderReason()
@@ -103,12 +104,12 @@ QString notInFolderReason()
 
 QString notKeptReason()
 {
-    return u"no se pudo guardar su copia en respaldo (" % failureReason(fsys::lastFailure(), Action::Write) % u')';
+    return u"no se pudo guardar su copia en respaldo (" % failureReason(platform::lastFailure(), Action::Write) % u')';
 }
 
 QString notNotedReason()
 {
-    return u"no se pudo anotar en el run.txt de respaldo (" % failureReason(fsys::lastFailure(), Action::Write) % u')';
+    return u"no se pudo anotar en el run.txt de respaldo (" % failureReason(platform::lastFailure(), Action::Write) % u')';
 }
 
 QString noSectionReason(const QString& section)

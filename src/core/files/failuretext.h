@@ -3,7 +3,7 @@
 // read, write or delete: a few words on why one failed, and the message that
 // names the files a whole command had to pass over.
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include <QString>
 #include <QStringList>
@@ -13,23 +13,23 @@ namespace files {
 
 enum class Action { Read, Write, Delete };
 
-// A few words on why `action` failed, from fsys::lastFailure() taken right
+// A few words on why `action` failed, from platform::lastFailure() taken right
 // after the failing call.
-QString failureReason(fsys::Failure failure, Action action);
+QString failureReason(platform::Failure failure, Action action);
 
 // The same for a WriteVar or ReplaceVar that wrote nothing; a failure of
-// the file itself is taken from fsys::lastFailure(), so ask right after.
+// the file itself is taken from platform::lastFailure(), so ask right after.
 // With the value written, a text the file cannot hold says what in it.
-QString writeFailureReason(WriteFailure failure, QStringView value = {});
+QString writeFailureReason(profile::WriteFailure failure, QStringView value = {});
 
 // A name that is no file of the character folder (a path, "." or "..").
 QString notInFolderReason();
 
 // Why a bulk run stopped before a file: its copy for the run folder could
-// not be made. From fsys::lastFailure(), so ask right after.
+// not be made. From platform::lastFailure(), so ask right after.
 QString notKeptReason();
 // Why a bulk run stopped after a file: its line in the run folder's run.txt
-// could not be written. From fsys::lastFailure(), so ask right after.
+// could not be written. From platform::lastFailure(), so ask right after.
 QString notNotedReason();
 
 // Why a change that writes another key than the one it tests stopped at a

@@ -9,7 +9,7 @@
 
 #include <optional>
 
-namespace account {
+namespace platform::account {
 
 struct Account {
     QString name;
@@ -44,4 +44,4 @@ std::optional<Account> accountWithId(quint32 uid);
 // step failed or the administrator's rights could still be taken back.
 bool actAs(const Account& account);
 
-}  // namespace account
+}  // namespace platform::account

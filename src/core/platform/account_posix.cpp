@@ -11,7 +11,7 @@
 
 #include <vector>
 
-namespace account {
+namespace platform::account {
 namespace {
 
 // getpwnam_r and getpwuid_r need a buffer the system may size.
@@ -104,7 +104,7 @@ void walk(Control& control, const QByteArray& path, int links)
                 return;
             target.truncate(size);
             if (!target.startsWith('/'))
-                target = fsys::detail::folderOf(at) + '/' + target;
+                target = platform::detail::folderOf(at) + '/' + target;
             const QList<QByteArray> rest = parts.mid(i + 1);
             walk(control, rest.isEmpty() ? target : target + '/' + rest.join('/'), links + 1);
             return;
@@ -118,9 +118,9 @@ Control controlOf(const QString& path)
 {
     Control control;
     // Never tidied as text: "link/.." is where the system goes through the link.
-    QByteArray os = fsys::detail::osPath(path);
+    QByteArray os = platform::detail::osPath(path);
     if (!os.startsWith('/'))
-        os = fsys::detail::osPath(QDir::currentPath()) + '/' + os;
+        os = platform::detail::osPath(QDir::currentPath()) + '/' + os;
     walk(control, os, 0);
     return control;
 }
@@ -159,4 +159,4 @@ bool actAs(const Account& account)
     return uid == 0 || (::setuid(0) != 0 && ::seteuid(0) != 0);
 }
 
-}  // namespace account
+}  // namespace platform::account

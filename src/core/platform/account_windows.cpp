@@ -1,7 +1,7 @@
 #include "platform/account.h"
 
 // The program acts as it was started: there is no account to give rights to.
-namespace account {
+namespace platform::account {
 
 bool startedAsAdministrator()
 {
@@ -33,4 +33,4 @@ bool actAs(const Account&)
     return false;
 }
 
-}  // namespace account
+}  // namespace platform::account

@@ -4,10 +4,18 @@
 // own, then what was claimed is looked at and kept, then removed: a save put
 // at the path meanwhile is never what goes, and a file that is not the one
 // tested goes back without replacing anything.
-#include "platform/folder.h"
+#include "platform/filestamp.h"
+#include "platform/readfile.h"
 #include "platform/keptfolder.h"
 
-namespace fsys {
+namespace platform {
+
+// Fails for a missing file, a folder, and a read-only file: one the user
+// cannot write or one without any write permission (unlinking alone would
+// not look at the file's own permission).
+// With `expected`, only that very file: Failure::Changed for another, looked
+// at right before the deletion.
+bool deleteFile(const QString& path, const FileStamp* expected = nullptr);
 
 struct Removed {
     enum class Result {
@@ -32,4 +40,4 @@ Removed removeFile(const QString& path, KeptFolder* keepIn, const FileStamp* exp
 // the folder up once.
 Removed removeFile(const Folder& folder, const QString& name, KeptFolder* keepIn, const FileStamp* expected);
 
-}  // namespace fsys
+}  // namespace platform

@@ -1,7 +1,10 @@
 #include "platform/claim.h"
 
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
 #include "platform/putback.h"
+#include "platform/quietperiod.h"
 
 #include <cerrno>
 #include <fcntl.h>
@@ -9,7 +12,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fsys {
+namespace platform {
 
 using detail::Descriptor;
 using detail::failureOf;
@@ -206,9 +209,23 @@ Removed removeIn(int folder, const QString& path, const QByteArray& name, KeptFo
 
 }  // namespace
 
+bool detail::mayDelete(const QByteArray& os)
+{
+    struct stat st;
+    if (::stat(os.constData(), &st) != 0)
+        return fail(failureOf(errno));
+    if (S_ISDIR(st.st_mode))
+        return fail(Failure::NotAFile);
+    // No write bit at all is the read-only mark; it holds for an
+    // administrator too, whom access checks would let write anything.
+    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(os.constData(), W_OK) != 0)
+        return fail(Failure::ReadOnly);
+    return true;
+}
+
 bool deleteFile(const QString& path, const FileStamp* expected)
 {
     return removeFile(path, nullptr, expected).result == Removed::Result::Removed;
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -3,13 +3,16 @@
 // back, never over a file, or aside.
 #include "platform/claim.h"
 
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
+#include "platform/quietperiod.h"
 
 #include <QDateTime>
 
 #include <windows.h>
 
-namespace fsys {
+namespace platform {
 
 using detail::failureOf;
 using detail::setFailure;
@@ -98,9 +101,21 @@ Removed removeFile(const Folder& folder, const QString& name, KeptFolder* keepIn
     return removeFile(folder.path(name), keepIn, expected);
 }
 
+bool detail::mayDelete(const std::wstring& os)
+{
+    const DWORD attributes = GetFileAttributesW(os.c_str());
+    if (attributes == INVALID_FILE_ATTRIBUTES)
+        return fail(failureOf(int(GetLastError())));
+    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
+        return fail(Failure::NotAFile);
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        return fail(Failure::ReadOnly);
+    return true;
+}
+
 bool deleteFile(const QString& path, const FileStamp* expected)
 {
     return removeFile(path, nullptr, expected).result == Removed::Result::Removed;
 }
 
-}  // namespace fsys
+}  // namespace platform

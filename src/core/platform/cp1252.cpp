@@ -3,7 +3,7 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
-namespace cp1252 {
+namespace platform::cp1252 {
 
 namespace {
 
@@ -51,4 +51,4 @@ QByteArray encode(const QString& text, bool* ok)
     return out;
 }
 
-}  // namespace cp1252
+}  // namespace platform::cp1252

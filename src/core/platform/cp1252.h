@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
-namespace cp1252 {
+namespace platform::cp1252 {
 
 QString decode(const QByteArray& bytes);
 
@@ -11,4 +11,4 @@ QString decode(const QByteArray& bytes);
 // Windows-1252 byte, so that callers never store a silently changed text.
 QByteArray encode(const QString& text, bool* ok = nullptr);
 
-}  // namespace cp1252
+}  // namespace platform::cp1252

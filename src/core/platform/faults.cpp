@@ -1,5 +1,6 @@
 #include "platform/faults.h"
 
+#include "platform/filestamp.h"
 #include "platform/osfile.h"
 
 #include <algorithm>
@@ -18,13 +19,13 @@ std::function<void(const QString&)> beforeReplace;   // set by tests between run
 std::function<void(const QString&)> afterExchange;   // likewise
 std::function<void(const QString&)> beforeEmpty;     // likewise
 std::function<void(const QString&)> beforeLock;      // likewise
-std::function<void(const fsys::FileStamp&)> beforeFolderFlush;   // likewise
+std::function<void(const platform::FileStamp&)> beforeFolderFlush;   // likewise
 std::atomic<bool> noExchange{false};
 std::atomic<int> flushFailures{0};
 std::atomic<bool> lostNotices{false};
 }  // namespace
 
-namespace fsys::faults {
+namespace platform::faults {
 
 void setReadFailure(std::function<bool(const QString& path)> failsFor)
 {
@@ -99,9 +100,9 @@ void clear()
     setOwnerChangeRefused(false);
 }
 
-}  // namespace fsys::faults
+}  // namespace platform::faults
 
-namespace fsys::detail {
+namespace platform::detail {
 
 bool readFaultsSet()
 {
@@ -188,4 +189,4 @@ bool ownerChangeRefused()
     return ownerRefused;
 }
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

@@ -2,13 +2,13 @@
 // Failures that tests make happen on real files, where the real cause (a
 // file the server holds open, a disk that fills halfway through a write)
 // cannot be set up on demand. The program never sets them.
-#include "platform/fsys.h"
+#include "platform/filestamp.h"
 
 #include <QString>
 
 #include <functional>
 
-namespace fsys::faults {
+namespace platform::faults {
 
 // A read of a path for which this says true fails as an unreadable file's does.
 void setReadFailure(std::function<bool(const QString& path)> failsFor);
@@ -57,4 +57,4 @@ void loseNotices();
 // Restores every fault to none, for the tests that set them.
 void clear();
 
-}  // namespace fsys::faults
+}  // namespace platform::faults

@@ -1,6 +1,8 @@
 // One system call per look: the caches look at their files before every
 // report, and a full file-info query costs several calls and a local-time
 // conversion.
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
 
 #ifdef _WIN32
@@ -10,7 +12,7 @@
 #include <sys/stat.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 bool sameFile(const FileStamp& a, const FileStamp& b)
 {
@@ -62,4 +64,4 @@ FileStamp detail::stampAt(int folder, const QByteArray& name)
 
 #endif
 
-}  // namespace fsys
+}  // namespace platform

@@ -13,7 +13,7 @@
 #include <unistd.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 namespace {
 
@@ -158,4 +158,4 @@ std::optional<QSet<QString>> FolderChanges::changedSince(quint64 moment)
     return names;
 }
 
-}  // namespace fsys
+}  // namespace platform

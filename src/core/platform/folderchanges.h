@@ -13,7 +13,7 @@
 #include <optional>
 #include <thread>
 
-namespace fsys {
+namespace platform {
 
 class FolderChanges {
 public:
@@ -62,4 +62,4 @@ private:
     std::thread m_listener;                // last: started once all above is ready
 };
 
-}  // namespace fsys
+}  // namespace platform

@@ -1,5 +1,8 @@
 // A write into the file itself: the file keeps its owner by keeping its
 // inode. Its record lets a start after a kill put the old bytes back.
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "platform/writeplace.h"
 
 #include <cerrno>
@@ -7,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 namespace {
 
@@ -82,4 +85,4 @@ bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp
     return stillThere || unkeep(fail(Failure::Changed));
 }
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

@@ -9,6 +9,8 @@
 
 #include <memory>
 
+namespace platform {
+
 namespace {
 
 // Each running copy holds one numbered lock of its folder. A copy was
@@ -29,7 +31,7 @@ Registration& registration()
 
 QString lockPrefix(const QString& appFolder)
 {
-    const QFileInfo info(fsys::nativePath(appFolder));
+    const QFileInfo info(platform::nativePath(appFolder));
     const QString canonical = info.canonicalFilePath();
     const QString folder = canonical.isEmpty() ? QDir::cleanPath(info.absoluteFilePath()) : canonical;
     const QByteArray hash = QCryptographicHash::hash(folder.toUtf8(), QCryptographicHash::Sha256).toHex().left(24);
@@ -61,3 +63,5 @@ bool PrevInstance()
 {
     return registration().previous;
 }
+
+}  // namespace platform

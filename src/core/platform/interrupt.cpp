@@ -6,7 +6,7 @@
 #include <csignal>
 #endif
 
-namespace interrupt {
+namespace platform::interrupt {
 namespace {
 
 std::atomic<std::atomic<bool>*> g_flag = nullptr;
@@ -93,4 +93,4 @@ bool StopOnInterrupt::interrupted() const
     return g_interrupted.load();
 }
 
-}  // namespace interrupt
+}  // namespace platform::interrupt

@@ -7,7 +7,7 @@
 // handler, but for that second request.
 #include <atomic>
 
-namespace interrupt {
+namespace platform::interrupt {
 
 // While one lives, those requests set `flag`; the handlers before are
 // restored when it goes. One at a time.
@@ -22,4 +22,4 @@ public:
     bool interrupted() const;
 };
 
-}  // namespace interrupt
+}  // namespace platform::interrupt

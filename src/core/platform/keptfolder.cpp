@@ -4,10 +4,10 @@
 // share; each has the rest in a file of its own.
 #include "platform/keptfolder.h"
 
+#include "platform/fsys.h"
 #include "platform/osfile.h"
 
-
-namespace fsys {
+namespace platform {
 
 using detail::fail;
 using detail::setFailure;
@@ -44,4 +44,4 @@ QByteArray KeptFolder::heldName(const QString& name) const
     return detail::osName(name, [&](const QByteArray& bytes) { return look(bytes).exists; });
 }
 
-}  // namespace fsys
+}  // namespace platform

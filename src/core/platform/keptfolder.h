@@ -5,11 +5,12 @@
 // is never written through, emptied or read. The files in it are named by
 // the bytes the disk holds (UTF-8 on Windows), so a name in no encoding is
 // kept and found again as it is.
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
 
 #include <QList>
 
-namespace fsys {
+namespace platform {
 
 // The folder that holds run folders, made 0755 whatever the umask; one
 // there already must be a folder, never a link to one (Failure::NotAFile).
@@ -151,4 +152,4 @@ private:
 
 };
 
-}  // namespace fsys
+}  // namespace platform

@@ -1,6 +1,8 @@
 // Kept folders on POSIX: reached through open descriptors, named by bytes.
 #include "platform/keptfolder.h"
 
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
 
 #include <cerrno>
@@ -12,7 +14,7 @@
 
 #include <utility>
 
-namespace fsys {
+namespace platform {
 
 using detail::fail;
 using detail::failureOf;
@@ -402,10 +404,9 @@ bool KeptFolder::remove()
     return succeed();
 }
 
-
 QString shownName(const QByteArray& name)
 {
     return detail::fromOsName(name);
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -3,13 +3,16 @@
 
 #include <QDir>
 
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
+#include "platform/readfile.h"
 
 #include <windows.h>
 
 #include <utility>
 
-namespace fsys {
+namespace platform {
 
 bool makeFolder(const QString& path)
 {
@@ -312,4 +315,4 @@ bool KeptFolder::stillAtItsPath()
     return succeed();
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -2,6 +2,7 @@
 // only what the name proves is new bytes goes; old bytes and claimed files
 // go back or aside, never away.
 #include "platform/osfile.h"
+#include "platform/leftfiles.h"
 #include "platform/putback.h"
 
 #include <dirent.h>
@@ -10,7 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fsys {
+namespace platform {
 
 using detail::Descriptor;
 using detail::PutBack;
@@ -102,4 +103,4 @@ LeftFiles tidyLeftFiles(const QString& folderPath)
     return left;
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -1,10 +1,10 @@
-#include "platform/fsys.h"
+#include "platform/leftfiles.h"
 
-namespace fsys {
+namespace platform {
 
 LeftFiles tidyLeftFiles(const QString&)
 {
     return {};   // the platform's replace and move leave no side file behind
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -1,6 +1,7 @@
 #pragma once
 // What the platform files share and nothing above them sees: a path in the
 // system's own form, the failure of this thread, and the faults tests set.
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
 #include "platform/sidefiles.h"
 
@@ -13,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace fsys::detail {
+namespace platform::detail {
 
 #ifdef _WIN32
 std::wstring osPath(const QString& path);
@@ -151,4 +152,4 @@ bool exchangeMissing();
 // A catch-up of change notices is to lose them now, by a test's wish.
 bool noticesLost();
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

@@ -1,6 +1,7 @@
 // The files Velmora makes beside files that are not its own: new files
 // locked while they are made, and whole copies that are either complete
 // under their final name or not there at all.
+#include "platform/fsys.h"
 #include "platform/osfile.h"
 
 #ifndef _WIN32
@@ -16,7 +17,7 @@
 
 #include <utility>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 #ifndef _WIN32
 
@@ -183,4 +184,4 @@ bool keepCopy(int source, int folder, const QByteArray& name, struct stat* made)
 
 #endif
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #endif
 
-namespace process {
+namespace platform::process {
 
 #ifdef _WIN32
 
@@ -68,4 +68,4 @@ qint64 threadStorageReads()
 
 #endif
 
-}  // namespace process
+}  // namespace platform::process

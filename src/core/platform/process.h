@@ -2,7 +2,7 @@
 // Facts about the running program that only the operating system knows.
 #include <QtGlobal>
 
-namespace process {
+namespace platform::process {
 
 // The address at which the program's executable is loaded.
 quintptr imageBase();
@@ -15,4 +15,4 @@ quint64 currentThreadId();
 // does not tell.
 qint64 threadStorageReads();
 
-}  // namespace process
+}  // namespace platform::process

@@ -4,7 +4,7 @@
 // back is set aside under a name that says what it is.
 #include <QByteArray>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 // The two names of the folder swap their files in one step: 0, or -1 with
 // errno (ENOSYS where the system, or a test, has no such step).
@@ -32,4 +32,4 @@ PutBack putBack(int folder, const QByteArray& from, const QByteArray& name, cons
 // not be.
 QByteArray setAside(int folder, const QByteArray& from, const QByteArray& of);
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

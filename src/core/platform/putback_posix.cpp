@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 namespace {
 
@@ -82,4 +82,4 @@ PutBack putBack(int folder, const QByteArray& from, const QByteArray& name, cons
     return setAsideResult(folder, from, name, newerBack ? PutBack::Result::SetAside : PutBack::Result::Refused);
 }
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

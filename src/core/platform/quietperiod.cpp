@@ -1,11 +1,13 @@
 // How long a file is taken to be possibly in the middle of a save.
-#include "platform/fsys.h"
+
+#include "platform/filestamp.h"
+#include "platform/quietperiod.h"
 
 #include <QDateTime>
 
 #include <atomic>
 
-namespace fsys {
+namespace platform {
 
 namespace {
 
@@ -34,4 +36,4 @@ bool withinQuietPeriod(const FileStamp& stamp)
     return sinceMs > -quiet && sinceMs < quiet;
 }
 
-}  // namespace fsys
+}  // namespace platform

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-namespace fsys {
+namespace platform {
 
 class Settling {
 public:
@@ -41,4 +41,4 @@ private:
     qint64 m_oldestMs = 0;
 };
 
-}  // namespace fsys
+}  // namespace platform

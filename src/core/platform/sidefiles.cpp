@@ -5,7 +5,7 @@
 
 #include <QRandomGenerator>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 namespace {
 
@@ -95,4 +95,4 @@ std::optional<SideName> readSideName(const QByteArray& name)
     return side;
 }
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

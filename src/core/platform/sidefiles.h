@@ -7,7 +7,7 @@
 
 #include <optional>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 enum class SideRole {
     New,        // new bytes never given a path: a replacement being made, a copy, a record
@@ -35,4 +35,4 @@ bool isTemporaryName(const QByteArray& name);
 // 64 random bits in hex.
 QByteArray randomHex();
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #endif
 
-namespace terminal {
+namespace platform::terminal {
 
 bool isTerminal(Stream stream)
 {
@@ -36,4 +36,4 @@ bool readerGone(int error)
     return error == EPIPE;
 }
 
-}  // namespace terminal
+}  // namespace platform::terminal

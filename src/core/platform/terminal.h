@@ -2,7 +2,7 @@
 // Whether a person is watching the program's standard output or error: a
 // line that is drawn again in place only makes sense on a terminal. And
 // what becomes of a write whose reader went away.
-namespace terminal {
+namespace platform::terminal {
 
 enum class Stream { Output, Error };
 
@@ -15,4 +15,4 @@ void surviveClosedPipes();
 // That error, from errno right after the write that failed.
 bool readerGone(int error);
 
-}  // namespace terminal
+}  // namespace platform::terminal

@@ -3,7 +3,9 @@
 // could not have been planted: it must be this account's own, closed to
 // others, name a file in a folder start-up was given, and find that very
 // file (its identity) holding what a cut-off write of Velmora's leaves.
+#include "platform/fsys.h"
 #include "platform/osfile.h"
+#include "platform/writejournal.h"
 
 #include <QDateTime>
 #include <QMutex>
@@ -17,7 +19,7 @@
 #include <unistd.h>
 #endif
 
-namespace fsys {
+namespace platform {
 
 using detail::fail;
 using detail::failureOf;
@@ -39,7 +41,6 @@ Recovery recoverInterruptedWrites(const QString&, const QStringList&, const QStr
 {
     return {};   // the replace keeps owners and settings here: nothing is written in place
 }
-
 
 #else
 
@@ -289,4 +290,4 @@ Recovery recoverInterruptedWrites(const QString& journal, const QStringList& fol
 
 #endif
 
-}  // namespace fsys
+}  // namespace platform

@@ -1,9 +1,10 @@
 #pragma once
 // Where a write of a file goes, for the replace and for the write into the
 // file itself alike.
+#include "platform/filestamp.h"
 #include "platform/osfile.h"
 
-namespace fsys::detail {
+namespace platform::detail {
 
 // Where a write goes: its folder, open, and the file's name there. A link
 // is followed only to a file in its own folder: through a link a write
@@ -30,4 +31,4 @@ bool locate(const QString& path, Place& place);
 bool writeInPlace(const Place& place, const QByteArray& content, const FileStamp* expected, int keepFolder,
                   const QString& path);
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

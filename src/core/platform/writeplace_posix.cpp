@@ -1,10 +1,11 @@
+#include "platform/fsys.h"
 #include "platform/writeplace.h"
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/stat.h>
 
-namespace fsys::detail {
+namespace platform::detail {
 
 bool locate(const QString& path, Place& place)
 {
@@ -27,4 +28,4 @@ bool locate(const QString& path, Place& place)
     return true;
 }
 
-}  // namespace fsys::detail
+}  // namespace platform::detail

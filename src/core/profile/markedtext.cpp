@@ -1,7 +1,7 @@
 #include "profile/markedtext.h"
 
 #include "platform/cp1252.h"
-#include "platform/fsys.h"
+#include "platform/readfile.h"
 
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -9,7 +9,7 @@
 
 #include <utility>
 
-namespace markedtext {
+namespace profile::markedtext {
 
 namespace {
 
@@ -49,7 +49,7 @@ char cp1252Byte(char32_t c)
         QByteArray bytes;
         for (int b = 0x80; b < 0xA0; ++b)
             bytes.append(char(b));
-        return cp1252::decode(bytes);
+        return platform::cp1252::decode(bytes);
     }();
     if (c <= 0xFFFF) {
         const qsizetype at = high.indexOf(QChar(char16_t(c)));
@@ -104,7 +104,7 @@ QByteArray forReading(QByteArray file)
 
 bool readFile(const QString& path, QByteArray& out)
 {
-    if (!fsys::readFile(path, out))
+    if (!platform::readFile(path, out))
         return false;
     out = forReading(std::move(out));
     return true;
@@ -113,7 +113,7 @@ bool readFile(const QString& path, QByteArray& out)
 QString decode(const QByteArray& file)
 {
     const Mark mark = markOf(file);
-    return mark == Mark::None ? cp1252::decode(file) : bodyText(file, mark);
+    return mark == Mark::None ? platform::cp1252::decode(file) : bodyText(file, mark);
 }
 
 std::optional<Editable> forWriting(QByteArray file)
@@ -139,7 +139,7 @@ std::optional<Editable> forWriting(QByteArray file)
 QByteArray encode(Mark mark, const QString& text, bool* ok)
 {
     if (mark == Mark::None)
-        return cp1252::encode(text, ok);
+        return platform::cp1252::encode(text, ok);
     return toUtf8(text, ok);
 }
 
@@ -161,4 +161,4 @@ QByteArray fileBytes(Editable editable)
     return out;
 }
 
-}  // namespace markedtext
+}  // namespace profile::markedtext

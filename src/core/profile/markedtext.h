@@ -10,7 +10,7 @@
 
 #include <optional>
 
-namespace markedtext {
+namespace profile::markedtext {
 
 enum class Mark { None, Utf8, Utf16LE };   // none, EF BB BF, FF FE
 
@@ -21,7 +21,7 @@ Mark markOf(QByteArrayView file);
 // Windows-1252 byte (and each broken sequence) as "?".
 QByteArray forReading(QByteArray file);
 
-// fsys::readFile, then forReading: how every profile file is read.
+// platform::readFile, then forReading: how every profile file is read.
 bool readFile(const QString& path, QByteArray& out);
 
 // The whole text for display: a marked file in its own encoding, without
@@ -48,4 +48,4 @@ QByteArray encode(Mark mark, const QString& text, bool* ok);
 // of that mark. A file without a mark is given back as it is, not copied.
 QByteArray fileBytes(Editable editable);
 
-}  // namespace markedtext
+}  // namespace profile::markedtext

@@ -88,6 +88,17 @@ const QString& DescriptionFiles::of(Source source) const
     return settings;
 }
 
+LineRow lineRow(QStringView line)
+{
+    const KeyValue kv = splitKeyValue(line);
+    LineRow made;
+    made.row.keyLine = kv.keyLine;
+    made.row.text = kv.keyLine ? kv.key : line;
+    made.row.value = kv.value;
+    made.query = descriptionQuery(line, kv);
+    return made;
+}
+
 std::vector<Row> reportRows(QStringView text, const Lookup& lookup)
 {
     const std::vector<QStringView> lines = splitLines(text);
@@ -97,16 +108,12 @@ std::vector<Row> reportRows(QStringView text, const Lookup& lookup)
     std::array<std::vector<DescriptionQuery>, kSources> asked;
     std::array<std::vector<size_t>, kSources> askedFor;   // the rows, by source
     for (QStringView line : lines) {
-        const KeyValue kv = splitKeyValue(line);
-        Row row;
-        row.keyLine = kv.keyLine;
-        row.text = kv.keyLine ? kv.key : line;
-        row.value = kv.value;
-        if (DescriptionQuery q = descriptionQuery(line, kv); q.source != Source::None) {
-            askedFor[size_t(q.source)].push_back(rows.size());
-            asked[size_t(q.source)].push_back(std::move(q));
+        LineRow made = lineRow(line);
+        if (made.query.source != Source::None) {
+            askedFor[size_t(made.query.source)].push_back(rows.size());
+            asked[size_t(made.query.source)].push_back(std::move(made.query));
         }
-        rows.push_back(std::move(row));
+        rows.push_back(std::move(made.row));
     }
     for (size_t source = 0; source < kSources; ++source) {
         if (asked[source].empty())

@@ -46,6 +46,14 @@ struct Row {
     bool keyLine = false;
 };
 
+// One line's row, and where its description is looked up (Source::None
+// for a row without one); the description is left to the caller.
+struct LineRow {
+    Row row;
+    DescriptionQuery query;
+};
+LineRow lineRow(QStringView line);
+
 // The descriptions of one source's queries, in their order, each what
 // GetVar(file of the source, section, key) gives. A report asks once per
 // source, so that a file is looked at once for all its rows.

@@ -1,13 +1,15 @@
 #include "report/descriptions.h"
 
 #include "platform/cp1252.h"
-#include "platform/fsys.h"
-#include "profile/APIFunctions.h"
+#include "platform/filestamp.h"
+#include "profile/profilevalues.h"
 #include "profile/markedtext.h"
 
 #include <QDateTime>
 
 #include <utility>
+
+namespace report {
 
 namespace {
 // A file whose time stamp is this close to the moment it was looked at may
@@ -18,7 +20,7 @@ constexpr qint64 kSettledNs = 3000LL * 1000 * 1000;
 constexpr qsizetype kMaxRemembered = 100000;
 }
 
-std::vector<QString> DescriptionCache::values(const QString& file, const std::vector<report::DescriptionQuery>& queries)
+std::vector<QString> DescriptionCache::values(const QString& file, const std::vector<DescriptionQuery>& queries)
 {
     std::vector<QString> found(queries.size());
     Entry& entry = m_files[file];
@@ -43,13 +45,13 @@ std::vector<QString> DescriptionCache::values(const QString& file, const std::ve
     std::vector<QByteArray> names;
     names.reserve(missing.size());
     for (size_t i : missing)
-        names.push_back(cp1252::encode(queries[i].section));
+        names.push_back(platform::cp1252::encode(queries[i].section));
     const std::vector<QByteArray> sections = entry.index->sections(names);
     if (entry.values.size() + qsizetype(missing.size()) > kMaxRemembered)
         entry.values.clear();
     for (size_t m = 0; m < missing.size(); ++m) {
-        const report::DescriptionQuery& q = queries[missing[m]];
-        found[missing[m]] = GetVarInSection(sections[m], names[m], cp1252::encode(q.key));
+        const DescriptionQuery& q = queries[missing[m]];
+        found[missing[m]] = profile::GetVarInSection(sections[m], names[m], platform::cp1252::encode(q.key));
         entry.values.insert(std::make_pair(q.section, q.key), found[missing[m]]);
     }
     return found;
@@ -58,7 +60,7 @@ std::vector<QString> DescriptionCache::values(const QString& file, const std::ve
 void DescriptionCache::refresh(const QString& path, Entry& entry) const
 {
     const qint64 nowNs = QDateTime::currentMSecsSinceEpoch() * 1000 * 1000;
-    const fsys::FileStamp stamp = fsys::stamp(path);
+    const platform::FileStamp stamp = platform::stamp(path);
     if (!stamp.exists || stamp.isDir) {
         entry.index.reset();
         entry.values.clear();
@@ -69,7 +71,7 @@ void DescriptionCache::refresh(const QString& path, Entry& entry) const
         return;
 
     QByteArray content;
-    if (!markedtext::readFile(path, content)) {
+    if (!profile::markedtext::readFile(path, content)) {
         entry.index.reset();
         entry.values.clear();
         return;
@@ -82,3 +84,5 @@ void DescriptionCache::refresh(const QString& path, Entry& entry) const
     entry.index.emplace(std::move(content));
     entry.values.clear();
 }
+
+}  // namespace report

@@ -12,6 +12,8 @@
 #include <utility>
 #include <vector>
 
+namespace report {
+
 class DescriptionCache : public QObject {
 public:
     using QObject::QObject;
@@ -21,10 +23,10 @@ public:
 
     // What GetVar(file, section, key) gives at this moment, for each query
     // (its source is not looked at), in their order.
-    std::vector<QString> values(const QString& file, const std::vector<report::DescriptionQuery>& queries);
+    std::vector<QString> values(const QString& file, const std::vector<DescriptionQuery>& queries);
     QString value(const QString& file, const QString& section, const QString& key)
     {
-        return values(file, {{report::Source::None, section, key}}).front();
+        return values(file, {{Source::None, section, key}}).front();
     }
 
 private:
@@ -43,3 +45,5 @@ private:
     QHash<QString, Entry> m_files;
     quint64 m_report = 1;
 };
+
+}  // namespace report

@@ -72,13 +72,13 @@ QString FileLines::text(qsizetype index) const
 QString lineText(QByteArrayView bytes)
 {
     // A view of the bytes, not a copy of them.
-    return cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
+    return platform::cp1252::decode(QByteArray::fromRawData(bytes.data(), bytes.size()));
 }
 
 std::optional<FileLines> readFileLines(const QString& chrPath, const QString& name)
 {
     QByteArray content;
-    if (!isPlainFileName(name) || !markedtext::readFile(fsys::filePath(chrPath, name), content))
+    if (!isPlainFileName(name) || !profile::markedtext::readFile(platform::filePath(chrPath, name), content))
         return std::nullopt;
     return FileLines(std::move(content));
 }

@@ -46,7 +46,7 @@ QString lineText(QByteArrayView bytes);
 // The lines of the file `name` in the character folder, read as the profile
 // layer reads it. Nothing for a name that is no plain file name
 // (isPlainFileName), and for a file that cannot be read, when
-// fsys::lastFailure() tells why.
+// platform::lastFailure() tells why.
 std::optional<FileLines> readFileLines(const QString& chrPath, const QString& name);
 
 }  // namespace report

@@ -16,10 +16,10 @@ std::optional<FileReport> fileReport(const QString& chrPath, const QString& name
                                      DescriptionCache& descriptions)
 {
     QByteArray content;
-    if (!isPlainFileName(name) || !markedtext::readFile(fsys::filePath(chrPath, name), content))
+    if (!isPlainFileName(name) || !profile::markedtext::readFile(platform::filePath(chrPath, name), content))
         return std::nullopt;
     descriptions.newReport();
-    FileReport report{cp1252::decode(content), {}};
+    FileReport report{platform::cp1252::decode(content), {}};
     report.rows = reportRows(report.text, [&](Source source, const std::vector<DescriptionQuery>& queries) {
         return descriptions.values(files.of(source), queries);
     });

@@ -9,9 +9,9 @@
 #include <optional>
 #include <vector>
 
-class DescriptionCache;
-
 namespace report {
+
+class DescriptionCache;
 
 // The files the descriptions come from, for the folder settings: the
 // settings file, then Hechizos.<ext> and OBJ.<ext> in the data folder.
@@ -26,7 +26,7 @@ struct FileReport {
 // The report of the file `name` in the character folder, its descriptions
 // as `descriptions` gives them now. Nothing for a name that is no plain
 // file name (isPlainFileName), and for a file that cannot be read, when
-// fsys::lastFailure() tells why.
+// platform::lastFailure() tells why.
 std::optional<FileReport> fileReport(const QString& chrPath, const QString& name, const DescriptionFiles& files,
                                      DescriptionCache& descriptions);
 

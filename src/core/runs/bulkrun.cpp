@@ -1,3 +1,6 @@
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "runs/bulkrun.h"
 
 #include "files/failuretext.h"
@@ -47,7 +50,7 @@ std::optional<search::FileTest> testOf(const RunDescription& run)
     if (!condition)
         return std::nullopt;
     std::vector<search::KeyCondition> also;
-    for (const runs::FurtherCondition& further : run.also) {
+    for (const FurtherCondition& further : run.also) {
         std::optional<search::Condition> read = search::parseCondition(further.condition);
         if (!read)
             return std::nullopt;
@@ -81,7 +84,7 @@ RunResult BulkRun::exec()
 {
     const bool findsNames = m_over == Over::Names && !(m_run.mode == Mode::Delete && m_kept);
     if (!findsNames) {
-        m_folder = fsys::stamp(m_files.folder);
+        m_folder = platform::stamp(m_files.folder);
         if (folderGone())
             return endAsFolderGone();
     }
@@ -116,7 +119,7 @@ void BulkRun::waitOutSaves(const std::vector<Deferred>& files)
     qint64 latestNs = 0;
     for (const Deferred& file : files)
         latestNs = std::max(latestNs, file.savedNs);
-    const qint64 untilMs = latestNs / 1000000 + fsys::quietPeriod() + 1;
+    const qint64 untilMs = latestNs / 1000000 + platform::quietPeriod() + 1;
     for (qint64 left = untilMs - QDateTime::currentMSecsSinceEpoch(); left > 0 && !stopped();
          left = untilMs - QDateTime::currentMSecsSinceEpoch()) {
         m_sink.yield();
@@ -130,7 +133,7 @@ void BulkRun::waitOutSaves(const std::vector<Deferred>& files)
 // of them.
 bool BulkRun::settle(std::vector<Deferred>& later)
 {
-    const std::vector<fsys::Failure> outcome = m_settling.settle();
+    const std::vector<platform::Failure> outcome = m_settling.settle();
     // Taken whole, and every line written before the sink hears of any: the
     // sink may end the run folder meanwhile (a quit), which settles again.
     const std::vector<Unsettled> batch = std::exchange(m_unsettled, {});
@@ -143,18 +146,18 @@ bool BulkRun::settle(std::vector<Deferred>& later)
             heard.push_back({file.told == Unsettled::Told::AlreadySet ? Heard::AlreadySet : Heard::Deferred, {}});
             continue;
         }
-        const fsys::Failure result = next < outcome.size() ? outcome[next++] : fsys::Failure::Other;
-        if (result == fsys::Failure::Changed || result == fsys::Failure::Busy) {
-            later.push_back({file.row, fsys::stamp(m_files.path(file.row)).modifiedNs});
+        const platform::Failure result = next < outcome.size() ? outcome[next++] : platform::Failure::Other;
+        if (result == platform::Failure::Changed || result == platform::Failure::Busy) {
+            later.push_back({file.row, platform::stamp(m_files.path(file.row)).modifiedNs});
             heard.push_back({Heard::Deferred, {}});
             continue;
         }
         QString reason;
-        if (result != fsys::Failure::None)
+        if (result != platform::Failure::None)
             reason = files::failureReason(result, files::Action::Write);
         else if (goesOn && m_kept && !m_kept->changed(file.name, file.tested, file.written))
             reason = files::notNotedReason();
-        if (result == fsys::Failure::None)
+        if (result == platform::Failure::None)
             ++m_result.progress.matches;
         if (reason.isEmpty()) {
             heard.push_back({Heard::Changed, {}});
@@ -196,7 +199,7 @@ RunResult BulkRun::finish(RunFolder::End how)
 // empty mount point of an unmounted folder).
 bool BulkRun::folderGone() const
 {
-    const fsys::FileStamp now = fsys::stamp(m_files.folder);
+    const platform::FileStamp now = platform::stamp(m_files.folder);
     return !now.exists || !now.isDir || now.device != m_folder.device || now.file != m_folder.file;
 }
 
@@ -322,7 +325,7 @@ RowFile BulkRun::take(search::Pipeline& ahead, int row)
 RunResult BulkRun::actOnValues(const search::FileTest& test)
 {
     RunProgress& progress = m_result.progress;
-    fsys::Settling* const settling = m_run.mode == Mode::Change ? &m_settling : nullptr;
+    platform::Settling* const settling = m_run.mode == Mode::Change ? &m_settling : nullptr;
     std::vector<Deferred> deferred;
     // Tells what became of the file; false when the run ends with it.
     const auto follow = [&](const RowAction& action, RowFile& file, std::vector<Deferred>& later) {
@@ -385,7 +388,7 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
     };
 
     // Looked up once for the run's deletions.
-    const fsys::Folder folder(m_files.folder);
+    const platform::Folder folder(m_files.folder);
     {
         // From a column, only the rows it says may match are read, here.
         const auto fromColumn = m_columns ? m_columns->read(m_files, test) : nullptr;
@@ -464,11 +467,11 @@ RunResult BulkRun::overNames()
             m_sink.deleted(name);
             return true;
         case NameDeletion::Busy:
-            later.push_back({row, fsys::stamp(m_files.path(row)).modifiedNs});
+            later.push_back({row, platform::stamp(m_files.path(row)).modifiedNs});
             m_sink.deferred(name);
             return true;
         case NameDeletion::Refused:
-            m_sink.failed(name, files::failureReason(fsys::lastFailure(), files::Action::Delete));
+            m_sink.failed(name, files::failureReason(platform::lastFailure(), files::Action::Delete));
             return true;
         case NameDeletion::NotKept:
             endOn(name, files::notKeptReason());

@@ -13,13 +13,14 @@
 // that test), comes back at the end to files the server was saving at
 // their row, and ends at the first file it cannot read, change or delete.
 // A change run flushes the character folder once for a batch of files
-// (fsys::Settling); a file counts as changed, in run.txt and to the sink,
+// (platform::Settling); a file counts as changed, in run.txt and to the sink,
 // once the flush that covers it is done.
 //
 // Every run but a find by name ends, as failed with folderGone, when the
 // character folder is not there at its start, or is found gone (moved,
 // deleted, unmounted: no longer the folder it started on) at a file missing
 // from it: it then changes and deletes nothing more.
+#include "platform/filestamp.h"
 #include "platform/settling.h"
 #include "runs/rundescription.h"
 #include "runs/runfolder.h"
@@ -135,20 +136,20 @@ private:
     RunSink& m_sink;
     RunFolder* const m_kept;
     search::KeyColumns* m_columns = nullptr;
-    fsys::FileStamp m_folder;   // the character folder as the run found it at its start
+    platform::FileStamp m_folder;   // the character folder as the run found it at its start
     RunResult m_result;
     // A change run's files whose outcome waits for their batch's folder
-    // flush (fsys::Settling), and between them the rows the sink is to hear
+    // flush (platform::Settling), and between them the rows the sink is to hear
     // of after them, so that it hears of every row in order.
     struct Unsettled {
         enum class Told { Written, AlreadySet, Deferred };
         Told told;
         int row;
         QString name;
-        fsys::FileStamp tested;   // Written: the stamp of the bytes kept,
+        platform::FileStamp tested;   // Written: the stamp of the bytes kept,
         QByteArray written;       // and what replaced them
     };
-    fsys::Settling m_settling;
+    platform::Settling m_settling;
     std::vector<Unsettled> m_unsettled;
     std::atomic<bool> m_stop = false;
     static_assert(std::atomic<bool>::is_always_lock_free, "a signal handler sets the stop flag");

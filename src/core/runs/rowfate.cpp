@@ -2,9 +2,12 @@
 
 #include "files/failuretext.h"
 #include "platform/cp1252.h"
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "platform/settling.h"
-#include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 
 #include <optional>
 
@@ -17,9 +20,9 @@ using Mode = RunDescription::Mode;
 // A file saved since its test is looked at this many times at most.
 constexpr int kLooks = 3;
 
-bool gone(fsys::Failure why)
+bool gone(platform::Failure why)
 {
-    return why == fsys::Failure::Missing || why == fsys::Failure::NotAFile || why == fsys::Failure::Special;
+    return why == platform::Failure::Missing || why == platform::Failure::NotAFile || why == platform::Failure::Special;
 }
 
 RowFate failed(QString reason)
@@ -33,28 +36,28 @@ RowFate change(const RowAction& action, RowFile& file)
     if (!keepIn)
         return failed(files::notKeptReason());
     for (int look = 0; look < kLooks; ++look) {
-        const fsys::FileStamp testedStamp = file.stamp();
-        WriteFailure why = WriteFailure::None;
+        const platform::FileStamp testedStamp = file.stamp();
+        profile::WriteFailure why = profile::WriteFailure::None;
         QByteArray written;
         const int waiting = action.settling ? action.settling->size() : 0;
-        switch (ReplaceTestedVar(file.path(), testedStamp, file.bytesRead(), action.run.writtenSection(),
-                                 action.run.writtenKey(), action.run.newValue, *keepIn, &why, &written,
-                                 action.settling)) {
-        case TestedWrite::Written:
+        switch (profile::ReplaceTestedVar(file.path(), testedStamp, file.bytesRead(),
+                                          action.run.writtenSection(), action.run.writtenKey(),
+                                          action.run.newValue, *keepIn, &why, &written, action.settling)) {
+        case profile::TestedWrite::Written:
             if (action.settling && action.settling->size() > waiting)
                 return {Fate::Settling, {}, false, testedStamp, std::move(written)};
             if (action.kept && !action.kept->changed(file.name(), testedStamp, written))
                 return failed(files::notNotedReason());
             return {Fate::Done, {}};
-        case TestedWrite::AlreadySet:
+        case profile::TestedWrite::AlreadySet:
             return {Fate::Done, {}, true};
-        case TestedWrite::Gone:   // never made again: as a file missing at its row
+        case profile::TestedWrite::Gone:   // never made again: as a file missing at its row
             return {};
-        case TestedWrite::Busy:
+        case profile::TestedWrite::Busy:
             return {Fate::Busy, {}};
-        case TestedWrite::Failed:
+        case profile::TestedWrite::Failed:
             return failed(files::writeFailureReason(why));
-        case TestedWrite::Changed:
+        case profile::TestedWrite::Changed:
             break;
         }
         file.forget();
@@ -67,12 +70,12 @@ RowFate change(const RowAction& action, RowFile& file)
 RowFate remove(const RowAction& action, RowFile& file)
 {
     for (int look = 0; look < kLooks; ++look) {
-        const fsys::FileStamp testedStamp = file.stamp();
-        if (fsys::withinQuietPeriod(testedStamp))
+        const platform::FileStamp testedStamp = file.stamp();
+        if (platform::withinQuietPeriod(testedStamp))
             return {Fate::Busy, {}};
         const RunFolder::Removal removal = action.kept
             ? action.kept->remove(action.folder, file.name(), &testedStamp)
-            : RunFolder::removalOf(fsys::removeFile(action.folder, file.name(), nullptr, &testedStamp).result);
+            : RunFolder::removalOf(platform::removeFile(action.folder, file.name(), nullptr, &testedStamp).result);
         switch (removal) {
         case RunFolder::Removal::Removed:
             return {Fate::Done, {}};
@@ -83,7 +86,7 @@ RowFate remove(const RowAction& action, RowFile& file)
         case RunFolder::Removal::NotNoted:
             return failed(files::notNotedReason());
         case RunFolder::Removal::Refused: {
-            const fsys::Failure why = fsys::lastFailure();
+            const platform::Failure why = platform::lastFailure();
             if (gone(why))
                 return {};   // gone meanwhile: as a file missing at its row
             return failed(files::failureReason(why, files::Action::Delete));
@@ -118,7 +121,7 @@ QString unwritable(const RunDescription& run, const QByteArray& content)
 {
     if (run.mode == Mode::Delete || !run.writesAnotherKey())
         return {};
-    const QByteArray section = cp1252::encode(run.writeSection);
+    const QByteArray section = platform::cp1252::encode(run.writeSection);
     return profile::firstSection(content, section).isEmpty() ? files::noSectionReason(run.writeSection) : QString();
 }
 
@@ -143,7 +146,7 @@ NameDeletion deleteNamed(RunFolder& kept, const QString& path, const QString& na
         return NameDeletion::NotNoted;
     case RunFolder::Removal::Refused:
     case RunFolder::Removal::Changed:   // written or replaced meanwhile: left for the operator to look at
-        return gone(fsys::lastFailure()) ? NameDeletion::Gone : NameDeletion::Refused;
+        return gone(platform::lastFailure()) ? NameDeletion::Gone : NameDeletion::Refused;
     case RunFolder::Removal::NotKept:
         break;
     }

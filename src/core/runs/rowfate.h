@@ -1,7 +1,9 @@
 #pragma once
 // What a bulk run does with one file: it tests the file as it is now and,
 // on a match, changes or deletes it as the run says, only as it tested it.
-#include "platform/folder.h"
+#include "platform/filestamp.h"
+#include "platform/readfile.h"
+#include "platform/settling.h"
 #include "runs/rowfile.h"
 #include "runs/rundescription.h"
 #include "runs/runfolder.h"
@@ -25,7 +27,7 @@ struct RowFate {
     Fate fate = Fate::NoMatch;
     QString reason;            // why, for Failed and Unreadable
     bool alreadySet = false;   // a change found the new value there: nothing written
-    fsys::FileStamp tested{};  // for Settling: the stamp of the bytes kept,
+    platform::FileStamp tested{};  // for Settling: the stamp of the bytes kept,
     QByteArray written{};      // and what replaced them
 };
 
@@ -35,9 +37,9 @@ struct RowFate {
 struct RowAction {
     const RunDescription& run;
     const search::FileTest& test;
-    const fsys::Folder& folder;   // the rows' folder, looked up once
+    const platform::Folder& folder;   // the rows' folder, looked up once
     RunFolder* kept;
-    fsys::Settling* settling = nullptr;
+    platform::Settling* settling = nullptr;
 };
 
 // Why a match cannot take the run's write: a change that writes another key
@@ -62,7 +64,7 @@ RowFate actOn(const RowAction& action, RowFile& file);
 enum class NameDeletion {
     Deleted,
     Gone,      // no file there (deleted meanwhile, or a folder): nothing to delete
-    Refused,   // still there (read-only, in use, no permission, saved meanwhile): fsys::lastFailure() tells
+    Refused,   // still there (read-only, in use, no permission, saved meanwhile): platform::lastFailure() tells
     Busy,      // saved moments ago, or held by a program saving it: come back to it
     NotKept,   // no copy could be made: the run must stop (files::notKeptReason says why)
     NotNoted,  // deleted and kept, but its line could not be written: the run must stop

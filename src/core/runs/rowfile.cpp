@@ -1,3 +1,5 @@
+#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "runs/rowfile.h"
 
 #include "files/failuretext.h"
@@ -26,12 +28,12 @@ const QByteArray* RowFile::content()
     if (!m_loaded) {
         m_loaded = true;
         QByteArray bytes;
-        if (fsys::readFile(m_path, bytes, &m_stamp)) {
+        if (platform::readFile(m_path, bytes, &m_stamp)) {
             m_bytes = bytes;
-            m_content.emplace(markedtext::forReading(std::move(bytes)));
+            m_content.emplace(profile::markedtext::forReading(std::move(bytes)));
         } else {
-            m_readFailure = fsys::lastFailure();
-            m_unreadable = fsys::fileExists(m_path);
+            m_readFailure = platform::lastFailure();
+            m_unreadable = platform::fileExists(m_path);
         }
     }
     return m_content ? &*m_content : nullptr;

@@ -1,6 +1,7 @@
 #pragma once
 // One file of a bulk run as the run reads and tests it: read when its row
 // comes up, or as a worker of the search pipeline read it ahead.
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
 #include "search/fileresult.h"
 #include "search/filetest.h"
@@ -33,7 +34,7 @@ public:
     const QByteArray* bytesRead() { return content() ? &m_bytes : nullptr; }
     bool unreadable() const { return m_unreadable; }
     // The file whose content() was tested.
-    const fsys::FileStamp& stamp() const { return m_stamp; }
+    const platform::FileStamp& stamp() const { return m_stamp; }
     // A few words on why, for an unreadable file.
     QString whyUnreadable() const;
     // How many matches `test` finds in content(): the count the worker made
@@ -50,8 +51,8 @@ private:
     QString m_path;
     bool m_loaded = false;
     bool m_unreadable = false;
-    fsys::Failure m_readFailure = fsys::Failure::None;
-    fsys::FileStamp m_stamp;
+    platform::Failure m_readFailure = platform::Failure::None;
+    platform::FileStamp m_stamp;
     std::optional<QByteArray> m_content;
     QByteArray m_bytes;   // an unmarked file's share m_content's
     const search::FileTest* m_testedWith = nullptr;   // the test m_matches is of; none once forgotten

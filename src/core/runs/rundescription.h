@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace runs {
+
 struct RunDescription {
     enum class Mode { List, Change, Delete };
 
@@ -20,7 +22,7 @@ struct RunDescription {
     bool allKeys = false; // "[TODO]" was chosen: keys holds the section's list, maybe none
     QString condition;    // the search text as typed, or the text a find by name looks for
     // Conditions on other keys, as typed, that a file must meet as well.
-    std::vector<runs::FurtherCondition> also;
+    std::vector<FurtherCondition> also;
     QString newValue;     // what a change run writes
     // A change run that writes another key than the one it tests: that
     // key's section and name. Empty: it writes the tested key.
@@ -39,3 +41,5 @@ struct RunDescription {
                 change && writesAnotherKey() ? writeSection : QString(), change ? writeKey : QString()};
     }
 };
+
+}  // namespace runs

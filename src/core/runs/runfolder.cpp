@@ -1,6 +1,8 @@
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "runs/runfolder.h"
 
-#include "profile/APIFunctions.h"
+#include "settings/appsettings.h"
 
 #include <QCryptographicHash>
 #include <QRegularExpression>
@@ -8,18 +10,16 @@
 #include <algorithm>
 #include <utility>
 
+namespace runs {
+
 namespace {
 
-constexpr int kDefaultKeep = 20;
-constexpr int kMostKept = 1000;
 // More runs of one second (or folders of a day's single edits) than this
 // is something else going on.
 constexpr int kMostOfASecond = 1000;
 
-// A day's single edits: its folder's name after the day, and what its
-// run.txt says ran.
+// A day's single edits: its folder's name after the day.
 const QString kSingleEditsWord = QStringLiteral("ediciones");
-const QString kSingleEditsCommand = QStringLiteral("ediciones sueltas");
 // Oldest first: by time, then by the number of the same second.
 bool older(const QString& a, const QString& b)
 {
@@ -29,16 +29,16 @@ bool older(const QString& a, const QString& b)
 // The folders whose run.txt is whole: only they count as runs.
 QStringList runFolders(const QString& root)
 {
-    QStringList runs = fsys::foldersHolding(root, QString::fromLatin1(runs::kRecordFile));
+    QStringList runs = platform::foldersHolding(root, QString::fromLatin1(kRecordFile));
     runs.removeIf([](const QString& name) { return !RunFolder::runOrder(name); });
     std::sort(runs.begin(), runs.end(), older);
     return runs;
 }
 
 // A file's line: what was done to the file kept with `stamp`.
-runs::FileLine keptLine(const QByteArray& name, runs::FileAction action, const fsys::FileStamp& stamp)
+FileLine keptLine(const QByteArray& name, FileAction action, const platform::FileStamp& stamp)
 {
-    runs::FileLine line;
+    FileLine line;
     line.name = name;
     line.action = action;
     line.size = stamp.size;
@@ -47,38 +47,38 @@ runs::FileLine keptLine(const QByteArray& name, runs::FileAction action, const f
 }
 
 // The names of the files the record has a line for, as the folder holds them.
-QSet<QByteArray> listedIn(const runs::RecordText& record, const fsys::KeptFolder& folder)
+QSet<QByteArray> listedIn(const RecordText& record, const platform::KeptFolder& folder)
 {
     QSet<QByteArray> names;
-    for (const runs::FileLine& file : record.files)
-        names.insert(runs::keptName(record, file, folder));
+    for (const FileLine& file : record.files)
+        names.insert(keptName(record, file, folder));
     return names;
 }
 
 // A line for each file the folder keeps without one: its copy was made, and
 // the run stopped before it said so.
-QByteArray unlistedLines(const fsys::KeptFolder& folder, const QSet<QByteArray>& listed)
+QByteArray unlistedLines(const platform::KeptFolder& folder, const QSet<QByteArray>& listed)
 {
-    QList<fsys::KeptFolder::Entry> files = folder.files();
+    QList<platform::KeptFolder::Entry> files = folder.files();
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     QByteArray lines;
-    for (const fsys::KeptFolder::Entry& file : files)
-        if (file.name != runs::kRecordFile && !listed.contains(file.name))
-            lines += runs::fileLine(keptLine(file.name, runs::FileAction::Unnoted, file.stamp));
+    for (const platform::KeptFolder::Entry& file : files)
+        if (file.name != kRecordFile && !listed.contains(file.name))
+            lines += fileLine(keptLine(file.name, FileAction::Unnoted, file.stamp));
     return lines;
 }
 
-runs::RecordResult resultOf(RunFolder::End how)
+RecordResult resultOf(RunFolder::End how)
 {
-    return how == RunFolder::End::Finished ? runs::RecordResult::Finished
-         : how == RunFolder::End::Stopped  ? runs::RecordResult::Stopped
-                                           : runs::RecordResult::Failed;
+    return how == RunFolder::End::Finished ? RecordResult::Finished
+         : how == RunFolder::End::Stopped  ? RecordResult::Stopped
+                                           : RecordResult::Failed;
 }
 
 }  // namespace
 
 RunFolder::RunFolder(const QString& appFolder, Run run, int keep, Retention retention)
-    : m_root(runs::runsFolder(appFolder)),
+    : m_root(settings::runsFolder(appFolder)),
       m_run(std::move(run)),
       m_keep(keep),
       m_retention(retention),
@@ -110,20 +110,6 @@ std::optional<std::pair<QString, int>> RunFolder::runOrder(const QString& name)
     return std::make_pair(match.captured(1), match.captured(2).toInt());
 }
 
-int RunFolder::keepSetting(const QByteArray& settings)
-{
-    const QString text = GetVarIn(settings, QStringLiteral("VELMORA_INIT"), QStringLiteral("Respaldos")).trimmed();
-    bool number = false;
-    const qlonglong keep = text.toLongLong(&number);
-    // Digits alone are a number, however many.
-    static const QRegularExpression digits(QStringLiteral("^\\+?\\d+$"));
-    if (!number)
-        return digits.match(text).hasMatch() ? kMostKept : kDefaultKeep;
-    if (keep < 0)
-        return kDefaultKeep;
-    return int(std::min<qlonglong>(keep, kMostKept));
-}
-
 bool RunFolder::holdsSingleEdits(const QString& name)
 {
     const std::optional<std::pair<QString, int>> order = runOrder(name);
@@ -137,7 +123,7 @@ bool RunFolder::open()
     if (m_unusable || m_ended)
         return false;
     m_unusable = true;   // one try: a run whose folder failed keeps nothing
-    if (!fsys::makeFolder(m_root))
+    if (!platform::makeFolder(m_root))
         return false;
     if (m_singleEdits ? !openDay() : !make(m_started.toString(QStringLiteral("yyyyMMdd-hhmmss")), 1))
         return false;
@@ -150,17 +136,17 @@ bool RunFolder::open()
 // another run's, live or not.
 bool RunFolder::make(const QString& stem, int firstNumber)
 {
-    fsys::KeptFolder::Made made = fsys::KeptFolder::Made::Taken;
+    platform::KeptFolder::Made made = platform::KeptFolder::Made::Taken;
     int n = firstNumber;
-    for (; made == fsys::KeptFolder::Made::Taken && n <= kMostOfASecond; ++n)
+    for (; made == platform::KeptFolder::Made::Taken && n <= kMostOfASecond; ++n)
         made = m_kept.make(m_root, n == 1 ? stem : stem + QLatin1Char('-') + QString::number(n));
-    if (made != fsys::KeptFolder::Made::Made)
+    if (made != platform::KeptFolder::Made::Made)
         return false;
     m_dayNumber = n - 1;
-    const QByteArray head = runs::headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue,
-                                             m_started, m_run.also, m_run.writtenSection, m_run.writtenKey});
+    const QByteArray head = headLines({m_run.command, m_run.section, m_run.key, m_run.condition, m_run.newValue,
+                                       m_started, m_run.also, m_run.writtenSection, m_run.writtenKey});
     // Locked before it counts as a run, so that no other run ever sees it unlocked.
-    if (!m_kept.lock() || !m_kept.create(runs::kRecordFile, head)) {
+    if (!m_kept.lock() || !m_kept.create(kRecordFile, head)) {
         m_kept.discard();
         return false;
     }
@@ -180,7 +166,7 @@ bool RunFolder::openDay()
     const QString day = dayStem();
     const auto named = [&](int n) { return n == 1 ? day : day + QLatin1Char('-') + QString::number(n); };
     int last = 0;
-    while (last < kMostOfASecond && fsys::stamp(fsys::filePath(m_root, named(last + 1))).exists)
+    while (last < kMostOfASecond && platform::stamp(platform::filePath(m_root, named(last + 1))).exists)
         ++last;
     return (last > 0 && takeUp(named(last))) || make(day, last + 1);
 }
@@ -192,20 +178,20 @@ bool RunFolder::takeUp(const QString& name)
 {
     if (!m_kept.open(m_root, name) || !m_kept.ownAndClosed())
         return false;
-    const fsys::KeptFolder::Held record = m_kept.look(runs::kRecordFile);
+    const platform::KeptFolder::Held record = m_kept.look(kRecordFile);
     if (!record.regular || !record.own || !m_kept.lock())
         return false;
     // One cut off is left to the next start to mark.
     QByteArray text;
-    const runs::RecordText read = m_kept.read(runs::kRecordFile, text) ? runs::readRecord(text) : runs::RecordText();
+    const RecordText read = m_kept.read(kRecordFile, text) ? readRecord(text) : RecordText();
     if (!read.escaped || read.command != kSingleEditsCommand || !read.hasResult) {
         m_kept.unlock();
         return false;
     }
     m_dayNumber = std::max(1, runOrder(name)->second);
     m_takenUp = true;
-    for (const runs::FileLine& line : read.files) {
-        const QByteArray held = runs::keptName(read, line, m_kept);
+    for (const FileLine& line : read.files) {
+        const QByteArray held = keptName(read, line, m_kept);
         m_listed.insert(held);
         m_lastLines.insert(held, line);
     }
@@ -217,13 +203,13 @@ bool RunFolder::startEdit()
 {
     if (!m_takenUp || m_editStarted)
         return true;
-    m_editStarted = m_kept.append(runs::kRecordFile, runs::startLine(QDateTime::currentDateTimeUtc()));
+    m_editStarted = m_kept.append(kRecordFile, startLine(QDateTime::currentDateTimeUtc()));
     return m_editStarted;
 }
 
-QString RunFolder::timeOf(const fsys::FileStamp& stamp)
+QString RunFolder::timeOf(const platform::FileStamp& stamp)
 {
-    return runs::recordTime(QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC));
+    return recordTime(QDateTime::fromMSecsSinceEpoch(stamp.modifiedNs / 1000000, Qt::UTC));
 }
 
 QString RunFolder::digest(const QByteArray& bytes)
@@ -231,15 +217,15 @@ QString RunFolder::digest(const QByteArray& bytes)
     return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex());
 }
 
-bool RunFolder::note(const QByteArray& name, runs::FileAction what, const fsys::FileStamp& before, const QByteArray* written)
+bool RunFolder::note(const QByteArray& name, FileAction what, const platform::FileStamp& before, const QByteArray* written)
 {
-    runs::FileLine file = keptLine(name, what, before);
+    FileLine file = keptLine(name, what, before);
     if (written) {
         file.toldWritten = true;
         file.writtenSize = written->size();
         file.writtenDigest = digest(*written);
     }
-    if (!m_kept.append(runs::kRecordFile, runs::fileLine(file)))
+    if (!m_kept.append(kRecordFile, fileLine(file)))
         return false;
     // Old runs make room only for one that holds a file.
     if (m_listed.isEmpty() && m_retention == Retention::OldestGo)
@@ -266,7 +252,7 @@ void RunFolder::pruneOldRuns()
             others.append(counted);
     const QStringList going = others.mid(0, std::max<qsizetype>(0, others.size() + 1 - m_keep));
     for (const QString& run : runs) {
-        fsys::KeptFolder old;
+        platform::KeptFolder old;
         if (going.contains(countedAs(run)) && old.open(m_root, run))
             old.remove();
     }
@@ -292,7 +278,7 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
         if (!open() || !m_kept.intact())
             return std::nullopt;
         const QByteArray held = m_kept.heldName(name);
-        const fsys::KeptFolder::Held copy = m_kept.look(held);
+        const platform::KeptFolder::Held copy = m_kept.look(held);
         m_reused.remove(held);
         if (!copy.exists && !m_kept.holdsUnfinished(held))
             return startEdit() ? std::optional(m_kept.path()) : std::nullopt;
@@ -312,41 +298,41 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
 
 // The copy an earlier edit kept is whole, and the file holds what the
 // day's last edit of it wrote: nothing changed it since.
-bool RunFolder::reusable(const QByteArray& held, const fsys::KeptFolder::Held& copy, const QByteArray& current) const
+bool RunFolder::reusable(const QByteArray& held, const platform::KeptFolder::Held& copy, const QByteArray& current) const
 {
     const auto last = m_lastLines.constFind(held);
-    return last != m_lastLines.cend() && last->action == runs::FileAction::Changed && last->toldWritten
+    return last != m_lastLines.cend() && last->action == FileAction::Changed && last->toldWritten
         && copy.regular && copy.stamp.size == last->size && timeOf(copy.stamp) == last->time
         && current.size() == last->writtenSize && digest(current) == last->writtenDigest;
 }
 
-bool RunFolder::changed(const QString& name, const fsys::FileStamp& before, const QByteArray& written)
+bool RunFolder::changed(const QString& name, const platform::FileStamp& before, const QByteArray& written)
 {
     if (!m_kept.isOpen())
         return true;
     const QByteArray held = m_kept.heldName(name);
-    return note(held, runs::FileAction::Changed, m_reused.value(held, before), &written);
+    return note(held, FileAction::Changed, m_reused.value(held, before), &written);
 }
 
-RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const fsys::FileStamp* tested)
+RunFolder::Removal RunFolder::remove(const QString& path, const QString& name, const platform::FileStamp* tested)
 {
-    return removeBy([&](fsys::KeptFolder* keepIn) { return fsys::removeFile(path, keepIn, tested); }, path, name);
+    return removeBy([&](platform::KeptFolder* keepIn) { return platform::removeFile(path, keepIn, tested); }, path, name);
 }
 
-RunFolder::Removal RunFolder::remove(const fsys::Folder& folder, const QString& name, const fsys::FileStamp* tested)
+RunFolder::Removal RunFolder::remove(const platform::Folder& folder, const QString& name, const platform::FileStamp* tested)
 {
-    return removeBy([&](fsys::KeptFolder* keepIn) { return fsys::removeFile(folder, name, keepIn, tested); },
+    return removeBy([&](platform::KeptFolder* keepIn) { return platform::removeFile(folder, name, keepIn, tested); },
                     folder.path(name), name);
 }
 
 template <typename Removing>
 RunFolder::Removal RunFolder::removeBy(const Removing& removing, const QString& path, const QString& name)
 {
-    fsys::KeptFolder* keepIn = nullptr;
+    platform::KeptFolder* keepIn = nullptr;
     if (m_keep != 0) {
         // A file that is not there to delete needs no folder (once made,
         // the deletion itself refuses it).
-        if (!m_kept.isOpen() && !fsys::mayRemove(path))
+        if (!m_kept.isOpen() && !platform::mayRemove(path))
             return Removal::Refused;
         // Kept through the folder held, told by its path: one moved away
         // meanwhile would be a run told in one place and kept in another.
@@ -354,26 +340,26 @@ RunFolder::Removal RunFolder::removeBy(const Removing& removing, const QString& 
             return Removal::NotKept;
         keepIn = &m_kept;
     }
-    const fsys::Removed removed = removing(keepIn);
+    const platform::Removed removed = removing(keepIn);
     // Kept and deleted: without its line the run cannot go on.
-    if (removed.result == fsys::Removed::Result::Removed && keepIn
-        && !note(m_kept.heldName(name), runs::FileAction::Deleted, removed.kept))
+    if (removed.result == platform::Removed::Result::Removed && keepIn
+        && !note(m_kept.heldName(name), FileAction::Deleted, removed.kept))
         return Removal::NotNoted;
     return removalOf(removed.result);
 }
 
-RunFolder::Removal RunFolder::removalOf(fsys::Removed::Result result)
+RunFolder::Removal RunFolder::removalOf(platform::Removed::Result result)
 {
     switch (result) {
-    case fsys::Removed::Result::Removed:
+    case platform::Removed::Result::Removed:
         return Removal::Removed;
-    case fsys::Removed::Result::Changed:
+    case platform::Removed::Result::Changed:
         return Removal::Changed;
-    case fsys::Removed::Result::Busy:
+    case platform::Removed::Result::Busy:
         return Removal::Busy;
-    case fsys::Removed::Result::Refused:
+    case platform::Removed::Result::Refused:
         return Removal::Refused;
-    case fsys::Removed::Result::NotKept:
+    case platform::Removed::Result::NotKept:
         break;
     }
     return Removal::NotKept;
@@ -402,30 +388,32 @@ void RunFolder::endFolder(End how)
         m_kept.discard();
         return;
     }
-    m_kept.append(runs::kRecordFile, unlisted + runs::endLines(QDateTime::currentDateTimeUtc(), resultOf(how)));
+    m_kept.append(kRecordFile, unlisted + endLines(QDateTime::currentDateTimeUtc(), resultOf(how)));
     m_kept.unlock();
 }
 
 QStringList RunFolder::markInterrupted(const QString& appFolder)
 {
     QStringList marked;
-    const QString root = runs::runsFolder(appFolder);
-    const auto ended = [](const QByteArray& text) { return runs::readRecord(text).hasResult; };
+    const QString root = settings::runsFolder(appFolder);
+    const auto ended = [](const QByteArray& text) { return readRecord(text).hasResult; };
     for (const QString& name : runFolders(root)) {
-        fsys::KeptFolder folder;
+        platform::KeptFolder folder;
         QByteArray text;
         // Only a folder of this account that no other may add to: another's
         // run is never written to, nor emptied of its half-made copies.
-        if (!folder.open(root, name) || !folder.ownAndClosed() || !folder.read(runs::kRecordFile, text) || ended(text))
+        if (!folder.open(root, name) || !folder.ownAndClosed() || !folder.read(kRecordFile, text) || ended(text))
             continue;
         // Read again once locked: the run may have ended in between.
-        if (!folder.lock() || !folder.read(runs::kRecordFile, text) || ended(text))
+        if (!folder.lock() || !folder.read(kRecordFile, text) || ended(text))
             continue;
         folder.removeTemporaries();
-        const QByteArray lines = unlistedLines(folder, listedIn(runs::readRecord(text), folder));
-        if (folder.append(runs::kRecordFile, lines + runs::resultLine(runs::RecordResult::Interrupted)))
+        const QByteArray lines = unlistedLines(folder, listedIn(readRecord(text), folder));
+        if (folder.append(kRecordFile, lines + resultLine(RecordResult::Interrupted)))
             marked.append(folder.path());
         folder.unlock();
     }
     return marked;
 }
+
+}  // namespace runs

@@ -26,8 +26,8 @@
 //   day's first edit of it. An edit whose file changed otherwise since the
 //   day's last edit of it, or a folder held by another, takes a new folder
 //   of the day (-2, -3...).
-#include "platform/fsys.h"
 #include "platform/claim.h"
+#include "platform/filestamp.h"
 #include "runs/runrecordtext.h"
 
 #include <QDateTime>
@@ -39,6 +39,8 @@
 #include <optional>
 #include <utility>
 
+namespace runs {
+
 class RunFolder {
 public:
     struct Run {
@@ -47,7 +49,7 @@ public:
         QString key;
         QString condition;
         QString newValue;
-        std::vector<runs::FurtherCondition> also;
+        std::vector<FurtherCondition> also;
         QString writtenSection;   // a change that writes another key than the one tested
         QString writtenKey;
     };
@@ -66,7 +68,7 @@ public:
     RunFolder& operator=(const RunFolder&) = delete;
     ~RunFolder();   // a run not ended by then has failed
 
-    // The folder a file is kept in as it is written (fsys::writeFileAtomic's
+    // The folder a file is kept in as it is written (platform::writeFileAtomic's
     // `keepIn`), made at the first call: empty when nothing is kept, nothing
     // when it could not be made or its run.txt could not be written (the run
     // must stop before it touches the file).
@@ -80,20 +82,20 @@ public:
     // bytes kept, `written` the bytes that replaced them (their size and
     // digest go on the line). False when its line could not be written: the
     // run stops.
-    [[nodiscard]] bool changed(const QString& name, const fsys::FileStamp& before, const QByteArray& written);
+    [[nodiscard]] bool changed(const QString& name, const platform::FileStamp& before, const QByteArray& written);
     // Deletes the file, keeping it; with `tested`, only that very file.
-    // Refused: the file's own refusal, as fsys::deleteFile gives it, or its
+    // Refused: the file's own refusal, as platform::deleteFile gives it, or its
     // folder's. Changed: the path holds another file than the one tested
     // (a save landed): nothing removed, test it again. Busy: saved moments
     // ago, or held by a program saving it: come back to it. NotKept: no copy
     // could be made, or run.txt could not be written, and the file is still
     // there; NotNoted: removed and kept, but its line could not be written.
     // The run must stop at either.
-    Removal remove(const QString& path, const QString& name, const fsys::FileStamp* tested = nullptr);
+    Removal remove(const QString& path, const QString& name, const platform::FileStamp* tested = nullptr);
     // The same for the file `name` of the folder a run reads.
-    Removal remove(const fsys::Folder& folder, const QString& name, const fsys::FileStamp* tested);
+    Removal remove(const platform::Folder& folder, const QString& name, const platform::FileStamp* tested);
     // What a deletion without a run folder tells, as remove tells it.
-    static Removal removalOf(fsys::Removed::Result result);
+    static Removal removalOf(platform::Removed::Result result);
     // Only the first end counts; it first calls what setBeforeEnd gave.
     void end(End how);
     // What must be done before the run ends, however it is ended: a bulk
@@ -102,9 +104,6 @@ public:
 
     // The folder, once made; empty before.
     QString folder() const { return m_kept.path(); }
-
-    // The number of runs to keep, from Respaldos in the settings' text.
-    static int keepSetting(const QByteArray& settings);
 
     // The second a run started and its number within that second, from the
     // name of its folder (yyyymmdd-hhmmss, -n for the n-th of a second):
@@ -123,7 +122,7 @@ public:
     static QStringList markInterrupted(const QString& appFolder);
 
     // A file's time as run.txt tells it: to the second, in UTC.
-    static QString timeOf(const fsys::FileStamp& stamp);
+    static QString timeOf(const platform::FileStamp& stamp);
     // The digest of written bytes as run.txt tells it: SHA-256 in hex.
     static QString digest(const QByteArray& bytes);
 
@@ -137,9 +136,9 @@ private:
     bool openDay();
     bool takeUp(const QString& name);
     bool startEdit();
-    bool reusable(const QByteArray& held, const fsys::KeptFolder::Held& copy, const QByteArray& current) const;
+    bool reusable(const QByteArray& held, const platform::KeptFolder::Held& copy, const QByteArray& current) const;
     void endFolder(End how);
-    bool note(const QByteArray& name, runs::FileAction what, const fsys::FileStamp& before,
+    bool note(const QByteArray& name, FileAction what, const platform::FileStamp& before,
               const QByteArray* written = nullptr);
     void pruneOldRuns();
 
@@ -148,7 +147,7 @@ private:
     int m_keep;
     Retention m_retention;
     QDateTime m_started;
-    fsys::KeptFolder m_kept;
+    platform::KeptFolder m_kept;
     QSet<QByteArray> m_listed;   // the names run.txt has a line for
     bool m_ended = false;
     bool m_unusable = false;
@@ -158,6 +157,8 @@ private:
     int m_dayNumber = 0;                           // of the folder open: 1, 2...
     bool m_takenUp = false;                        // an earlier edit's folder
     bool m_editStarted = false;                    // this edit's start line is in its run.txt
-    QHash<QByteArray, runs::FileLine> m_lastLines; // each file's last line there
-    QHash<QByteArray, fsys::FileStamp> m_reused;   // copies kept by an earlier edit, by name
+    QHash<QByteArray, FileLine> m_lastLines; // each file's last line there
+    QHash<QByteArray, platform::FileStamp> m_reused;   // copies kept by an earlier edit, by name
 };
+
+}  // namespace runs

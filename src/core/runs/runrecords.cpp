@@ -2,9 +2,10 @@
 
 #include "runs/runfolder.h"
 #include "runs/runrecordtext.h"
+#include "settings/appsettings.h"
 
-#include "platform/folder.h"
 #include "platform/fsys.h"
+#include "platform/readfile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -13,12 +14,12 @@
 #include <optional>
 #include <utility>
 
-namespace files {
+namespace runs {
 namespace {
 
 QString recordName()
 {
-    return QString::fromLatin1(runs::kRecordFile);
+    return QString::fromLatin1(kRecordFile);
 }
 
 bool isLink(const QFileInfo& info)
@@ -31,13 +32,13 @@ RunRecord runRecord(const QString& root, const QString& name)
     RunRecord run;
     run.name = name;
     const QString folder = root + QLatin1Char('\\') + name;
-    if (isLink(QFileInfo(fsys::nativePath(fsys::filePath(folder, recordName()))))) {
+    if (isLink(QFileInfo(platform::nativePath(platform::filePath(folder, recordName()))))) {
         run.record = RunRecord::Record::Link;
         return run;
     }
     QByteArray bytes;
     bool linked = false;
-    if (!fsys::Folder(folder).readFile(recordName(), bytes, nullptr, &linked)) {
+    if (!platform::Folder(folder).readFile(recordName(), bytes, nullptr, &linked)) {
         run.record = RunRecord::Record::Unreadable;
         return run;
     }
@@ -46,7 +47,7 @@ RunRecord runRecord(const QString& root, const QString& name)
         return run;
     }
     run.record = RunRecord::Record::Read;
-    run.text = runs::readRecord(bytes);
+    run.text = readRecord(bytes);
     return run;
 }
 
@@ -55,8 +56,8 @@ RunRecord runRecord(const QString& root, const QString& name)
 RunList listRuns(const QString& appFolder)
 {
     RunList list;
-    const QString root = runs::runsFolder(appFolder);
-    const QFileInfo rootInfo(fsys::nativePath(root));
+    const QString root = settings::runsFolder(appFolder);
+    const QFileInfo rootInfo(platform::nativePath(root));
     if (isLink(rootInfo)) {
         list.folder = RunList::Folder::Link;
         return list;
@@ -83,4 +84,4 @@ RunList listRuns(const QString& appFolder)
     return list;
 }
 
-}  // namespace files
+}  // namespace runs

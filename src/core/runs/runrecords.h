@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace files {
+namespace runs {
 
 struct RunRecord {
     enum class Record { Read, Link, Unreadable };
@@ -17,7 +17,7 @@ struct RunRecord {
     Record record = Record::Unreadable;
     // What run.txt tells: empty where it says nothing. A run without its
     // end lines was cut off or is still going on.
-    runs::RecordText text;
+    RecordText text;
 };
 
 struct RunList {
@@ -30,4 +30,4 @@ struct RunList {
 // hold a run.txt.
 RunList listRuns(const QString& appFolder);
 
-}  // namespace files
+}  // namespace runs

@@ -10,6 +10,8 @@
 namespace runs {
 
 const QByteArray kRecordFile = "run.txt";
+const QString kSingleEditsCommand = QStringLiteral("ediciones sueltas");
+const QString kRestoreCommand = QStringLiteral("restaurar");
 
 namespace {
 
@@ -150,12 +152,7 @@ std::optional<FurtherCondition> readAlso(const QByteArray& text, bool escapedRec
 
 }  // namespace
 
-QString runsFolder(const QString& appFolder)
-{
-    return appFolder + QStringLiteral("\\respaldo");
-}
-
-QByteArray keptName(const RecordText& record, const FileLine& line, const fsys::KeptFolder& folder)
+QByteArray keptName(const RecordText& record, const FileLine& line, const platform::KeptFolder& folder)
 {
     return record.escaped ? line.name : folder.heldName(QString::fromUtf8(line.name));
 }

@@ -11,7 +11,7 @@
 #include <optional>
 #include <vector>
 
-namespace fsys {
+namespace platform {
 class KeptFolder;
 }
 
@@ -19,8 +19,9 @@ namespace runs {
 
 // The record's name in a run folder.
 extern const QByteArray kRecordFile;
-// The folder the run folders are in, beside velmora.ini in `appFolder`.
-QString runsFolder(const QString& appFolder);
+// What the record of a day's single edits, and that of a restore, says ran.
+extern const QString kSingleEditsCommand;
+extern const QString kRestoreCommand;
 
 enum class FileAction {
     Changed,     // the copy is the file before the change
@@ -106,7 +107,7 @@ RecordText readRecord(const QByteArray& bytes);
 // The bytes a line's file is kept under in `folder`, its run folder: the
 // line's name, or in an older record, whose names are as the window shows
 // them, the name the folder holds for that text.
-QByteArray keptName(const RecordText& record, const FileLine& line, const fsys::KeptFolder& folder);
+QByteArray keptName(const RecordText& record, const FileLine& line, const platform::KeptFolder& folder);
 
 // A time as the record tells it: to the second, in UTC, said so.
 QString recordTime(const QDateTime& time);

@@ -1,7 +1,13 @@
+#include "platform/atomicwrite.h"
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
+#include "platform/readfile.h"
 #include "runs/runrestore.h"
 
 #include "report/charfile.h"
 #include "runs/runfolder.h"
+#include "settings/appsettings.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -12,6 +18,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace runs {
+
 namespace {
 
 // A file saved again at each look is being saved: it is left, as failed.
@@ -21,13 +29,13 @@ constexpr int kLooks = 5;
 // folder's own names.
 bool isPlainName(const QByteArray& name)
 {
-    return !name.contains('\0') && !name.contains('/') && report::isPlainFileName(fsys::shownName(name));
+    return !name.contains('\0') && !name.contains('/') && report::isPlainFileName(platform::shownName(name));
 }
 
 // Until a file changed moments ago has been quiet for the quiet period.
-void waitForQuiet(const fsys::FileStamp& stamp)
+void waitForQuiet(const platform::FileStamp& stamp)
 {
-    const qint64 quietMs = fsys::quietPeriod();
+    const qint64 quietMs = platform::quietPeriod();
     const qint64 sinceMs = (QDateTime::currentMSecsSinceEpoch() * 1000000 - stamp.modifiedNs) / 1000000;
     QThread::msleep(quint64(std::clamp<qint64>(quietMs - sinceMs, 1, quietMs)));
 }
@@ -49,27 +57,27 @@ RunRestore::Start RunRestore::open()
 {
     if (!RunFolder::runOrder(m_run))
         return Start::NotARunName;
-    const QString root = runs::runsFolder(m_appFolder);
-    const QFileInfo rootInfo(fsys::nativePath(root));
+    const QString root = settings::runsFolder(m_appFolder);
+    const QFileInfo rootInfo(platform::nativePath(root));
     // The folder is opened without following a link; respaldo is looked at first.
     if (rootInfo.isSymLink() || rootInfo.isJunction() || !m_folder.open(root, m_run))
         return Start::NoFolder;
-    const fsys::KeptFolder::Held record = m_folder.look(runs::kRecordFile);
+    const platform::KeptFolder::Held record = m_folder.look(kRecordFile);
     if (!record.exists || !record.regular)
         return Start::RecordMissing;
     if (!record.own || !m_folder.ownAndClosed())
         return Start::RecordNotOwn;
     QByteArray text;
-    fsys::FileStamp read;
-    if (!m_folder.read(runs::kRecordFile, text, &read) || read != record.stamp)
+    platform::FileStamp read;
+    if (!m_folder.read(kRecordFile, text, &read) || read != record.stamp)
         return Start::RecordUnreadable;
-    m_record = runs::readRecord(text);
+    m_record = readRecord(text);
     // Held for the whole restore: no run removes the folder meanwhile, and
     // a run still going is not put back under its feet.
     if (!m_options.trial && !m_folder.lock())
-        return fsys::lastFailure() == fsys::Failure::InUse ? Start::InUse : Start::RecordUnreadable;
+        return platform::lastFailure() == platform::Failure::InUse ? Start::InUse : Start::RecordUnreadable;
     // A folder emptied before it was held is no run any more.
-    if (m_folder.look(runs::kRecordFile).stamp != record.stamp)
+    if (m_folder.look(kRecordFile).stamp != record.stamp)
         return Start::RecordUnreadable;
     return Start::Ready;
 }
@@ -78,14 +86,14 @@ bool RunRestore::run(const Sink& sink)
 {
     // What a restore replaces is always kept, and its run removes none:
     // see the head of runrestore.h.
-    RunFolder keeping(m_appFolder, {QStringLiteral("restaurar"), {}, {}, m_run, {}, {}, {}, {}}, 1, RunFolder::Retention::NoneGo);
+    RunFolder keeping(m_appFolder, {kRestoreCommand, {}, {}, m_run, {}, {}, {}, {}}, 1, RunFolder::Retention::NoneGo);
     // Each file once, at its last line (a day's single edits note a file
     // at each edit); a displaced save names no file the run took.
     QList<QByteArray> names;
-    QHash<QByteArray, const runs::FileLine*> last;
-    for (const runs::FileLine& line : m_record.files) {
-        const QByteArray name = runs::keptName(m_record, line, m_folder);
-        if (line.action == runs::FileAction::Displaced)
+    QHash<QByteArray, const FileLine*> last;
+    for (const FileLine& line : m_record.files) {
+        const QByteArray name = keptName(m_record, line, m_folder);
+        if (line.action == FileAction::Displaced)
             continue;
         if (!last.contains(name))
             names.append(name);
@@ -105,18 +113,18 @@ bool RunRestore::run(const Sink& sink)
     return allBack;
 }
 
-RunRestore::File RunRestore::putBack(const QByteArray& name, const runs::FileLine& line, RunFolder& keeping)
+RunRestore::File RunRestore::putBack(const QByteArray& name, const FileLine& line, RunFolder& keeping)
 {
-    using Action = runs::FileAction;
+    using Action = FileAction;
     File file;
-    file.name = fsys::shownName(name);
+    file.name = platform::shownName(name);
     const auto outcome = [&](File::Outcome how) {
         file.outcome = how;
         return file;
     };
-    if (!isPlainName(name) || name == runs::kRecordFile)
+    if (!isPlainName(name) || name == kRecordFile)
         return outcome(File::Outcome::BadName);
-    const fsys::KeptFolder::Held copy = m_folder.look(name);
+    const platform::KeptFolder::Held copy = m_folder.look(name);
     if (!copy.exists)
         return outcome(m_folder.holdsUnfinished(name) ? File::Outcome::Partial : File::Outcome::NoCopy);
     if (!copy.regular)
@@ -124,17 +132,17 @@ RunRestore::File RunRestore::putBack(const QByteArray& name, const runs::FileLin
     if (copy.stamp.size != line.size || RunFolder::timeOf(copy.stamp) != line.time)
         return outcome(File::Outcome::Partial);
     QByteArray kept;
-    fsys::FileStamp keptStamp;
+    platform::FileStamp keptStamp;
     if (!m_folder.read(name, kept, &keptStamp) || keptStamp != copy.stamp)
         return outcome(File::Outcome::Partial);
 
-    const QString path = fsys::filePath(m_chrPath, file.name);
+    const QString path = platform::filePath(m_chrPath, file.name);
     for (int look = 0; look < kLooks; ++look) {
         QByteArray current;
-        fsys::FileStamp now;
-        const bool there = fsys::readFile(path, current, &now);
-        if (!there && fsys::lastFailure() != fsys::Failure::Missing) {
-            file.failure = fsys::lastFailure();
+        platform::FileStamp now;
+        const bool there = platform::readFile(path, current, &now);
+        if (!there && platform::lastFailure() != platform::Failure::Missing) {
+            file.failure = platform::lastFailure();
             return outcome(File::Outcome::Failed);
         }
         // What the file holds now against what the run left there. Bytes
@@ -142,7 +150,7 @@ RunRestore::File RunRestore::putBack(const QByteArray& name, const runs::FileLin
         // write left them without.
         if (there && current == kept) {
             if (!m_options.trial && now.modifiedNs != copy.stamp.modifiedNs)
-                file.timeKept = fsys::setModifiedIfHolding(path, kept, copy.stamp.modifiedNs);
+                file.timeKept = platform::setModifiedIfHolding(path, kept, copy.stamp.modifiedNs);
             return outcome(File::Outcome::AlreadyBack);
         }
         std::optional<File::Outcome> left;
@@ -165,31 +173,33 @@ RunRestore::File RunRestore::putBack(const QByteArray& name, const runs::FileLin
         if (!there) {
             if (m_folder.copyOut(name, copy.stamp, m_chrPath, file.ownersKept))
                 return outcome(File::Outcome::Recreated);
-            if (fsys::lastFailure() == fsys::Failure::Changed)   // made meanwhile: looked at again
+            if (platform::lastFailure() == platform::Failure::Changed)   // made meanwhile: looked at again
                 continue;
-            file.failure = fsys::lastFailure();
+            file.failure = platform::lastFailure();
             return outcome(File::Outcome::Failed);
         }
         const std::optional<QString> keepIn = keeping.keepingFolder();
         if (!keepIn)
             return outcome(File::Outcome::NotKept);
-        if (fsys::writeFileAtomic(path, kept, &now, *keepIn)) {
+        if (platform::writeFileAtomic(path, kept, &now, *keepIn)) {
             if (!keeping.changed(file.name, now, kept))
                 return outcome(File::Outcome::NotKept);
-            file.timeKept = fsys::setModifiedIfHolding(path, kept, copy.stamp.modifiedNs);
+            file.timeKept = platform::setModifiedIfHolding(path, kept, copy.stamp.modifiedNs);
             return outcome(File::Outcome::Rewritten);
         }
-        switch (fsys::lastFailure()) {
-        case fsys::Failure::Busy:
+        switch (platform::lastFailure()) {
+        case platform::Failure::Busy:
             waitForQuiet(now);
             break;
-        case fsys::Failure::Changed:
+        case platform::Failure::Changed:
             break;
         default:
-            file.failure = fsys::lastFailure();
+            file.failure = platform::lastFailure();
             return outcome(File::Outcome::Failed);
         }
     }
-    file.failure = fsys::Failure::Busy;
+    file.failure = platform::Failure::Busy;
     return outcome(File::Outcome::Failed);
 }
+
+}  // namespace runs

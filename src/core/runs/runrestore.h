@@ -31,6 +31,8 @@
 #include <functional>
 #include <optional>
 
+namespace runs {
+
 class RunRestore {
 public:
     // Why the named folder is not a run that can be put back.
@@ -63,7 +65,7 @@ public:
         bool trial = false;          // looked at only: this is what would be done
         bool ownersKept = true;      // a file made again got its copy's owner and group
         bool timeKept = true;        // the file got its copy's time
-        fsys::Failure failure = fsys::Failure::None;
+        platform::Failure failure = platform::Failure::None;
     };
     struct Options {
         bool force = false;
@@ -86,13 +88,15 @@ public:
     static bool isBack(File::Outcome outcome);
 
 private:
-    File putBack(const QByteArray& name, const runs::FileLine& line, class RunFolder& keeping);
+    File putBack(const QByteArray& name, const FileLine& line, class RunFolder& keeping);
 
     QString m_appFolder;
     QString m_chrPath;
     QString m_run;
     Options m_options;
-    fsys::KeptFolder m_folder;
-    runs::RecordText m_record;
+    platform::KeptFolder m_folder;
+    RecordText m_record;
     QString m_keptIn;
 };
+
+}  // namespace runs

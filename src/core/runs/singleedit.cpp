@@ -10,17 +10,17 @@ SingleEdit writeSingleValue(const QString& appFolder, int keep, const SingleValu
 {
     SingleEdit done;
     RunFolder day(appFolder, RunFolder::SingleEdits{}, keep);
-    KeptReplace keeping;
+    profile::KeptReplace keeping;
     keeping.folderFor = [&](const QByteArray& bytes) { return day.keepingFolderFor(edit.name, bytes); };
-    done.written = ReplaceVar(fsys::filePath(edit.chrPath, edit.name), edit.section, edit.key, edit.value, &done.line,
-                              &done.why, &keeping);
+    done.written = profile::ReplaceVar(platform::filePath(edit.chrPath, edit.name), edit.section, edit.key, edit.value,
+                                       &done.line, &done.why, &keeping);
     if (!done.written) {
         // Told before the folder's end lines make other calls.
-        done.failure = fsys::lastFailure();
+        done.failure = platform::lastFailure();
         done.reason = files::writeFailureReason(done.why, edit.value);
     } else if (keeping.wrote && !day.changed(edit.name, keeping.replaced, keeping.written)) {
         done.noted = false;
-        done.failure = fsys::lastFailure();
+        done.failure = platform::lastFailure();
         done.reason = files::notNotedReason();
     }
     if (keeping.wrote)

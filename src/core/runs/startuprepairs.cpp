@@ -1,3 +1,6 @@
+#include "platform/fsys.h"
+#include "platform/leftfiles.h"
+#include "platform/writejournal.h"
 #include "runs/startuprepairs.h"
 
 #include "runs/runfolder.h"
@@ -6,17 +9,17 @@
 
 #include <algorithm>
 
-namespace startup {
+namespace runs {
 
 WriteRepairs recoverWrites(const QString& appFolder, const QString& chrPath, const QString& settingsPath)
 {
-    fsys::setJournalFolder(appFolder);
+    platform::setJournalFolder(appFolder);
     WriteRepairs repairs;
-    repairs.recovery = fsys::recoverInterruptedWrites(appFolder, {chrPath}, {settingsPath});
+    repairs.recovery = platform::recoverInterruptedWrites(appFolder, {chrPath}, {settingsPath});
     for (const QString& folder : {chrPath, appFolder})
-        for (const QString& aside : fsys::tidyLeftFiles(folder).setAside)
-            repairs.recovery.leftAside.append(fsys::nativePath(fsys::filePath(folder, aside)));
-    const QString settings = QFileInfo(fsys::nativePath(settingsPath)).canonicalFilePath();
+        for (const QString& aside : platform::tidyLeftFiles(folder).setAside)
+            repairs.recovery.leftAside.append(platform::nativePath(platform::filePath(folder, aside)));
+    const QString settings = QFileInfo(platform::nativePath(settingsPath)).canonicalFilePath();
     repairs.settingsRestored = std::any_of(repairs.recovery.restored.cbegin(), repairs.recovery.restored.cend(),
                                            [&](const QString& path) { return path == settings; });
     return repairs;
@@ -26,8 +29,8 @@ QStringList tidyAfterCutOff(const QString& appFolder)
 {
     QStringList cutOff = RunFolder::markInterrupted(appFolder);
     for (QString& folder : cutOff)
-        folder = fsys::nativePath(folder);
+        folder = platform::nativePath(folder);
     return cutOff;
 }
 
-}  // namespace startup
+}  // namespace runs

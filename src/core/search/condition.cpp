@@ -261,7 +261,7 @@ TypedCondition readCondition(const QString& typed)
         signSize = text[1].isHighSurrogate() && text.size() > 2 && text[2].isLowSurrogate() ? 3 : 2;
     } else {
         condition.text = typed;
-        condition.textBytes = cp1252::encode(typed, &condition.textFits);
+        condition.textBytes = platform::cp1252::encode(typed, &condition.textFits);
         return read;
     }
     const QStringView operand = text.sliced(signSize);

@@ -14,7 +14,7 @@ struct FileList {
     QStringList names;
 
     int size() const { return int(names.size()); }
-    QString path(int row) const { return fsys::filePath(folder, names.at(row)); }
+    QString path(int row) const { return platform::filePath(folder, names.at(row)); }
 };
 
 }  // namespace search

@@ -1,3 +1,5 @@
+#include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "search/fileresult.h"
 
 #include "profile/markedtext.h"
@@ -11,16 +13,16 @@ qint64 FileResult::heldBytes() const
     return bytes.size() + (text.constData() == bytes.constData() ? 0 : text.size());
 }
 
-FileResult readAndTest(int row, const fsys::Folder& folder, const QString& name, const FileTest& test)
+FileResult readAndTest(int row, const platform::Folder& folder, const QString& name, const FileTest& test)
 {
     FileResult result;
     result.row = row;
     result.readable = folder.readFile(name, result.bytes, &result.stamp, &result.linked);
     if (result.readable) {
         result.exists = true;
-        result.text = markedtext::forReading(result.bytes);
+        result.text = profile::markedtext::forReading(result.bytes);
     } else {
-        result.failure = fsys::lastFailure();
+        result.failure = platform::lastFailure();
         result.bytes.clear();
         result.stamp = folder.stamp(name);
         result.exists = result.stamp.exists && !result.stamp.isDir;
@@ -34,7 +36,7 @@ FileResult readAndTest(int row, const fsys::Folder& folder, const QString& name,
     return result;
 }
 
-bool freshen(FileResult& result, const fsys::Folder& folder, const FileTest& test)
+bool freshen(FileResult& result, const platform::Folder& folder, const FileTest& test)
 {
     // What made a read fail may have passed with the file unchanged: the
     // server held it, no descriptor was left, a network share's open was

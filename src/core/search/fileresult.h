@@ -3,8 +3,9 @@
 // up: a missing file (or a folder in its place) is neither tested nor
 // listed; one that is there but cannot be read is tested as empty, as the
 // profile reader gives it.
-#include "platform/folder.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/readfile.h"
 #include "search/filetest.h"
 
 #include <QByteArray>
@@ -17,11 +18,11 @@ struct FileResult {
     QString name;                                   // in the run's folder; set by the one who asked for the read
     bool exists = false;                            // a file, not a folder, is there
     bool readable = false;
-    fsys::Failure failure = fsys::Failure::None;    // why it could not be read
-    bool linked = false;                            // the name is a link (fsys::Folder::readFile)
+    platform::Failure failure = platform::Failure::None;    // why it could not be read
+    bool linked = false;                            // the name is a link (platform::Folder::readFile)
     // The file that was read; after a failed read, what the path showed
     // right after it, so that a file that appears later is not missed.
-    fsys::FileStamp stamp;
+    platform::FileStamp stamp;
     QByteArray bytes;                               // the file as read
     QByteArray text;                                // as the profile layer reads it
     int matches = 0;                                // matchCount; for a summary's test, 1 where the file counts
@@ -34,16 +35,16 @@ struct FileResult {
     bool readFailed() const { return exists && !readable; }
 };
 
-// Reads the file as fsys::readFile does, with markedtext::forReading, and
+// Reads the file as platform::readFile does, with profile::markedtext::forReading, and
 // tests it. The result's name is left to the caller: a worker that copied
 // it would share the name's count with the consumer's thread, a cache line
 // that goes back and forth between the cores a million times.
-FileResult readAndTest(int row, const fsys::Folder& folder, const QString& name, const FileTest& test);
+FileResult readAndTest(int row, const platform::Folder& folder, const QString& name, const FileTest& test);
 
 // When the row comes up: a file that is no longer the one read (saved by the
 // value editor or by the server since, made or removed, its permissions
 // changed), and one whose read failed, is read and tested again, here. True
 // when it was.
-bool freshen(FileResult& result, const fsys::Folder& folder, const FileTest& test);
+bool freshen(FileResult& result, const platform::Folder& folder, const FileTest& test);
 
 }  // namespace search

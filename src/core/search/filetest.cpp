@@ -1,8 +1,8 @@
 #include "search/filetest.h"
 
 #include "platform/cp1252.h"
-#include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 #include "search/testcount.h"
 
 #include <algorithm>
@@ -15,8 +15,8 @@ FileTest fileTest(const QString& section, const QStringList& keys, Condition con
     std::vector<QByteArray> encoded;
     encoded.reserve(size_t(keys.size()));
     for (const QString& key : keys)
-        encoded.push_back(cp1252::encode(key));
-    return FileTest{cp1252::encode(section), encoded, std::move(condition), profile::KeySet(encoded), std::move(also)};
+        encoded.push_back(platform::cp1252::encode(key));
+    return FileTest{platform::cp1252::encode(section), encoded, std::move(condition), profile::KeySet(encoded), std::move(also)};
 }
 
 FileTest readingTest(const QString& section, const QString& key, std::vector<KeyCondition> also)
@@ -28,14 +28,14 @@ FileTest readingTest(const QString& section, const QString& key, std::vector<Key
 
 KeyCondition keyCondition(const QString& section, const QString& key, Condition condition)
 {
-    return {cp1252::encode(section), cp1252::encode(key), std::move(condition)};
+    return {platform::cp1252::encode(section), platform::cp1252::encode(key), std::move(condition)};
 }
 
 bool alsoHolds(const QByteArray& text, const FileTest& test)
 {
     return std::all_of(test.also.begin(), test.also.end(), [&](const KeyCondition& also) {
         return matches(also.condition,
-                       GetVarBytesInSection(profile::firstSection(text, also.section), also.section, also.key));
+                       profile::GetVarBytesInSection(profile::firstSection(text, also.section), also.section, also.key));
     });
 }
 
@@ -47,10 +47,10 @@ int matchCount(const QByteArray& text, const FileTest& test)
     // A view into `text`, used only while it lives.
     const QByteArray lines = profile::firstSection(text, test.section);
     if (test.keys.size() == 1)
-        return matches(test.condition, GetVarBytesInSection(lines, test.section, test.keys.front())) ? 1 : 0;
+        return matches(test.condition, profile::GetVarBytesInSection(lines, test.section, test.keys.front())) ? 1 : 0;
     // Many keys: the section's lines are walked once for all of them.
     thread_local std::vector<QByteArrayView> values;
-    GetVarsBytes(lines, test.keySet, values);
+    profile::GetVarsBytes(lines, test.keySet, values);
     int count = 0;
     for (const QByteArrayView value : values)
         count += matches(test.condition, value) ? 1 : 0;
@@ -64,7 +64,7 @@ KeyReading readKey(const QByteArray& text, const FileTest& test)
     if (!reading.counted || test.keys.empty())
         return reading;
     const std::optional<QByteArrayView> value =
-        FindVarBytesInSection(profile::firstSection(text, test.section), test.section, test.keys.front());
+        profile::FindVarBytesInSection(profile::firstSection(text, test.section), test.section, test.keys.front());
     reading.held = value.has_value();
     if (value)
         reading.number = wholeNumber(*value);

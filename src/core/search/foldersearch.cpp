@@ -1,7 +1,7 @@
+#include "platform/listing.h"
+#include "platform/readfile.h"
 #include "search/foldersearch.h"
 
-#include "platform/folder.h"
-#include "platform/fsys.h"
 #include "search/fileresult.h"
 
 #include <algorithm>
@@ -44,7 +44,7 @@ struct Findings {
     QStringList unreadable;
 };
 
-void work(Queue& queue, const fsys::Folder& folder, const FileTest& test, bool keys, Findings& mine)
+void work(Queue& queue, const platform::Folder& folder, const FileTest& test, bool keys, Findings& mine)
 {
     std::unique_lock lock(queue.lock);
     for (;;) {
@@ -89,7 +89,7 @@ void sortByName(List& items, Name name)
         names.append(name(item));
     List sorted;
     sorted.reserve(items.size());
-    for (const qsizetype at : fsys::nameOrder(names))
+    for (const qsizetype at : platform::nameOrder(names))
         sorted.push_back(std::move(items[at]));
     items = std::move(sorted);
 }
@@ -100,7 +100,7 @@ FolderSearchResult searchFolder(const QString& folderPath, const QString& patter
                                 FolderSearchOptions options,
                                 const std::function<void(const FolderSearchProgress&)>& progress)
 {
-    const fsys::Folder folder(folderPath);
+    const platform::Folder folder(folderPath);
 
     Queue queue;
     const int workers = std::max(1, options.reads);
@@ -127,7 +127,7 @@ FolderSearchResult searchFolder(const QString& folderPath, const QString& patter
         if (listed % kReportEvery == 0)
             report(lock, listed);
     };
-    fsys::forEachMatching(pattern, [&](QString&& name) {
+    platform::forEachMatching(pattern, [&](QString&& name) {
         batch.append(std::move(name));
         ++listed;
         if (batch.size() == kBatch)

@@ -29,7 +29,7 @@ struct FolderMatch {
 };
 
 struct FolderSearchResult {
-    // In fsys::listMatching's order, as the window lists its rows.
+    // In platform::listMatching's order, as the window lists its rows.
     std::vector<FolderMatch> matched;
     QStringList unreadable;   // files there that could not be read, in the same order
 };
@@ -49,7 +49,7 @@ struct FolderSearchOptions {
 };
 
 // Searches the files of `folder` that match `pattern` (the folder and a mask,
-// as fsys::listMatching takes it); a file missing by the time it is read (or
+// as platform::listMatching takes it); a file missing by the time it is read (or
 // a folder in its place) is passed over. `progress` is called on the calling
 // thread now and then, and once at the end.
 FolderSearchResult searchFolder(const QString& folder, const QString& pattern, const FileTest& test,

@@ -1,7 +1,7 @@
 #include "search/keycolumn.h"
 
-#include "platform/folder.h"
-#include "profile/APIFunctions.h"
+#include "platform/readfile.h"
+#include "profile/profilevalues.h"
 #include "profile/profile.h"
 
 #include <QHash>
@@ -43,9 +43,9 @@ void KeyColumn::relist(const QStringList& names)
     m_unheldBytes = 0;
 }
 
-bool KeyColumn::sameAsRead(const Row& row, const fsys::FileStamp& now) const
+bool KeyColumn::sameAsRead(const Row& row, const platform::FileStamp& now) const
 {
-    fsys::FileStamp read;
+    platform::FileStamp read;
     read.exists = row.state != Missing;
     read.size = row.size;
     read.modifiedNs = row.modifiedNs;
@@ -53,10 +53,10 @@ bool KeyColumn::sameAsRead(const Row& row, const fsys::FileStamp& now) const
     read.file = row.file;
     if (row.state == Missing)
         return !now.exists || now.isDir;
-    return !now.isDir && fsys::sameFile(read, now);
+    return !now.isDir && platform::sameFile(read, now);
 }
 
-std::vector<int> KeyColumn::staleRows(const std::optional<QSet<QString>>& changed, const fsys::Folder& folder) const
+std::vector<int> KeyColumn::staleRows(const std::optional<QSet<QString>>& changed, const platform::Folder& folder) const
 {
     std::vector<int> stale;
     for (int row = 0; row < rows(); ++row) {
@@ -77,7 +77,7 @@ void KeyColumn::keep(const FileResult& result)
     Row& row = m_rows[size_t(result.row)];
     m_unheldBytes += row.length;
     row = Row();
-    const fsys::FileStamp& stamp = result.stamp;
+    const platform::FileStamp& stamp = result.stamp;
     row.size = stamp.size;
     row.modifiedNs = stamp.modifiedNs;
     row.device = stamp.device;
@@ -90,7 +90,7 @@ void KeyColumn::keep(const FileResult& result)
         row.state = Unreadable;
     } else {
         const std::optional<QByteArrayView> value =
-            FindVarBytesInSection(profile::firstSection(result.text, m_section), m_section, m_key);
+            profile::FindVarBytesInSection(profile::firstSection(result.text, m_section), m_section, m_key);
         row.state = value ? WithKey : WithoutKey;
         if (value) {
             row.offset = m_arena.size();

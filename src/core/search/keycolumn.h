@@ -17,7 +17,7 @@
 #include <optional>
 #include <vector>
 
-namespace fsys {
+namespace platform {
 class Folder;
 }
 
@@ -27,7 +27,7 @@ namespace search {
 struct ColumnEntry {
     bool exists = false;         // a file, not a folder, was there
     bool readFailed = false;     // there, and could not be read
-    fsys::Failure failure = fsys::Failure::None;
+    platform::Failure failure = platform::Failure::None;
     std::optional<QByteArrayView> value;   // the key's value; nothing where it is not there
 };
 
@@ -51,7 +51,7 @@ public:
     // notices were lost, or there are none); and those reached through a
     // link, whose file is no longer the one read (a save to the file a link
     // leads to raises no notice in this folder).
-    std::vector<int> staleRows(const std::optional<QSet<QString>>& changed, const fsys::Folder& folder) const;
+    std::vector<int> staleRows(const std::optional<QSet<QString>>& changed, const platform::Folder& folder) const;
 
     // The row's file as read (readAndTest of a test on the column's key).
     void keep(const FileResult& result);
@@ -67,17 +67,17 @@ public:
 private:
     enum State : quint8 { Unread, Missing, Unreadable, WithoutKey, WithKey };
     struct Row {
-        qint64 size = -1;   // the stamp of what was read, as fsys::sameFile compares it
+        qint64 size = -1;   // the stamp of what was read, as platform::sameFile compares it
         qint64 modifiedNs = 0;
         quint64 device = 0;
         quint64 file = 0;
         qint64 offset = 0;   // the value, in the arena
         quint32 length = 0;
         State state = Unread;
-        fsys::Failure failure = fsys::Failure::None;
+        platform::Failure failure = platform::Failure::None;
         bool linked = false;
     };
-    bool sameAsRead(const Row& row, const fsys::FileStamp& now) const;
+    bool sameAsRead(const Row& row, const platform::FileStamp& now) const;
     // Drops the bytes of values no row holds any more, once they are most of the arena.
     void compact();
 

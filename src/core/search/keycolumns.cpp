@@ -1,6 +1,6 @@
 #include "search/keycolumns.h"
 
-#include "platform/folder.h"
+#include "platform/readfile.h"
 
 #include <algorithm>
 #include <utility>
@@ -44,8 +44,8 @@ std::unique_ptr<KeyColumns::Reading> KeyColumns::read(const FileList& files, con
         made.folder = files.folder;
         made.changes = sameFolder != m_held.end()
                          ? sameFolder->changes
-                         : std::make_shared<fsys::FolderChanges>(files.folder, kNamesKept,
-                                                                 fsys::FolderChanges::Listening::Always);
+                         : std::make_shared<platform::FolderChanges>(files.folder, kNamesKept,
+                                                                 platform::FolderChanges::Listening::Always);
         made.column = std::make_unique<KeyColumn>(test.section, key, files.names);
         made.checkedAt = made.changes->now();
         m_held.push_back(std::move(made));
@@ -56,7 +56,7 @@ std::unique_ptr<KeyColumns::Reading> KeyColumns::read(const FileList& files, con
     held->used = ++m_uses;
     const quint64 moment = held->changes->now();
     const std::optional<QSet<QString>> changed = held->changes->changedSince(held->checkedAt);
-    const fsys::Folder folder(files.folder);
+    const platform::Folder folder(files.folder);
     std::vector<int> stale = held->column->staleRows(changed, folder);
     held->checkedAt = moment;
     std::unique_ptr<Reading> reading(new Reading(*this, std::move(hold)));

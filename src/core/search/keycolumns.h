@@ -69,7 +69,7 @@ public:
 private:
     struct Held {
         QString folder;
-        std::shared_ptr<fsys::FolderChanges> changes;   // one watch for the columns of a folder
+        std::shared_ptr<platform::FolderChanges> changes;   // one watch for the columns of a folder
         std::unique_ptr<KeyColumn> column;
         quint64 checkedAt = 0;   // the column's rows are the files as of this moment of `changes`
         quint64 used = 0;

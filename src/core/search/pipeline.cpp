@@ -96,13 +96,13 @@ void Pipeline::work(int worker)
         } else if (mayClaim())
             m_roomAhead.notify_one();
         lock.unlock();
-        const qint64 blocksBefore = process::threadStorageReads();
+        const qint64 blocksBefore = platform::process::threadStorageReads();
         for (int row = first; row < last && !m_stopped; ++row) {
             const quint64 moment = m_changes.now();
             done.push_back(readAndTest(row, m_folder, m_files.names.at(row), m_test));
             done.back().readMoment = moment;
         }
-        const qint64 blocksAfter = process::threadStorageReads();
+        const qint64 blocksAfter = platform::process::threadStorageReads();
         lock.lock();
         if (m_stopped)
             return;

@@ -3,8 +3,8 @@
 // consumer in row order. The workers only read and test: every write and
 // deletion, and every look at what a user changes during a run, belongs to
 // the consumer, which calls freshen() on each result it takes.
-#include "platform/folder.h"
 #include "platform/folderchanges.h"
+#include "platform/readfile.h"
 #include "search/fileresult.h"
 #include "search/filelist.h"
 #include "search/filetest.h"
@@ -86,8 +86,8 @@ private:
     bool batchReady() const;
 
     const FileList m_files;
-    const fsys::Folder m_folder;
-    fsys::FolderChanges m_changes;   // watched from before the first read
+    const platform::Folder m_folder;
+    platform::FolderChanges m_changes;   // watched from before the first read
     const FileTest m_test;
     const PipelineOptions m_options;
     int m_cacheReads = 1;   // the workers that read while the cache answers

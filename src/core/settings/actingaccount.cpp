@@ -2,10 +2,11 @@
 
 #include "platform/account.h"
 #include "platform/fsys.h"
-#include "runs/runrecordtext.h"
 #include "settings/appsettings.h"
 
 #include <vector>
+
+namespace settings {
 
 namespace {
 
@@ -21,12 +22,12 @@ ActingAccount refused(ActingAccount choice, Refusal why)
 }
 
 // Acts as `target` from now on, or says why not.
-ActingAccount switchedTo(ActingAccount choice, const account::Account& target)
+ActingAccount switchedTo(ActingAccount choice, const platform::account::Account& target)
 {
     choice.account = target.name;
-    if (account::isAdministrator(target.uid))
+    if (platform::account::isAdministrator(target.uid))
         return choice;
-    if (!account::actAs(target))
+    if (!platform::account::actAs(target))
         return refused(std::move(choice), Refusal::SwitchFailed);
     choice.outcome = Outcome::Switched;
     return choice;
@@ -37,14 +38,14 @@ ActingAccount switchedTo(const QString& name, NamedBy namedBy)
     ActingAccount choice;
     choice.namedBy = namedBy;
     choice.account = name;
-    const std::optional<account::Account> target = account::accountNamed(name);
+    const std::optional<platform::account::Account> target = platform::account::accountNamed(name);
     return target ? switchedTo(std::move(choice), *target) : refused(std::move(choice), Refusal::UnknownAccount);
 }
 
 // The account's name, or its number where the system has no name for it.
 QString nameOf(quint32 uid)
 {
-    const std::optional<account::Account> found = account::accountWithId(uid);
+    const std::optional<platform::account::Account> found = platform::account::accountWithId(uid);
     return found ? found->name : QString::number(uid);
 }
 
@@ -57,11 +58,11 @@ ActingAccount byOwners(const std::vector<QString>& paths)
     std::optional<quint32> owner;
     QString openPath;
     for (const QString& path : paths) {
-        const account::Control control = account::controlOf(path);
+        const platform::account::Control control = platform::account::controlOf(path);
         if (control.othersMayWrite && openPath.isEmpty())
             openPath = path;
         for (const quint32 uid : control.owners) {
-            if (account::isAdministrator(uid))
+            if (platform::account::isAdministrator(uid))
                 continue;
             if (!owner) {
                 owner = uid;
@@ -75,7 +76,7 @@ ActingAccount byOwners(const std::vector<QString>& paths)
         }
     }
     if (owner) {
-        const std::optional<account::Account> target = account::accountWithId(*owner);
+        const std::optional<platform::account::Account> target = platform::account::accountWithId(*owner);
         if (!target) {
             choice.account = QString::number(*owner);
             return refused(std::move(choice), Refusal::UnknownAccount);
@@ -93,15 +94,15 @@ ActingAccount byOwners(const std::vector<QString>& paths)
 
 ActingAccount takeAccount(const QString& folder, const QString& named)
 {
-    if (!account::startedAsAdministrator())
+    if (!platform::account::startedAsAdministrator())
         return {};
     if (!named.isEmpty())
         return switchedTo(named, NamedBy::CommandLine);
     // The character folder's place is in velmora.ini: the file and its
     // folder decide first, and only a file the administrator alone controls
     // is read with the administrator's rights.
-    const QString settingsPath = fsys::nativePath(fsys::filePath(folder, QStringLiteral("velmora.ini")));
-    ActingAccount choice = byOwners({fsys::nativePath(folder), settingsPath});
+    const QString settingsPath = platform::nativePath(platform::filePath(folder, QStringLiteral("velmora.ini")));
+    ActingAccount choice = byOwners({platform::nativePath(folder), settingsPath});
     if (choice.outcome == Outcome::Switched) {
         // Read as the account now, and never obeyed.
         choice.ignoredSetting = loadAppSettings(folder).settings.account;
@@ -112,6 +113,8 @@ ActingAccount takeAccount(const QString& folder, const QString& named)
     const AppSettings settings = loadAppSettings(folder).settings;
     if (!settings.account.isEmpty())
         return switchedTo(settings.account, NamedBy::Setting);
-    return byOwners({fsys::nativePath(settings.chrPath), fsys::nativePath(settings.datPath),
-                     fsys::nativePath(runs::runsFolder(folder))});
+    return byOwners({platform::nativePath(settings.chrPath), platform::nativePath(settings.datPath),
+                     platform::nativePath(runsFolder(folder))});
 }
+
+}  // namespace settings

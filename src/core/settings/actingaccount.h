@@ -9,6 +9,8 @@
 // always does. Started by anyone else, nothing changes.
 #include <QString>
 
+namespace settings {
+
 struct ActingAccount {
     enum class Outcome {
         Unchanged,   // not the administrator, or only the administrator controls the folder
@@ -42,3 +44,5 @@ struct ActingAccount {
 // Decides for the settings folder `folder` and switches when it must;
 // `named` is the account given on the command line, empty for none.
 ActingAccount takeAccount(const QString& folder, const QString& named);
+
+}  // namespace settings

@@ -2,7 +2,7 @@
 // What the program takes from velmora.ini at start-up, read as one value
 // from a given folder: the current folder stays as it is. The folder
 // settings are joined as the window joins them, the program folder
-// followed by the value as written (backslashes, see fsys::nativePath).
+// followed by the value as written (backslashes, see platform::nativePath).
 #include "platform/fsys.h"
 
 #include <QByteArray>
@@ -10,6 +10,8 @@
 #include <QStringList>
 
 #include <vector>
+
+namespace settings {
 
 // One section's group of the key list block, as the Key list shows it
 // ("[TODO]" included); the keys read before a failure are kept too.
@@ -26,13 +28,13 @@ struct AppSettings {
     QString datExt;
     QStringList sections;           // the section list block, in order
     std::vector<KeyList> keyLists;  // one per entry of `sections`
-    int keepRuns = 0;               // Respaldos, as RunFolder::keepSetting reads it
+    int keepRuns = 0;               // Respaldos, as keptRuns reads it
     qint64 quietMs = 0;             // Reposo, in milliseconds
     qint64 keyColumnsBytes = 0;     // MemoriaClaves, in bytes
     QString account;                // Cuenta: the account to act as when started as root
 
     QString settingsPath() const;
-    // The pattern the character folder is listed with (fsys::listMatching).
+    // The pattern the character folder is listed with (platform::listMatching).
     QString characterPattern() const;
     // The key list of the first entry of `sections` with that name (case
     // aside, see indexOfName); null for a name the list does not hold.
@@ -47,7 +49,7 @@ qsizetype indexOfName(const QStringList& names, const QString& name);
 enum class SettingsFailure {
     None,
     Missing,       // no velmora.ini file in the folder
-    Unreadable,    // there, but it could not be read: fsys::Failure tells why
+    Unreadable,    // there, but it could not be read: platform::Failure tells why
     SectionList,   // no section list block, or one without an entry
     NoCharacterFolder,   // CHRPath blank or missing: joined to the folder, it would name the one above
 };
@@ -55,10 +57,17 @@ enum class SettingsFailure {
 struct SettingsLoad {
     AppSettings settings;   // what could be read, also after a failure
     SettingsFailure failure = SettingsFailure::None;
-    fsys::Failure readFailure = fsys::Failure::None;   // why it was Unreadable
+    platform::Failure readFailure = platform::Failure::None;   // why it was Unreadable
 };
 
 SettingsLoad loadAppSettings(const QString& folder);
+
+// The folder the run folders are in, beside velmora.ini in `folder`.
+QString runsFolder(const QString& folder);
+
+// The number of runs to keep from the settings' text: Respaldos, 20 when
+// unset, negative or no number, at most 1000.
+int keptRuns(const QByteArray& settings);
 
 // The quiet period from the settings' text: Reposo in seconds, decimals
 // after a point or a comma, 0 for none; 2 when unset or no such number,
@@ -68,3 +77,5 @@ qint64 quietPeriodMs(const QByteArray& settings);
 // The memory kept for key columns between searches (search::KeyColumns):
 // MemoriaClaves in whole MB, 0 for none; 256 MB when unset or no such number.
 qint64 keyColumnsBytes(const QByteArray& settings);
+
+}  // namespace settings

@@ -1,5 +1,7 @@
 #include "settings/listblocks.h"
 
+namespace settings {
+
 bool ItemReader::next(QByteArray& item)
 {
     const qsizetype size = m_text.size();
@@ -85,3 +87,5 @@ ListBlock readKeyList(const QByteArray& text, const QByteArray& section)
     block.ok = collectToEnd(reader, block) && !block.items.isEmpty();
     return block;
 }
+
+}  // namespace settings

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QList>
 
+namespace settings {
+
 // Delimited items: an item ends at a comma or a line end (LF, CR or CR LF);
 // an empty line is one empty item; double quotes are dropped and protect
 // commas; blanks around an unquoted item are not part of it. Reading past
@@ -32,3 +34,5 @@ ListBlock readSectionList(const QByteArray& text);
 // first item equal to "[" + section + "]", up to the first "[END]". Fails when
 // a marker is missing and when the group holds no key.
 ListBlock readKeyList(const QByteArray& text, const QByteArray& section);
+
+}  // namespace settings

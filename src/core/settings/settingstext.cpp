@@ -1,15 +1,15 @@
+#include "platform/atomicwrite.h"
 #include "settings/settingstext.h"
 
-#include "platform/fsys.h"
 #include "profile/markedtext.h"
 
 #include <utility>
 
-namespace settingstext {
+namespace settings {
 
-QString load(const QByteArray& file)
+QString loadText(const QByteArray& file)
 {
-    const QString decoded = markedtext::decode(file);
+    const QString decoded = profile::markedtext::decode(file);
     QString text;
     text.reserve(decoded.size() + decoded.size() / 16 + 2);
     const qsizetype size = decoded.size();
@@ -60,19 +60,19 @@ QString fromEditor(const QString& editorText)
     return out;
 }
 
-SaveResult save(const QString& path, const QString& text, const QByteArray& loaded)
+SaveResult saveText(const QString& path, const QString& text, const QByteArray& loaded)
 {
     // The box shows every line end as CR LF, so the unchanged text alone
     // cannot tell the file's own line ends: its bytes as read can.
-    if (text == load(loaded))
-        return fsys::writeFileAtomic(path, loaded) ? SaveResult::Saved : SaveResult::WriteFailed;
-    const markedtext::Mark mark = markedtext::markOf(loaded);
+    if (text == loadText(loaded))
+        return platform::writeFileAtomic(path, loaded) ? SaveResult::Saved : SaveResult::WriteFailed;
+    const profile::markedtext::Mark mark = profile::markedtext::markOf(loaded);
     bool encodable = false;
-    QByteArray bytes = markedtext::encode(mark, text, &encodable);
+    QByteArray bytes = profile::markedtext::encode(mark, text, &encodable);
     if (!encodable)
         return SaveResult::Unencodable;
-    return fsys::writeFileAtomic(path, markedtext::fileBytes({mark, std::move(bytes)})) ? SaveResult::Saved
+    return platform::writeFileAtomic(path, profile::markedtext::fileBytes({mark, std::move(bytes)})) ? SaveResult::Saved
                                                                                           : SaveResult::WriteFailed;
 }
 
-}  // namespace settingstext
+}  // namespace settings

@@ -5,12 +5,12 @@
 #include <QByteArray>
 #include <QString>
 
-namespace settingstext {
+namespace settings {
 
 // A line ends at CR or CR LF and is followed by CR LF in the text, the last
 // line too; a lone LF is no line end and stays inside its line. A file
 // without a mark is read as Windows-1252.
-QString load(const QByteArray& file);
+QString loadText(const QByteArray& file);
 
 // The editor keeps a line end as a paragraph break and a lone LF as a line
 // break inside its paragraph, so that both come back as they were.
@@ -20,10 +20,10 @@ QString fromEditor(const QString& editorText);
 enum class SaveResult { Saved, Unencodable, WriteFailed };
 
 // Replaces the file in one step. `loaded` is the file as it was read: the
-// text that load() gave for it is written back as exactly those bytes,
+// text that loadText() gave for it is written back as exactly those bytes,
 // whatever their line ends. Any other text is written as it stands (nothing
 // added after it) in the loaded file's encoding, after its mark; a text with
 // a character that encoding cannot hold is not written at all.
-SaveResult save(const QString& path, const QString& text, const QByteArray& loaded);
+SaveResult saveText(const QString& path, const QString& text, const QByteArray& loaded);
 
-}  // namespace settingstext
+}  // namespace settings

@@ -1,8 +1,13 @@
 // What a write leaves on disk when it cannot finish: a full disk, a kill in
 // the middle, a file the server changed meanwhile; and the owner, group and
 // mode a replaced file keeps.
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/quietperiod.h"
+#include "platform/readfile.h"
+#include "platform/writejournal.h"
 
 #include "fixture.h"
 #include "fulldisk.h"
@@ -78,8 +83,8 @@ class TestAtomicWrite : public QObject {
 private slots:
     void cleanup()
     {
-        fsys::faults::clear();
-        fsys::setJournalFolder({});
+        platform::faults::clear();
+        platform::setJournalFolder({});
     }
     void shortWriteLeavesTheOldFile_data();
     void shortWriteLeavesTheOldFile();
@@ -125,9 +130,9 @@ void TestAtomicWrite::shortWriteLeavesTheOldFile()
     if (existing)
         fx.write("a.chr", "[INIT]\r\nNivel=1\r\n");
     const QStringList before = entriesOf(fx.path());
-    fsys::faults::setWriteLimit(room);
-    QVERIFY(!fsys::writeFileAtomic(fx.path() + "\\a.chr", "[INIT]\r\nNivel=2 and more\r\n"));
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+    platform::faults::setWriteLimit(room);
+    QVERIFY(!platform::writeFileAtomic(fx.path() + "\\a.chr", "[INIT]\r\nNivel=2 and more\r\n"));
+    QCOMPARE(platform::lastFailure(), platform::Failure::DiskFull);
     QCOMPARE(entriesOf(fx.path()), before);   // no temporary file left either
     if (existing)
         QCOMPARE(fx.read("a.chr"), QByteArray("[INIT]\r\nNivel=1\r\n"));
@@ -147,15 +152,15 @@ void TestAtomicWrite::fullFileSystem()
     disk.fill();
     const QStringList before = entriesOf(disk.path());
     for (const qsizetype size : {qsizetype(10), qsizetype(200000)}) {
-        QVERIFY(!fsys::writeFileAtomic(file, QByteArray(size, 'n')));
-        QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+        QVERIFY(!platform::writeFileAtomic(file, QByteArray(size, 'n')));
+        QCOMPARE(platform::lastFailure(), platform::Failure::DiskFull);
         QCOMPARE(entriesOf(disk.path()), before);
         QFile f(file);
         QVERIFY(f.open(QIODevice::ReadOnly));
         QCOMPARE(f.readAll(), old);
     }
     disk.empty();
-    QVERIFY(fsys::writeFileAtomic(file, "new"));
+    QVERIFY(platform::writeFileAtomic(file, "new"));
     QFile f(file);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), QByteArray("new"));
@@ -181,7 +186,7 @@ void TestAtomicWrite::keepsOwnerGroupAndMode()
     fx.write("a.chr", "old");
     if (!giveAway(fx.file("a.chr"), user, group, mode))
         QSKIP("only an administrator may give a file to another account");
-    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\a.chr", "new"));
+    QVERIFY(platform::writeFileAtomic(fx.path() + "\\a.chr", "new"));
     const Owners after = ownersOf(fx.file("a.chr"));
     QCOMPARE(after.user, user);
     QCOMPARE(after.group, group);
@@ -201,10 +206,10 @@ void TestAtomicWrite::inPlaceWhereTheOwnerCannotBeKept()
     if (!giveAway(fx.file("chars/a.chr"), kOtherId, kOtherId, 0660))
         QSKIP("only an administrator may give a file to another account");
     const Owners before = ownersOf(fx.file("chars/a.chr"));
-    fsys::setJournalFolder(fx.file("journal"));
-    fsys::faults::setOwnerChangeRefused(true);
-    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new"));
-    fsys::setJournalFolder({});
+    platform::setJournalFolder(fx.file("journal"));
+    platform::faults::setOwnerChangeRefused(true);
+    QVERIFY(platform::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new"));
+    platform::setJournalFolder({});
     const Owners after = ownersOf(fx.file("chars/a.chr"));
     QCOMPARE(after.inode, before.inode);
     QCOMPARE(after.user, kOtherId);
@@ -226,15 +231,15 @@ void TestAtomicWrite::inPlaceWhileTheServerSaves()
     fx.write("a.chr", "old content");
     if (!giveAway(fx.file("a.chr"), kOtherId, kOtherId, 0660))
         QSKIP("only an administrator may give a file to another account");
-    fsys::setJournalFolder(fx.path());
-    fsys::faults::setOwnerChangeRefused(true);
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    platform::setJournalFolder(fx.path());
+    platform::faults::setOwnerChangeRefused(true);
+    platform::faults::setBeforeReplace([&](const QString&) {
         fx.write("a.new", "the server's save");
         std::rename(QFile::encodeName(fx.file("a.new")).constData(), QFile::encodeName(fx.file("a.chr")).constData());
     });
-    QVERIFY(!fsys::writeFileAtomic(fx.path() + "\\a.chr", "new"));
-    fsys::setJournalFolder({});
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QVERIFY(!platform::writeFileAtomic(fx.path() + "\\a.chr", "new"));
+    platform::setJournalFolder({});
+    QCOMPARE(platform::lastFailure(), platform::Failure::Changed);
     QCOMPARE(fx.read("a.chr"), QByteArray("the server's save"));
     QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});   // no copy left behind
 #else
@@ -262,9 +267,9 @@ void TestAtomicWrite::linkStaysAndItsTargetChanges()
     fx.write("chars/b.chr", "old");
     if (!QFile::link(fx.file(target), fx.file("chars/a.chr")))
         QSKIP("no links on this file system");
-    QCOMPARE(fsys::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new"), written);
+    QCOMPARE(platform::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new"), written);
     if (!written)
-        QCOMPARE(fsys::lastFailure(), fsys::Failure::Outside);
+        QCOMPARE(platform::lastFailure(), platform::Failure::Outside);
     QVERIFY(QFileInfo(fx.file("chars/a.chr")).isSymLink());
     QCOMPARE(fx.read(target), written ? QByteArray("new") : QByteArray("old"));
     QCOMPARE(entriesOf(fx.file("real")), QStringList{"a.chr"});
@@ -277,14 +282,14 @@ void TestAtomicWrite::fileChangedSinceReadIsRefused()
     fx.write("a.chr", "[INIT]\r\nNivel=1\r\n");
     const QString path = fx.path() + "\\a.chr";
     QByteArray content;
-    fsys::FileStamp read;
-    QVERIFY(fsys::readFile(path, content, &read));
-    QCOMPARE(read, fsys::stamp(path));
+    platform::FileStamp read;
+    QVERIFY(platform::readFile(path, content, &read));
+    QCOMPARE(read, platform::stamp(path));
     // The server saves the character: a new file put in its place.
     fx.write("a.new", "[INIT]\r\nNivel=7\r\n");
     QVERIFY(QFile::remove(fx.file("a.chr")) && QFile::rename(fx.file("a.new"), fx.file("a.chr")));
-    QVERIFY(!fsys::writeFileAtomic(path, "[INIT]\r\nNivel=2\r\n", &read));
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QVERIFY(!platform::writeFileAtomic(path, "[INIT]\r\nNivel=2\r\n", &read));
+    QCOMPARE(platform::lastFailure(), platform::Failure::Changed);
     QCOMPARE(fx.read("a.chr"), QByteArray("[INIT]\r\nNivel=7\r\n"));
     QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});
 }
@@ -329,19 +334,19 @@ void TestAtomicWrite::serverSavesDuringTheReplace()
     if (existing)
         fx.write("a.chr", "read");
     const QString path = fx.path() + "\\a.chr";
-    const fsys::FileStamp read = fsys::stamp(path);
+    const platform::FileStamp read = platform::stamp(path);
     const auto save = [&](const QByteArray& content) {
         fx.write("a.new", content);
         std::rename(QFile::encodeName(fx.file("a.new")).constData(), QFile::encodeName(fx.file("a.chr")).constData());
     };
-    fsys::faults::setExchangeMissing(!exchange);
+    platform::faults::setExchangeMissing(!exchange);
     if (savedBefore)
-        fsys::faults::setBeforeReplace([&](const QString&) { save("first save"); });
+        platform::faults::setBeforeReplace([&](const QString&) { save("first save"); });
     if (savedInside)
-        fsys::faults::setAfterExchange([&](const QString&) { save("second save"); });
-    QCOMPARE(fsys::writeFileAtomic(path, "ours", &read), written);
+        platform::faults::setAfterExchange([&](const QString&) { save("second save"); });
+    QCOMPARE(platform::writeFileAtomic(path, "ours", &read), written);
     if (!written)
-        QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+        QCOMPARE(platform::lastFailure(), platform::Failure::Changed);
     QCOMPARE(fx.read("a.chr"), after);
     const QStringList aside = QDir(fx.path()).entryList({"a.chr.guardado-*"}, QDir::Files);
     QCOMPARE(aside.size(), setAside.isNull() ? 0 : 1);
@@ -361,15 +366,15 @@ void TestAtomicWrite::saveThatCannotGoBackIsKept()
     Fixture fx;
     fx.write("a.chr", "read");
     const QString path = fx.path() + "\\a.chr";
-    const fsys::FileStamp read = fsys::stamp(path);
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    const platform::FileStamp read = platform::stamp(path);
+    platform::faults::setBeforeReplace([&](const QString&) {
         fx.write("a.new", "server's save");
         std::rename(QFile::encodeName(fx.file("a.new")).constData(), QFile::encodeName(fx.file("a.chr")).constData());
     });
-    fsys::faults::setAfterExchange([](const QString&) { fsys::faults::setExchangeMissing(true); });
-    QVERIFY(!fsys::writeFileAtomic(path, "ours", &read));
-    QVERIFY(fsys::lastFailure() != fsys::Failure::None && fsys::lastFailure() != fsys::Failure::Changed);
-    fsys::faults::clear();
+    platform::faults::setAfterExchange([](const QString&) { platform::faults::setExchangeMissing(true); });
+    QVERIFY(!platform::writeFileAtomic(path, "ours", &read));
+    QVERIFY(platform::lastFailure() != platform::Failure::None && platform::lastFailure() != platform::Failure::Changed);
+    platform::faults::clear();
     const QStringList entries = entriesOf(fx.path());
     QCOMPARE(entries.size(), 2);
     QList<QByteArray> held;
@@ -415,8 +420,8 @@ void TestAtomicWrite::killedMidWrite()
     QCOMPARE(left == old, !inTheFile);   // cut off inside the file: torn until put back
 
     // What the next start does: the window's start-up calls this.
-    const fsys::Recovery recovery =
-        fsys::recoverInterruptedWrites(fx.path(), {fx.path() + "\\charfile\\"}, {fx.path() + "\\velmora.ini"});
+    const platform::Recovery recovery =
+        platform::recoverInterruptedWrites(fx.path(), {fx.path() + "\\charfile\\"}, {fx.path() + "\\velmora.ini"});
     QCOMPARE(fx.read("charfile/a.chr"), old);
     QCOMPARE(ownersOf(fx.file("charfile/a.chr")).user, kOtherId);
     QCOMPARE(recovery.restored.size(), inTheFile ? 1 : 0);
@@ -461,12 +466,12 @@ void TestAtomicWrite::keepsTheOldFile()
         QVERIFY(QFile::link(fx.file("chars/b.chr"), fx.file("chars/a.chr")));
     const qint64 modified = backdate(fx.file("chars/b.chr"), 3600);
     const QString path = fx.path() + "\\chars\\" + name;
-    const fsys::FileStamp read = fsys::stamp(path);
-    fsys::setJournalFolder(fx.path());
-    fsys::faults::setOwnerChangeRefused(inPlace);
-    fsys::faults::setExchangeMissing(!exchange);
-    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &read, fx.path() + "\\kept"));
-    fsys::setJournalFolder({});
+    const platform::FileStamp read = platform::stamp(path);
+    platform::setJournalFolder(fx.path());
+    platform::faults::setOwnerChangeRefused(inPlace);
+    platform::faults::setExchangeMissing(!exchange);
+    QVERIFY(platform::writeFileAtomic(path, "new bytes", &read, fx.path() + "\\kept"));
+    platform::setJournalFolder({});
     QCOMPARE(fx.read("chars/b.chr"), QByteArray("new bytes"));
     QCOMPARE(entriesOf(fx.file("kept")), QStringList{name});
     QCOMPARE(fx.read("kept/" + name), QByteArray("old bytes"));
@@ -508,7 +513,7 @@ void TestAtomicWrite::keepsAccessListAndAttributes()
         || ::setxattr(file.constData(), "user.velmora-test", "kept", 4, 0) != 0)
         QSKIP("no access lists or user attributes on this file system");
     const quint64 inode = ownersOf(fx.file("a.chr")).inode;
-    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\a.chr", "new"));
+    QVERIFY(platform::writeFileAtomic(fx.path() + "\\a.chr", "new"));
     QCOMPARE(fx.read("a.chr"), QByteArray("new"));
     QVERIFY(ownersOf(fx.file("a.chr")).inode != inode);   // replaced, not written in place
     QByteArray value(256, '\0');
@@ -541,7 +546,7 @@ void TestAtomicWrite::serverWritesIntoTheFileItHadOpen()
     if (inPlace && !giveAway(fx.file("a.chr"), kOtherId, kOtherId, 0660))
         QSKIP("only an administrator may give a file to another account");
     const QString path = fx.path() + "\\a.chr";
-    const fsys::FileStamp read = fsys::stamp(path);
+    const platform::FileStamp read = platform::stamp(path);
     QFile server(fx.file("a.chr"));
     QVERIFY(server.open(QIODevice::ReadWrite));
     const auto save = [&](const QString&) {
@@ -550,15 +555,15 @@ void TestAtomicWrite::serverWritesIntoTheFileItHadOpen()
         server.write("[INIT]\r\nGLD=1\r\nSAVE=2\r\n");
         server.flush();
     };
-    fsys::setJournalFolder(fx.path());
-    fsys::faults::setOwnerChangeRefused(inPlace);
+    platform::setJournalFolder(fx.path());
+    platform::faults::setOwnerChangeRefused(inPlace);
     if (inPlace)
-        fsys::faults::setBeforeReplace(save);
+        platform::faults::setBeforeReplace(save);
     else
-        fsys::faults::setAfterExchange(save);
-    QVERIFY(!fsys::writeFileAtomic(path, "[INIT]\r\nGLD=5\r\n", &read));
-    fsys::setJournalFolder({});
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+        platform::faults::setAfterExchange(save);
+    QVERIFY(!platform::writeFileAtomic(path, "[INIT]\r\nGLD=5\r\n", &read));
+    platform::setJournalFolder({});
+    QCOMPARE(platform::lastFailure(), platform::Failure::Changed);
     QCOMPARE(fx.read("a.chr"), QByteArray("[INIT]\r\nGLD=1\r\nSAVE=2\r\n"));
     QCOMPARE(entriesOf(fx.path()), QStringList{"a.chr"});
 #else
@@ -593,10 +598,10 @@ void TestAtomicWrite::serverSavingWithoutPause()
     int lastWrittenOn = -1;   // the save a successful write replaced
     for (int i = 0; i < 300; ++i) {
         QByteArray content;
-        fsys::FileStamp read;
-        if (!fsys::readFile(path, content, &read) || !content.startsWith("save "))
+        platform::FileStamp read;
+        if (!platform::readFile(path, content, &read) || !content.startsWith("save "))
             continue;
-        if (fsys::writeFileAtomic(path, "ours on " + content, &read))
+        if (platform::writeFileAtomic(path, "ours on " + content, &read))
             lastWrittenOn = content.mid(5).toInt();
     }
     stop = true;
@@ -636,11 +641,11 @@ void TestAtomicWrite::longestName()
     if (inPlace && !giveAway(fx.file(name), kOtherId, kOtherId, 0660))
         QSKIP("only an administrator may give a file to another account");
     QDir(fx.path()).mkdir("kept");
-    fsys::setJournalFolder(fx.path());
-    fsys::faults::setOwnerChangeRefused(inPlace);
-    const fsys::FileStamp read = fsys::stamp(fx.path() + "\\" + name);
-    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\" + name, "new", &read, fx.path() + "\\kept"));
-    fsys::setJournalFolder({});
+    platform::setJournalFolder(fx.path());
+    platform::faults::setOwnerChangeRefused(inPlace);
+    const platform::FileStamp read = platform::stamp(fx.path() + "\\" + name);
+    QVERIFY(platform::writeFileAtomic(fx.path() + "\\" + name, "new", &read, fx.path() + "\\kept"));
+    platform::setJournalFolder({});
     QCOMPARE(fx.read(name), QByteArray("new"));
     QCOMPARE(fx.read("kept/" + name), QByteArray("old"));
 }
@@ -652,13 +657,13 @@ void TestAtomicWrite::recentFileIsBusy()
     Fixture fx;
     fx.write("a.chr", "old", Fixture::Saved::JustNow);
     const QString path = fx.path() + "\\a.chr";
-    fsys::setQuietPeriod(60000);
-    const fsys::FileStamp recent = fsys::stamp(path);
-    const bool busy = !fsys::writeFileAtomic(path, "new", &recent) && fsys::lastFailure() == fsys::Failure::Busy;
+    platform::setQuietPeriod(60000);
+    const platform::FileStamp recent = platform::stamp(path);
+    const bool busy = !platform::writeFileAtomic(path, "new", &recent) && platform::lastFailure() == platform::Failure::Busy;
     backdate(fx.file("a.chr"), 120);
-    const fsys::FileStamp quiet = fsys::stamp(path);
-    const bool written = fsys::writeFileAtomic(path, "new", &quiet);
-    fsys::setQuietPeriod(0);
+    const platform::FileStamp quiet = platform::stamp(path);
+    const bool written = platform::writeFileAtomic(path, "new", &quiet);
+    platform::setQuietPeriod(0);
     QVERIFY(busy);
     QVERIFY(written);
     QCOMPARE(fx.read("a.chr"), QByteArray("new"));
@@ -674,9 +679,9 @@ void TestAtomicWrite::closedFolderWritesInPlace()
     const quint64 inode = ownersOf(fx.file("chars/a.chr")).inode;
     if (QProcess::execute("chattr", {"+i", fx.file("chars")}) != 0)
         QSKIP("no immutable folders here");
-    fsys::setJournalFolder(fx.path());
-    const bool written = fsys::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new");
-    fsys::setJournalFolder({});
+    platform::setJournalFolder(fx.path());
+    const bool written = platform::writeFileAtomic(fx.path() + "\\chars\\a.chr", "new");
+    platform::setJournalFolder({});
     QProcess::execute("chattr", {"-i", fx.file("chars")});
     QVERIFY(written);
     QCOMPARE(fx.read("chars/a.chr"), QByteArray("new"));

@@ -1,7 +1,7 @@
 // The folder's change notices: every way a server changes a file is seen,
 // a file left alone is not, and lost notices count as changes to every file.
+#include "platform/atomicwrite.h"
 #include "platform/folderchanges.h"
-#include "platform/fsys.h"
 
 #include "fixture.h"
 
@@ -14,7 +14,7 @@
 #include <cstdio>
 #include <functional>
 
-using fsys::FolderChanges;
+using platform::FolderChanges;
 
 namespace {
 
@@ -72,7 +72,7 @@ void TestFolderChanges::changesAreSeen_data()
         put(f + "/a.tmp", "[STATS]\r\nGLD=3\r\n");
         QVERIFY(std::rename(QFile::encodeName(f + "/a.tmp").constData(), QFile::encodeName(f + "/a.chr").constData()) == 0);
     });
-    QTest::newRow("atomic write") << Change([](const QString& f) { QVERIFY(fsys::writeFileAtomic(f + "/a.chr", "x")); });
+    QTest::newRow("atomic write") << Change([](const QString& f) { QVERIFY(platform::writeFileAtomic(f + "/a.chr", "x")); });
     QTest::newRow("deleted") << Change([](const QString& f) { QVERIFY(QFile::remove(f + "/a.chr")); });
     QTest::newRow("permissions") << Change([](const QString& f) {
         QVERIFY(QFile::setPermissions(f + "/a.chr", QFileDevice::ReadOwner));

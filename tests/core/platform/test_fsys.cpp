@@ -1,6 +1,10 @@
+#include "platform/atomicwrite.h"
+#include "platform/claim.h"
 #include "platform/cp1252.h"
-#include "platform/folder.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/listing.h"
+#include "platform/readfile.h"
 
 #include "fixture.h"
 
@@ -70,7 +74,7 @@ void TestFsys::mask()
     QFETCH(QString, mask);
     QFETCH(QString, name);
     QFETCH(bool, matches);
-    QCOMPARE(fsys::maskMatches(mask, name), matches);
+    QCOMPARE(platform::maskMatches(mask, name), matches);
 }
 
 void TestFsys::listing()
@@ -81,10 +85,10 @@ void TestFsys::listing()
     fx.write("charfile/GAMMA.CHR", "x");
     fx.write("charfile/notes.txt", "x");
     QDir(fx.path()).mkpath("charfile/folder.chr");
-    const QStringList names = fsys::listMatching(fx.path() + "\\charfile\\*.chr");
+    const QStringList names = platform::listMatching(fx.path() + "\\charfile\\*.chr");
     QCOMPARE(names, (QStringList{"Alfa.chr", "beta.chr", "GAMMA.CHR"}));
-    QCOMPARE(fsys::listMatching(fx.path() + "\\charfile\\*."), QStringList());
-    QCOMPARE(fsys::listMatching(fx.path() + "\\missing\\*.chr"), QStringList());
+    QCOMPARE(platform::listMatching(fx.path() + "\\charfile\\*."), QStringList());
+    QCOMPARE(platform::listMatching(fx.path() + "\\missing\\*.chr"), QStringList());
 }
 
 void TestFsys::listingWithoutTrailingSeparator()
@@ -92,7 +96,7 @@ void TestFsys::listingWithoutTrailingSeparator()
     Fixture fx;
     fx.write("chars/inside.chr", "x");
     fx.write("charsBeside.chr", "x");
-    QCOMPARE(fsys::listMatching(fx.path() + "\\chars*.chr"), QStringList{"charsBeside.chr"});
+    QCOMPARE(platform::listMatching(fx.path() + "\\chars*.chr"), QStringList{"charsBeside.chr"});
 }
 
 // Names that differ in case only, accented and punctuated names, and long
@@ -113,7 +117,7 @@ void TestFsys::listingOrderIsCaseBlind()
         const int c = a.compare(b, Qt::CaseInsensitive);
         return c != 0 ? c < 0 : a < b;
     });
-    QCOMPARE(fsys::listMatching(fx.path() + "\\charfile\\*.chr"), names);
+    QCOMPARE(platform::listMatching(fx.path() + "\\charfile\\*.chr"), names);
 }
 
 void TestFsys::deleteRefusesMissingAndReadOnly()
@@ -122,13 +126,13 @@ void TestFsys::deleteRefusesMissingAndReadOnly()
     fx.write("a.chr", "x");
     fx.write("ro.chr", "x");
     QFile::setPermissions(fx.file("ro.chr"), QFile::ReadOwner | QFile::ReadGroup);
-    QVERIFY(fsys::deleteFile(fx.path() + "\\\\a.chr"));
+    QVERIFY(platform::deleteFile(fx.path() + "\\\\a.chr"));
     QVERIFY(!fx.exists("a.chr"));
-    QVERIFY(!fsys::deleteFile(fx.path() + "\\a.chr"));
-    QVERIFY(!fsys::deleteFile(fx.path() + "\\ro.chr"));
+    QVERIFY(!platform::deleteFile(fx.path() + "\\a.chr"));
+    QVERIFY(!platform::deleteFile(fx.path() + "\\ro.chr"));
     QVERIFY(fx.exists("ro.chr"));
     QDir(fx.path()).mkpath("sub.chr");
-    QVERIFY(!fsys::deleteFile(fx.path() + "\\sub.chr"));
+    QVERIFY(!platform::deleteFile(fx.path() + "\\sub.chr"));
 }
 
 void TestFsys::stampTellsKindSizeAndTime()
@@ -141,16 +145,16 @@ void TestFsys::stampTellsKindSizeAndTime()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(when, QFileDevice::FileModificationTime));
     }
-    const fsys::FileStamp file = fsys::stamp(fx.path() + "\\f.dat");
+    const platform::FileStamp file = platform::stamp(fx.path() + "\\f.dat");
     QVERIFY(file.exists);
     QVERIFY(!file.isDir);
     QCOMPARE(file.size, 5);
     QCOMPARE(file.modifiedNs / 1000000, when.toMSecsSinceEpoch());
 
     QDir(fx.path()).mkpath("sub");
-    const fsys::FileStamp folder = fsys::stamp(fx.path() + "\\sub");
+    const platform::FileStamp folder = platform::stamp(fx.path() + "\\sub");
     QVERIFY(folder.exists && folder.isDir);
-    QVERIFY(!fsys::stamp(fx.path() + "\\missing.dat").exists);
+    QVERIFY(!platform::stamp(fx.path() + "\\missing.dat").exists);
 }
 
 // A change of permissions alone, as one that lets a file be read again,
@@ -161,16 +165,16 @@ void TestFsys::stampTellsPermissions()
     fx.write("f.chr", "12345");
     const QString path = fx.path() + "\\f.chr";
     QVERIFY(QFile::setPermissions(fx.file("f.chr"), QFileDevice::WriteOwner));
-    const fsys::FileStamp closed = fsys::stamp(path);
+    const platform::FileStamp closed = platform::stamp(path);
     QVERIFY(QFile::setPermissions(fx.file("f.chr"),
                                   QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadOther));
-    const fsys::FileStamp open = fsys::stamp(path);
+    const platform::FileStamp open = platform::stamp(path);
     QCOMPARE(open.size, closed.size);
     QCOMPARE(open.modifiedNs, closed.modifiedNs);
     QVERIFY(open != closed);
     QByteArray bytes;
-    fsys::FileStamp read;
-    QVERIFY(fsys::readFile(path, bytes, &read));
+    platform::FileStamp read;
+    QVERIFY(platform::readFile(path, bytes, &read));
     QCOMPARE(read, open);
 }
 
@@ -194,23 +198,23 @@ void TestFsys::folderReadsAsPaths()
     fx.write(QString::fromUtf8("Ni\xC3\xB1o.chr"), "[STATS]\r\nGLD=2\r\n");
     fx.write("empty.chr", "");
     QVERIFY(QDir(fx.path()).mkpath("sub.chr"));
-    const fsys::Folder folder(fx.path());
+    const platform::Folder folder(fx.path());
     const QString path = fx.path() + "\\" + name;
     QCOMPARE(folder.path(name), path);
 
     QByteArray byPath;
-    fsys::FileStamp readByPath;
-    const bool readPath = fsys::readFile(path, byPath, &readByPath);
-    const fsys::Failure failedByPath = fsys::lastFailure();
+    platform::FileStamp readByPath;
+    const bool readPath = platform::readFile(path, byPath, &readByPath);
+    const platform::Failure failedByPath = platform::lastFailure();
     QByteArray byName;
-    fsys::FileStamp readByName;
+    platform::FileStamp readByName;
     QCOMPARE(folder.readFile(name, byName, &readByName), readPath);
-    QCOMPARE(fsys::lastFailure(), failedByPath);
+    QCOMPARE(platform::lastFailure(), failedByPath);
     QCOMPARE(byName, byPath);
     QCOMPARE(readByName, readByPath);
-    QCOMPARE(folder.stamp(name), fsys::stamp(path));
+    QCOMPARE(folder.stamp(name), platform::stamp(path));
     if (readPath)
-        QCOMPARE(readByPath, fsys::stamp(path));
+        QCOMPARE(readByPath, platform::stamp(path));
 }
 
 void TestFsys::onlyFilesAreRead_data()
@@ -218,12 +222,12 @@ void TestFsys::onlyFilesAreRead_data()
     QTest::addColumn<QString>("kind");   // fifo, device, a link to a device elsewhere
     QTest::addColumn<bool>("byName");
     QTest::addColumn<int>("failure");
-    const int special = int(fsys::Failure::Special);
+    const int special = int(platform::Failure::Special);
     QTest::newRow("a FIFO, by path") << "fifo" << false << special;
     QTest::newRow("a FIFO, by name in the folder") << "fifo" << true << special;
     QTest::newRow("a device, by path") << "device" << false << special;
     QTest::newRow("a device, by name in the folder") << "device" << true << special;
-    const int outside = int(fsys::Failure::Outside);
+    const int outside = int(platform::Failure::Outside);
     QTest::newRow("a link to a device elsewhere, by path") << "link" << false << outside;
     QTest::newRow("a link to a device elsewhere, by name") << "link" << true << outside;
 }
@@ -247,11 +251,11 @@ void TestFsys::onlyFilesAreRead()
         QVERIFY(QFile::link("/dev/null", fx.file("x.chr")));
     else if (::mknod(os.constData(), S_IFCHR | 0644, makedev(1, 3)) != 0)
         QSKIP("only an administrator may make a device");
-    const fsys::Folder folder(fx.path());
+    const platform::Folder folder(fx.path());
     auto reading = std::async(std::launch::async, [&] {
         QByteArray bytes;
-        const bool read = byName ? folder.readFile("x.chr", bytes) : fsys::readFile(fx.path() + "\\x.chr", bytes);
-        return std::pair(read, fsys::lastFailure());
+        const bool read = byName ? folder.readFile("x.chr", bytes) : platform::readFile(fx.path() + "\\x.chr", bytes);
+        return std::pair(read, platform::lastFailure());
     });
     if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
         // Let the waiting read go before failing, or the test would wait for it.
@@ -263,7 +267,7 @@ void TestFsys::onlyFilesAreRead()
     const auto [read, why] = reading.get();
     QVERIFY(!read);
     QCOMPARE(int(why), failure);
-    QVERIFY(fsys::fileExists(fx.path() + "\\x.chr"));
+    QVERIFY(platform::fileExists(fx.path() + "\\x.chr"));
 #endif
 }
 
@@ -271,7 +275,7 @@ void TestFsys::atomicWriteReplacesWhole()
 {
     Fixture fx;
     fx.write("f.txt", "old content");
-    QVERIFY(fsys::writeFileAtomic(fx.file("f.txt"), "new"));
+    QVERIFY(platform::writeFileAtomic(fx.file("f.txt"), "new"));
     QCOMPARE(fx.read("f.txt"), QByteArray("new"));
     QCOMPARE(QDir(fx.path()).entryList(QDir::Files), QStringList{"f.txt"});   // no temporary left
 }
@@ -282,13 +286,13 @@ void TestFsys::cp1252RoundTripsEveryByte()
     for (int b = 0; b < 256; ++b)
         all.append(char(b));
     bool ok = false;
-    QCOMPARE(cp1252::encode(cp1252::decode(all), &ok), all);
+    QCOMPARE(platform::cp1252::encode(platform::cp1252::decode(all), &ok), all);
     QVERIFY(ok);
-    QCOMPARE(cp1252::decode("\xF1\xE1\x80"), QString::fromUtf8("ñá€"));
+    QCOMPARE(platform::cp1252::decode("\xF1\xE1\x80"), QString::fromUtf8("ñá€"));
     QStringDecoder converter("windows-1252");
     for (int b = 0; b < 256; ++b)   // alone, a byte may take the Latin-1 shortcut
-        QCOMPARE(cp1252::decode(QByteArray(1, char(b))), converter.decode(QByteArray(1, char(b))));
-    cp1252::encode(QString::fromUtf8("ж"), &ok);
+        QCOMPARE(platform::cp1252::decode(QByteArray(1, char(b))), converter.decode(QByteArray(1, char(b))));
+    platform::cp1252::encode(QString::fromUtf8("ж"), &ok);
     QVERIFY(!ok);
 }
 

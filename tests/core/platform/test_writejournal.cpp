@@ -3,8 +3,11 @@
 // very file written, in a folder it was given; anything else is left alone
 // and named. And what a failed flush or a second copy of the program do to
 // a write going on.
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
+#include "platform/leftfiles.h"
+#include "platform/writejournal.h"
 
 #include "fixture.h"
 
@@ -63,8 +66,8 @@ bool writtenIntoItself(const Fixture& fx)
     fx.write("charfile/a.chr", "[INIT]\r\nGLD=1\r\n");
     if (!giveAway(fx.file("charfile/a.chr")))
         return false;
-    fsys::setJournalFolder(fx.path());
-    fsys::faults::setOwnerChangeRefused(true);
+    platform::setJournalFolder(fx.path());
+    platform::faults::setOwnerChangeRefused(true);
     return true;
 }
 
@@ -75,8 +78,8 @@ class TestWriteJournal : public QObject {
 private slots:
     void cleanup()
     {
-        fsys::faults::clear();
-        fsys::setJournalFolder({});
+        platform::faults::clear();
+        platform::setJournalFolder({});
     }
     void recordsActedOn_data();
     void recordsActedOn();
@@ -151,8 +154,8 @@ void TestWriteJournal::recordsActedOn()
         QVERIFY(QFile::link(fx.file("elsewhere/record"), record));
     }
 
-    const fsys::Recovery recovery =
-        fsys::recoverInterruptedWrites(fx.path(), {fx.path() + "\\charfile\\"}, {fx.path() + "\\velmora.ini"});
+    const platform::Recovery recovery =
+        platform::recoverInterruptedWrites(fx.path(), {fx.path() + "\\charfile\\"}, {fx.path() + "\\velmora.ini"});
     QCOMPARE(fx.read("charfile/a.chr"), expected);
     QCOMPARE(fx.read("elsewhere/secret.txt"), QByteArray("root's own"));
     QCOMPARE(recovery.restored.size(), outcome == "restored" ? 1 : 0);
@@ -184,10 +187,10 @@ void TestWriteJournal::failedFlushPutsTheOldBytesBack()
     Fixture fx;
     if (!writtenIntoItself(fx))
         QSKIP("only an administrator may give a file to another account");
-    fsys::faults::setFlushFailures(failures);
-    QVERIFY(!fsys::writeFileAtomic(fx.path() + "\\charfile\\a.chr", "[INIT]\r\nGLD=2\r\n"));
-    QVERIFY(fsys::lastFailure() != fsys::Failure::None);
-    fsys::faults::clear();
+    platform::faults::setFlushFailures(failures);
+    QVERIFY(!platform::writeFileAtomic(fx.path() + "\\charfile\\a.chr", "[INIT]\r\nGLD=2\r\n"));
+    QVERIFY(platform::lastFailure() != platform::Failure::None);
+    platform::faults::clear();
     if (failures == 1) {
         QCOMPARE(fx.read("charfile/a.chr"), QByteArray("[INIT]\r\nGLD=1\r\n"));
         QCOMPARE(records(fx.path()), QStringList());
@@ -196,7 +199,7 @@ void TestWriteJournal::failedFlushPutsTheOldBytesBack()
     // Nothing reached the disk for sure: the record stays for the next start,
     // which finds the old bytes there and lets the record go.
     QCOMPARE(records(fx.path()).size(), 1);
-    const fsys::Recovery recovery = fsys::recoverInterruptedWrites(fx.path(), {fx.path() + "\\charfile\\"}, {});
+    const platform::Recovery recovery = platform::recoverInterruptedWrites(fx.path(), {fx.path() + "\\charfile\\"}, {});
     QVERIFY(recovery.leftAside.isEmpty() && recovery.ignored.isEmpty());
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("[INIT]\r\nGLD=1\r\n"));
     QCOMPARE(records(fx.path()), QStringList());
@@ -209,13 +212,13 @@ void TestWriteJournal::aSecondCopyLeavesAWriteGoingOn()
     Fixture fx;
     if (!writtenIntoItself(fx))
         QSKIP("only an administrator may give a file to another account");
-    fsys::Recovery during;
+    platform::Recovery during;
     QStringList recordsDuring;
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    platform::faults::setBeforeReplace([&](const QString&) {
         recordsDuring = records(fx.path());
-        during = fsys::recoverInterruptedWrites(fx.path(), {fx.path() + "\\charfile\\"}, {});
+        during = platform::recoverInterruptedWrites(fx.path(), {fx.path() + "\\charfile\\"}, {});
     });
-    QVERIFY(fsys::writeFileAtomic(fx.path() + "\\charfile\\a.chr", "[INIT]\r\nGLD=2\r\n"));
+    QVERIFY(platform::writeFileAtomic(fx.path() + "\\charfile\\a.chr", "[INIT]\r\nGLD=2\r\n"));
     QCOMPARE(recordsDuring.size(), 1);
     QVERIFY(during.restored.isEmpty() && during.leftAside.isEmpty() && during.ignored.isEmpty());
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("[INIT]\r\nGLD=2\r\n"));
@@ -275,7 +278,7 @@ void TestWriteJournal::leftTemporaries()
     if (kind == "held")
         QVERIFY(held.open(QIODevice::ReadOnly) && ::flock(held.handle(), LOCK_SH) == 0);
 
-    const fsys::LeftFiles left = fsys::tidyLeftFiles(fx.path() + "\\charfile\\");
+    const platform::LeftFiles left = platform::tidyLeftFiles(fx.path() + "\\charfile\\");
     const QStringList asides = QDir(fx.file("charfile")).entryList({"a.chr.guardado-2*"}, QDir::Files);
     QCOMPARE(QFileInfo(path).exists() || QFileInfo(path).isSymLink(), outcome == "kept");
     QCOMPARE(left.removed, outcome == "removed" ? 1 : 0);

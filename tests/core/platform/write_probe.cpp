@@ -2,8 +2,9 @@
 // file to its owner, and ends itself as a kill would after a number of
 // bytes: the test then looks at what it left.
 // Usage: write_probe <journal folder> <file> <new size> <bytes before the end>
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
-#include "platform/fsys.h"
+#include "platform/writejournal.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -14,8 +15,8 @@ int main(int argc, char** argv)
     const QStringList args = app.arguments();
     if (args.size() != 5)
         return 2;
-    fsys::setJournalFolder(args[1]);
-    fsys::faults::setOwnerChangeRefused(true);
-    fsys::faults::setWriteLimit(args[4].toLongLong(), true);
-    return fsys::writeFileAtomic(args[2], QByteArray(args[3].toInt(), 'N')) ? 0 : 1;
+    platform::setJournalFolder(args[1]);
+    platform::faults::setOwnerChangeRefused(true);
+    platform::faults::setWriteLimit(args[4].toLongLong(), true);
+    return platform::writeFileAtomic(args[2], QByteArray(args[3].toInt(), 'N')) ? 0 : 1;
 }

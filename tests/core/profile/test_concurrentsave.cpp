@@ -1,7 +1,7 @@
 // A server that saves a character between Velmora's read and its replace:
 // its save is never undone.
 #include "platform/faults.h"
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
 #include "fixture.h"
 
@@ -12,7 +12,7 @@
 class TestConcurrentSave : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { fsys::faults::clear(); }
+    void cleanup() { platform::faults::clear(); }
     void saveBetweenReadAndReplace_data();
     void saveBetweenReadAndReplace();
 };
@@ -48,7 +48,7 @@ void TestConcurrentSave::saveBetweenReadAndReplace()
     if (existing)
         fx.write("a.chr", crlf({"[STATS]", "ELV=5", "Contador=1"}));
     int saved = 0;
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    platform::faults::setBeforeReplace([&](const QString&) {
         if (saved++ >= saves)
             return;
         // A whole new file put in place, as the server saves.
@@ -57,7 +57,7 @@ void TestConcurrentSave::saveBetweenReadAndReplace()
         QFile::rename(fx.file("a.new"), fx.file("a.chr"));
     });
     const QString path = fx.path() + "\\a.chr";
-    const bool ok = replaceOnly ? ReplaceVar(path, "STATS", "ELV", "9") : WriteVar(path, "STATS", "ELV", "9");
+    const bool ok = replaceOnly ? profile::ReplaceVar(path, "STATS", "ELV", "9") : profile::WriteVar(path, "STATS", "ELV", "9");
     QCOMPARE(ok, written);
     QCOMPARE(fx.read("a.chr"), after);
     QCOMPARE(QDir(fx.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"a.chr"});   // no temporary left

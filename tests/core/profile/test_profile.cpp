@@ -1,6 +1,6 @@
 #include "platform/fsys.h"
-#include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 
 #include "fixture.h"
 
@@ -186,10 +186,10 @@ void TestProfile::getVarOnFiles()
     Fixture fx;
     fx.write("data/OBJ.dat", "[OBJ57]\r\nName=Poci\xF3n Roja\r\n[OBJ58]\r\nName=" + QByteArray(6000, 'a') + "\r\n");
     const QString file = fx.path() + "\\data\\\\OBJ.dat";   // doubled separator as the windows join it
-    QCOMPARE(GetVar(file, "OBJ57", "Name"), QString::fromUtf8("Poción Roja"));
-    QCOMPARE(GetVar(file, "OBJ58", "Name").size(), 4999);
-    QCOMPARE(GetVar(file, "OBJ59", "Name"), QString());
-    QCOMPARE(GetVar(fx.path() + "\\missing.dat", "OBJ57", "Name"), QString());
+    QCOMPARE(profile::GetVar(file, "OBJ57", "Name"), QString::fromUtf8("Poción Roja"));
+    QCOMPARE(profile::GetVar(file, "OBJ58", "Name").size(), 4999);
+    QCOMPARE(profile::GetVar(file, "OBJ59", "Name"), QString());
+    QCOMPARE(profile::GetVar(fx.path() + "\\missing.dat", "OBJ57", "Name"), QString());
 }
 
 void TestProfile::getVarOnMarkedFiles_data()
@@ -229,7 +229,7 @@ void TestProfile::getVarOnMarkedFiles()
     QFETCH(QString, expected);
     Fixture fx;
     fx.write("data/OBJ.dat", file);
-    QCOMPARE(GetVar(fx.path() + "\\data\\OBJ.dat", section, key), expected);
+    QCOMPARE(profile::GetVar(fx.path() + "\\data\\OBJ.dat", section, key), expected);
     QCOMPARE(fx.read("data/OBJ.dat"), file);
 }
 
@@ -238,11 +238,11 @@ void TestProfile::writeVarOnFiles()
     Fixture fx;
     const QByteArray before = "[INIT]\r\nDesc=Se\xF1or\r\n[STATS]\r\nELV=5\r\nGLD=10\r\n";
     fx.write("c/A.chr", before);
-    QVERIFY(WriteVar(fx.path() + "\\c\\\\A.chr", "STATS", "ELV", QString::fromUtf8("6ñ")));
+    QVERIFY(profile::WriteVar(fx.path() + "\\c\\\\A.chr", "STATS", "ELV", QString::fromUtf8("6ñ")));
     QCOMPARE(fx.read("c/A.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\r\n[STATS]\r\nELV=6\xF1\r\nGLD=10\r\n"));
-    QVERIFY(WriteVar(fx.path() + "\\c\\New.chr", "S", "k", "v"));
+    QVERIFY(profile::WriteVar(fx.path() + "\\c\\New.chr", "S", "k", "v"));
     QCOMPARE(fx.read("c/New.chr"), QByteArray("[S]\r\nk=v\r\n"));
-    QVERIFY(!WriteVar(fx.path() + "\\nofolder\\B.chr", "S", "k", "v"));
+    QVERIFY(!profile::WriteVar(fx.path() + "\\nofolder\\B.chr", "S", "k", "v"));
     QVERIFY(!fx.exists("nofolder"));
 }
 
@@ -252,7 +252,7 @@ void TestProfile::writeVarKeepsUnchangedFileUntouched()
     fx.write("A.chr", "[S]\r\nk=5\r\n");
     const QString file = fx.file("A.chr");
     QFile::setPermissions(file, QFile::ReadOwner);   // a write would fail
-    QVERIFY(WriteVar(file, "S", "k", "5"));
+    QVERIFY(profile::WriteVar(file, "S", "k", "5"));
     QCOMPARE(fx.read("A.chr"), QByteArray("[S]\r\nk=5\r\n"));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -263,7 +263,7 @@ void TestProfile::writeVarFailsOnReadOnlyFile()
     fx.write("A.chr", "[S]\r\nk=5\r\n");
     const QString file = fx.file("A.chr");
     QFile::setPermissions(file, QFile::ReadOwner);
-    QVERIFY(!WriteVar(file, "S", "k", "6"));
+    QVERIFY(!profile::WriteVar(file, "S", "k", "6"));
     QCOMPARE(fx.read("A.chr"), QByteArray("[S]\r\nk=5\r\n"));
     QFile::setPermissions(file, QFile::ReadOwner | QFile::WriteOwner);
 }
@@ -272,7 +272,7 @@ void TestProfile::writeVarRefusesUnencodableText()
 {
     Fixture fx;
     fx.write("A.chr", "[S]\r\nk=5\r\n");
-    QVERIFY(!WriteVar(fx.file("A.chr"), "S", "k", QString::fromUtf8("星")));
+    QVERIFY(!profile::WriteVar(fx.file("A.chr"), "S", "k", QString::fromUtf8("星")));
     QCOMPARE(fx.read("A.chr"), QByteArray("[S]\r\nk=5\r\n"));
 }
 
@@ -282,14 +282,14 @@ void TestProfile::replaceVarOnlyChangesAKeyThere()
     const QByteArray before = "[S]\r\nk=5\r\n[T]\r\n";
     fx.write("A.chr", before);
     const QString file = fx.file("A.chr");
-    QVERIFY(!ReplaceVar(file, "S", "j", "1"));   // no such key
-    QVERIFY(!ReplaceVar(file, "T", "k", "1"));   // not in that section
-    QVERIFY(!ReplaceVar(file, "U", "k", "1"));   // no such section
+    QVERIFY(!profile::ReplaceVar(file, "S", "j", "1"));   // no such key
+    QVERIFY(!profile::ReplaceVar(file, "T", "k", "1"));   // not in that section
+    QVERIFY(!profile::ReplaceVar(file, "U", "k", "1"));   // no such section
     QCOMPARE(fx.read("A.chr"), before);
-    QVERIFY(!ReplaceVar(fx.file("New.chr"), "S", "k", "1"));
+    QVERIFY(!profile::ReplaceVar(fx.file("New.chr"), "S", "k", "1"));
     QVERIFY(!fx.exists("New.chr"));
     qsizetype line = -1;
-    QVERIFY(ReplaceVar(file, "s", "K", "6", &line));
+    QVERIFY(profile::ReplaceVar(file, "s", "K", "6", &line));
     QCOMPARE(fx.read("A.chr"), QByteArray("[S]\r\nk=6\r\n[T]\r\n"));
     QCOMPARE(line, 1);
 }
@@ -381,7 +381,7 @@ void TestProfile::writeOnMarkedFiles()
     Fixture fx;
     fx.write("A.chr", before);
     const QString file = fx.file("A.chr");
-    QCOMPARE(replace ? ReplaceVar(file, section, key, value) : WriteVar(file, section, key, value), written);
+    QCOMPARE(replace ? profile::ReplaceVar(file, section, key, value) : profile::WriteVar(file, section, key, value), written);
     QCOMPARE(fx.read("A.chr"), after);
 }
 
@@ -393,16 +393,16 @@ void TestProfile::writeTellsWhyItFailed_data()
     QTest::addColumn<QString>("value");
     QTest::addColumn<int>("why");
     QTest::addColumn<int>("fileFailure");
-    const auto none = int(fsys::Failure::None);
-    QTest::newRow("written") << false << "A.chr" << "k" << "6" << int(WriteFailure::None) << none;
-    QTest::newRow("key missing, replace") << true << "A.chr" << "j" << "6" << int(WriteFailure::KeyMissing) << none;
-    QTest::newRow("file missing, replace") << true << "Gone.chr" << "k" << "6" << int(WriteFailure::File)
-                                           << int(fsys::Failure::Missing);
-    QTest::newRow("read-only file") << false << "RO.chr" << "k" << "6" << int(WriteFailure::File)
-                                    << int(fsys::Failure::ReadOnly);
-    QTest::newRow("no cp1252 form") << false << "A.chr" << "k" << QString::fromUtf8("星") << int(WriteFailure::Text)
+    const auto none = int(platform::Failure::None);
+    QTest::newRow("written") << false << "A.chr" << "k" << "6" << int(profile::WriteFailure::None) << none;
+    QTest::newRow("key missing, replace") << true << "A.chr" << "j" << "6" << int(profile::WriteFailure::KeyMissing) << none;
+    QTest::newRow("file missing, replace") << true << "Gone.chr" << "k" << "6" << int(profile::WriteFailure::File)
+                                           << int(platform::Failure::Missing);
+    QTest::newRow("read-only file") << false << "RO.chr" << "k" << "6" << int(profile::WriteFailure::File)
+                                    << int(platform::Failure::ReadOnly);
+    QTest::newRow("no cp1252 form") << false << "A.chr" << "k" << QString::fromUtf8("星") << int(profile::WriteFailure::Text)
                                     << none;
-    QTest::newRow("value breaks the line") << true << "A.chr" << "k" << "6\r\nx=1" << int(WriteFailure::Text) << none;
+    QTest::newRow("value breaks the line") << true << "A.chr" << "k" << "6\r\nx=1" << int(profile::WriteFailure::Text) << none;
 }
 
 void TestProfile::writeTellsWhyItFailed()
@@ -417,13 +417,13 @@ void TestProfile::writeTellsWhyItFailed()
     fx.write("A.chr", "[S]\r\nk=5\r\n");
     fx.write("RO.chr", "[S]\r\nk=5\r\n");
     QVERIFY(fx.makeReadOnly("RO.chr"));
-    WriteFailure told = WriteFailure::KeyMissing;
-    const bool written = replace ? ReplaceVar(fx.file(file), "S", key, value, nullptr, &told)
-                                 : WriteVar(fx.file(file), "S", key, value, &told);
-    QCOMPARE(written, why == int(WriteFailure::None));
+    profile::WriteFailure told = profile::WriteFailure::KeyMissing;
+    const bool written = replace ? profile::ReplaceVar(fx.file(file), "S", key, value, nullptr, &told)
+                                 : profile::WriteVar(fx.file(file), "S", key, value, &told);
+    QCOMPARE(written, why == int(profile::WriteFailure::None));
     QCOMPARE(int(told), why);
-    if (why == int(WriteFailure::File))
-        QCOMPARE(int(fsys::lastFailure()), fileFailure);
+    if (why == int(profile::WriteFailure::File))
+        QCOMPARE(int(platform::lastFailure()), fileFailure);
     QFile::setPermissions(fx.file("RO.chr"), QFile::ReadOwner | QFile::WriteOwner);
 }
 

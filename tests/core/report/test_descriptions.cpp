@@ -1,7 +1,7 @@
 #include "report/charfile.h"
 #include "report/descriptions.h"
-#include "profile/APIFunctions.h"
 #include "profile/profile.h"
+#include "profile/profilevalues.h"
 
 #include "fixture.h"
 
@@ -36,6 +36,8 @@ private slots:
     void plainFileNames();
     void descriptionQueries_data();
     void descriptionQueries();
+    void lineRows_data();
+    void lineRows();
 };
 
 void TestDescriptions::indexReadsAsProfileRead_data()
@@ -115,9 +117,9 @@ void TestDescriptions::indexedGetVarCuts()
     const QByteArray content = "[OBJ1]\r\nName=" + QByteArray(6000, 'a') + "\r\n[OBJ2]\r\nName=Poci\xF3n\r\n";
     const profile::SectionIndex index(content);
     const std::vector<QByteArray> sections = index.sections({"OBJ1", "obj2", "OBJ3"});
-    QCOMPARE(GetVarInSection(sections[0], "OBJ1", "Name").size(), 4999);
-    QCOMPARE(GetVarInSection(sections[1], "obj2", "name"), QString::fromUtf8("Poción"));
-    QCOMPARE(GetVarInSection(sections[2], "OBJ3", "Name"), QString());
+    QCOMPARE(profile::GetVarInSection(sections[0], "OBJ1", "Name").size(), 4999);
+    QCOMPARE(profile::GetVarInSection(sections[1], "obj2", "name"), QString::fromUtf8("Poción"));
+    QCOMPARE(profile::GetVarInSection(sections[2], "OBJ3", "Name"), QString());
 }
 
 void TestDescriptions::indexFindsManySectionsAtOnce()
@@ -168,7 +170,7 @@ void TestDescriptions::cacheReadsAFileOncePerReport()
     Fixture fx;
     fx.write("OBJ.dat", "[OBJ1]\r\nName=Uno\r\n");
     const QString file = fx.path() + "\\OBJ.dat";
-    DescriptionCache cache;
+    report::DescriptionCache cache;
     cache.newReport();
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QStringLiteral("Uno"));
     fx.write("OBJ.dat", "[OBJ1]\r\nName=Dos\r\n", Fixture::Saved::JustNow);
@@ -181,7 +183,7 @@ void TestDescriptions::cacheNoticesChanges()
 {
     Fixture fx;
     const QString file = fx.path() + "\\OBJ.dat";
-    DescriptionCache cache;
+    report::DescriptionCache cache;
     cache.newReport();
     QCOMPARE(cache.value(file, "OBJ1", "Name"), QString());   // not there yet
 
@@ -271,6 +273,54 @@ void TestDescriptions::descriptionQueries()
     QCOMPARE(int(q.source), source);
     QCOMPARE(q.section, section);
     QCOMPARE(q.key, key);
+}
+
+// A line's row as the window's model and a whole report both build it.
+void TestDescriptions::lineRows_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("keyLine");
+    QTest::addColumn<int>("source");
+    using S = report::Source;
+    QTest::newRow("key line") << "ELV=12" << "ELV" << "12" << true << int(S::None);
+    QTest::newRow("blanks stay") << "AT3 = 1 " << "AT3 " << " 1 " << true << int(S::Attribute);
+    QTest::newRow("second = in the value") << "Obj3=1=2-3" << "Obj3" << "1=2-3" << true << int(S::Object);
+    QTest::newRow("empty value") << "H2=" << "H2" << "" << true << int(S::None);
+    QTest::newRow("section header") << "[STATS]" << "[STATS]" << "" << false << int(S::None);
+    QTest::newRow("no =") << "SK1" << "SK1" << "" << false << int(S::None);
+    QTest::newRow("empty line") << "" << "" << "" << false << int(S::None);
+}
+
+void TestDescriptions::lineRows()
+{
+    QFETCH(QString, line);
+    QFETCH(QString, text);
+    QFETCH(QString, value);
+    QFETCH(bool, keyLine);
+    QFETCH(int, source);
+    const report::LineRow made = report::lineRow(line);
+    QCOMPARE(made.row.text.toString(), text);
+    QCOMPARE(made.row.value.toString(), value);
+    QCOMPARE(made.row.keyLine, keyLine);
+    QCOMPARE(int(made.query.source), source);
+    QVERIFY(made.row.description.isNull());
+
+    // The same row inside a whole report, its description looked up.
+    const QString report = QStringLiteral("[X]\r\n") + line + QStringLiteral("\r\nZ=1");
+    const auto rows = report::reportRows(report, [](report::Source, const std::vector<report::DescriptionQuery>& asked) {
+        std::vector<QString> found;
+        for (const report::DescriptionQuery& q : asked)
+            found.push_back(q.section + u'/' + q.key);
+        return found;
+    });
+    QCOMPARE(rows.size(), size_t(3));
+    QCOMPARE(rows[1].text.toString(), text);
+    QCOMPARE(rows[1].value.toString(), value);
+    QCOMPARE(rows[1].keyLine, keyLine);
+    QCOMPARE(rows[1].description,
+             source == int(report::Source::None) ? QString() : made.query.section + u'/' + made.query.key);
 }
 
 QTEST_GUILESS_MAIN(TestDescriptions)

@@ -42,7 +42,7 @@ void TestFileLines::linesAsTheReportSplitsThem()
         found.append(file.text(i));
     QCOMPARE(found, lines);
     // The same lines the report of a whole text has.
-    const QString text = cp1252::decode(content);
+    const QString text = platform::cp1252::decode(content);
     QStringList split;
     for (QStringView line : report::splitLines(text))
         split.append(line.toString());
@@ -54,10 +54,10 @@ void TestFileLines::readFromTheFolder_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("lines");   // -1: not read
     QTest::addColumn<int>("failure");
-    QTest::newRow("file") << "Uno.chr" << 2 << int(fsys::Failure::None);
-    QTest::newRow("missing") << "Gone.chr" << -1 << int(fsys::Failure::Missing);
-    QTest::newRow("folder") << "Folder.chr" << -1 << int(fsys::Failure::NotAFile);
-    QTest::newRow("path out of the folder") << "../velmora.ini" << -1 << int(fsys::Failure::None);
+    QTest::newRow("file") << "Uno.chr" << 2 << int(platform::Failure::None);
+    QTest::newRow("missing") << "Gone.chr" << -1 << int(platform::Failure::Missing);
+    QTest::newRow("folder") << "Folder.chr" << -1 << int(platform::Failure::NotAFile);
+    QTest::newRow("path out of the folder") << "../velmora.ini" << -1 << int(platform::Failure::None);
 }
 
 void TestFileLines::readFromTheFolder()
@@ -70,8 +70,8 @@ void TestFileLines::readFromTheFolder()
     const QString folder = fx.file("charfile") + QStringLiteral("/");
     const std::optional<report::FileLines> read = report::readFileLines(folder, name);
     QCOMPARE(read ? int(read->count()) : -1, lines);
-    if (failure != int(fsys::Failure::None))
-        QCOMPARE(int(fsys::lastFailure()), failure);
+    if (failure != int(platform::Failure::None))
+        QCOMPARE(int(platform::lastFailure()), failure);
 }
 
 QTEST_GUILESS_MAIN(TestFileLines)

@@ -11,7 +11,9 @@
 // killed right after its new file was exchanged with the old one.
 #include "runs/runfolder.h"
 #include "runs/singleedit.h"
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
+#include "platform/filestamp.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -28,7 +30,7 @@ int main(int argc, char** argv)
     if (args[3] == QLatin1String("edited")) {
         for (const char* name : {"a.chr", "c.chr"}) {
             if (name[0] == 'c')
-                fsys::faults::setAfterExchange([](const QString&) { std::_Exit(137); });
+                platform::faults::setAfterExchange([](const QString&) { std::_Exit(137); });
             if (!runs::writeSingleValue(args[1], 20, {args[2], QLatin1String(name), QStringLiteral("STATS"),
                                                       QStringLiteral("GLD"), QStringLiteral("7")}).noted)
                 return 1;
@@ -36,38 +38,38 @@ int main(int argc, char** argv)
         return 0;
     }
     if (args[3] == QLatin1String("exchanged")) {
-        fsys::faults::setAfterExchange([](const QString& path) {
+        platform::faults::setAfterExchange([](const QString& path) {
             if (path.endsWith(QLatin1String("c.chr")))
                 std::_Exit(137);
         });
-        RunFolder run(args[1], {QStringLiteral("Buscar y Cambiar")}, 20);
+        runs::RunFolder run(args[1], {QStringLiteral("Buscar y Cambiar")}, 20);
         for (const char* name : {"a.chr", "b.chr", "c.chr"}) {
             const QString path = args[2] + QLatin1Char('\\') + QLatin1String(name);
-            const fsys::FileStamp before = fsys::stamp(path);
+            const platform::FileStamp before = platform::stamp(path);
             const QByteArray bytes = QByteArray("new ") + name;
             const std::optional<QString> keepIn = run.keepingFolder();
-            if (!keepIn || !fsys::writeFileAtomic(path, bytes, &before, *keepIn) || !run.changed(QLatin1String(name), before, bytes))
+            if (!keepIn || !platform::writeFileAtomic(path, bytes, &before, *keepIn) || !run.changed(QLatin1String(name), before, bytes))
                 return 1;
         }
         return 0;
     }
     const bool claimed = args[3] == QLatin1String("claimed");
     if (claimed) {
-        fsys::faults::setAfterExchange([](const QString& path) {
+        platform::faults::setAfterExchange([](const QString& path) {
             if (path.endsWith(QLatin1String("c.chr")))
                 std::_Exit(137);
         });
     } else {
         // From the end of a.chr on, fewer bytes than a.chr, b.chr and their
         // lines leave of c.chr's copy.
-        fsys::faults::setBeforeReplace([](const QString& path) {
+        platform::faults::setBeforeReplace([](const QString& path) {
             if (path.endsWith(QLatin1String("a.chr")))
-                fsys::faults::setWriteLimit(100000, true);
+                platform::faults::setWriteLimit(100000, true);
         });
     }
-    RunFolder run(args[1], {QStringLiteral("Eliminar Sel")}, 20);
+    runs::RunFolder run(args[1], {QStringLiteral("Eliminar Sel")}, 20);
     for (const char* name : {"a.chr", "b.chr", "c.chr"})
-        if (run.remove(args[2] + QLatin1Char('\\') + QLatin1String(name), QLatin1String(name)) != RunFolder::Removal::Removed)
+        if (run.remove(args[2] + QLatin1Char('\\') + QLatin1String(name), QLatin1String(name)) != runs::RunFolder::Removal::Removed)
             return 1;
     return 0;
 }

@@ -2,7 +2,9 @@
 // lists, what it tells, and how it ends, on real files in temporary folders.
 #include "runs/bulkrun.h"
 #include "platform/faults.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "search/testcount.h"
 
 #include "fixture.h"
@@ -18,7 +20,7 @@
 
 namespace {
 
-using Mode = RunDescription::Mode;
+using Mode = runs::RunDescription::Mode;
 using Over = runs::BulkRun::Over;
 
 QByteArray character(const QByteArray& gold)
@@ -26,9 +28,9 @@ QByteArray character(const QByteArray& gold)
     return crlf({"[INIT]", "Desc=x", "", "[STATS]", "ELV=3", "GLD=" + gold});
 }
 
-RunDescription described(Mode mode, const QString& condition, const QString& newValue = QString())
+runs::RunDescription described(Mode mode, const QString& condition, const QString& newValue = QString())
 {
-    RunDescription run;
+    runs::RunDescription run;
     run.command = QStringLiteral("prueba");
     run.mode = mode;
     run.section = QStringLiteral("STATS");
@@ -51,25 +53,25 @@ const QStringList kFour{"a.chr", "b.chr", "c.chr", "d.chr"};
 // folder whose path it gives in `folder`.
 runs::RunResult runOnFour(const Fixture& f, Mode mode, Recording& sink, QString* folder = nullptr)
 {
-    const RunDescription description = described(mode, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(mode, ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
     const runs::RunResult result = run.exec();
     if (folder)
-        *folder = fsys::nativePath(kept.folder());
+        *folder = platform::nativePath(kept.folder());
     return result;
 }
 
 QStringList runText(const QString& folder)
 {
-    QFile f(fsys::nativePath(folder) + "/run.txt");
+    QFile f(platform::nativePath(folder) + "/run.txt");
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()).split("\r\n", Qt::SkipEmptyParts)
                                        : QStringList();
 }
 
 QByteArray readBack(const QString& path)
 {
-    QFile file(fsys::nativePath(path));
+    QFile file(platform::nativePath(path));
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
 }
 
@@ -97,8 +99,8 @@ struct TestsCounted {
 
 // Restores the quiet period the test set.
 struct QuietPeriod {
-    explicit QuietPeriod(qint64 ms) { fsys::setQuietPeriod(ms); }
-    ~QuietPeriod() { fsys::setQuietPeriod(0); }
+    explicit QuietPeriod(qint64 ms) { platform::setQuietPeriod(ms); }
+    ~QuietPeriod() { platform::setQuietPeriod(0); }
 };
 
 }  // namespace
@@ -152,7 +154,7 @@ void TestBulkRun::actsOnMatches()
     const runs::RunResult result = runOnFour(f, Mode(mode), sink, &folder);
 
     QCOMPARE(sink.events, events);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(result.progress.done, 4);
     QCOMPARE(result.progress.matches, 2);
     QCOMPARE(rows, (QList<int>{1, 2, 3, 4}));
@@ -218,7 +220,7 @@ void TestBulkRun::testsAFileOnce()
     QString folder;
     const runs::RunResult result = runOnFour(f, Mode(mode), sink, &folder);
 
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, events);
     QCOMPARE(search::testsCounted(), tests);
     if (savedD.isEmpty())
@@ -252,15 +254,15 @@ void TestBulkRun::retestsAFileSavedBeforeItsWrite()
     f.standard({{"b.chr", character("5000")}});
     const FaultsCleared cleared;
     bool once = false;
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    platform::faults::setBeforeReplace([&](const QString&) {
         if (!std::exchange(once, true))
             f.write("charfile/b.chr", saved);
     });
-    const RunDescription description = described(Mode::Change, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(Mode::Change, ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), {"b.chr"}}, sink, &kept);
-    QCOMPARE(run.exec().end, RunFolder::End::Finished);
+    QCOMPARE(run.exec().end, runs::RunFolder::End::Finished);
     QVERIFY(once);
     QCOMPARE(sink.events, events);
     QCOMPARE(f.read("charfile/b.chr"), after);
@@ -271,13 +273,13 @@ void TestBulkRun::passesOverAFileThatVanished()
     Fixture f;
     writeFour(f);
     const FaultsCleared cleared;
-    fsys::faults::setBeforeReplace([&](const QString& path) {
+    platform::faults::setBeforeReplace([&](const QString& path) {
         if (path.endsWith("b.chr"))
             QFile::remove(f.file("charfile/b.chr"));
     });
     Recording sink;
     const runs::RunResult result = runOnFour(f, Mode::Change, sink);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, QStringList{"changed d.chr"});
     // Never made again.
     QVERIFY(!f.exists("charfile/b.chr"));
@@ -293,7 +295,7 @@ void TestBulkRun::comesBackToAFileBeingSaved()
     const QuietPeriod quiet(300);
     Recording sink;
     const runs::RunResult result = runOnFour(f, Mode::Change, sink);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
     QVERIFY(result.stillSaving.isEmpty());
     QCOMPARE(f.read("charfile/b.chr"), character("7"));
@@ -311,7 +313,7 @@ void TestBulkRun::namesAFileKeptBeingSaved()
     Recording sink;
     sink.onYield = [&] { f.write("charfile/b.chr", character("5001"), Fixture::Saved::JustNow); };
     const runs::RunResult result = runOnFour(f, Mode::Delete, sink);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(result.stillSaving, QStringList{"b.chr"});
     QCOMPARE(sink.events.count("deferred b.chr"), 4);
     QVERIFY(!sink.events.contains("deleted b.chr"));
@@ -324,8 +326,8 @@ void TestBulkRun::stopsAfterTheCurrentFile()
 {
     Fixture f;
     f.standard({{"a.chr", character("5000")}, {"b.chr", character("5000")}, {"c.chr", character("5000")}});
-    const RunDescription description = described(Mode::Change, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(Mode::Change, ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), {"a.chr", "b.chr", "c.chr"}}, sink, &kept);
     sink.onRow = [&](const runs::RunProgress& p) {
@@ -333,7 +335,7 @@ void TestBulkRun::stopsAfterTheCurrentFile()
             run.stop();
     };
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, RunFolder::End::Stopped);
+    QCOMPARE(result.end, runs::RunFolder::End::Stopped);
     QCOMPARE(result.progress.done, 2);
     QCOMPARE(sink.events, (QStringList{"changed a.chr", "changed b.chr"}));
     QCOMPARE(f.read("charfile/c.chr"), character("5000"));
@@ -370,17 +372,17 @@ void TestBulkRun::noComparison()
     QFETCH(int, rowsDone);
     Fixture f;
     writeFour(f);
-    RunDescription description = described(Mode(mode), QStringLiteral("!"), QStringLiteral("7"));
+    runs::RunDescription description = described(Mode(mode), QStringLiteral("!"), QStringLiteral("7"));
     description.allKeys = allKeys;
     description.keys = keys;
     Recording sink;
     QList<int> rows;
     sink.onRow = [&rows](const runs::RunProgress& progress) { rows << progress.done; };
-    RunFolder kept(f.path(), description.record(), 20);
+    runs::RunFolder kept(f.path(), description.record(), 20);
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), files}, sink,
                       Mode(mode) == Mode::List ? nullptr : &kept);
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, failed ? RunFolder::End::Failed : RunFolder::End::Finished);
+    QCOMPARE(result.end, failed ? runs::RunFolder::End::Failed : runs::RunFolder::End::Finished);
     QCOMPARE(result.progress.done, rowsDone);
     QCOMPARE(rows.size(), rowsDone);
     QCOMPARE(result.progress.matches, 0);
@@ -413,15 +415,15 @@ void TestBulkRun::endsAtAFailedWrite()
         file.write(character("5000"));
     }
     disk.fill();
-    const RunDescription description = described(Mode::Change, ">1000", "7");
+    const runs::RunDescription description = described(Mode::Change, ">1000", "7");
     Recording sink;
     runs::RunResult result;
     {
-        RunFolder kept(disk.path(), description.record(), keep);
+        runs::RunFolder kept(disk.path(), description.record(), keep);
         runs::BulkRun run(Over::Values, description, {disk.path() + "/charfile", {"b.chr"}}, sink, &kept);
         result = run.exec();
     }
-    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.end, runs::RunFolder::End::Failed);
     QCOMPARE(sink.events, QStringList{"failed b.chr: " + reason});
     QCOMPARE(result.failedFile, QStringLiteral("b.chr"));
     QCOMPARE(result.failure, "b.chr: " + reason + ".");
@@ -438,16 +440,16 @@ void TestBulkRun::deletesByName()
     Fixture f;
     f.standard({{"Ald1.chr", "1"}, {"bora.chr", "2"}, {"ALD2.chr", "3"}, {"ald3.chr", "4"}});
     QVERIFY(f.makeReadOnly("charfile/ALD2.chr"));
-    RunDescription description;
+    runs::RunDescription description;
     description.command = QStringLiteral("y Eliminar");
     description.mode = Mode::Delete;
     description.condition = QStringLiteral("ald");
-    RunFolder kept(f.path(), description.record(), 20);
+    runs::RunFolder kept(f.path(), description.record(), 20);
     Recording sink;
     runs::BulkRun run(Over::Names, description,
                       {f.file("charfile"), {"Ald1.chr", "ALD2.chr", "ald3.chr", "bora.chr"}}, sink, &kept);
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, (QStringList{"listed Ald1.chr 1", "deleted Ald1.chr", "listed ALD2.chr 1",
                                        "failed ALD2.chr: es de solo lectura", "listed ald3.chr 1", "deleted ald3.chr"}));
     QCOMPARE(result.progress.matches, 2);
@@ -502,14 +504,14 @@ void TestBulkRun::endsWhenTheFolderGoes()
         if (progress.done == goneAfter)
             moveAway();
     };
-    RunDescription description = described(Mode(mode), byName ? QString() : QStringLiteral(">1000"), "7");
+    runs::RunDescription description = described(Mode(mode), byName ? QString() : QStringLiteral(">1000"), "7");
     if (byName)
         description.section.clear();
-    RunFolder kept(f.path(), description.record(), 20);
+    runs::RunFolder kept(f.path(), description.record(), 20);
     runs::BulkRun run(byName ? Over::Names : Over::Values, description, {f.file("charfile"), kFour}, sink,
                       description.mode == Mode::List ? nullptr : &kept);
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.end, runs::RunFolder::End::Failed);
     QVERIFY(result.folderGone);
     QVERIFY(result.failure.isEmpty());
     QCOMPARE(sink.events, events);
@@ -528,19 +530,19 @@ void TestBulkRun::endsWhenADeletionsLineIsRefused()
     Fixture f;
     writeFour(f);
     FaultsCleared faults;
-    fsys::faults::setBeforeReplace([](const QString& path) {
+    platform::faults::setBeforeReplace([](const QString& path) {
         if (path.endsWith(QLatin1String("d.chr")))
-            fsys::faults::setWriteLimit(0);
+            platform::faults::setWriteLimit(0);
     });
     Recording sink;
     QString folder;
     const runs::RunResult result = runOnFour(f, Mode::Delete, sink, &folder);
-    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.end, runs::RunFolder::End::Failed);
     QVERIFY(sink.events.contains(QStringLiteral("deleted b.chr")));
     QVERIFY(!sink.events.contains(QStringLiteral("deleted d.chr")));
 
-    fsys::faults::clear();
-    QCOMPARE(RunFolder::markInterrupted(f.path()).size(), 1);
+    platform::faults::clear();
+    QCOMPARE(runs::RunFolder::markInterrupted(f.path()).size(), 1);
     QFile record(folder + QStringLiteral("/run.txt"));
     QVERIFY(record.open(QIODevice::ReadOnly));
     const QByteArray text = record.readAll();
@@ -560,9 +562,9 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
         names << QStringLiteral("p%1.chr").arg(i, 3, 10, QLatin1Char('0'));
         f.write("charfile/" + names.back(), character("5000"));
     }
-    const fsys::FileStamp chars = fsys::stamp(f.file("charfile"));
-    const RunDescription description = described(Mode::Change, ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const platform::FileStamp chars = platform::stamp(f.file("charfile"));
+    const runs::RunDescription description = described(Mode::Change, ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     QStringList exchanged;   // in order; the first `flushedUpTo` are flushed
     qsizetype flushedUpTo = 0;
     int flushes = 0;
@@ -579,11 +581,11 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
         }
     };
     FaultsCleared faults;
-    fsys::faults::setAfterExchange([&](const QString& path) {
+    platform::faults::setAfterExchange([&](const QString& path) {
         notedOnlyFlushed();
         exchanged << path.section(QRegularExpression(QStringLiteral("[/\\\\]")), -1);
     });
-    fsys::faults::setBeforeFolderFlush([&](const fsys::FileStamp& folder) {
+    platform::faults::setBeforeFolderFlush([&](const platform::FileStamp& folder) {
         if (folder.device == chars.device && folder.file == chars.file) {
             notedOnlyFlushed();
             largestBatch = std::max(largestBatch, exchanged.size() - flushedUpTo);
@@ -595,7 +597,7 @@ void TestBulkRun::notesAChangeOnlyOnceItsFolderIsFlushed()
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), names}, sink, &kept);
     const runs::RunResult result = run.exec();
     notedOnlyFlushed();
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(result.progress.matches, 150);
     QCOMPARE(exchanged, names);
     QCOMPARE(noted, QStringList());
@@ -621,7 +623,7 @@ void TestBulkRun::comesBackToAFileWrittenBeforeItsBatchSettled()
     QFile held(f.file("charfile/b.chr"));
     QVERIFY(held.open(QIODevice::ReadWrite));
     FaultsCleared faults;
-    fsys::faults::setAfterExchange([&](const QString& path) {
+    platform::faults::setAfterExchange([&](const QString& path) {
         if (!path.endsWith(QLatin1String("d.chr")) || !held.isOpen())
             return;
         held.seek(0);
@@ -631,7 +633,7 @@ void TestBulkRun::comesBackToAFileWrittenBeforeItsBatchSettled()
     Recording sink;
     QString folder;
     const runs::RunResult result = runOnFour(f, Mode::Change, sink, &folder);
-    QCOMPARE(result.end, RunFolder::End::Finished);
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
     QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
     QCOMPARE(f.read("charfile/b.chr"), character("7"));
     QCOMPARE(readBack(folder + "/b.chr"), character("6000"));
@@ -655,21 +657,21 @@ void TestBulkRun::endsWhenItsRunFolderIsMoved()
     const bool change = Mode(mode) == Mode::Change;
     Fixture f;
     writeFour(f);
-    const RunDescription description = described(Mode(mode), ">1000", "7");
-    RunFolder kept(f.path(), description.record(), 20);
+    const runs::RunDescription description = described(Mode(mode), ">1000", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
     QString moved;
     FaultsCleared faults;
-    fsys::faults::setAfterExchange([&](const QString& path) {
+    platform::faults::setAfterExchange([&](const QString& path) {
         if (!path.endsWith(QLatin1String("b.chr")))
             return;
-        const QString folder = fsys::nativePath(kept.folder());
+        const QString folder = platform::nativePath(kept.folder());
         moved = folder + ".moved";
         QVERIFY(QDir().rename(folder, moved));
     });
     Recording sink;
     runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
     const runs::RunResult result = run.exec();
-    QCOMPARE(result.end, RunFolder::End::Failed);
+    QCOMPARE(result.end, runs::RunFolder::End::Failed);
     QCOMPARE(result.failedFile, QStringLiteral("d.chr"));
     QCOMPARE(f.read("charfile/d.chr"), character("9000"));
     // b.chr's copy and its line stay together, in the folder moved.

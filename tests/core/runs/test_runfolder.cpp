@@ -4,9 +4,14 @@
 #include "runs/runfolder.h"
 #include "runs/startuprepairs.h"
 #include "runs/runrestore.h"
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
 #include "platform/claim.h"
+#include "platform/leftfiles.h"
+#include "platform/quietperiod.h"
+#include "platform/writejournal.h"
 
 #include "fixture.h"
 #include "fulldisk.h"
@@ -27,9 +32,9 @@
 
 namespace {
 
-const RunFolder::Run kChange{QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("ELV"),
-                             QStringLiteral("<5"), QStringLiteral("9")};
-const RunFolder::Run kDeleteSelected{QStringLiteral("Eliminar Sel")};
+const runs::RunFolder::Run kChange{QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("ELV"),
+                                   QStringLiteral("<5"), QStringLiteral("9")};
+const runs::RunFolder::Run kDeleteSelected{QStringLiteral("Eliminar Sel")};
 const QString kOldRun = QStringLiteral("20000101-000001");
 
 QStringList runsIn(const QString& appFolder)
@@ -45,13 +50,13 @@ QStringList runsIn(const Fixture& fx)
 // Every name in a folder, hidden ones too.
 QStringList entriesOf(const QString& folder)
 {
-    return QDir(fsys::nativePath(folder))
+    return QDir(platform::nativePath(folder))
         .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 QByteArray readAt(const QString& path)
 {
-    QFile f(fsys::nativePath(path));
+    QFile f(platform::nativePath(path));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
 }
 
@@ -129,8 +134,8 @@ class TestRunFolder : public QObject {
 private slots:
     void cleanup()
     {
-        fsys::faults::clear();
-        fsys::setJournalFolder({});   // a start-up a test made set it to its fixture
+        platform::faults::clear();
+        platform::setJournalFolder({});   // a start-up a test made set it to its fixture
     }
     void changeKeepsTheOldBytes();
     void aRecordNoLongerTheRunsStopsIt_data();
@@ -144,8 +149,6 @@ private slots:
     void runsOfTheSameSecond();
     void oldRunsGo();
     void noFolderNoTouch();
-    void keepSetting_data();
-    void keepSetting();
 
     void keptCopiesKeepWhatWasThere_data();
     void keptCopiesKeepWhatWasThere();
@@ -186,22 +189,22 @@ void TestRunFolder::changeKeepsTheOldBytes()
     Fixture fx;
     fx.write("charfile/a.chr", "old bytes");
     const QString path = fx.path() + "\\charfile\\a.chr";
-    const qint64 modified = fsys::stamp(path).modifiedNs;
+    const qint64 modified = platform::stamp(path).modifiedNs;
     QString folder;
     {
-        RunFolder run(fx.path(), kChange, 20);
-        const fsys::FileStamp before = fsys::stamp(path);
+        runs::RunFolder run(fx.path(), kChange, 20);
+        const platform::FileStamp before = platform::stamp(path);
         const std::optional<QString> keepIn = run.keepingFolder();
         QVERIFY(keepIn && !keepIn->isEmpty());
-        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(platform::writeFileAtomic(path, "new bytes", &before, *keepIn));
         QVERIFY(run.changed("a.chr", before, "new bytes"));
         folder = run.folder();
-        run.end(RunFolder::End::Finished);
+        run.end(runs::RunFolder::End::Finished);
     }
     QCOMPARE(runsIn(fx).size(), 1);
-    QCOMPARE(QFileInfo(fsys::nativePath(folder)).fileName(), runsIn(fx).front());
+    QCOMPARE(QFileInfo(platform::nativePath(folder)).fileName(), runsIn(fx).front());
     QVERIFY(QRegularExpression("^\\d{8}-\\d{6}$").match(runsIn(fx).front()).hasMatch());
-    QFile kept(fsys::nativePath(folder) + "/a.chr");
+    QFile kept(platform::nativePath(folder) + "/a.chr");
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("old bytes"));
     const QStringList text = runText(folder);
@@ -225,12 +228,12 @@ void TestRunFolder::deletionMovesTheFile()
     fx.write("charfile/a.chr", "a's bytes");
     QString folder;
     {
-        RunFolder run(fx.path(), kDeleteSelected, 20);
-        QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+        runs::RunFolder run(fx.path(), kDeleteSelected, 20);
+        QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
         folder = run.folder();
     }   // never ended: a failed run
     QVERIFY(!fx.exists("charfile/a.chr"));
-    QFile kept(fsys::nativePath(folder) + "/a.chr");
+    QFile kept(platform::nativePath(folder) + "/a.chr");
     QVERIFY(kept.open(QIODevice::ReadOnly));
     QCOMPARE(kept.readAll(), QByteArray("a's bytes"));
     const QStringList text = runText(folder);
@@ -245,14 +248,14 @@ void TestRunFolder::refusedDeletionsAreNotKept()
     Fixture fx;
     fx.write("charfile/ro.chr", "x");
     QVERIFY(fx.makeReadOnly("charfile/ro.chr"));
-    RunFolder run(fx.path(), {QStringLiteral("y Eliminar")}, 20);
-    QCOMPARE(run.remove(fx.path() + "\\charfile\\ro.chr", "ro.chr"), RunFolder::Removal::Refused);
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::ReadOnly);
-    QCOMPARE(run.remove(fx.path() + "\\charfile\\gone.chr", "gone.chr"), RunFolder::Removal::Refused);
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::Missing);
+    runs::RunFolder run(fx.path(), {QStringLiteral("y Eliminar")}, 20);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\ro.chr", "ro.chr"), runs::RunFolder::Removal::Refused);
+    QCOMPARE(platform::lastFailure(), platform::Failure::ReadOnly);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\gone.chr", "gone.chr"), runs::RunFolder::Removal::Refused);
+    QCOMPARE(platform::lastFailure(), platform::Failure::Missing);
     QVERIFY(fx.exists("charfile/ro.chr"));
     QCOMPARE(run.folder(), QString());
-    run.end(RunFolder::End::Stopped);
+    run.end(runs::RunFolder::End::Stopped);
     QVERIFY(!fx.exists("respaldo"));
 }
 
@@ -262,15 +265,15 @@ void TestRunFolder::nothingKeptWithKeepZero()
     fx.write("charfile/a.chr", "a");
     fx.write("charfile/b.chr", "b");
     const QString a = fx.path() + "\\charfile\\a.chr";
-    const fsys::FileStamp tested = fsys::stamp(a);
-    RunFolder run(fx.path(), kChange, 0);
+    const platform::FileStamp tested = platform::stamp(a);
+    runs::RunFolder run(fx.path(), kChange, 0);
     QCOMPARE(run.keepingFolder(), QString());
-    QCOMPARE(run.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), RunFolder::Removal::Removed);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), runs::RunFolder::Removal::Removed);
     // Kept or not, only the file tested is deleted: a save since stands.
     fx.write("charfile/a.new", "a, saved again");
     QVERIFY(QFile::remove(fx.file("charfile/a.chr")) && QFile::rename(fx.file("charfile/a.new"), fx.file("charfile/a.chr")));
-    QCOMPARE(run.remove(a, "a.chr", &tested), RunFolder::Removal::Changed);
-    run.end(RunFolder::End::Finished);
+    QCOMPARE(run.remove(a, "a.chr", &tested), runs::RunFolder::Removal::Changed);
+    run.end(runs::RunFolder::End::Finished);
     QVERIFY(!fx.exists("charfile/b.chr"));
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a, saved again"));
     QVERIFY(!fx.exists("respaldo"));
@@ -280,8 +283,8 @@ void TestRunFolder::madeOnlyWhenAFileIsTouched()
 {
     Fixture fx;
     {
-        RunFolder run(fx.path(), kChange, 20);
-        run.end(RunFolder::End::Finished);
+        runs::RunFolder run(fx.path(), kChange, 20);
+        run.end(runs::RunFolder::End::Finished);
     }
     QVERIFY(!fx.exists("respaldo"));
 }
@@ -290,13 +293,13 @@ void TestRunFolder::runsOfTheSameSecond()
 {
     Fixture fx;
     fx.write("charfile/a.chr", "a");
-    RunFolder first(fx.path(), kChange, 20);
-    RunFolder second(fx.path(), kChange, 20);
-    RunFolder third(fx.path(), kChange, 20);
+    runs::RunFolder first(fx.path(), kChange, 20);
+    runs::RunFolder second(fx.path(), kChange, 20);
+    runs::RunFolder third(fx.path(), kChange, 20);
     QVERIFY(first.keepingFolder() && second.keepingFolder() && third.keepingFolder());
-    const QString name = QFileInfo(fsys::nativePath(first.folder())).fileName();
-    QCOMPARE(QFileInfo(fsys::nativePath(second.folder())).fileName(), name + "-2");
-    QCOMPARE(QFileInfo(fsys::nativePath(third.folder())).fileName(), name + "-3");
+    const QString name = QFileInfo(platform::nativePath(first.folder())).fileName();
+    QCOMPARE(QFileInfo(platform::nativePath(second.folder())).fileName(), name + "-2");
+    QCOMPARE(QFileInfo(platform::nativePath(third.folder())).fileName(), name + "-3");
 }
 
 void TestRunFolder::oldRunsGo()
@@ -313,9 +316,9 @@ void TestRunFolder::oldRunsGo()
     fx.write("respaldo/20240101-000000/notes.txt", "no run.txt: not a run folder");
     fx.write("respaldo/mine/run.txt", "not a run folder's name");
     fx.write("charfile/a.chr", "a");
-    RunFolder run(fx.path(), kChange, 5);
-    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
-    const QString latest = QFileInfo(fsys::nativePath(run.folder())).fileName();
+    runs::RunFolder run(fx.path(), kChange, 5);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
+    const QString latest = QFileInfo(platform::nativePath(run.folder())).fileName();
     QCOMPARE(runsIn(fx), (QStringList{"20240101-000000", "20250101-000008", "20250101-000009", "20250101-000010",
                                       "20250101-000011", latest, "mine"}));
 }
@@ -326,34 +329,10 @@ void TestRunFolder::noFolderNoTouch()
     fx.write("respaldo", "a file where the folder goes");
     fx.write("charfile/a.chr", "a");
     const QString path = fx.path() + "\\charfile\\a.chr";
-    RunFolder run(fx.path(), kChange, 20);
+    runs::RunFolder run(fx.path(), kChange, 20);
     QVERIFY(!run.keepingFolder());
-    QCOMPARE(run.remove(path, "a.chr"), RunFolder::Removal::NotKept);
+    QCOMPARE(run.remove(path, "a.chr"), runs::RunFolder::Removal::NotKept);
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a"));
-}
-
-void TestRunFolder::keepSetting_data()
-{
-    QTest::addColumn<QByteArray>("value");
-    QTest::addColumn<int>("keep");
-    QTest::newRow("missing") << QByteArray() << 20;
-    QTest::newRow("number") << QByteArray("5") << 5;
-    QTest::newRow("zero") << QByteArray("0") << 0;
-    QTest::newRow("blanks") << QByteArray(" 7 ") << 7;
-    QTest::newRow("not a number") << QByteArray("muchos") << 20;
-    QTest::newRow("negative") << QByteArray("-3") << 20;
-    QTest::newRow("huge") << QByteArray("99999999999999999999") << 1000;
-    QTest::newRow("large") << QByteArray("5000") << 1000;
-}
-
-void TestRunFolder::keepSetting()
-{
-    QFETCH(QByteArray, value);
-    QFETCH(int, keep);
-    QByteArray settings = "[VELMORA_INIT]\r\nCHRPath=\\charfile\\\r\n";
-    if (!value.isNull())
-        settings += "Respaldos=" + value + "\r\n";
-    QCOMPARE(RunFolder::keepSetting(settings), keep);
 }
 
 // A restore from the run folder puts back the very file: bytes, mode, time,
@@ -385,18 +364,18 @@ void TestRunFolder::keptCopiesKeepWhatWasThere()
         QVERIFY(f.open(QIODevice::ReadWrite));
         QVERIFY(f.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6, 789), Qt::UTC), QFileDevice::FileModificationTime));
     }
-    const fsys::FileStamp before = fsys::stamp(path);
-    RunFolder run(fx.path(), kChange, 20);
+    const platform::FileStamp before = platform::stamp(path);
+    runs::RunFolder run(fx.path(), kChange, 20);
     if (change) {
         const std::optional<QString> keepIn = run.keepingFolder();
         QVERIFY(keepIn);
-        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(platform::writeFileAtomic(path, "new bytes", &before, *keepIn));
         QVERIFY(run.changed("a.chr", before, "new bytes"));
     } else {
-        QCOMPARE(run.remove(path, "a.chr", &before), RunFolder::Removal::Removed);
+        QCOMPARE(run.remove(path, "a.chr", &before), runs::RunFolder::Removal::Removed);
         QVERIFY(!QFileInfo::exists(path));
     }
-    const QString kept = fsys::nativePath(run.folder()) + "/a.chr";
+    const QString kept = platform::nativePath(run.folder()) + "/a.chr";
     QCOMPARE(readAt(kept), QByteArray("old bytes"));
     struct stat st {};
     QVERIFY(::stat(QFile::encodeName(kept).constData(), &st) == 0);
@@ -404,7 +383,7 @@ void TestRunFolder::keptCopiesKeepWhatWasThere()
     QCOMPARE(uint(st.st_gid), 5678u);
     QCOMPARE(uint(st.st_mode & 07777), 0640u);
     QCOMPARE(qint64(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec, before.modifiedNs);
-    run.end(RunFolder::End::Finished);
+    run.end(runs::RunFolder::End::Finished);
     QCOMPARE(entriesOf(run.folder()), (QStringList{"a.chr", "run.txt"}));   // nothing half made
 }
 
@@ -437,7 +416,7 @@ void TestRunFolder::interruptedRunsAreMarked()
     const QString folder = fx.path() + "/respaldo/" + runsIn(fx).front();
     QVERIFY(runText(folder).filter("Resultado").isEmpty());
 
-    const QStringList marked = RunFolder::markInterrupted(fx.path());
+    const QStringList marked = runs::RunFolder::markInterrupted(fx.path());
     QCOMPARE(marked, QStringList{fx.path() + "\\respaldo\\" + runsIn(fx).front()});
     const QStringList text = runText(folder);
     QCOMPARE(text.last(), "Resultado: interrumpida");
@@ -448,18 +427,18 @@ void TestRunFolder::interruptedRunsAreMarked()
         QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "c.chr", "run.txt"}));
         QCOMPARE(readAt(folder + "/c.chr"), big);
         QCOMPARE(text.filter(QRegularExpression("^c\\.chr\tguardado sin anotar\t")).size(), 1);
-        QCOMPARE(fsys::tidyLeftFiles(chars).putBack, QStringList());
+        QCOMPARE(platform::tidyLeftFiles(chars).putBack, QStringList());
         QCOMPARE(entriesOf(chars), QStringList());
-        QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList());   // once
+        QCOMPARE(runs::RunFolder::markInterrupted(fx.path()), QStringList());   // once
         return;
     }
     // Killed halfway through the copy of c.chr to another disk: nothing of
     // it counts as kept, and the next start puts it back.
     QCOMPARE(entriesOf(folder), (QStringList{"a.chr", "b.chr", "run.txt"}));
     QVERIFY(text.filter("c.chr").isEmpty());
-    QCOMPARE(fsys::tidyLeftFiles(chars).putBack, QStringList{"c.chr"});
+    QCOMPARE(platform::tidyLeftFiles(chars).putBack, QStringList{"c.chr"});
     QCOMPARE(readAt(chars + "/c.chr"), big);
-    QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList());   // once
+    QCOMPARE(runs::RunFolder::markInterrupted(fx.path()), QStringList());   // once
 }
 
 void TestRunFolder::liveAndEndedRunsAreNotMarked()
@@ -469,19 +448,19 @@ void TestRunFolder::liveAndEndedRunsAreNotMarked()
     fx.write("respaldo/20000101-000000/run.txt", "Archivo\tAcci\xc3\xb3n\tTama\xc3\xb1o original\tModificado\r\n");
     fx.write("charfile/a.chr", "a");
     fx.write("charfile/b.chr", "b");
-    RunFolder live(fx.path(), kDeleteSelected, 20);
-    QCOMPARE(live.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
+    runs::RunFolder live(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(live.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
     {
-        RunFolder ended(fx.path(), kDeleteSelected, 20);
-        QCOMPARE(ended.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), RunFolder::Removal::Removed);
-        ended.end(RunFolder::End::Finished);
+        runs::RunFolder ended(fx.path(), kDeleteSelected, 20);
+        QCOMPARE(ended.remove(fx.path() + "\\charfile\\b.chr", "b.chr"), runs::RunFolder::Removal::Removed);
+        ended.end(runs::RunFolder::End::Finished);
     }
-    QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList{fx.path() + "\\respaldo\\20000101-000000"});
+    QCOMPARE(runs::RunFolder::markInterrupted(fx.path()), QStringList{fx.path() + "\\respaldo\\20000101-000000"});
     QCOMPARE(runText(fx.file("respaldo/20000101-000000")).mid(1),
-             (QStringList{"x.chr\tguardado sin anotar\t1\t" + utc(fsys::stamp(fx.file("respaldo/20000101-000000/x.chr")).modifiedNs),
+             (QStringList{"x.chr\tguardado sin anotar\t1\t" + utc(platform::stamp(fx.file("respaldo/20000101-000000/x.chr")).modifiedNs),
                           "Resultado: interrumpida"}));
     QVERIFY(runText(live.folder()).filter("Resultado").isEmpty());
-    live.end(RunFolder::End::Finished);
+    live.end(runs::RunFolder::End::Finished);
     QCOMPARE(runText(live.folder()).filter("Resultado").size(), 1);
     QCOMPARE(runText(live.folder()).filter("guardado sin anotar").size(), 0);
 }
@@ -524,11 +503,11 @@ void TestRunFolder::retentionStaysInItsFolders()
     }
     plantOldRun(fx.path());
     fx.write("charfile/a.chr", "a");
-    RunFolder run(fx.path(), kDeleteSelected, 1);
-    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
-    run.end(RunFolder::End::Finished);
+    runs::RunFolder run(fx.path(), kDeleteSelected, 1);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
+    run.end(runs::RunFolder::End::Finished);
 
-    QCOMPARE(runsIn(fx), (QStringList{"20000101-000000", QFileInfo(fsys::nativePath(run.folder())).fileName()}));
+    QCOMPARE(runsIn(fx), (QStringList{"20000101-000000", QFileInfo(platform::nativePath(run.folder())).fileName()}));
     for (const QString& name : outside + inside)
         QCOMPARE(fx.read(name), name.toUtf8());
     QVERIFY(QFileInfo(oldest).isSymLink() == (planted == "link"));
@@ -554,12 +533,12 @@ void TestRunFolder::noRunFolderWithoutItsRecord()
     disk.fill();
     const QString path = disk.path() + "/charfile/a.chr";
     {
-        RunFolder run(disk.path(), kChange, 1);
+        runs::RunFolder run(disk.path(), kChange, 1);
         if (change)
             QVERIFY(!run.keepingFolder());
         else
-            QCOMPARE(run.remove(path, "a.chr"), RunFolder::Removal::NotKept);
-        QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+            QCOMPARE(run.remove(path, "a.chr"), runs::RunFolder::Removal::NotKept);
+        QCOMPARE(platform::lastFailure(), platform::Failure::DiskFull);
         QCOMPARE(files::notKeptReason(), QString::fromUtf8("no se pudo guardar su copia en respaldo (el disco est\xc3\xa1 lleno)"));
         QCOMPARE(run.folder(), QString());
     }
@@ -579,8 +558,8 @@ void TestRunFolder::deletionRemovesOnlyTheTestedFile_data()
     QTest::addColumn<int>("removal");
     QTest::addColumn<QByteArray>("atPath");
     QTest::addColumn<QByteArray>("kept");
-    const int removed = int(RunFolder::Removal::Removed);
-    const int changed = int(RunFolder::Removal::Changed);
+    const int removed = int(runs::RunFolder::Removal::Removed);
+    const int changed = int(runs::RunFolder::Removal::Changed);
     for (const bool otherDisk : {false, true}) {
         for (const int keep : {20, 0}) {
             const QByteArray where = QByteArray(otherDisk ? "other disk" : "one disk") + (keep ? "" : ", nothing kept");
@@ -610,27 +589,27 @@ void TestRunFolder::deletionRemovesOnlyTheTestedFile()
     const Fixture& fx = at.fx;
     const QString path = at.chars + "/a.chr";
     writeAt(path, "tested");
-    const fsys::FileStamp tested = fsys::stamp(path);
+    const platform::FileStamp tested = platform::stamp(path);
     if (saved == "before")
         serverSave(path, "save");
     FaultsCleared faults;
     int saves = 0;
-    fsys::faults::setBeforeReplace([&](const QString&) {
+    platform::faults::setBeforeReplace([&](const QString&) {
         if (saved == "claim" && saves++ == 0)
             serverSave(path, "save");
     });
-    fsys::faults::setAfterExchange([&](const QString&) {
+    platform::faults::setAfterExchange([&](const QString&) {
         if (saved == "claimed" && saves++ == 0)
             serverSave(path, "save");
     });
 
-    RunFolder run(fx.path(), kDeleteSelected, keep);
+    runs::RunFolder run(fx.path(), kDeleteSelected, keep);
     QCOMPARE(int(run.remove(path, "a.chr", &tested)), removal);
     QCOMPARE(saves, saved == "claim" || saved == "claimed" ? 1 : 0);
     QCOMPARE(readAt(path), atPath.isNull() ? QByteArray("<none>") : atPath);
     // Nothing is left beside the file, and nothing is set aside.
     QCOMPARE(QDir(at.chars).entryList(QDir::Files | QDir::Hidden), atPath.isNull() ? QStringList() : QStringList{"a.chr"});
-    run.end(RunFolder::End::Finished);
+    run.end(runs::RunFolder::End::Finished);
     if (kept.isNull()) {
         QCOMPARE(runsIn(fx), QStringList());   // kept nothing: no run folder
         return;
@@ -657,25 +636,25 @@ void TestRunFolder::secondStartDuringAChange()
     Fixture fx;
     fx.standard({{"a.chr", "old bytes"}});
     const QString path = fx.path() + "\\charfile\\a.chr";
-    const fsys::FileStamp before = fsys::stamp(path);
+    const platform::FileStamp before = platform::stamp(path);
     FaultsCleared faults;
     int starts = 0;
     const auto start = [&](const QString&) {
         if (starts++ > 0)
             return;
-        startup::recoverWrites(fx.path(), fx.path() + "\\charfile\\", fx.file("velmora.ini"));
-        startup::tidyAfterCutOff(fx.path());
+        runs::recoverWrites(fx.path(), fx.path() + "\\charfile\\", fx.file("velmora.ini"));
+        runs::tidyAfterCutOff(fx.path());
     };
     if (asNewIsMade)
-        fsys::faults::setBeforeLockingNew(start);
+        platform::faults::setBeforeLockingNew(start);
     else
-        fsys::faults::setAfterExchange(start);
-    RunFolder run(fx.path(), kChange, 20);
+        platform::faults::setAfterExchange(start);
+    runs::RunFolder run(fx.path(), kChange, 20);
     const std::optional<QString> keepIn = run.keepingFolder();
     QVERIFY(keepIn);
-    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+    QVERIFY(platform::writeFileAtomic(path, "new bytes", &before, *keepIn));
     QVERIFY(run.changed("a.chr", before, "new bytes"));
-    run.end(RunFolder::End::Finished);
+    run.end(runs::RunFolder::End::Finished);
     QCOMPARE(starts, asNewIsMade ? 2 : 1);   // the new file taken was made again
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("new bytes"));
     QCOMPARE(readAt(run.folder() + "/a.chr"), QByteArray("old bytes"));
@@ -688,30 +667,30 @@ void TestRunFolder::secondStartDuringAChange()
 void TestRunFolder::longestNameIsNeverHidden_data()
 {
     QTest::addColumn<int>("keep");
-    QTest::addColumn<RunFolder::Removal>("removal");
-    QTest::newRow("kept") << 20 << RunFolder::Removal::Removed;
-    QTest::newRow("nothing kept") << 0 << RunFolder::Removal::Refused;
+    QTest::addColumn<runs::RunFolder::Removal>("removal");
+    QTest::newRow("kept") << 20 << runs::RunFolder::Removal::Removed;
+    QTest::newRow("nothing kept") << 0 << runs::RunFolder::Removal::Refused;
 }
 
 void TestRunFolder::longestNameIsNeverHidden()
 {
     QFETCH(int, keep);
-    QFETCH(RunFolder::Removal, removal);
+    QFETCH(runs::RunFolder::Removal, removal);
     Fixture fx;
     const QString name = QString(240, QLatin1Char('l')) + ".chr";
     fx.write("charfile/" + name, "old bytes");
     const QString path = fx.path() + "\\charfile\\" + name;
     {
-        RunFolder run(fx.path(), kDeleteSelected, keep);
+        runs::RunFolder run(fx.path(), kDeleteSelected, keep);
         QCOMPARE(run.remove(path, name), removal);
-        if (removal == RunFolder::Removal::Removed)
+        if (removal == runs::RunFolder::Removal::Removed)
             QCOMPARE(readAt(run.folder() + "/" + name), QByteArray("old bytes"));
-        run.end(RunFolder::End::Finished);
+        run.end(runs::RunFolder::End::Finished);
     }
-    QCOMPARE(entriesOf(fx.file("charfile")), removal == RunFolder::Removal::Removed ? QStringList() : QStringList{name});
+    QCOMPARE(entriesOf(fx.file("charfile")), removal == runs::RunFolder::Removal::Removed ? QStringList() : QStringList{name});
     fx.write("charfile/" + name, "old bytes");
-    const fsys::FileStamp before = fsys::stamp(path);
-    QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before));
+    const platform::FileStamp before = platform::stamp(path);
+    QVERIFY(platform::writeFileAtomic(path, "new bytes", &before));
     QCOMPARE(fx.read("charfile/" + name), QByteArray("new bytes"));
     QCOMPARE(entriesOf(fx.file("charfile")), QStringList{name});
 }
@@ -730,9 +709,9 @@ void TestRunFolder::killedRightAfterAnExchange()
     QCOMPARE(probe.exitCode(), 137);
     QCOMPARE(readAt(chars + "/c.chr"), QByteArray("new c.chr"));
 
-    const startup::WriteRepairs repairs = startup::recoverWrites(fx.path(), chars, fx.file("velmora.ini"));
+    const runs::WriteRepairs repairs = runs::recoverWrites(fx.path(), chars, fx.file("velmora.ini"));
     QCOMPARE(repairs.recovery.leftAside, QStringList());   // the run folder has them
-    QCOMPARE(startup::tidyAfterCutOff(fx.path()).size(), 1);
+    QCOMPARE(runs::tidyAfterCutOff(fx.path()).size(), 1);
     QCOMPARE(entriesOf(chars), (QStringList{"a.chr", "b.chr", "c.chr"}));
     const QString folder = fx.path() + "/respaldo/" + runsIn(fx).front();
     QCOMPARE(readAt(folder + "/c.chr"), QByteArray("old c.chr"));
@@ -747,21 +726,21 @@ void TestRunFolder::putBackNeverOverANewerSave()
     Fixture fx;
     fx.standard({{"a.chr", "old bytes"}});
     const QString path = fx.file("charfile/a.chr");
-    const fsys::FileStamp before = fsys::stamp(path);
+    const platform::FileStamp before = platform::stamp(path);
     QFile open(path);
     QVERIFY(open.open(QIODevice::ReadWrite));
     FaultsCleared faults;
-    fsys::faults::setAfterExchange([&](const QString&) {
+    platform::faults::setAfterExchange([&](const QString&) {
         open.seek(0);
         open.write("written in place");
         open.flush();
         serverSave(path, "newest save");
     });
-    RunFolder run(fx.path(), kChange, 20);
+    runs::RunFolder run(fx.path(), kChange, 20);
     const std::optional<QString> keepIn = run.keepingFolder();
     QVERIFY(keepIn);
-    QVERIFY(!fsys::writeFileAtomic(path, "ours", &before, *keepIn));
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::Changed);
+    QVERIFY(!platform::writeFileAtomic(path, "ours", &before, *keepIn));
+    QCOMPARE(platform::lastFailure(), platform::Failure::Changed);
     QCOMPARE(readAt(path), QByteArray("newest save"));
     const QStringList aside = QDir(fx.file("charfile")).entryList({"a.chr.guardado-*"}, QDir::Files);
     QCOMPARE(aside.size(), 1);
@@ -790,14 +769,14 @@ void TestRunFolder::deletionWaitsOutTheQuietPeriod()
     fx.standard();
     fx.write("charfile/a.chr", "being saved", Fixture::Saved::JustNow);
     const QString path = fx.file("charfile/a.chr");
-    const fsys::FileStamp tested = fsys::stamp(path);
-    fsys::setQuietPeriod(60000);
-    RunFolder run(fx.path(), kDeleteSelected, keep);
-    const RunFolder::Removal removal = run.remove(path, "a.chr", byName ? nullptr : &tested);
-    fsys::setQuietPeriod(0);
-    QCOMPARE(removal, RunFolder::Removal::Busy);
+    const platform::FileStamp tested = platform::stamp(path);
+    platform::setQuietPeriod(60000);
+    runs::RunFolder run(fx.path(), kDeleteSelected, keep);
+    const runs::RunFolder::Removal removal = run.remove(path, "a.chr", byName ? nullptr : &tested);
+    platform::setQuietPeriod(0);
+    QCOMPARE(removal, runs::RunFolder::Removal::Busy);
     QCOMPARE(readAt(path), QByteArray("being saved"));
-    QCOMPARE(run.remove(path, "a.chr", byName ? nullptr : &tested), RunFolder::Removal::Removed);
+    QCOMPARE(run.remove(path, "a.chr", byName ? nullptr : &tested), runs::RunFolder::Removal::Removed);
 }
 
 // Deleting a character file that is a link to a file of its own folder
@@ -821,20 +800,20 @@ void TestRunFolder::linkedFileKeepsTheBytesItLedTo()
     fx.write("charfile/real.chr", "real bytes");
     QVERIFY(::symlink(QFile::encodeName(target).constData(), QFile::encodeName(fx.file("charfile/a.chr")).constData()) == 0);
     const QString path = fx.path() + "\\charfile\\a.chr";
-    const fsys::FileStamp tested = fsys::stamp(path);
-    RunFolder run(fx.path(), kDeleteSelected, 20);
-    QCOMPARE(run.remove(path, "a.chr", &tested), removed ? RunFolder::Removal::Removed : RunFolder::Removal::Refused);
+    const platform::FileStamp tested = platform::stamp(path);
+    runs::RunFolder run(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(run.remove(path, "a.chr", &tested), removed ? runs::RunFolder::Removal::Removed : runs::RunFolder::Removal::Refused);
     QCOMPARE(QFileInfo(fx.file("charfile/a.chr")).isSymLink(), !removed);
     QCOMPARE(fx.read("elsewhere/real.chr"), QByteArray("real bytes"));
     QCOMPARE(fx.read("charfile/real.chr"), QByteArray("real bytes"));
     QCOMPARE(entriesOf(fx.file("charfile")), removed ? QStringList{"real.chr"} : (QStringList{"a.chr", "real.chr"}));
-    run.end(RunFolder::End::Finished);
+    run.end(runs::RunFolder::End::Finished);
     if (!removed) {
-        QCOMPARE(fsys::lastFailure(), fsys::Failure::Outside);
+        QCOMPARE(platform::lastFailure(), platform::Failure::Outside);
         QCOMPARE(runsIn(fx), QStringList());
         return;
     }
-    const QFileInfo kept(fsys::nativePath(run.folder()) + "/a.chr");
+    const QFileInfo kept(platform::nativePath(run.folder()) + "/a.chr");
     QVERIFY(kept.isFile() && !kept.isSymLink());
     QCOMPARE(readAt(kept.filePath()), QByteArray("real bytes"));
     QVERIFY(runText(run.folder()).contains("a.chr\teliminado\t10\t" + utc(tested.modifiedNs)));
@@ -861,21 +840,21 @@ void TestRunFolder::keepingFoldersAreNeverLinks()
     if (linked)
         QVERIFY(QFile::link(fx.file("elsewhere"), fx.file("respaldo")));
     const mode_t before = ::umask(mode_t(umask));
-    RunFolder run(fx.path(), kDeleteSelected, 20);
-    const RunFolder::Removal removal = run.remove(fx.path() + "\\charfile\\a.chr", "a.chr");
+    runs::RunFolder run(fx.path(), kDeleteSelected, 20);
+    const runs::RunFolder::Removal removal = run.remove(fx.path() + "\\charfile\\a.chr", "a.chr");
     ::umask(before);
-    run.end(RunFolder::End::Finished);
+    run.end(runs::RunFolder::End::Finished);
     QCOMPARE(entriesOf(fx.file("elsewhere")), QStringList());
     if (linked) {
-        QCOMPARE(removal, RunFolder::Removal::NotKept);
+        QCOMPARE(removal, runs::RunFolder::Removal::NotKept);
         QCOMPARE(fx.read("charfile/a.chr"), QByteArray("a"));
         return;
     }
-    QCOMPARE(removal, RunFolder::Removal::Removed);
+    QCOMPARE(removal, runs::RunFolder::Removal::Removed);
     struct stat st;
     QVERIFY(::stat(QFile::encodeName(fx.file("respaldo")).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0755));
-    QVERIFY(::stat(QFile::encodeName(fsys::nativePath(run.folder())).constData(), &st) == 0);
+    QVERIFY(::stat(QFile::encodeName(platform::nativePath(run.folder())).constData(), &st) == 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0755));
 }
 
@@ -892,7 +871,7 @@ void TestRunFolder::startUpLeavesOthersRunFolders()
     writeAt(folder + "/a.chr", "kept");
     for (const QString& path : {folder, folder + "/run.txt", folder + "/a.chr"})
         QVERIFY(::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0);
-    QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList());
+    QCOMPARE(runs::RunFolder::markInterrupted(fx.path()), QStringList());
     QCOMPARE(readAt(folder + "/run.txt"), record);
 }
 
@@ -921,11 +900,11 @@ void TestRunFolder::refusedByItsFolder()
         QVERIFY(at.disk.makeReadOnly());
     else if (!immutable.emplace(chars).set())
         QSKIP("this file system takes no immutable folders");
-    const fsys::FileStamp tested = fsys::stamp(chars + "/a.chr");
+    const platform::FileStamp tested = platform::stamp(chars + "/a.chr");
     {
-        RunFolder run(fx.path(), kDeleteSelected, 20);
-        QCOMPARE(run.remove(chars + "/a.chr", "a.chr", &tested), RunFolder::Removal::Refused);
-        QCOMPARE(files::failureReason(fsys::lastFailure(), files::Action::Delete), reason);
+        runs::RunFolder run(fx.path(), kDeleteSelected, 20);
+        QCOMPARE(run.remove(chars + "/a.chr", "a.chr", &tested), runs::RunFolder::Removal::Refused);
+        QCOMPARE(files::failureReason(platform::lastFailure(), files::Action::Delete), reason);
         if (!run.folder().isEmpty())
             QCOMPARE(entriesOf(run.folder()), (QStringList{".velmora-lock", "run.txt"}));
     }
@@ -941,15 +920,15 @@ void TestRunFolder::twoRunsAtOnce()
     for (const char* name : {"a.chr", "b.chr", "c.chr"})
         fx.write(QString("charfile/") + name, name);
     const auto path = [&](const QString& name) { return fx.path() + "\\charfile\\" + name; };
-    RunFolder first(fx.path(), kDeleteSelected, 1);
-    RunFolder second(fx.path(), kDeleteSelected, 1);
-    QCOMPARE(first.remove(path("a.chr"), "a.chr"), RunFolder::Removal::Removed);
-    QCOMPARE(second.remove(path("b.chr"), "b.chr"), RunFolder::Removal::Removed);
-    QCOMPARE(first.remove(path("c.chr"), "c.chr"), RunFolder::Removal::Removed);
-    second.end(RunFolder::End::Finished);
-    first.end(RunFolder::End::Finished);
-    const QString firstName = QFileInfo(fsys::nativePath(first.folder())).fileName();
-    const QString secondName = QFileInfo(fsys::nativePath(second.folder())).fileName();
+    runs::RunFolder first(fx.path(), kDeleteSelected, 1);
+    runs::RunFolder second(fx.path(), kDeleteSelected, 1);
+    QCOMPARE(first.remove(path("a.chr"), "a.chr"), runs::RunFolder::Removal::Removed);
+    QCOMPARE(second.remove(path("b.chr"), "b.chr"), runs::RunFolder::Removal::Removed);
+    QCOMPARE(first.remove(path("c.chr"), "c.chr"), runs::RunFolder::Removal::Removed);
+    second.end(runs::RunFolder::End::Finished);
+    first.end(runs::RunFolder::End::Finished);
+    const QString firstName = QFileInfo(platform::nativePath(first.folder())).fileName();
+    const QString secondName = QFileInfo(platform::nativePath(second.folder())).fileName();
     QCOMPARE(runsIn(fx), (QStringList{firstName, secondName}));
     QCOMPARE(entriesOf(first.folder()), (QStringList{"a.chr", "c.chr", "run.txt"}));
     QCOMPARE(entriesOf(second.folder()), (QStringList{"b.chr", "run.txt"}));
@@ -962,11 +941,11 @@ void TestRunFolder::namesAndTimesInUtc()
     Fixture fx;
     fx.write("charfile/a.chr", "a");
     const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1000);
-    RunFolder run(fx.path(), kDeleteSelected, 20);
-    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
-    run.end(RunFolder::End::Finished);
+    runs::RunFolder run(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
+    run.end(runs::RunFolder::End::Finished);
     const QDateTime after = QDateTime::currentDateTimeUtc();
-    const QDateTime named = QDateTime::fromString(QFileInfo(fsys::nativePath(run.folder())).fileName(), "yyyyMMdd-hhmmss");
+    const QDateTime named = QDateTime::fromString(QFileInfo(platform::nativePath(run.folder())).fileName(), "yyyyMMdd-hhmmss");
     QVERIFY(named.isValid());
     QDateTime namedUtc = named;
     namedUtc.setTimeSpec(Qt::UTC);
@@ -997,27 +976,27 @@ void TestRunFolder::unwrittenLineStopsTheRun()
         fx.write(QString("charfile/") + name, name);
     const auto path = [&](const QString& name) { return fx.path() + "\\charfile\\" + name; };
     FaultsCleared faults;
-    RunFolder run(fx.path(), change ? kChange : kDeleteSelected, 20);
-    QCOMPARE(run.remove(path("a.chr"), "a.chr"), RunFolder::Removal::Removed);
+    runs::RunFolder run(fx.path(), change ? kChange : kDeleteSelected, 20);
+    QCOMPARE(run.remove(path("a.chr"), "a.chr"), runs::RunFolder::Removal::Removed);
     const QByteArray record = readAt(run.folder() + "/run.txt");
     if (change) {
-        const fsys::FileStamp before = fsys::stamp(path("b.chr"));
-        QVERIFY(fsys::writeFileAtomic(path("b.chr"), "new", &before, *run.keepingFolder()));
-        fsys::faults::setWriteLimit(10);
+        const platform::FileStamp before = platform::stamp(path("b.chr"));
+        QVERIFY(platform::writeFileAtomic(path("b.chr"), "new", &before, *run.keepingFolder()));
+        platform::faults::setWriteLimit(10);
         QVERIFY(!run.changed("b.chr", before, "new"));
         QVERIFY(!run.keepingFolder());
     } else {
         // b.chr went into the folder, its line did not: the run stops there.
-        fsys::faults::setWriteLimit(10);
+        platform::faults::setWriteLimit(10);
         // Deleted and kept, but not noted: the run stops with it.
-        QCOMPARE(run.remove(path("b.chr"), "b.chr"), RunFolder::Removal::NotNoted);
-        QCOMPARE(run.remove(path("c.chr"), "c.chr"), RunFolder::Removal::NotKept);
+        QCOMPARE(run.remove(path("b.chr"), "b.chr"), runs::RunFolder::Removal::NotNoted);
+        QCOMPARE(run.remove(path("c.chr"), "c.chr"), runs::RunFolder::Removal::NotKept);
     }
-    QCOMPARE(fsys::lastFailure(), fsys::Failure::DiskFull);
+    QCOMPARE(platform::lastFailure(), platform::Failure::DiskFull);
     QCOMPARE(fx.read("charfile/c.chr"), QByteArray("c.chr"));
-    fsys::faults::clear();
-    QCOMPARE(run.remove(path("c.chr"), "c.chr"), RunFolder::Removal::NotKept);   // for good
-    run.end(RunFolder::End::Finished);
+    platform::faults::clear();
+    QCOMPARE(run.remove(path("c.chr"), "c.chr"), runs::RunFolder::Removal::NotKept);   // for good
+    run.end(runs::RunFolder::End::Finished);
     QCOMPARE(readAt(run.folder() + "/run.txt"), record);
     QCOMPARE(fx.read("charfile/c.chr"), QByteArray("c.chr"));
 }
@@ -1039,10 +1018,10 @@ void TestRunFolder::runTextInUtf8()
         if (!kept.isEmpty())
             ::unlink(kept.constData());
     });
-    RunFolder run(fx.path(), {QStringLiteral("Buscar y Eliminar"), QString::fromUtf8("Secci\xc3\xb3n"), "ELV", "<5", {}}, 20);
-    QCOMPARE(run.remove(fx.path() + "\\charfile\\" + shown, shown), RunFolder::Removal::Removed);
-    run.end(RunFolder::End::Finished);
-    kept = QFile::encodeName(fsys::nativePath(run.folder())) + "/" + legacyName;
+    runs::RunFolder run(fx.path(), {QStringLiteral("Buscar y Eliminar"), QString::fromUtf8("Secci\xc3\xb3n"), "ELV", "<5", {}}, 20);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\" + shown, shown), runs::RunFolder::Removal::Removed);
+    run.end(runs::RunFolder::End::Finished);
+    kept = QFile::encodeName(platform::nativePath(run.folder())) + "/" + legacyName;
     QVERIFY(::access(kept.constData(), F_OK) == 0);
     const QByteArray text = readAt(run.folder() + "/run.txt");
     QVERIFY(!text.startsWith("\xef\xbb\xbf"));
@@ -1064,17 +1043,17 @@ void TestRunFolder::pruningHoldsAFolderWithoutItsLock()
     fx.write("charfile/a.chr", "a");
     plantOldRun(fx.path());
     FaultsCleared faults;
-    std::optional<RunRestore> restore;
-    std::optional<RunRestore::Start> started;
-    fsys::faults::setBeforeEmptying([&](const QString&) {
-        restore.emplace(fx.path(), fx.path() + "\\charfile", kOldRun, RunRestore::Options{});
+    std::optional<runs::RunRestore> restore;
+    std::optional<runs::RunRestore::Start> started;
+    platform::faults::setBeforeEmptying([&](const QString&) {
+        restore.emplace(fx.path(), fx.path() + "\\charfile", kOldRun, runs::RunRestore::Options{});
         started = restore->open();
     });
-    RunFolder run(fx.path(), kDeleteSelected, 1);
-    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), RunFolder::Removal::Removed);
-    run.end(RunFolder::End::Finished);
-    QCOMPARE(started, std::optional<RunRestore::Start>(RunRestore::Start::InUse));
-    QCOMPARE(runsIn(fx), QStringList{QFileInfo(fsys::nativePath(run.folder())).fileName()});
+    runs::RunFolder run(fx.path(), kDeleteSelected, 1);
+    QCOMPARE(run.remove(fx.path() + "\\charfile\\a.chr", "a.chr"), runs::RunFolder::Removal::Removed);
+    run.end(runs::RunFolder::End::Finished);
+    QCOMPARE(started, std::optional<runs::RunRestore::Start>(runs::RunRestore::Start::InUse));
+    QCOMPARE(runsIn(fx), QStringList{QFileInfo(platform::nativePath(run.folder())).fileName()});
 }
 
 // run.txt moved away, replaced by another file, or written by another
@@ -1094,9 +1073,9 @@ void TestRunFolder::aRecordNoLongerTheRunsStopsIt()
     QFETCH(QString, done);
     Fixture fx;
     fx.standard({{"a.chr", "a"}, {"b.chr", "b"}});
-    RunFolder run(fx.path(), kDeleteSelected, 20);
-    QCOMPARE(run.remove(fx.file("charfile/a.chr"), "a.chr"), RunFolder::Removal::Removed);
-    const QString record = fsys::nativePath(run.folder()) + "/run.txt";
+    runs::RunFolder run(fx.path(), kDeleteSelected, 20);
+    QCOMPARE(run.remove(fx.file("charfile/a.chr"), "a.chr"), runs::RunFolder::Removal::Removed);
+    const QString record = platform::nativePath(run.folder()) + "/run.txt";
     if (done == "moved") {
         QVERIFY(QFile::rename(record, fx.file("elsewhere.txt")));
     } else if (done == "replaced") {
@@ -1113,7 +1092,7 @@ void TestRunFolder::aRecordNoLongerTheRunsStopsIt()
         QVERIFY(other.open(QIODevice::ReadWrite));
         other.write("X");
     }
-    QCOMPARE(run.remove(fx.file("charfile/b.chr"), "b.chr"), RunFolder::Removal::NotNoted);
+    QCOMPARE(run.remove(fx.file("charfile/b.chr"), "b.chr"), runs::RunFolder::Removal::NotNoted);
     QCOMPARE(readAt(run.folder() + "/b.chr"), QByteArray("b"));   // kept all the same
     QVERIFY(!readAt(record).contains("b.chr"));
     QVERIFY(!readAt(fx.file("elsewhere.txt")).contains("b.chr"));
@@ -1135,14 +1114,14 @@ void TestRunFolder::aFileWithASecondNameIsKeptAsACopy()
     fx.standard({{"a.chr", "old bytes"}});
     const QString path = fx.file("charfile/a.chr");
     QVERIFY(::link(QFile::encodeName(path).constData(), QFile::encodeName(fx.file("charfile/b.chr")).constData()) == 0);
-    const fsys::FileStamp before = fsys::stamp(path);
-    RunFolder run(fx.path(), deletion ? kDeleteSelected : kChange, 20);
+    const platform::FileStamp before = platform::stamp(path);
+    runs::RunFolder run(fx.path(), deletion ? kDeleteSelected : kChange, 20);
     if (deletion) {
-        QCOMPARE(run.remove(path, "a.chr", &before), RunFolder::Removal::Removed);
+        QCOMPARE(run.remove(path, "a.chr", &before), runs::RunFolder::Removal::Removed);
     } else {
         const std::optional<QString> keepIn = run.keepingFolder();
         QVERIFY(keepIn);
-        QVERIFY(fsys::writeFileAtomic(path, "new bytes", &before, *keepIn));
+        QVERIFY(platform::writeFileAtomic(path, "new bytes", &before, *keepIn));
         QVERIFY(run.changed("a.chr", before, "new bytes"));
     }
     // The server saves b.chr in place.

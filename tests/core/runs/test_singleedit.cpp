@@ -38,7 +38,7 @@ runs::SingleEdit edit(const Fixture& fx, const QString& name, const QString& gol
 // The folder's name, as respaldos lists it and restaurar takes it.
 QString runName(const runs::SingleEdit& done)
 {
-    return QFileInfo(fsys::nativePath(done.keptIn)).fileName();
+    return QFileInfo(platform::nativePath(done.keptIn)).fileName();
 }
 
 QStringList runsIn(const Fixture& fx)
@@ -52,13 +52,13 @@ runs::RecordText recordOf(const Fixture& fx, const QString& run)
 }
 
 // Each file's outcome, by name.
-QMap<QString, RunRestore::File::Outcome> restore(const Fixture& fx, const QString& run, bool force = false)
+QMap<QString, runs::RunRestore::File::Outcome> restore(const Fixture& fx, const QString& run, bool force = false)
 {
-    QMap<QString, RunRestore::File::Outcome> outcomes;
-    RunRestore restore(fx.path(), chars(fx), run, {force, false});
-    if (restore.open() != RunRestore::Start::Ready)
+    QMap<QString, runs::RunRestore::File::Outcome> outcomes;
+    runs::RunRestore restore(fx.path(), chars(fx), run, {force, false});
+    if (restore.open() != runs::RunRestore::Start::Ready)
         return outcomes;
-    restore.run([&](const RunRestore::File& file) { outcomes.insert(file.name, file.outcome); });
+    restore.run([&](const runs::RunRestore::File& file) { outcomes.insert(file.name, file.outcome); });
     return outcomes;
 }
 
@@ -108,7 +108,7 @@ void TestSingleEdit::restorePutsTheValueBack()
     QCOMPARE(record.files.size(), size_t(1));
     QVERIFY(record.files[0].toldWritten);
 
-    QCOMPARE(restore(fx, runName(done)), (QMap<QString, RunRestore::File::Outcome>{{"a.chr", RunRestore::File::Outcome::Rewritten}}));
+    QCOMPARE(restore(fx, runName(done)), (QMap<QString, runs::RunRestore::File::Outcome>{{"a.chr", runs::RunRestore::File::Outcome::Rewritten}}));
     QCOMPARE(fx.read("charfile/a.chr"), character("500"));
 }
 
@@ -139,11 +139,11 @@ void TestSingleEdit::theDaysEditsShareOneFolder()
     // The second line of a.chr tells the copy's size and time, and what was written last.
     QCOMPARE(record.files[2].size, record.files[0].size);
     QCOMPARE(record.files[2].time, record.files[0].time);
-    QCOMPARE(record.files[2].writtenDigest, RunFolder::digest(character("9")));
+    QCOMPARE(record.files[2].writtenDigest, runs::RunFolder::digest(character("9")));
 
     const auto outcomes = restore(fx, runName(first));
     QCOMPARE(outcomes.size(), 2);
-    QCOMPARE(outcomes.value("a.chr"), RunRestore::File::Outcome::Rewritten);
+    QCOMPARE(outcomes.value("a.chr"), runs::RunRestore::File::Outcome::Rewritten);
     QCOMPARE(fx.read("charfile/a.chr"), character("500"));
     QCOMPARE(fx.read("charfile/b.chr"), character("600"));
 }
@@ -162,9 +162,9 @@ void TestSingleEdit::aSaveInBetweenTakesANewFolder()
     QCOMPARE(fx.read("respaldo/" + runName(second) + "/a.chr"), character("31337"));
     QCOMPARE(fx.read("respaldo/" + runName(first) + "/a.chr"), character("500"));
 
-    QCOMPARE(restore(fx, runName(first)).value("a.chr"), RunRestore::File::Outcome::ChangedSince);
+    QCOMPARE(restore(fx, runName(first)).value("a.chr"), runs::RunRestore::File::Outcome::ChangedSince);
     QCOMPARE(fx.read("charfile/a.chr"), character("9"));
-    QCOMPARE(restore(fx, runName(second)).value("a.chr"), RunRestore::File::Outcome::Rewritten);
+    QCOMPARE(restore(fx, runName(second)).value("a.chr"), runs::RunRestore::File::Outcome::Rewritten);
     QCOMPARE(fx.read("charfile/a.chr"), character("31337"));
 }
 
@@ -187,10 +187,10 @@ void TestSingleEdit::retentionCountsADayOnce()
                                       runName(second)}));
 
     fx.write("charfile/b.chr", character("600"));
-    RunFolder bulk(fx.path(), {"Eliminar Sel"}, 2);
-    QCOMPARE(bulk.remove(chars(fx) + "\\b.chr", "b.chr"), RunFolder::Removal::Removed);
-    bulk.end(RunFolder::End::Finished);
-    QCOMPARE(runsIn(fx), (QStringList{QFileInfo(fsys::nativePath(bulk.folder())).fileName(), runName(first), runName(second)}));
+    runs::RunFolder bulk(fx.path(), {"Eliminar Sel"}, 2);
+    QCOMPARE(bulk.remove(chars(fx) + "\\b.chr", "b.chr"), runs::RunFolder::Removal::Removed);
+    bulk.end(runs::RunFolder::End::Finished);
+    QCOMPARE(runsIn(fx), (QStringList{QFileInfo(platform::nativePath(bulk.folder())).fileName(), runName(first), runName(second)}));
 }
 
 void TestSingleEdit::nothingKeptWithKeepZero()
@@ -230,7 +230,7 @@ void TestSingleEdit::onlyItsOwnFolderIsTakenUp()
     QCOMPARE(runName(first), day);
     const QString folder = fx.file("respaldo/" + day);
     QByteArray record = fx.read("respaldo/" + day + "/run.txt");
-    fsys::KeptFolder holder;
+    platform::KeptFolder holder;
     if (planted == "link") {
         QVERIFY(QDir(folder).removeRecursively());
         fx.write("elsewhere/run.txt", record);
@@ -279,7 +279,7 @@ void TestSingleEdit::anEditCutOffIsMarked()
     QVERIFY(!recordOf(fx, day).hasResult);
     QCOMPARE(fx.read("respaldo/" + day + "/c.chr"), character("700"));
 
-    QCOMPARE(RunFolder::markInterrupted(fx.path()), QStringList{fx.path() + "\\respaldo\\" + day});
+    QCOMPARE(runs::RunFolder::markInterrupted(fx.path()), QStringList{fx.path() + "\\respaldo\\" + day});
     const runs::RecordText marked = recordOf(fx, day);
     QCOMPARE(marked.result, "interrumpida");
     QCOMPARE(marked.files.back().name, "c.chr");

@@ -94,7 +94,7 @@ void TestCondition::readNumber()
     QFETCH(double, expected);
     QCOMPARE(search::readNumber(text), expected);
     bool fits = false;
-    const QByteArray bytes = cp1252::encode(text, &fits);
+    const QByteArray bytes = platform::cp1252::encode(text, &fits);
     if (fits)
         QCOMPARE(search::readNumber(QByteArrayView(bytes)), expected);
 }
@@ -162,7 +162,7 @@ void TestCondition::conditions_data()
     QByteArray everyByte;
     for (int b = 1; b < 256; ++b)
         everyByte += char(b);
-    QTest::newRow("contains, a lacking character is in no value") << QString::fromUtf8("\xC4\x81") << cp1252::decode(everyByte)
+    QTest::newRow("contains, a lacking character is in no value") << QString::fromUtf8("\xC4\x81") << platform::cp1252::decode(everyByte)
                                                                     << false;
     QTest::newRow("less, number then euro") << "<10" << QString::fromUtf8("5\xE2\x82\xAC") << true;
 }
@@ -177,7 +177,7 @@ void TestCondition::conditions()
     QCOMPARE(search::matches(*parsed, value), match);
     // The same answer on the value's bytes, as a file holds them.
     bool fits = false;
-    const QByteArray bytes = cp1252::encode(value, &fits);
+    const QByteArray bytes = platform::cp1252::encode(value, &fits);
     if (fits)
         QCOMPARE(search::matches(*parsed, QByteArrayView(bytes)), match);
 }
@@ -283,7 +283,7 @@ void TestCondition::bytesAnswerAsText()
 {
     for (int b = 0; b < 256; ++b) {
         const QByteArray byte(1, char(b));
-        const QString text = cp1252::decode(byte);
+        const QString text = platform::cp1252::decode(byte);
         const QList<std::optional<search::Condition>> conditions{
             search::parseCondition("=0"), search::parseCondition(">-1"), search::parseCondition("<12"),
             search::parseCondition(text), search::parseCondition("1" + text)};
@@ -291,7 +291,7 @@ void TestCondition::bytesAnswerAsText()
             for (const std::optional<search::Condition>& condition : conditions) {
                 if (!condition)
                     continue;   // not accepted
-                QVERIFY2(search::matches(*condition, QByteArrayView(value)) == search::matches(*condition, cp1252::decode(value)),
+                QVERIFY2(search::matches(*condition, QByteArrayView(value)) == search::matches(*condition, platform::cp1252::decode(value)),
                          qPrintable(QStringLiteral("byte %1, value %2").arg(b).arg(QString::fromLatin1(value.toHex()))));
             }
         }

@@ -5,6 +5,7 @@
 #include "fixture.h"
 #include "platform/faults.h"
 #include "platform/fsys.h"
+#include "platform/listing.h"
 #include "profile/markedtext.h"
 #include "search/matchedkeys.h"
 
@@ -49,15 +50,15 @@ struct Folder {
 using Setup = std::function<void(Folder&)>;
 
 // What the window shows of the same folder, walking it row by row after the
-// search: markedtext::readFile, and a file there but unreadable holds nothing.
+// search: profile::markedtext::readFile, and a file there but unreadable holds nothing.
 FolderSearchResult referenceWalk(const Folder& f, const search::FileTest& test, bool keys)
 {
     FolderSearchResult want;
-    for (const QString& name : fsys::listMatching(f.pattern)) {
-        const QString path = fsys::filePath(f.path, name);
+    for (const QString& name : platform::listMatching(f.pattern)) {
+        const QString path = platform::filePath(f.path, name);
         QByteArray text;
-        if (!markedtext::readFile(path, text)) {
-            if (fsys::fileExists(path))
+        if (!profile::markedtext::readFile(path, text)) {
+            if (platform::fileExists(path))
                 want.unreadable.append(name);
             continue;
         }
@@ -115,13 +116,13 @@ void TestFolderSearch::sameAsTheWindowsWalk_data()
         f.addMany(50);
         f.add("locked2.chr", character(900, 1));
         f.add("Locked1.chr", character(1, 1));
-        fsys::faults::setReadFailure([](const QString& path) { return path.contains(QLatin1String("ocked")); });
+        platform::faults::setReadFailure([](const QString& path) { return path.contains(QLatin1String("ocked")); });
     }) << allKeys << "<300" << false << 8;
     QTest::newRow("a read that fails once is made again") << Setup([](Folder& f) {
         f.addMany(30);
         f.add("flaky.chr", character(900, 1));
         auto left = std::make_shared<int>(1);
-        fsys::faults::setReadFailure(
+        platform::faults::setReadFailure(
             [left](const QString& path) { return path.endsWith(QLatin1String("flaky.chr")) && (*left)-- > 0; });
     }) << QStringList{"GLD"} << ">800" << false << 8;
     QTest::newRow("a folder named like a file") << Setup([](Folder& f) {
@@ -165,7 +166,7 @@ void TestFolderSearch::sameAsTheWindowsWalk()
     QCOMPARE(got.unreadable, want.unreadable);
     QVERIFY(reports > 0);
     QVERIFY(last.allListed);
-    QCOMPARE(last.listed, int(fsys::listMatching(f.pattern).size()));
+    QCOMPARE(last.listed, int(platform::listMatching(f.pattern).size()));
     QCOMPARE(last.done, last.listed);
 }
 
@@ -178,10 +179,10 @@ void TestFolderSearch::fileGoneBeforeItsRead()
     QDir().mkpath(f.path);
     f.addMany(40);
     f.add("gone.chr", character(950, 1));
-    const QString gone = fsys::filePath(f.path, QStringLiteral("gone.chr"));
-    fsys::faults::setReadFailure([gone](const QString& path) {
+    const QString gone = platform::filePath(f.path, QStringLiteral("gone.chr"));
+    platform::faults::setReadFailure([gone](const QString& path) {
         if (path == gone)
-            QFile::remove(fsys::nativePath(path));
+            QFile::remove(platform::nativePath(path));
         return false;
     });
     const search::FileTest test = search::fileTest(QStringLiteral("STATS"), {"GLD"}, *search::parseCondition(">900"));
@@ -189,7 +190,7 @@ void TestFolderSearch::fileGoneBeforeItsRead()
     const FolderSearchResult got =
         search::searchFolder(f.path, f.pattern, test, {}, [&](const FolderSearchProgress& now) { last = now; });
 
-    QVERIFY(!QFile::exists(fsys::nativePath(gone)));
+    QVERIFY(!QFile::exists(platform::nativePath(gone)));
     QCOMPARE(last.listed, 41);
     QCOMPARE(namesOf(got.matched), namesOf(referenceWalk(f, test, false).matched));
     QVERIFY(!namesOf(got.matched).contains(QStringLiteral("gone.chr")));

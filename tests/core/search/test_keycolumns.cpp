@@ -19,7 +19,7 @@
 
 namespace {
 
-using Mode = RunDescription::Mode;
+using Mode = runs::RunDescription::Mode;
 using Over = runs::BulkRun::Over;
 
 QByteArray character(const QByteArray& gold)
@@ -27,9 +27,9 @@ QByteArray character(const QByteArray& gold)
     return crlf({"[INIT]", "Desc=x", "", "[STATS]", "ELV=3", "GLD=" + gold});
 }
 
-RunDescription described(Mode mode, const QString& condition, const QString& key = QStringLiteral("GLD"))
+runs::RunDescription described(Mode mode, const QString& condition, const QString& key = QStringLiteral("GLD"))
 {
-    RunDescription run;
+    runs::RunDescription run;
     run.command = QStringLiteral("prueba");
     run.mode = mode;
     run.section = QStringLiteral("STATS");
@@ -79,10 +79,10 @@ struct Folder {
     {
         QStringList paths;
         for (const QString& name : readable)
-            paths << fsys::nativePath(path(name));
-        const QString folder = fsys::nativePath(files.folder) + QDir::separator();
-        fsys::faults::setReadFailure([paths, folder](const QString& p) {
-            const QString at = fsys::nativePath(p);
+            paths << platform::nativePath(path(name));
+        const QString folder = platform::nativePath(files.folder) + QDir::separator();
+        platform::faults::setReadFailure([paths, folder](const QString& p) {
+            const QString at = platform::nativePath(p);
             return at.startsWith(folder) && !paths.contains(at);
         });
     }
@@ -113,7 +113,7 @@ class TestKeyColumns : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { fsys::faults::clear(); }
+    void cleanup() { platform::faults::clear(); }
 
     // A saved, deleted or new file is read again, and no other.
     void keptFreshThroughSaves_data()
@@ -166,7 +166,7 @@ private slots:
         saveInPlace(f.path("c02.chr"), character("777777"));
         const QStringList expected = f.listed(">1000", nullptr);
         QVERIFY(expected.join('\n').contains("c02.chr"));
-        fsys::faults::loseNotices();
+        platform::faults::loseNotices();
         f.onlyReadable({"c02.chr"});
         QCOMPARE(f.listed(">1000", &columns), expected);
     }
@@ -217,8 +217,8 @@ private slots:
         QDir().mkpath(f.path("folder.chr"));
         f.files.names << "text.chr" << "empty.chr" << "negative.chr" << "nokey.chr" << "nosection.chr" << "twice.chr"
                       << "unread.chr" << "folder.chr";
-        const QString unread = fsys::nativePath(f.path("unread.chr"));
-        fsys::faults::setReadFailure([unread](const QString& p) { return fsys::nativePath(p) == unread; });
+        const QString unread = platform::nativePath(f.path("unread.chr"));
+        platform::faults::setReadFailure([unread](const QString& p) { return platform::nativePath(p) == unread; });
 
         search::KeyColumns columns;
         f.listed("> 0", &columns);   // kept by a search with another condition
@@ -261,11 +261,11 @@ private slots:
         f.onlyReadable(matching);
 
         Recording sink;
-        RunFolder kept(f.fx.path(), described(Mode::Change, ">1000").record(), 20);
+        runs::RunFolder kept(f.fx.path(), described(Mode::Change, ">1000").record(), 20);
         runs::BulkRun run(Over::Values, described(Mode::Change, ">1000"), f.files, sink, &kept);
         run.answerFrom(columns);
         const runs::RunResult result = run.exec();
-        QCOMPARE(int(result.end), int(RunFolder::End::Finished));
+        QCOMPARE(int(result.end), int(runs::RunFolder::End::Finished));
         QStringList changed;
         for (const QString& name : matching)
             changed << "changed " + name;
@@ -276,7 +276,7 @@ private slots:
         for (const QString& name : matching)
             QCOMPARE(f.fx.read("charfile/" + name), character("7"));
         // What the run wrote is read again by the next search.
-        fsys::faults::clear();
+        platform::faults::clear();
         QCOMPARE(f.listed(">1000", &columns), f.listed(">1000", nullptr));
     }
 

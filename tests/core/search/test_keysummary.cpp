@@ -1,10 +1,10 @@
 // The spread of one key over fixture folders whose figures are known: a
 // uniform spread, one file far above the rest, values that are no number,
 // files without the key, an empty folder; and the histogram's bins.
+#include "platform/listing.h"
 #include "search/keysummary.h"
 
 #include "fixture.h"
-#include "platform/fsys.h"
 
 #include <QtTest>
 
@@ -34,7 +34,7 @@ struct Folder {
     search::FileList files() const
     {
         const QString path = fx.file(QStringLiteral("charfile"));
-        return {path, fsys::listMatching(path + QStringLiteral("\\*.chr"))};
+        return {path, platform::listMatching(path + QStringLiteral("\\*.chr"))};
     }
     KeySummary summary(int top = 3, std::vector<search::KeyCondition> also = {}) const
     {

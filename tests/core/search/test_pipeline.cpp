@@ -3,7 +3,9 @@
 #include "search/pipeline.h"
 
 #include "fixture.h"
+#include "platform/atomicwrite.h"
 #include "platform/faults.h"
+#include "platform/fsys.h"
 #include "profile/markedtext.h"
 
 #include <QDir>
@@ -72,7 +74,7 @@ struct Folder {
 using Setup = std::function<void(Folder&)>;
 using Change = std::function<void(const QString& path)>;
 
-// A row as the window reads it: markedtext::readFile, and a file that
+// A row as the window reads it: profile::markedtext::readFile, and a file that
 // exists but cannot be read holds nothing.
 FileResult reference(const search::FileList& files, int row, const search::FileTest& test)
 {
@@ -80,9 +82,9 @@ FileResult reference(const search::FileList& files, int row, const search::FileT
     FileResult r;
     r.row = row;
     r.name = files.names.at(row);
-    r.readable = markedtext::readFile(path, r.text);
-    r.failure = r.readable ? fsys::Failure::None : fsys::lastFailure();
-    r.exists = r.readable || fsys::fileExists(path);
+    r.readable = profile::markedtext::readFile(path, r.text);
+    r.failure = r.readable ? platform::Failure::None : platform::lastFailure();
+    r.exists = r.readable || platform::fileExists(path);
     if (r.exists)
         r.matches = search::matchCount(r.text, test);
     return r;
@@ -146,7 +148,7 @@ Q_DECLARE_METATYPE(Change)
 class TestPipeline : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { fsys::faults::clear(); }
+    void cleanup() { platform::faults::clear(); }
     void matchCountPerKey_data();
     void matchCountPerKey();
     void sameAsOneThread_data();
@@ -225,7 +227,7 @@ void TestPipeline::sameAsOneThread_data()
         f.addMany(50);
         f.add("locked1.chr", character(900, 1));
         f.add("locked2.chr", character(1, 1));
-        fsys::faults::setReadFailure([](const QString& path) { return path.contains(QLatin1String("locked")); });
+        platform::faults::setReadFailure([](const QString& path) { return path.contains(QLatin1String("locked")); });
     }) << kAllKeys << "<300" << 8 << 16 << 64 * mb;
     QTest::newRow("a huge file") << Setup([](Folder& f) {
         f.addMany(10);
@@ -346,7 +348,7 @@ void TestPipeline::freshenRereadsChangedFiles_data()
     QTest::newRow("untouched") << false << none << false;
     QTest::newRow("still missing") << true << none << false;
     QTest::newRow("made after the read") << true << Change([](const QString& path) {
-        QVERIFY(fsys::writeFileAtomic(path, character(777, 7)));
+        QVERIFY(platform::writeFileAtomic(path, character(777, 7)));
     }) << true;
     QTest::newRow("saved in place, longer") << false << Change([](const QString& path) {
         QFile f(path);
@@ -359,7 +361,7 @@ void TestPipeline::freshenRereadsChangedFiles_data()
         QByteArray bytes = f.readAll();
         bytes.replace("GLD=", "GLD=9");
         bytes.chop(1);   // the last LF: the same size, another value
-        QVERIFY(fsys::writeFileAtomic(path, bytes));
+        QVERIFY(platform::writeFileAtomic(path, bytes));
     }) << true;
     QTest::newRow("saved elsewhere, moved in") << false << Change([](const QString& path) {
         const QString elsewhere = QDir::tempPath() + "/velmora-moved-in.chr";
@@ -421,13 +423,13 @@ void TestPipeline::failedReadIsReadAgain()
     folder.addMany(30);
     const QString failing = folder.files.path(17);
     auto left = std::make_shared<std::atomic<int>>(failures);
-    fsys::faults::setReadFailure([failing, left](const QString& path) { return path == failing && (*left)-- > 0; });
+    platform::faults::setReadFailure([failing, left](const QString& path) { return path == failing && (*left)-- > 0; });
     const search::FileTest test = statsTest(kAllKeys, ">500");
     Pipeline pipeline(folder.files, test, {4, 64, qint64(1) << 20});
     std::vector<FileResult> got = drain(pipeline);
     QCOMPARE(got.size(), size_t(folder.paths.size()));
     QVERIFY(got[17].exists && !got[17].readable);
-    QCOMPARE(got[17].failure, fsys::Failure::Denied);
+    QCOMPARE(got[17].failure, platform::Failure::Denied);
     for (FileResult& r : got) {
         QCOMPARE(pipeline.freshen(r), r.row == 17);
         compareRow(r, reference(folder.files, r.row, test));
@@ -450,7 +452,7 @@ void TestPipeline::linkedFileSavedElsewhere_data()
         QByteArray bytes = f.readAll();
         bytes.replace("GLD=", "GLD=9");
         bytes.chop(1);
-        QVERIFY(fsys::writeFileAtomic(path, bytes));
+        QVERIFY(platform::writeFileAtomic(path, bytes));
     });
     QTest::newRow("deleted") << Change([](const QString& path) { QVERIFY(QFile::remove(path)); });
 }
@@ -473,7 +475,7 @@ void TestPipeline::linkedFileSavedElsewhere()
     std::vector<FileResult> got = drain(pipeline);   // every file read before the save
     QCOMPARE(got.size(), size_t(folder.paths.size()));
     QVERIFY(!got[20].readable);
-    QCOMPARE(got[20].failure, fsys::Failure::Outside);
+    QCOMPARE(got[20].failure, platform::Failure::Outside);
     change(target);
     for (FileResult& r : got) {
         pipeline.freshen(r);
@@ -509,7 +511,7 @@ void TestPipeline::fifoInPlaceOfAFile()
     for (FileResult& r : got) {
         QVERIFY(r.exists);
         QCOMPARE(r.readable, r.row != 17);
-        QCOMPARE(r.failure, r.row == 17 ? fsys::Failure::Special : fsys::Failure::None);
+        QCOMPARE(r.failure, r.row == 17 ? platform::Failure::Special : platform::Failure::None);
         QCOMPARE(r.matches, r.row == 17 ? 0 : reference(folder.files, r.row, test).matches);
     }
     QVERIFY(pipeline.freshen(got[17]));   // looked at again, and refused again

@@ -1,3 +1,4 @@
+#include "platform/fsys.h"
 #include "settings/appsettings.h"
 
 #include "fixture.h"
@@ -13,6 +14,8 @@ private slots:
     void tellsWhatFailed_data();
     void tellsWhatFailed();
     void keepsABadKeyList();
+    void keptRuns_data();
+    void keptRuns();
     void quietPeriod_data();
     void quietPeriod();
     void keyColumnsMemory_data();
@@ -25,9 +28,9 @@ void TestAppSettings::readsAFolderAsTheWindowJoinsIt()
 {
     Fixture f;
     f.standard();
-    const SettingsLoad load = loadAppSettings(f.path());
-    QCOMPARE(load.failure, SettingsFailure::None);
-    const AppSettings& s = load.settings;
+    const settings::SettingsLoad load = settings::loadAppSettings(f.path());
+    QCOMPARE(load.failure, settings::SettingsFailure::None);
+    const settings::AppSettings& s = load.settings;
     QCOMPARE(s.chrPath, f.path() + QStringLiteral("\\charfile\\"));
     QCOMPARE(s.datPath, f.path() + QStringLiteral("\\dat\\"));
     QCOMPARE(s.chrExt, QStringLiteral("chr"));
@@ -37,7 +40,7 @@ void TestAppSettings::readsAFolderAsTheWindowJoinsIt()
     QCOMPARE(s.sections.size(), 10);
     QCOMPARE(s.sections.first(), QStringLiteral("FLAGS"));
     QCOMPARE(s.keyLists.size(), size_t(10));
-    const KeyList* stats = s.keyList(QStringLiteral("STATS"));
+    const settings::KeyList* stats = s.keyList(QStringLiteral("STATS"));
     QVERIFY(stats && stats->ok);
     QCOMPARE(stats->keys, (QStringList{"[TODO]", "ELV", "GLD", "EXP"}));
     // Names compare as the files' look-ups compare them: case aside.
@@ -52,27 +55,27 @@ void TestAppSettings::keepsTheCurrentFolder()
     Fixture f;
     f.standard();
     const QString before = QDir::currentPath();
-    QVERIFY(loadAppSettings(f.path()).failure == SettingsFailure::None);
+    QVERIFY(settings::loadAppSettings(f.path()).failure == settings::SettingsFailure::None);
     QCOMPARE(QDir::currentPath(), before);
 }
 
 void TestAppSettings::tellsWhatFailed_data()
 {
     QTest::addColumn<QString>("setup");
-    QTest::addColumn<SettingsFailure>("failure");
-    QTest::newRow("none") << "none" << SettingsFailure::Missing;
-    QTest::newRow("a folder in its place") << "folder" << SettingsFailure::Unreadable;
-    QTest::newRow("no section list") << "no list" << SettingsFailure::SectionList;
-    QTest::newRow("an empty section list") << "empty list" << SettingsFailure::SectionList;
-    QTest::newRow("an empty CHRPath") << "CHRPath=" << SettingsFailure::NoCharacterFolder;
-    QTest::newRow("a blank CHRPath") << "CHRPath= " << SettingsFailure::NoCharacterFolder;
-    QTest::newRow("no CHRPath") << "CHRPath gone" << SettingsFailure::NoCharacterFolder;
+    QTest::addColumn<settings::SettingsFailure>("failure");
+    QTest::newRow("none") << "none" << settings::SettingsFailure::Missing;
+    QTest::newRow("a folder in its place") << "folder" << settings::SettingsFailure::Unreadable;
+    QTest::newRow("no section list") << "no list" << settings::SettingsFailure::SectionList;
+    QTest::newRow("an empty section list") << "empty list" << settings::SettingsFailure::SectionList;
+    QTest::newRow("an empty CHRPath") << "CHRPath=" << settings::SettingsFailure::NoCharacterFolder;
+    QTest::newRow("a blank CHRPath") << "CHRPath= " << settings::SettingsFailure::NoCharacterFolder;
+    QTest::newRow("no CHRPath") << "CHRPath gone" << settings::SettingsFailure::NoCharacterFolder;
 }
 
 void TestAppSettings::tellsWhatFailed()
 {
     QFETCH(QString, setup);
-    QFETCH(SettingsFailure, failure);
+    QFETCH(settings::SettingsFailure, failure);
     Fixture f;
     const QByteArray init = crlf({"[VELMORA_INIT]", "CHRPath=\\pj\\", "CHRExt=chr", "Respaldos=3"});
     if (setup == QLatin1String("folder"))
@@ -86,13 +89,13 @@ void TestAppSettings::tellsWhatFailed()
         f.write(QStringLiteral("velmora.ini"),
                 QByteArray(init).replace("CHRPath=\\pj\\\r\n", line) + crlf({"[CHRProto1]", "STATS", "[END]"}));
     }
-    const SettingsLoad load = loadAppSettings(f.path());
+    const settings::SettingsLoad load = settings::loadAppSettings(f.path());
     QCOMPARE(load.failure, failure);
-    QCOMPARE(load.readFailure, setup == QLatin1String("folder") ? fsys::Failure::NotAFile
-                               : setup == QLatin1String("none")  ? fsys::Failure::Missing
-                                                                 : fsys::Failure::None);
+    QCOMPARE(load.readFailure, setup == QLatin1String("folder") ? platform::Failure::NotAFile
+                               : setup == QLatin1String("none")  ? platform::Failure::Missing
+                                                                 : platform::Failure::None);
     // What could be read is there all the same.
-    if (failure == SettingsFailure::SectionList) {
+    if (failure == settings::SettingsFailure::SectionList) {
         QCOMPARE(load.settings.chrPath, f.path() + QStringLiteral("\\pj\\"));
         QCOMPARE(load.settings.keepRuns, 3);
     }
@@ -105,15 +108,39 @@ void TestAppSettings::keepsABadKeyList()
     f.write(QStringLiteral("velmora.ini"),
             crlf({"[VELMORA_INIT]", "CHRPath=\\pj\\", "[CHRProto1]", "A\xD1O", "SKILLS", "STATS", "[END]", "[CHRProto2]",
                   "[A\xD1O]", "[TODO]", "Dia", "[END]", "[STATS]", "GLD"}));
-    const SettingsLoad load = loadAppSettings(f.path());
-    QCOMPARE(load.failure, SettingsFailure::None);
-    const AppSettings& s = load.settings;
+    const settings::SettingsLoad load = settings::loadAppSettings(f.path());
+    QCOMPARE(load.failure, settings::SettingsFailure::None);
+    const settings::AppSettings& s = load.settings;
     QCOMPARE(s.sections, (QStringList{"AÑO", "SKILLS", "STATS"}));
     QVERIFY(s.keyList(QStringLiteral("AÑO"))->ok);
     QCOMPARE(s.keyList(QStringLiteral("AÑO"))->keys, (QStringList{"[TODO]", "Dia"}));
     QVERIFY(!s.keyList(QStringLiteral("SKILLS"))->ok);
     QVERIFY(!s.keyList(QStringLiteral("STATS"))->ok);
     QCOMPARE(s.keyList(QStringLiteral("STATS"))->keys, (QStringList{"GLD"}));
+}
+
+void TestAppSettings::keptRuns_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::addColumn<int>("keep");
+    QTest::newRow("missing") << QByteArray() << 20;
+    QTest::newRow("number") << QByteArray("5") << 5;
+    QTest::newRow("zero") << QByteArray("0") << 0;
+    QTest::newRow("blanks") << QByteArray(" 7 ") << 7;
+    QTest::newRow("not a number") << QByteArray("muchos") << 20;
+    QTest::newRow("negative") << QByteArray("-3") << 20;
+    QTest::newRow("huge") << QByteArray("99999999999999999999") << 1000;
+    QTest::newRow("large") << QByteArray("5000") << 1000;
+}
+
+void TestAppSettings::keptRuns()
+{
+    QFETCH(QByteArray, value);
+    QFETCH(int, keep);
+    QByteArray settings = "[VELMORA_INIT]\r\nCHRPath=\\charfile\\\r\n";
+    if (!value.isNull())
+        settings += "Respaldos=" + value + "\r\n";
+    QCOMPARE(settings::keptRuns(settings), keep);
 }
 
 void TestAppSettings::quietPeriod_data()
@@ -133,7 +160,7 @@ void TestAppSettings::quietPeriod()
 {
     QFETCH(QByteArray, value);
     QFETCH(qint64, ms);
-    QCOMPARE(quietPeriodMs(crlf({"[VELMORA_INIT]", value})), ms);
+    QCOMPARE(settings::quietPeriodMs(crlf({"[VELMORA_INIT]", value})), ms);
 }
 
 void TestAppSettings::keyColumnsMemory_data()
@@ -152,7 +179,7 @@ void TestAppSettings::keyColumnsMemory()
 {
     QFETCH(QByteArray, value);
     QFETCH(qint64, mb);
-    QCOMPARE(keyColumnsBytes(crlf({"[VELMORA_INIT]", value})), mb << 20);
+    QCOMPARE(settings::keyColumnsBytes(crlf({"[VELMORA_INIT]", value})), mb << 20);
 }
 
 // ASCII case aside, as profile::sameName: accented letters keep their case.
@@ -174,7 +201,7 @@ void TestAppSettings::namesCompareAsTheFilesDo()
 {
     QFETCH(QString, name);
     QFETCH(int, index);
-    QCOMPARE(indexOfName({"[TODO]", "GLD", "EXP", "peña", "GLD?", "gld"}, name), qsizetype(index));
+    QCOMPARE(settings::indexOfName({"[TODO]", "GLD", "EXP", "peña", "GLD?", "gld"}, name), qsizetype(index));
 }
 
 QTEST_GUILESS_MAIN(TestAppSettings)

@@ -41,7 +41,7 @@ void TestListBlocks::items()
 {
     QFETCH(QByteArray, text);
     QFETCH(Items, expected);
-    ItemReader reader(text);
+    settings::ItemReader reader(text);
     Items got;
     QByteArray item;
     while (reader.next(item))
@@ -71,7 +71,7 @@ void TestListBlocks::sectionList()
     QFETCH(QByteArray, text);
     QFETCH(bool, ok);
     QFETCH(Items, expected);
-    const ListBlock block = readSectionList(text);
+    const settings::ListBlock block = settings::readSectionList(text);
     QCOMPARE(block.ok, ok);
     QCOMPARE(block.items, expected);
 }
@@ -102,7 +102,7 @@ void TestListBlocks::keyList()
     QFETCH(QByteArray, section);
     QFETCH(bool, ok);
     QFETCH(Items, expected);
-    const ListBlock block = readKeyList(text, section);
+    const settings::ListBlock block = settings::readKeyList(text, section);
     QCOMPARE(block.ok, ok);
     QCOMPARE(block.items, expected);
 }

@@ -1,13 +1,19 @@
 #pragma once
-// A folder whose files are read by name. The system looks the folder up
-// once, not again for every file: a million reads spare a million walks of
-// the same path, and no path is joined or converted for each.
-#include "platform/fsys.h"
+// Reading a file whole: by its path, or by its name in a folder looked up
+// once, not again for every file (a million reads spare a million walks of
+// the same path, and no path is joined or converted for each).
+#include "platform/filestamp.h"
 
 #include <QByteArray>
 #include <QString>
 
-namespace fsys {
+namespace platform {
+
+// Whole file into memory. False for a missing or unreadable file, a folder,
+// and anything else that is no file (a FIFO, a device: Failure::Special),
+// which is never waited for. `read`, when given, is the stamp of the file
+// that was read.
+bool readFile(const QString& path, QByteArray& out, FileStamp* read = nullptr);
 
 class Folder {
 public:
@@ -16,7 +22,7 @@ public:
     Folder(const Folder&) = delete;
     Folder& operator=(const Folder&) = delete;
 
-    // As fsys::readFile and fsys::stamp of the file `name` in the folder,
+    // As platform::readFile and platform::stamp of the file `name` in the folder,
     // from any thread. `name` as listMatching gives it. `linked`, when
     // given, tells whether the name was a link once it was opened: the
     // folder's change notices miss a save to the file it leads to.
@@ -44,4 +50,4 @@ private:
     quint64 m_inode = 0;
 };
 
-}  // namespace fsys
+}  // namespace platform

@@ -1,7 +1,11 @@
-#include "profile/APIFunctions.h"
+#include "profile/profilevalues.h"
 
+#include "platform/atomicwrite.h"
 #include "platform/cp1252.h"
+#include "platform/filestamp.h"
 #include "platform/fsys.h"
+#include "platform/quietperiod.h"
+#include "platform/readfile.h"
 #include "profile/markedtext.h"
 #include "profile/profile.h"
 
@@ -12,12 +16,14 @@
 #include <optional>
 #include <utility>
 
+namespace profile {
+
 namespace {
 constexpr int kGetVarBuffer = 5000;
 
 QString decoded(QByteArrayView value)
 {
-    return cp1252::decode(QByteArray::fromRawData(value.data(), value.size()));
+    return platform::cp1252::decode(QByteArray::fromRawData(value.data(), value.size()));
 }
 }  // namespace
 
@@ -31,8 +37,8 @@ QString GetVar(const QString& file, const QString& section, const QString& key)
 
 QString GetVarIn(const QByteArray& content, const QString& section, const QString& key)
 {
-    const QByteArray s = cp1252::encode(section);
-    return GetVarInSection(profile::firstSection(content, s), s, cp1252::encode(key));
+    const QByteArray s = platform::cp1252::encode(section);
+    return GetVarInSection(profile::firstSection(content, s), s, platform::cp1252::encode(key));
 }
 
 QString GetVarInSection(const QByteArray& sectionLines, const QByteArray& section, const QByteArray& key)
@@ -54,7 +60,7 @@ std::optional<QByteArrayView> FindVarBytesInSection(const QByteArray& sectionLin
     return found->first(std::min<qsizetype>(found->size(), kGetVarBuffer - 1));
 }
 
-void GetVarsBytes(const QByteArray& sectionLines, const profile::KeySet& keys, std::vector<QByteArrayView>& out)
+void GetVarsBytes(const QByteArray& sectionLines, const KeySet& keys, std::vector<QByteArrayView>& out)
 {
     keys.values(sectionLines, kGetVarBuffer, out);
 }
@@ -81,19 +87,19 @@ struct Request {
     const QString& key;
     const QString& value;
     bool keyMustBeThere = false;
-    const fsys::FileStamp* tested = nullptr;   // a run's: only onto the content it tested
+    const platform::FileStamp* tested = nullptr;   // a run's: only onto the content it tested
     const QByteArray* testedBytes = nullptr;   // that content, not read again: the write checks the stamp
     QString keepIn;
     QByteArray* written = nullptr;             // the file's new bytes, once written
     KeptReplace* keeping = nullptr;            // asked where to keep the bytes replaced, told what was written
-    fsys::Settling* settling = nullptr;        // a run's batch of replaces
+    platform::Settling* settling = nullptr;        // a run's batch of replaces
 };
 
 // The file is read once per attempt: the key's presence, and for a key that
 // must be there its `line`, are judged on the bytes that the write then
 // changes, in the file's own encoding.
 Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere, qsizetype* line, bool* wrote,
-                  fsys::FileStamp& read, WriteFailure* why)
+                  platform::FileStamp& read, WriteFailure* why)
 {
     QByteArray content;
     read = {};   // none: no file to change, one is made
@@ -103,8 +109,8 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
     if (request.tested && request.testedBytes) {
         content = *request.testedBytes;
         read = *request.tested;
-    } else if (!fsys::readFile(file, content, &read)
-               && (fileMustBeThere || fsys::lastFailure() != fsys::Failure::Missing)) {
+    } else if (!platform::readFile(file, content, &read)
+               && (fileMustBeThere || platform::lastFailure() != platform::Failure::Missing)) {
         return refuse(why, WriteFailure::File);
     }
     if (request.tested && read != *request.tested)
@@ -137,7 +143,7 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
     std::optional<QString> keepIn = request.keepIn;
     if (request.keeping && !(keepIn = request.keeping->folderFor(replaced)))
         return refuse(why, WriteFailure::NotKept);
-    if (fsys::writeFileAtomic(file, bytes, &read, *keepIn, request.settling)) {
+    if (platform::writeFileAtomic(file, bytes, &read, *keepIn, request.settling)) {
         if (wrote)
             *wrote = true;
         if (request.written)
@@ -150,10 +156,10 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
         return Attempt::Written;
     }
     refuse(why, WriteFailure::File);
-    switch (fsys::lastFailure()) {
-    case fsys::Failure::Changed:
+    switch (platform::lastFailure()) {
+    case platform::Failure::Changed:
         return Attempt::Changed;
-    case fsys::Failure::Busy:
+    case platform::Failure::Busy:
         return Attempt::Busy;
     default:
         return Attempt::Refused;
@@ -163,9 +169,9 @@ Attempt writeOnce(const QString& file, const Request& request, bool& keyWasThere
 // Until the file read has been quiet for the whole quiet period; false
 // when the thread was asked to stop first. It looks for that request a
 // hundred times a second.
-bool waitForQuiet(const fsys::FileStamp& read)
+bool waitForQuiet(const platform::FileStamp& read)
 {
-    const qint64 quietMs = fsys::quietPeriod();
+    const qint64 quietMs = platform::quietPeriod();
     const qint64 nowMs = QDateTime::currentMSecsSinceEpoch();
     const qint64 sinceMs = (nowMs * 1000000 - read.modifiedNs) / 1000000;
     const qint64 untilMs = nowMs + std::clamp<qint64>(quietMs - sinceMs, 1, quietMs);
@@ -184,7 +190,7 @@ bool writeValue(const QString& file, const Request& request, qsizetype* line, Wr
     if (why)
         *why = WriteFailure::None;
     bool keyWasThere = false;
-    fsys::FileStamp read;
+    platform::FileStamp read;
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
         switch (writeOnce(file, request, keyWasThere, line, nullptr, read, why)) {
         case Attempt::Written:
@@ -222,15 +228,15 @@ bool ReplaceVar(const QString& file, const QString& section, const QString& key,
                       line, why);
 }
 
-TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QByteArray* testedBytes,
+TestedWrite ReplaceTestedVar(const QString& file, const platform::FileStamp& tested, const QByteArray* testedBytes,
                              const QString& section, const QString& key, const QString& value, const QString& keepIn,
-                             WriteFailure* why, QByteArray* written, fsys::Settling* settling)
+                             WriteFailure* why, QByteArray* written, platform::Settling* settling)
 {
     if (why)
         *why = WriteFailure::None;
     bool keyWasThere = false;
     bool wrote = false;
-    fsys::FileStamp read;
+    platform::FileStamp read;
     const Request request{.section = section,
                           .key = key,
                           .value = value,
@@ -249,6 +255,8 @@ TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested,
     case Attempt::Refused:
         break;
     }
-    const bool gone = why && *why == WriteFailure::File && fsys::lastFailure() == fsys::Failure::Missing;
+    const bool gone = why && *why == WriteFailure::File && platform::lastFailure() == platform::Failure::Missing;
     return gone ? TestedWrite::Gone : TestedWrite::Failed;
 }
+
+}  // namespace profile

@@ -3,6 +3,10 @@
 // then what came out looked at; the old bytes are kept before the exchange
 // and are never without a name that a lock or the name itself accounts for.
 #include "platform/putback.h"
+#include "platform/atomicwrite.h"
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "platform/settling.h"
 #include "platform/writeplace.h"
 
@@ -19,7 +23,7 @@
 
 #include <utility>
 
-namespace fsys {
+namespace platform {
 
 using detail::Descriptor;
 using detail::fail;
@@ -396,4 +400,4 @@ std::vector<Failure> Settling::settle()
     return outcome;
 }
 
-}  // namespace fsys
+}  // namespace platform

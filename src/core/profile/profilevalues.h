@@ -1,8 +1,9 @@
 #pragma once
-// Single INI values of the settings, character and data files. Paths are the
+// The values of a profile file, one at a time: read, and written with
+// checks, in the settings, character and data files. Paths are the
 // backslash-joined paths the windows build; texts are Windows-1252 on disk,
 // and a file with a byte-order mark is read and written as markedtext says.
-#include "platform/fsys.h"
+#include "platform/filestamp.h"
 
 #include <QString>
 
@@ -10,9 +11,13 @@
 #include <optional>
 #include <vector>
 
-namespace profile {
-class KeySet;
+namespace platform {
+class Settling;
 }
+
+namespace profile {
+
+class KeySet;
 
 // The value, or "" when the file, the section or the key is missing; at most
 // 4999 characters.
@@ -33,15 +38,15 @@ QByteArrayView GetVarBytesInSection(const QByteArray& sectionLines, const QByteA
 std::optional<QByteArrayView> FindVarBytesInSection(const QByteArray& sectionLines, const QByteArray& section,
                                                     const QByteArray& key);
 // Those of many keys of one section's lines at once, in the keys' order.
-void GetVarsBytes(const QByteArray& sectionLines, const profile::KeySet& keys, std::vector<QByteArrayView>& out);
+void GetVarsBytes(const QByteArray& sectionLines, const KeySet& keys, std::vector<QByteArrayView>& out);
 
 // Why WriteVar or ReplaceVar wrote nothing.
 enum class WriteFailure {
     None,
-    File,         // reading or writing the file failed: fsys::lastFailure() tells why
+    File,         // reading or writing the file failed: platform::lastFailure() tells why
     Text,         // no Windows-1252 form, or a name or value that would break the lines
     KeyMissing,   // ReplaceVar only
-    NotKept,      // the copy of the bytes it would replace could not be kept: fsys::lastFailure() tells why
+    NotKept,      // the copy of the bytes it would replace could not be kept: platform::lastFailure() tells why
     Stopped,      // the thread writing was asked to stop while it waited out a save
 };
 
@@ -51,7 +56,7 @@ enum class WriteFailure {
 // lines); `why`, when given, then tells which. A marked file keeps its mark
 // and encoding. A file the server saved meanwhile is changed on its new
 // content; one it saved moments ago is written once the quiet period has
-// passed (fsys::quietPeriod), waiting here, a few times at most. On a
+// passed (platform::quietPeriod), waiting here, a few times at most. On a
 // worker thread, QThread::requestInterruption ends that wait: nothing is
 // written, and `why` is Stopped.
 bool WriteVar(const QString& file, const QString& section, const QString& key, const QString& value,
@@ -59,13 +64,13 @@ bool WriteVar(const QString& file, const QString& section, const QString& key, c
 
 // Where ReplaceVar keeps the bytes it replaces: `folderFor` is asked right
 // before each write, with the file's bytes as read, for the folder to keep
-// them in (fsys::writeFileAtomic's `keepIn`; empty for none), or nothing to
+// them in (platform::writeFileAtomic's `keepIn`; empty for none), or nothing to
 // write nothing (WriteFailure::NotKept). Once written, `wrote` is set,
 // `replaced` is the stamp of the bytes replaced and `written` the new bytes.
 struct KeptReplace {
     std::function<std::optional<QString>(const QByteArray& bytes)> folderFor;
     bool wrote = false;   // false also where the file held the value already
-    fsys::FileStamp replaced;
+    platform::FileStamp replaced;
     QByteArray written;
 };
 
@@ -82,18 +87,20 @@ bool ReplaceVar(const QString& file, const QString& section, const QString& key,
 // content (none: read again). The value is set as WriteVar sets it, but
 // no file is ever made, and nothing is written unless the file is still the
 // one tested. With `keepIn`, the old bytes are kept there as
-// fsys::writeFileAtomic keeps them. `written`, when given, gets the file's
+// platform::writeFileAtomic keeps them. `written`, when given, gets the file's
 // new bytes once Written. With `settling`, a replace may be Written but for
-// its last steps, left to that batch (fsys::Settling).
+// its last steps, left to that batch (platform::Settling).
 enum class TestedWrite {
     Written,
     AlreadySet,   // the value was there: nothing written, nothing kept
     Changed,      // no longer the file tested: test it again
     Gone,
     Busy,         // saved moments ago: come back to it later
-    Failed,       // `why` tells, and fsys::lastFailure() for the file's own failure
+    Failed,       // `why` tells, and platform::lastFailure() for the file's own failure
 };
-TestedWrite ReplaceTestedVar(const QString& file, const fsys::FileStamp& tested, const QByteArray* testedBytes,
+TestedWrite ReplaceTestedVar(const QString& file, const platform::FileStamp& tested, const QByteArray* testedBytes,
                              const QString& section, const QString& key, const QString& value, const QString& keepIn,
                              WriteFailure* why = nullptr, QByteArray* written = nullptr,
-                             fsys::Settling* settling = nullptr);
+                             platform::Settling* settling = nullptr);
+
+}  // namespace profile

@@ -1,31 +1,22 @@
-// Reading, listing and deleting files, and the system's form of their paths.
+// Reading a file whole, by its path or by its name in a folder.
+#include "platform/readfile.h"
+
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
 #include "platform/osfile.h"
-
-#include "platform/cp1252.h"
-#include "platform/folder.h"
-
-#include <QStringDecoder>
 
 #include <algorithm>
 
 #ifdef _WIN32
-#include <filesystem>
 #include <windows.h>
 #else
 #include <cerrno>
-#include <cstring>
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #endif
 
-namespace fsys {
-
-QString filePath(const QString& folder, const QString& name)
-{
-    return folder + QLatin1Char('\\') + name;
-}
+namespace platform {
 
 QString Folder::path(const QString& name) const
 {
@@ -37,27 +28,6 @@ using detail::failureOf;
 using detail::setFailure;
 
 #ifdef _WIN32
-
-std::wstring detail::osPath(const QString& path)
-{
-    return nativePath(path).toStdWString();
-}
-
-QByteArray detail::osName(const QString& name, const std::function<bool(const QByteArray& bytes)>&)
-{
-    return name.toUtf8();   // names are Unicode here: one form
-}
-
-void detail::forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found)
-{
-    std::error_code ec;
-    std::filesystem::directory_iterator it(std::filesystem::path(osPath(folder)), ec);
-    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
-        std::error_code kind;
-        if (it->is_regular_file(kind))
-            found(QString::fromStdWString(it->path().filename().wstring()));
-    }
-}
 
 namespace {
 struct Handle {
@@ -127,97 +97,17 @@ bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, boo
     // Without change notices every row is looked at anyway.
     if (linked)
         *linked = false;
-    return fsys::readFile(path(name), out, read);
+    return platform::readFile(path(name), out, read);
 }
 
 FileStamp Folder::stamp(const QString& name) const
 {
-    return fsys::stamp(path(name));
-}
-
-bool detail::mayDelete(const std::wstring& os)
-{
-    const DWORD attributes = GetFileAttributesW(os.c_str());
-    if (attributes == INVALID_FILE_ATTRIBUTES)
-        return fail(failureOf(int(GetLastError())));
-    if (attributes & FILE_ATTRIBUTE_DIRECTORY)
-        return fail(Failure::NotAFile);
-    if (attributes & FILE_ATTRIBUTE_READONLY)
-        return fail(Failure::ReadOnly);
-    return true;
+    return platform::stamp(path(name));
 }
 
 #else
 
 using detail::Descriptor;
-
-namespace {
-
-bool isAscii(const QString& text)
-{
-    for (const QChar c : text)
-        if (c.unicode() >= 0x80)
-            return false;
-    return true;
-}
-
-bool present(const QByteArray& os)
-{
-    struct stat st;
-    return ::lstat(os.constData(), &st) == 0;
-}
-
-}  // namespace
-
-QByteArray detail::osName(const QString& name, const std::function<bool(const QByteArray& bytes)>& held)
-{
-    QByteArray utf8 = name.toUtf8();
-    if (isAscii(name) || held(utf8))
-        return utf8;
-    // A name copied from a Windows server keeps its Windows-1252 bytes.
-    bool encodable = false;
-    QByteArray legacy = cp1252::encode(name, &encodable);
-    return encodable && held(legacy) ? legacy : utf8;
-}
-
-QByteArray detail::osPath(const QString& path)
-{
-    const QString native = nativePath(path);
-    if (isAscii(native))
-        return native.toLatin1();
-    const qsizetype cut = native.lastIndexOf(QLatin1Char('/'));
-    const QByteArray folder = native.left(cut + 1).toUtf8();
-    return folder + osName(native.mid(cut + 1), [&](const QByteArray& name) { return present(folder + name); });
-}
-
-void detail::forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found)
-{
-    DIR* dir = ::opendir(osPath(folder).constData());
-    if (!dir)
-        return;
-    while (const dirent* entry = ::readdir(dir)) {
-        // The entry's own type spares a look at the file; a link, or a file
-        // system that does not tell, is looked at for what it leads to.
-        bool file = entry->d_type == DT_REG;
-        if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
-            struct stat st;
-            file = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
-        }
-        if (file)
-            found(fromOsName(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
-    }
-    ::closedir(dir);
-}
-
-QString detail::fromOsName(const QByteArray& name)
-{
-    // Nearly every character file's name is ASCII: no decoder for those.
-    if (std::all_of(name.cbegin(), name.cend(), [](char c) { return uchar(c) < 0x80; }))
-        return QString::fromLatin1(name);
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(name);
-    return utf8.hasError() ? cp1252::decode(name) : text;
-}
 
 namespace {
 
@@ -318,17 +208,12 @@ Folder::~Folder()
 namespace {
 
 // A name's bytes by the rule of osPath, looked up in the open folder.
-QByteArray osName(int folder, const QString& name)
+QByteArray nameIn(int folder, const QString& name)
 {
-    if (isAscii(name))
-        return name.toLatin1();
-    QByteArray utf8 = name.toUtf8();
-    struct stat st;
-    if (::fstatat(folder, utf8.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return utf8;
-    bool encodable = false;
-    QByteArray legacy = cp1252::encode(name, &encodable);
-    return encodable && ::fstatat(folder, legacy.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 ? legacy : utf8;
+    return detail::osName(name, [&](const QByteArray& bytes) {
+        struct stat st;
+        return ::fstatat(folder, bytes.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+    });
 }
 
 }  // namespace
@@ -340,36 +225,22 @@ bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, boo
     if (detail::readFaultsSet() && detail::readFails(path(name)))
         return fail(Failure::Denied);
     Descriptor file{-1};
-    return openToRead(m_fd, detail::osPath(m_path), osName(m_fd, name), linked, file) && readOpened(file, out, read);
+    return openToRead(m_fd, detail::osPath(m_path), nameIn(m_fd, name), linked, file) && readOpened(file, out, read);
 }
 
 QByteArray Folder::nameOnDisk(const QString& name) const
 {
-    return osName(m_fd, name);
+    return nameIn(m_fd, name);
 }
 
 FileStamp Folder::stamp(const QString& name) const
 {
     if (m_fd < 0 || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return fsys::stamp(path(name));
+        return platform::stamp(path(name));
     struct stat st;
-    return ::fstatat(m_fd, osName(m_fd, name).constData(), &st, 0) == 0 ? detail::stampOf(st) : FileStamp{};
-}
-
-bool detail::mayDelete(const QByteArray& os)
-{
-    struct stat st;
-    if (::stat(os.constData(), &st) != 0)
-        return fail(failureOf(errno));
-    if (S_ISDIR(st.st_mode))
-        return fail(Failure::NotAFile);
-    // No write bit at all is the read-only mark; it holds for an
-    // administrator too, whom access checks would let write anything.
-    if (!(st.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) || ::access(os.constData(), W_OK) != 0)
-        return fail(Failure::ReadOnly);
-    return true;
+    return ::fstatat(m_fd, nameIn(m_fd, name).constData(), &st, 0) == 0 ? detail::stampOf(st) : FileStamp{};
 }
 
 #endif
 
-}  // namespace fsys
+}  // namespace platform

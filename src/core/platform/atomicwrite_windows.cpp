@@ -1,13 +1,17 @@
 // The one way the program changes a file, on Windows: the platform's
 // replace, which keeps the file's attributes and security settings.
 #include "platform/osfile.h"
+#include "platform/atomicwrite.h"
+#include "platform/filestamp.h"
+#include "platform/fsys.h"
+#include "platform/quietperiod.h"
 #include "platform/settling.h"
 
 #include <QRandomGenerator>
 
 #include <windows.h>
 
-namespace fsys {
+namespace platform {
 
 using detail::fail;
 using detail::failureOf;
@@ -62,7 +66,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         return fail(Failure::NotAFile);
     if (exists && (attributes & FILE_ATTRIBUTE_READONLY))
         return fail(Failure::ReadOnly);
-    if (expected && !fsys::sameFile(*expected, stamp(path)))
+    if (expected && !platform::sameFile(*expected, stamp(path)))
         return fail(Failure::Changed);
     if (expected && withinQuietPeriod(*expected))
         return fail(Failure::Busy);
@@ -83,7 +87,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
         ok = fail(failureOf(int(GetLastError())));
     CloseHandle(file);
     detail::beforeReplacing(path);
-    if (ok && expected && !fsys::sameFile(*expected, stamp(path)))
+    if (ok && expected && !platform::sameFile(*expected, stamp(path)))
         ok = fail(Failure::Changed);
     // ReplaceFileW keeps the old file's attributes and security settings.
     if (ok && exists && !ReplaceFileW(target.c_str(), temp.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
@@ -95,7 +99,7 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
                 return detail::succeed();
             return fail(failureOf(int(GetLastError())));
         }
-        ok = fail(expected && !fsys::sameFile(*expected, stamp(path)) ? Failure::Changed : failureOf(int(error)));
+        ok = fail(expected && !platform::sameFile(*expected, stamp(path)) ? Failure::Changed : failureOf(int(error)));
     }
     if (ok && !exists && !MoveFileExW(temp.c_str(), target.c_str(), MOVEFILE_WRITE_THROUGH)) {
         const DWORD error = GetLastError();   // made meanwhile by another program
@@ -109,4 +113,4 @@ bool writeFileAtomic(const QString& path, const QByteArray& content, const FileS
     return true;
 }
 
-}  // namespace fsys
+}  // namespace platform
