@@ -2,6 +2,7 @@
 
 #include "logo.h"
 #include "controls.h"
+#include "distributionmenus.h"
 #include "edgelayout.h"
 #include "filespane.h"
 #include "fonts.h"
@@ -9,6 +10,7 @@
 #include "namelists.h"
 #include "reportpane.h"
 #include "reportview.h"
+#include "runcounts.h"
 #include "runundo.h"
 #include "searchpane.h"
 #include "twips.h"
@@ -59,6 +61,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     m_searchPane = new SearchPane(*this);
     m_filesPane = new FilesPane(*this);
     runUndo = new RunUndo(*this);
+    new DistributionMenus(*this);
     wireFileList();
     wireOptionsAndAbout();
     wireDefaultButtons();
@@ -83,6 +86,14 @@ void frmMain::cmdFileBus_Click() { m_filesPane->cmdFileBus_Click(); }
 void frmMain::cmdBusDel_Click() { m_filesPane->cmdBusDel_Click(); }
 void frmMain::cmdDelSel_Click() { m_filesPane->cmdDelSel_Click(); }
 void frmMain::cmdAddToRes_Click() { m_filesPane->cmdAddToRes_Click(); }
+
+void frmMain::listInResults(const QStringList& names, const QString& status)
+{
+    ResFiles->clear();
+    showCounts(ResFiles, {});
+    ResFiles->addItems(names);
+    lblStatus->setText(status);
+}
 
 void frmMain::buildControls()
 {

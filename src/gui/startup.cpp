@@ -133,16 +133,26 @@ void frmMain::Section_Click()
     Section_Change();
 }
 
-void frmMain::Section_Change()
+QStringList frmMain::keyList(const QString& section, bool* ok) const
 {
-    Key->clear();
     QByteArray text;
     ListBlock keys;
     if (markedtext::readFile(kSettingsName, text))
-        keys = readKeyList(text, cp1252::encode(Section->currentText()));
+        keys = readKeyList(text, cp1252::encode(section));
+    if (ok)
+        *ok = keys.ok;
+    QStringList names;
     for (const QByteArray& name : keys.items)
-        Key->addItem(cp1252::decode(name));
-    if (!keys.ok) {
+        names.append(cp1252::decode(name));
+    return names;
+}
+
+void frmMain::Section_Change()
+{
+    Key->clear();
+    bool ok = false;
+    Key->addItems(keyList(Section->currentText(), &ok));
+    if (!ok) {
         MsgBox(this, windowtexts::processingError());
         return;
     }
