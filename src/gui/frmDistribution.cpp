@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QStringBuilder>
@@ -28,6 +29,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -74,7 +76,6 @@ frmDistribution::frmDistribution(frmMain& window, const QString& section, const 
     series->setBarWidth(0.9);
     // A handful of files far above the rest make bars too low to see: each
     // bar says its count.
-    series->setLabelsVisible(true);
     series->setLabelsPosition(QAbstractBarSeries::LabelsOutsideEnd);
     series->setLabelsFormat(QStringLiteral("@value"));
     chart = new QChart;
@@ -82,7 +83,6 @@ frmDistribution::frmDistribution(frmMain& window, const QString& section, const 
     chart->legend()->hide();
     chart->setAnimationOptions(QChart::NoAnimation);
     binAxis = new QBarCategoryAxis;
-    binAxis->setLabelsAngle(-45);
     countAxis = new QValueAxis;
     countAxis->setLabelFormat(QStringLiteral("%d"));
     countAxis->setTitleText(windowtexts::histogramAxis());
@@ -123,7 +123,9 @@ frmDistribution::frmDistribution(frmMain& window, const QString& section, const 
     layout->addWidget(buildFilter());
     layout->addLayout(bottom);
 
-    connect(bars, &QBarSet::clicked, this, [this](int bin) { bar_Click(bin); });
+    // A bar of a handful of files beside one of thousands is too low to
+    // hit: a click anywhere in its column counts.
+    chartView->viewport()->installEventFilter(this);
     connect(bars, &QBarSet::hovered, this, [this](bool over, int bin) {
         chartView->setToolTip(over ? windowtexts::binTip(binText(bin), m_summary.histogram.bins.at(size_t(bin)).count)
                                    : QString());
@@ -141,6 +143,19 @@ frmDistribution::frmDistribution(frmMain& window, const QString& section, const 
 }
 
 frmDistribution::~frmDistribution() = default;
+
+bool frmDistribution::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == chartView->viewport() && event->type() == QEvent::MouseButtonRelease
+        && static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton && bars->count() > 0) {
+        const QPointF at = chart->mapFromScene(chartView->mapToScene(static_cast<QMouseEvent*>(event)->position().toPoint()));
+        if (chart->plotArea().contains(at)) {
+            const double column = chart->mapToValue(at, series).x();
+            bar_Click(int(std::lround(column)));
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
 
 QWidget* frmDistribution::buildFigures()
 {
@@ -279,11 +294,12 @@ void frmDistribution::showHistogram()
     qint64 most = 0;
     for (int bin = 0; bin < int(h.bins.size()); ++bin) {
         bars->append(double(h.bins[size_t(bin)].count));
-        const search::HistogramBin& b = h.bins[size_t(bin)];
-        labels.append(windowtexts::binLabel(windowtexts::shortEdge(b.from), windowtexts::shortEdge(b.to)));
+        labels.append(windowtexts::shortEdge(h.bins[size_t(bin)].from));
         most = std::max(most, h.bins[size_t(bin)].count);
     }
     binAxis->append(labels);
+    bars->setLabelColor(palette().color(QPalette::WindowText));
+    series->setLabelsVisible(true);
     countAxis->setRange(0, double(std::max<qint64>(1, most)));
     countAxis->applyNiceNumbers();
     const bool oneValue = h.bins.empty() || h.bins.front().from == h.bins.front().to;

@@ -74,6 +74,9 @@ public:
     QLabel* lblStatus;
     QPushButton* cmdStop;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     QWidget* buildFigures();
     QWidget* buildFilter();

@@ -194,8 +194,9 @@ QString histogramTitle(bool logarithmic, const QString& width);
 QString histogramAxis();
 // A bin's ends; a bin of one value is that value alone.
 QString binLabel(const QString& from, const QString& to);
-// A bin's end under its bar: thousands, millions and thousands of millions
-// of a round number as "k", "M" and "G", so that the labels fit.
+// A bin's lower end under its bar (its tooltip tells both ends): thousands,
+// millions and thousands of millions of a round number as "k", "M" and "G",
+// so that the labels fit.
 QString shortEdge(double value);
 QString binTip(const QString& label, qint64 files);
 QString highestCaption();

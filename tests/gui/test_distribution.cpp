@@ -28,6 +28,7 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QValueAxis>
 #include <QtTest>
 
 #include <chrono>
@@ -132,12 +133,14 @@ QList<double> barValues(const frmDistribution* d)
     return values;
 }
 
-// A left click in the middle of a bar, where the user sees it.
-void clickBar(frmDistribution* d, int bin)
+// A left click in a bar's column: halfway up the bar, or `aboveTop` of the
+// way from its top to the top of the chart's count axis.
+void clickBar(frmDistribution* d, int bin, double aboveTop = 0)
 {
-    d->chartView->resize(d->chartView->size());
     QApplication::processEvents();
-    const QPointF inChart = d->chart->mapToPosition(QPointF(bin, d->bars->at(bin) / 2), d->series);
+    const double top = d->bars->at(bin);
+    const double count = aboveTop > 0 ? top + (d->countAxis->max() - top) * aboveTop : top / 2;
+    const QPointF inChart = d->chart->mapToPosition(QPointF(bin, count), d->series);
     const QPoint inView = d->chartView->mapFromScene(d->chart->mapToScene(inChart));
     QTest::mouseClick(d->chartView->viewport(), Qt::LeftButton, {}, inView);
 }
@@ -269,8 +272,7 @@ void TestDistribution::figuresAreTheCores()
     // Bins of 20 from 0; the last holds 100.
     QCOMPARE(barValues(d), (QList<double>{3, 4, 4, 4, 5}));
     QCOMPARE(int(core.histogram.bins.size()), d->bars->count());
-    QCOMPARE(d->binAxis->categories(),
-             (QStringList{"0 – 20", "20 – 40", "40 – 60", "60 – 80", "80 – 100"}));
+    QCOMPARE(d->binAxis->categories(), (QStringList{"0", "20", "40", "60", "80"}));
     QCOMPARE(d->chart->title(), QStringLiteral("Archivos por valor (de a 20)"));
     QCOMPARE(d->lstHighest->topLevelItemCount(), 10);
     QCOMPARE(d->lstHighest->topLevelItem(0)->text(0), nameOf(20));
@@ -293,10 +295,14 @@ void TestDistribution::barListsItsFiles()
     QCOMPARE(g.w.lblStatus->text(), QStringLiteral("4 archivo(s) con GLD en 20 – 40 ... Esperando laburo..."));
     clickBar(d, 4);
     QCOMPARE(entries(g.w.ResFiles), (QStringList{nameOf(16), nameOf(17), nameOf(18), nameOf(19), nameOf(20)}));
+    // High above a bar, in its column, as for one too low to hit.
+    QVERIFY(d->countAxis->max() > d->bars->at(0));
+    clickBar(d, 0, 0.9);
+    QCOMPARE(entries(g.w.ResFiles), (QStringList{nameOf(1), nameOf(2), nameOf(3)}));
     // A listed file opens in the report as after a search.
     const QRect first = g.w.ResFiles->visualRect(g.w.ResFiles->model()->index(0, 0));
     QTest::mouseClick(g.w.ResFiles->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(g.w.lblFileName->text(), nameOf(16));
+    QCOMPARE(g.w.lblFileName->text(), nameOf(1));
 }
 
 void TestDistribution::barRefusedWhileACommandRuns()
