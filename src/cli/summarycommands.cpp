@@ -89,7 +89,8 @@ QString histogramLines(const search::Histogram& h)
         // A bin of one value (the zeros) shows that value alone.
         const QString label = bin.from == bin.to
             ? figureText(bin.from).rightJustified(fromWidth).leftJustified(labelWidth)
-            : figureText(bin.from).rightJustified(fromWidth) % QStringLiteral(" - ") % figureText(bin.to).rightJustified(toWidth);
+            : figureText(bin.from).rightJustified(fromWidth) % QStringLiteral(" - ")
+                % figureText(bin.to).rightJustified(toWidth);
         const qsizetype bar = most == 0 || bin.count == 0
             ? 0
             : std::max<qsizetype>(1, qsizetype(std::llround(double(bin.count) * double(barWidth) / double(most))));
@@ -114,17 +115,18 @@ QString rankedLines(const std::vector<search::RankedFile>& files)
         width = std::max(width, figureText(file.value).size());
     QString lines;
     for (const search::RankedFile& file : files)
-        lines += QStringLiteral("  ") % figureText(file.value).rightJustified(width) % QStringLiteral("  ") % file.name % u'\n';
+        lines += QStringLiteral("  ") % figureText(file.value).rightJustified(width) % QStringLiteral("  ") % file.name
+            % u'\n';
     return lines;
 }
 
 QString asText(const search::KeySummary& s, const QString& section, const QString& key, bool further)
 {
     const std::pair<SummaryFigure, QString> figures[] = {
-        {SummaryFigure::Held, QString::number(s.held)},     {SummaryFigure::Numeric, QString::number(s.numeric)},
-        {SummaryFigure::Min, figureText(s.min)},                {SummaryFigure::Max, figureText(s.max)},
-        {SummaryFigure::Mean, meanText(s.mean)},                {SummaryFigure::Median, figureText(s.median)},
-        {SummaryFigure::P90, figureText(s.p90)},                {SummaryFigure::P99, figureText(s.p99)},
+        {SummaryFigure::Held, QString::number(s.held)}, {SummaryFigure::Numeric, QString::number(s.numeric)},
+        {SummaryFigure::Min, figureText(s.min)},         {SummaryFigure::Max, figureText(s.max)},
+        {SummaryFigure::Mean, meanText(s.mean)},         {SummaryFigure::Median, figureText(s.median)},
+        {SummaryFigure::P90, figureText(s.p90)},         {SummaryFigure::P99, figureText(s.p99)},
         {SummaryFigure::P999, figureText(s.p999)},
     };
     const int shown = s.numeric > 0 ? int(std::size(figures)) : 2;
