@@ -366,11 +366,15 @@ void frmDistribution::cmdFilter_Click()
         MsgBox(this, windowtexts::conditionNotWhole(typed, search::conditionText(read.condition)));
         return;
     }
-    start({search::keyCondition(cmbFilterSection->currentText(), key, read.condition)});
+    const QString section = cmbFilterSection->currentText();
+    lblHead->setText(windowtexts::distributionHeadFiltered(m_section, m_key, section, key,
+                                                           search::conditionText(read.condition)));
+    start({search::keyCondition(section, key, read.condition)});
 }
 
 void frmDistribution::cmdNoFilter_Click()
 {
     txtFilterCondition->clear();
+    lblHead->setText(windowtexts::distributionHead(m_section, m_key));
     start({});
 }

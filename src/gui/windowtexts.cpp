@@ -397,6 +397,13 @@ QString distributionHead(const QString& section, const QString& key)
     return u'[' % section % QStringLiteral("] ") % key;
 }
 
+QString distributionHeadFiltered(const QString& section, const QString& key, const QString& filterSection,
+                                 const QString& filterKey, const QString& condition)
+{
+    return distributionHead(section, key) % QStringLiteral(", solo donde ") % distributionHead(filterSection, filterKey)
+        % u' ' % condition;
+}
+
 QString distributionFigure(DistributionFigure figure)
 {
     switch (figure) {

@@ -187,6 +187,9 @@ QString serverFolderChanged(const QString& folder, bool programFolderFirst);
 QString distributionAction(const QString& key);
 QString distributionTitle();
 QString distributionHead(const QString& section, const QString& key);
+// The same with the filter that holds: its section, key and condition.
+QString distributionHeadFiltered(const QString& section, const QString& key, const QString& filterSection,
+                                 const QString& filterKey, const QString& condition);
 enum class DistributionFigure { Read, Counted, Held, Numeric, Min, Max, Mean, Median, P90, P99, P999 };
 QString distributionFigure(DistributionFigure figure);
 // The histogram's title: the scale, and the width of a linear one's bins.

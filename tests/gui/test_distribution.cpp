@@ -351,6 +351,7 @@ void TestDistribution::filterOnASecondKey()
     d->cmdFilter->click();
     QVERIFY(d->running());
     QVERIFY(ends(d));
+    QCOMPARE(d->lblHead->text(), QStringLiteral("[STATS] GLD, solo donde [STATS] ELV <= 10"));
     QCOMPARE(figure(d, Figure::Read), QStringLiteral("22"));
     QCOMPARE(figure(d, Figure::Counted), QStringLiteral("10"));
     QCOMPARE(figure(d, Figure::Numeric), QStringLiteral("10"));
@@ -367,8 +368,10 @@ void TestDistribution::filterOnASecondKey()
     QCOMPARE(figure(d, Figure::Counted), QStringLiteral("0"));
     QCOMPARE(figure(d, Figure::Min), QString());
     QCOMPARE(d->bars->count(), 0);
+    QCOMPARE(d->lblHead->text(), QStringLiteral("[STATS] GLD, solo donde [INIT] Genero Hombre"));
     d->cmdNoFilter->click();
     QVERIFY(ends(d));
+    QCOMPARE(d->lblHead->text(), QStringLiteral("[STATS] GLD"));
     QCOMPARE(figure(d, Figure::Counted), QStringLiteral("22"));
     QCOMPARE(figure(d, Figure::Numeric), QStringLiteral("20"));
     QVERIFY(d->txtFilterCondition->text().isEmpty());
@@ -407,6 +410,7 @@ void TestDistribution::refusedFilters()
     QVERIFY(!d->running());
     QCOMPARE(d->lblStatus->text(), status);
     QCOMPARE(g.messages.messages, messages);
+    QCOMPARE(d->lblHead->text(), QStringLiteral("[STATS] GLD"));
     QCOMPARE(figure(d, Figure::Counted), QStringLiteral("22"));
     QCOMPARE(d->bars->count(), 5);
 }
