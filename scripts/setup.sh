@@ -3,7 +3,8 @@
 # Usage: setup.sh [extra packages...]
 set -euo pipefail
 
-packages=(g++ cmake ninja-build qt6-base-dev dpkg-dev fonts-wine "$@")
+# Qt Charts' CMake files also need Qt OpenGL's, which its package does not pull in.
+packages=(g++ cmake ninja-build qt6-base-dev qt6-charts-dev libqt6opengl6-dev dpkg-dev fonts-wine "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

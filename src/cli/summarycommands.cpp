@@ -5,6 +5,7 @@
 #include "files/failuretext.h"
 #include "platform/interrupt.h"
 #include "platform/listing.h"
+#include "search/figuretext.h"
 #include "search/keysummary.h"
 
 #include <QJsonArray>
@@ -23,22 +24,8 @@ using clitexts::SummaryFigure;
 constexpr int kDefaultTop = 10;
 constexpr int kColumns = 80;
 
-// A number as the files and the conditions write it: plain digits for a
-// whole one, the shortest form that reads back the same for any other.
-QString number(double value)
-{
-    if (value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', QLocale::FloatingPointShortest);
-}
-
-// The mean is no value of a file: ten digits tell it.
-QString mean(double value)
-{
-    if (value == std::floor(value) && std::abs(value) < 1e15)
-        return QString::number(qint64(value));
-    return QString::number(value, 'g', 10);
-}
+using search::figureText;
+using search::meanText;
 
 QJsonValue figure(const search::KeySummary& s, double value)
 {
@@ -90,8 +77,8 @@ QString histogramLines(const search::Histogram& h)
     qsizetype countWidth = 0;
     qint64 most = 0;
     for (const search::HistogramBin& bin : h.bins) {
-        fromWidth = std::max(fromWidth, number(bin.from).size());
-        toWidth = std::max(toWidth, number(bin.to).size());
+        fromWidth = std::max(fromWidth, figureText(bin.from).size());
+        toWidth = std::max(toWidth, figureText(bin.to).size());
         countWidth = std::max(countWidth, QString::number(bin.count).size());
         most = std::max(most, bin.count);
     }
@@ -101,8 +88,9 @@ QString histogramLines(const search::Histogram& h)
     for (const search::HistogramBin& bin : h.bins) {
         // A bin of one value (the zeros) shows that value alone.
         const QString label = bin.from == bin.to
-            ? number(bin.from).rightJustified(fromWidth).leftJustified(labelWidth)
-            : number(bin.from).rightJustified(fromWidth) % QStringLiteral(" - ") % number(bin.to).rightJustified(toWidth);
+            ? figureText(bin.from).rightJustified(fromWidth).leftJustified(labelWidth)
+            : figureText(bin.from).rightJustified(fromWidth) % QStringLiteral(" - ")
+                % figureText(bin.to).rightJustified(toWidth);
         const qsizetype bar = most == 0 || bin.count == 0
             ? 0
             : std::max<qsizetype>(1, qsizetype(std::llround(double(bin.count) * double(barWidth) / double(most))));
@@ -117,28 +105,29 @@ QString binWidth(const search::Histogram& h)
 {
     if (h.logarithmic || h.bins.empty() || h.bins.front().from == h.bins.front().to)
         return {};
-    return number(h.bins.front().to - h.bins.front().from);
+    return figureText(h.bins.front().to - h.bins.front().from);
 }
 
 QString rankedLines(const std::vector<search::RankedFile>& files)
 {
     qsizetype width = 0;
     for (const search::RankedFile& file : files)
-        width = std::max(width, number(file.value).size());
+        width = std::max(width, figureText(file.value).size());
     QString lines;
     for (const search::RankedFile& file : files)
-        lines += QStringLiteral("  ") % number(file.value).rightJustified(width) % QStringLiteral("  ") % file.name % u'\n';
+        lines += QStringLiteral("  ") % figureText(file.value).rightJustified(width) % QStringLiteral("  ") % file.name
+            % u'\n';
     return lines;
 }
 
 QString asText(const search::KeySummary& s, const QString& section, const QString& key, bool further)
 {
     const std::pair<SummaryFigure, QString> figures[] = {
-        {SummaryFigure::Held, QString::number(s.held)},     {SummaryFigure::Numeric, QString::number(s.numeric)},
-        {SummaryFigure::Min, number(s.min)},                {SummaryFigure::Max, number(s.max)},
-        {SummaryFigure::Mean, mean(s.mean)},                {SummaryFigure::Median, number(s.median)},
-        {SummaryFigure::P90, number(s.p90)},                {SummaryFigure::P99, number(s.p99)},
-        {SummaryFigure::P999, number(s.p999)},
+        {SummaryFigure::Held, QString::number(s.held)}, {SummaryFigure::Numeric, QString::number(s.numeric)},
+        {SummaryFigure::Min, figureText(s.min)},         {SummaryFigure::Max, figureText(s.max)},
+        {SummaryFigure::Mean, meanText(s.mean)},         {SummaryFigure::Median, figureText(s.median)},
+        {SummaryFigure::P90, figureText(s.p90)},         {SummaryFigure::P99, figureText(s.p99)},
+        {SummaryFigure::P999, figureText(s.p999)},
     };
     const int shown = s.numeric > 0 ? int(std::size(figures)) : 2;
     qsizetype nameWidth = 0;

@@ -2,6 +2,7 @@
 
 #include "logo.h"
 #include "controls.h"
+#include "distributionmenus.h"
 #include "edgelayout.h"
 #include "filespane.h"
 #include "fonts.h"
@@ -9,6 +10,7 @@
 #include "namelists.h"
 #include "reportpane.h"
 #include "reportview.h"
+#include "runcounts.h"
 #include "runundo.h"
 #include "searchpane.h"
 #include "taskrunner.h"
@@ -61,6 +63,7 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
     m_searchPane = new SearchPane(*this);
     m_filesPane = new FilesPane(*this);
     runUndo = new RunUndo(*this);
+    new DistributionMenus(*this);
     wireFileList();
     wireOptionsAndAbout();
     wireDefaultButtons();
@@ -73,6 +76,14 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent)
 frmMain::~frmMain()
 {
     m_tasks->abandon();
+}
+
+void frmMain::listInResults(const QStringList& names, const QString& status)
+{
+    ResFiles->clear();
+    showCounts(ResFiles, {});
+    ResFiles->addItems(names);
+    lblStatus->setText(status);
 }
 
 void frmMain::buildControls()

@@ -9,6 +9,7 @@
 
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
@@ -51,6 +52,9 @@ public:
     }
     void Section_Click();
     void Section_Change();
+    // The keys velmora.ini lists for a section, the all-keys entry first;
+    // `ok` false where the list could not be read whole.
+    QStringList keyList(const QString& section, bool* ok = nullptr) const;
     void btnQuit_Click();
     void Command1_Click();
     QString appFolder() const { return m_appFolder; }
@@ -118,6 +122,11 @@ public:
 
     // --- the report, the value editor and the bookmarks (reportpane.h)
     ReportPane* report = nullptr;   // owned as a child object
+    // A file opened in the report as a click on a result opens it.
+    void openInReport(const QString& name) { report->open(name); }
+    // The results replaced by `names`, as a search replaces them, and the
+    // status line saying what they are.
+    void listInResults(const QStringList& names, const QString& status);
 
     // --- "Deshacer la última corrida" (runundo.h), owned as a child object
     class RunUndo* runUndo = nullptr;

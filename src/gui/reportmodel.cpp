@@ -96,6 +96,22 @@ bool ReportModel::isComment(int row) const
     return profile::isComment(m_lines.line(row));
 }
 
+int ReportModel::headerAbove(int row) const
+{
+    if (isHeader(row) || !isKeyLine(row))
+        return -1;
+    for (int i = row - 1; i >= 0; --i)
+        if (isHeader(i))
+            return i;
+    return -1;
+}
+
+QString ReportModel::sectionName(int header) const
+{
+    const QString headerText = text(header);
+    return headerText.mid(1, headerText.size() - 2);
+}
+
 QString ReportModel::text(int row) const
 {
     return report::lineText(column0(m_lines.line(row)));

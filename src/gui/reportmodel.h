@@ -41,6 +41,11 @@ public:
     bool isKeyLine(int row) const;
     // A line the server does not read: ";" first, after any blanks.
     bool isComment(int row) const;
+    // The section header a key line is under; -1 for a header, a line with
+    // no "=" or one before any header.
+    int headerAbove(int row) const;
+    // The name a header row gives its section, without its brackets.
+    QString sectionName(int header) const;
     // Column 0 and 1 whole: the key (or the line without "="), the value.
     QString text(int row) const;
     QString value(int row) const;

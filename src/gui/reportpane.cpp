@@ -135,7 +135,11 @@ void ReportPane::ResFiles_Click()
     const int row = m_window.ResFiles->currentRow();
     if (row < 0)
         return;
-    const QString name = m_window.ResFiles->name(row);
+    open(m_window.ResFiles->name(row));
+}
+
+void ReportPane::open(const QString& name)
+{
     m_window.lvwFiles->selectOnly(m_window.lvwFiles->rowOf(name));
     openFromList(name);
 }
@@ -148,18 +152,12 @@ void ReportPane::FileReport_ItemClick(const QModelIndex& row)
     const ReportModel& rows = w.FileReport->rows();
     const int clicked = row.row();
     // Headers, and rows that are no key line of a section, have nothing to edit.
-    int header = -1;
-    if (!rows.isHeader(clicked) && rows.isKeyLine(clicked)) {
-        for (int i = clicked - 1; i >= 0 && header < 0; --i)
-            if (rows.isHeader(i))
-                header = i;
-    }
+    const int header = rows.headerAbove(clicked);
     if (header < 0) {
         undefine(QStringLiteral("singmod"));
         return;
     }
-    const QString headerText = rows.text(header);
-    const QString section = headerText.mid(1, headerText.size() - 2);
+    const QString section = rows.sectionName(header);
     const std::pair<QLineEdit*, QString> boxes[] = {{w.txtApp, section}, {w.txtKey, rows.text(clicked)},
                                                     {w.txtVal, rows.value(clicked)}};
     // A text longer than its box would be cut by it: the row then loads as

@@ -27,6 +27,8 @@ public:
     void undefine(const QString& sKeyName);
     void lvwFiles_ItemClick(const QModelIndex& row);
     void ResFiles_Click();
+    // Opens a file of the character folder, its row in the file list alone selected.
+    void open(const QString& name);
     void FileReport_ItemClick(const QModelIndex& row);
     void btnGuardar_Click();
     void cmdBookmark_Click(int index);

@@ -138,16 +138,26 @@ void frmMain::Section_Click()
     Section_Change();
 }
 
-void frmMain::Section_Change()
+QStringList frmMain::keyList(const QString& section, bool* ok) const
 {
-    Key->clear();
     QByteArray text;
     settings::ListBlock keys;
     if (profile::markedtext::readFile(kSettingsName, text))
-        keys = settings::readKeyList(text, platform::cp1252::encode(Section->currentText()));
+        keys = settings::readKeyList(text, platform::cp1252::encode(section));
+    if (ok)
+        *ok = keys.ok;
+    QStringList names;
     for (const QByteArray& name : keys.items)
-        Key->addItem(platform::cp1252::decode(name));
-    if (!keys.ok) {
+        names.append(platform::cp1252::decode(name));
+    return names;
+}
+
+void frmMain::Section_Change()
+{
+    Key->clear();
+    bool ok = false;
+    Key->addItems(keyList(Section->currentText(), &ok));
+    if (!ok) {
         MsgBox(this, windowtexts::processingError());
         return;
     }

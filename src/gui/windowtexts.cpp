@@ -1,10 +1,14 @@
 #include "windowtexts.h"
 
 #include "files/failuretext.h"
+#include "search/figuretext.h"
 
 #include <QDir>
 #include <QLocale>
 #include <QStringBuilder>
+
+#include <cmath>
+#include <utility>
 
 namespace windowtexts {
 
@@ -360,6 +364,111 @@ QString findAndDeleteNamesRun() { return QStringLiteral("y Eliminar (por nombre 
 QString searchRun() { return QStringLiteral("Buscar"); }
 QString searchAndChangeRun() { return QStringLiteral("Buscar y Cambiar"); }
 QString searchAndDeleteRun() { return QStringLiteral("Buscar y Eliminar"); }
+
+// The distribution of one key.
+
+QString distributionAction(const QString& key) { return QStringLiteral("Distribución de %1...").arg(key); }
+QString distributionTitle() { return QStringLiteral("Distribución"); }
+QString distributionHead(const QString& section, const QString& key)
+{
+    return u'[' % section % QStringLiteral("] ") % key;
+}
+
+QString distributionHeadFiltered(const QString& section, const QString& key, const QString& filterSection,
+                                 const QString& filterKey, const QString& condition)
+{
+    return distributionHead(section, key) % QStringLiteral(", solo donde ") % distributionHead(filterSection, filterKey)
+        % u' ' % condition;
+}
+
+QString distributionFigure(DistributionFigure figure)
+{
+    switch (figure) {
+    case DistributionFigure::Read:
+        return QStringLiteral("Archivos leídos");
+    case DistributionFigure::Counted:
+        return QStringLiteral("Cumplen el filtro");
+    case DistributionFigure::Held:
+        return QStringLiteral("Con la clave");
+    case DistributionFigure::Numeric:
+        return QStringLiteral("Con un número");
+    case DistributionFigure::Min:
+        return QStringLiteral("Mínimo");
+    case DistributionFigure::Max:
+        return QStringLiteral("Máximo");
+    case DistributionFigure::Mean:
+        return QStringLiteral("Media");
+    case DistributionFigure::Median:
+        return QStringLiteral("Mediana");
+    case DistributionFigure::P90:
+        return QStringLiteral("p90");
+    case DistributionFigure::P99:
+        return QStringLiteral("p99");
+    case DistributionFigure::P999:
+        return QStringLiteral("p99,9");
+    }
+    return {};
+}
+
+QString histogramTitle(bool logarithmic, const QString& width)
+{
+    if (logarithmic)
+        return QStringLiteral("Archivos por valor (escala logarítmica)");
+    if (width.isEmpty())
+        return QStringLiteral("Archivos por valor");
+    return QStringLiteral("Archivos por valor (de a %1)").arg(width);
+}
+QString histogramAxis() { return QStringLiteral("Archivos"); }
+QString binLabel(const QString& from, const QString& to)
+{
+    return from == to ? from : QString(from % QStringLiteral(" – ") % to);
+}
+QString shortEdge(double value)
+{
+    for (const auto& [size, suffix] : {std::pair{1e9, u'G'}, std::pair{1e6, u'M'}, std::pair{1e3, u'k'}}) {
+        const double units = value / size;
+        if (std::abs(units) >= 1 && units == std::floor(units) && std::abs(units) < 1e15)
+            return QString::number(qint64(units)) % suffix;
+    }
+    return search::figureText(value);
+}
+QString binTip(const QString& label, qint64 files)
+{
+    return QStringLiteral("%1: %2 archivo(s). Un clic los lista en los resultados.").arg(label).arg(files);
+}
+QString highestCaption() { return QStringLiteral("Los más altos"); }
+QString lowestCaption() { return QStringLiteral("Los más bajos"); }
+QStringList rankedColumns() { return {QStringLiteral("Archivo"), QStringLiteral("Valor")}; }
+QString filterCaption() { return QStringLiteral("Solo donde además:"); }
+QString filterKeyTip() { return QStringLiteral("La sección y la clave de una condición más"); }
+QString filterConditionTip()
+{
+    return QStringLiteral("Como en la búsqueda: >, <, =, !=, >=, <= y un número entero, o un texto que el valor contiene");
+}
+QString filterApplyCaption() { return QStringLiteral("Filtrar"); }
+QString filterClearCaption() { return QStringLiteral("Sin filtro"); }
+QString filterKeyNeeded() { return QStringLiteral("Elegí la clave del filtro."); }
+QString filterConditionNeeded() { return QStringLiteral("Escribí la condición del filtro."); }
+QString distributionStopTip() { return QStringLiteral("Detiene la lectura; las cifras son de los archivos leídos hasta ahí"); }
+QString distributionReading(int done, int total) { return QStringLiteral("Leyendo %1/%2 ...").arg(done).arg(total); }
+QString distributionDone(int read) { return QStringLiteral("Listo: %1 archivo(s) leídos.").arg(read); }
+QString distributionStopped(int done, int total)
+{
+    return QStringLiteral("Detenido después de %1 de %2 archivos: las cifras son de esos.").arg(done).arg(total);
+}
+QString distributionNoNumbers() { return QStringLiteral("Ningún archivo tiene un número en esta clave."); }
+QString distributionUnreadable(int files)
+{
+    return QStringLiteral(" %1 archivo(s) no se pudieron leer.").arg(files);
+}
+QString resultsBusy()
+{
+    return QStringLiteral("Hay un comando en curso: los resultados son suyos hasta que termine.");
+}
+QString binFilesListed(qsizetype files, const QString& key, const QString& bin)
+{
+    return QStringLiteral("%1 archivo(s) con %2 en %3 ... Esperando laburo...").arg(files).arg(key, bin);
+}
 
 // The options window.
 

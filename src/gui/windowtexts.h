@@ -176,6 +176,49 @@ QString changeServerFolderCaption();
 // goes before it.
 QString serverFolderChanged(const QString& folder, bool programFolderFirst);
 
+// The distribution of one key ("Distribución"): the menu entry on the key
+// list and on a key row of the report, the window's title and head, its
+// figures, lists and filter, its progress and end, and what a click on a
+// bar lists in the results.
+QString distributionAction(const QString& key);
+QString distributionTitle();
+QString distributionHead(const QString& section, const QString& key);
+// The same with the filter that holds: its section, key and condition.
+QString distributionHeadFiltered(const QString& section, const QString& key, const QString& filterSection,
+                                 const QString& filterKey, const QString& condition);
+enum class DistributionFigure { Read, Counted, Held, Numeric, Min, Max, Mean, Median, P90, P99, P999 };
+QString distributionFigure(DistributionFigure figure);
+// The histogram's title: the scale, and the width of a linear one's bins.
+QString histogramTitle(bool logarithmic, const QString& width);
+QString histogramAxis();
+// A bin's ends; a bin of one value is that value alone.
+QString binLabel(const QString& from, const QString& to);
+// A bin's lower end under its bar (its tooltip tells both ends): thousands,
+// millions and thousands of millions of a round number as "k", "M" and "G",
+// so that the labels fit.
+QString shortEdge(double value);
+QString binTip(const QString& label, qint64 files);
+QString highestCaption();
+QString lowestCaption();
+QStringList rankedColumns();
+QString filterCaption();
+QString filterKeyTip();
+QString filterConditionTip();
+QString filterApplyCaption();
+QString filterClearCaption();
+QString filterKeyNeeded();
+QString filterConditionNeeded();
+QString distributionStopTip();
+QString distributionReading(int done, int total);
+QString distributionDone(int read);
+QString distributionStopped(int done, int total);
+QString distributionNoNumbers();
+QString distributionUnreadable(int files);
+// The results are a command's while it runs.
+QString resultsBusy();
+// The files of a bar listed in the results, in the main status line.
+QString binFilesListed(qsizetype files, const QString& key, const QString& bin);
+
 // The options window.
 QString optionsTitle();
 QString exitWithoutSavingCaption();

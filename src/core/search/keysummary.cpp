@@ -21,7 +21,17 @@ double nearestRank(const std::vector<double>& sorted, double share)
 
 }  // namespace
 
-SummaryTally::SummaryTally(int top) : m_top(size_t(std::max(0, top))) {}
+std::span<const int> KeySummary::rowsOf(int bin) const
+{
+    if (binnedRows.empty() || bin < 0 || size_t(bin) >= histogram.bins.size())
+        return {};
+    size_t from = 0;
+    for (int i = 0; i < bin; ++i)
+        from += size_t(histogram.bins[size_t(i)].count);
+    return std::span<const int>(binnedRows).subspan(from, size_t(histogram.bins[size_t(bin)].count));
+}
+
+SummaryTally::SummaryTally(int top, bool binRows) : m_top(size_t(std::max(0, top))), m_binRows(binRows) {}
 
 bool SummaryTally::higherFirst(const Ranked& a, const Ranked& b)
 {
@@ -61,6 +71,8 @@ void SummaryTally::add(int row, const KeyReading& reading)
         return;
     const double value = *reading.number;
     m_values.push_back(value);
+    if (m_binRows)
+        m_rows.push_back(row);
     m_sum += value;
     keep(m_highest, {value, row}, m_top, higherFirst);
     keep(m_lowest, {value, row}, m_top, lowerFirst);
@@ -71,10 +83,29 @@ void SummaryTally::unreadable(int row)
     m_unreadable.push_back(row);
 }
 
+void SummaryTally::binRows(const std::vector<double>& values)
+{
+    const Histogram& h = m_summary.histogram;
+    std::vector<size_t> next(h.bins.size() + 1, 0);
+    for (size_t bin = 0; bin < h.bins.size(); ++bin)
+        next[bin + 1] = next[bin] + size_t(h.bins[bin].count);
+    std::vector<int>& binned = m_summary.binnedRows;
+    binned.assign(m_rows.size(), 0);
+    for (size_t i = 0; i < values.size(); ++i)
+        binned[next[size_t(h.binOf(values[i]))]++] = m_rows[i];
+    for (size_t bin = 0, from = 0; bin < h.bins.size(); from = next[bin++])
+        std::sort(binned.begin() + std::ptrdiff_t(from), binned.begin() + std::ptrdiff_t(next[bin]));
+}
+
 KeySummary SummaryTally::finish(const FileList& files)
 {
-    KeySummary summary = m_summary;
+    // The values in the order they came, for finding each row's bin.
+    const std::vector<double> unsorted = m_binRows ? m_values : std::vector<double>();
     std::sort(m_values.begin(), m_values.end());
+    m_summary.histogram = histogram(m_values);
+    if (m_binRows)
+        binRows(unsorted);
+    KeySummary summary = std::move(m_summary);
     summary.numeric = int(m_values.size());
     if (!m_values.empty()) {
         summary.min = m_values.front();
@@ -85,7 +116,6 @@ KeySummary SummaryTally::finish(const FileList& files)
         summary.p99 = nearestRank(m_values, 0.99);
         summary.p999 = nearestRank(m_values, 0.999);
     }
-    summary.histogram = histogram(m_values);
     const auto named = [&](std::vector<Ranked>& heap, bool (*better)(const Ranked&, const Ranked&)) {
         std::sort(heap.begin(), heap.end(), better);
         std::vector<RankedFile> ranked;
@@ -135,7 +165,7 @@ int tallyColumn(ColumnRows& rows, int total, SummaryTally& tally, const std::ato
 KeySummary summarize(const FileList& files, const FileTest& test, const SummaryOptions& options,
                      const std::atomic<bool>& stop, const std::function<void(int done, int counted)>& progress)
 {
-    SummaryTally tally(options.top);
+    SummaryTally tally(options.top, options.binRows);
     if (const auto fromColumn = options.columns ? options.columns->read(files, test, options.reading) : nullptr) {
         const int done = tallyColumn(fromColumn->rows(), files.size(), tally, stop, progress);
         KeySummary summary = tally.finish(files);

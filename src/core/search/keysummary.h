@@ -9,7 +9,8 @@
 //   ("", "57-1", "rico") is held but counted apart, never read as 0.
 // - Every figure is exact: one double is kept for each numeric file (8 MB for
 //   a million), and the files at either end in bounded heaps of rows; names
-//   are looked up for those alone, at the end. Percentiles are by nearest
+//   are looked up for those alone, at the end. Each bin's rows, where asked
+//   for, cost 4 bytes a numeric file more, and 12 while the bins are made. Percentiles are by nearest
 //   rank: the value of the file at rank ceil(p% of the count), in ascending
 //   order (so the median of an even count is the lower middle value), always
 //   a value some file holds.
@@ -25,6 +26,7 @@
 
 #include <atomic>
 #include <functional>
+#include <span>
 #include <vector>
 
 namespace search {
@@ -52,17 +54,25 @@ struct KeySummary {
     std::vector<RankedFile> highest;
     std::vector<RankedFile> lowest;
     Histogram histogram;
+    // Where asked for (SummaryOptions::binRows): the rows of the numeric
+    // files, bin after bin, each bin's in row order; 4 bytes a file.
+    std::vector<int> binnedRows;
     QStringList unreadable;   // files there that could not be read, in row order
     int done = 0;             // rows gone through
     bool stopped = false;     // a stop ended it: the figures are of the files before
+
+    // The rows of the files in the histogram's bin; none where the rows
+    // were not kept.
+    std::span<const int> rowsOf(int bin) const;
 };
 
 // The files' readings, taken in any order, and the figures made of them:
 // for a consumer of any reader.
 class SummaryTally {
 public:
-    // `top`: how many files at either end.
-    explicit SummaryTally(int top);
+    // `top`: how many files at either end; `binRows`: keep the rows of
+    // each bin's files (KeySummary::binnedRows).
+    explicit SummaryTally(int top, bool binRows = false);
     void add(int row, const KeyReading& reading);
     void unreadable(int row);
     int counted() const { return m_summary.counted; }
@@ -79,9 +89,14 @@ private:
     static bool lowerFirst(const Ranked& a, const Ranked& b);
     static void keep(std::vector<Ranked>& heap, const Ranked& entry, size_t size, bool (*better)(const Ranked&, const Ranked&));
 
+    // Each bin's rows, from the values in the order they came, beside m_rows.
+    void binRows(const std::vector<double>& values);
+
     size_t m_top;
+    bool m_binRows;
     KeySummary m_summary;
     std::vector<double> m_values;
+    std::vector<int> m_rows;   // beside m_values, where bins keep their rows
     long double m_sum = 0;
     std::vector<Ranked> m_highest;
     std::vector<Ranked> m_lowest;
@@ -90,6 +105,8 @@ private:
 
 struct SummaryOptions {
     int top = 10;
+    // Keep each bin's rows, for listing the files of a bin.
+    bool binRows = false;
     PipelineOptions reading;
     // Where given, the key's values come from its column there (KeyColumns).
     KeyColumns* columns = nullptr;

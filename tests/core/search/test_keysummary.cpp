@@ -8,6 +8,7 @@
 
 #include <QtTest>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <numeric>
@@ -36,11 +37,12 @@ struct Folder {
         const QString path = fx.file(QStringLiteral("charfile"));
         return {path, platform::listMatching(path + QStringLiteral("\\*.chr"))};
     }
-    KeySummary summary(int top = 3, std::vector<search::KeyCondition> also = {}) const
+    KeySummary summary(int top = 3, std::vector<search::KeyCondition> also = {}, bool binRows = false) const
     {
         const std::atomic<bool> stop = false;
         search::SummaryOptions options;
         options.top = top;
+        options.binRows = binRows;
         return search::summarize(files(), search::readingTest(QStringLiteral("STATS"), QStringLiteral("GLD"), std::move(also)),
                                  options, stop);
     }
@@ -78,6 +80,7 @@ private slots:
     void choosesTheScale_data();
     void choosesTheScale();
     void everyValueHasItsBin();
+    void binsKeepTheirRows();
 };
 
 // 1 to 100 once each, in a shuffled row order.
@@ -301,6 +304,48 @@ void TestKeySummary::everyValueHasItsBin()
             QVERIFY(value >= h.bins[size_t(at)].from && value <= h.bins[size_t(at)].to);
         }
     }
+}
+
+
+// Each bin lists the rows of the files whose values it holds, in row order;
+// a file whose value is no number, or that lacks the key, is in none.
+void TestKeySummary::binsKeepTheirRows()
+{
+    Folder f;
+    // Rows 0 to 99 hold 1 to 100 shuffled; then a word, then no gold at all,
+    // then one far above the rest.
+    QList<double> value;
+    for (int i = 0; i < 100; ++i) {
+        value.append((i * 37) % 100 + 1);
+        f.add(nameOf(i), character(QByteArray::number(value.last())));
+    }
+    f.add(nameOf(100), character("rico"));
+    f.add(nameOf(101), crlf({"[STATS]", "ELV=3", ""}));
+    for (const bool outlier : {false, true}) {
+        if (outlier)
+            f.add(nameOf(102), character("1000000"));
+        const KeySummary s = f.summary(3, {}, true);
+        QCOMPARE(s.histogram.logarithmic, outlier);
+        int listed = 0;
+        for (int bin = 0; bin < int(s.histogram.bins.size()); ++bin) {
+            const search::HistogramBin& b = s.histogram.bins[size_t(bin)];
+            const std::span<const int> rows = s.rowsOf(bin);
+            QCOMPARE(qint64(rows.size()), b.count);
+            QVERIFY(std::is_sorted(rows.begin(), rows.end()));
+            for (const int row : rows) {
+                const double v = row == 102 ? 1000000 : value.value(row, -1);
+                QVERIFY2(v >= b.from && v <= b.to, qPrintable(QStringLiteral("row %1 in bin %2").arg(row).arg(bin)));
+                QCOMPARE(s.histogram.binOf(v), bin);
+            }
+            listed += int(rows.size());
+        }
+        QCOMPARE(listed, s.numeric);
+        QCOMPARE(s.rowsOf(int(s.histogram.bins.size())).size(), std::size_t(0));
+    }
+    // Not asked for: no rows kept.
+    const KeySummary plain = f.summary();
+    QVERIFY(plain.binnedRows.empty());
+    QCOMPARE(plain.rowsOf(0).size(), std::size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TestKeySummary)
