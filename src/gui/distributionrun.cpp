@@ -1,9 +1,11 @@
 #include "distributionrun.h"
 
-#include <QElapsedTimer>
-#include <QThread>
+#include "frmMain.h"
+#include "taskrunner.h"
 
-#include <algorithm>
+#include <QElapsedTimer>
+
+#include <atomic>
 #include <utility>
 
 namespace {
@@ -13,68 +15,70 @@ constexpr qint64 kProgressEveryMs = 50;
 
 }  // namespace
 
-DistributionRun::DistributionRun(QObject* parent) : QObject(parent) {}
+struct DistributionRun::Job {
+    explicit Job(frmMain& window) { command.emplace(window); }
+    std::optional<frmMain::CommandRun> command;   // ended with the job, before another may start
+    std::atomic<bool> stop{false};
+    int total = 0;
+    search::KeySummary summary;
+};
+
+DistributionRun::DistributionRun(frmMain& window, QObject* parent) : QObject(parent), m_window(window) {}
 
 DistributionRun::~DistributionRun()
 {
-    for (const Going& going : m_going)
-        going.stop->store(true);
-    for (const Going& going : m_going) {
-        going.thread->wait();
-        delete going.thread;
+    if (m_job)
+        m_window.tasks().abandon();
+}
+
+bool DistributionRun::start(search::FileList files, search::FileTest test, search::SummaryOptions options)
+{
+    if (m_job) {
+        m_next = Asked{std::move(files), std::move(test), options};
+        stop();
+        return true;
     }
-}
-
-void DistributionRun::told(int run, const std::function<void()>& what)
-{
-    QMetaObject::invokeMethod(this, [this, run, what] {
-        if (run == m_run)
-            what();
-    }, Qt::QueuedConnection);
-}
-
-void DistributionRun::start(search::FileList files, search::FileTest test, search::SummaryOptions options)
-{
-    stop();
-    const int run = ++m_run;
-    auto stopFlag = std::make_shared<std::atomic<bool>>(false);
-    QThread* thread = QThread::create([this, run, stopFlag, files = std::move(files), test = std::move(test), options] {
+    auto job = std::make_shared<Job>(m_window);
+    if (!job->command->started())
+        return false;
+    job->total = files.size();
+    const auto work = [this, job, files = std::move(files), test = std::move(test), options] {
         QElapsedTimer since;
         since.start();
-        const int total = files.size();
         const auto progress = [&](int done, int counted) {
             if (since.elapsed() < kProgressEveryMs)
                 return;
             since.restart();
-            told(run, [this, done, total, counted] {
-                if (onProgress)
-                    onProgress({done, total, counted});
-            });
+            QMetaObject::invokeMethod(this, [this, job, done, counted] {
+                if (job == m_job && onProgress)
+                    onProgress({done, job->total, counted});
+            }, Qt::QueuedConnection);
         };
-        search::KeySummary summary = search::summarize(files, test, options, *stopFlag, progress);
-        told(run, [this, summary = std::move(summary), total] {
-            m_running = false;
-            if (onProgress)
-                onProgress({summary.done, total, summary.counted});
-            if (onFinished)
-                onFinished(summary);
-        });
-    });
-    // An ended thread is let go on this object's thread.
-    connect(thread, &QThread::finished, this, [this, thread] {
-        const auto at = std::find_if(m_going.begin(), m_going.end(), [thread](const Going& g) { return g.thread == thread; });
-        if (at != m_going.end()) {
-            m_going.erase(at);
-            thread->deleteLater();
-        }
-    });
-    m_going.push_back({thread, stopFlag});
-    m_running = true;
-    thread->start();
+        job->summary = search::summarize(files, test, options, job->stop, progress);
+    };
+    if (!m_window.tasks().start(work, [this, job] { ended(*job); }, [job] { job->stop.store(true); }))
+        return false;
+    m_job = std::move(job);
+    return true;
+}
+
+void DistributionRun::ended(Job& job)
+{
+    m_job.reset();
+    job.command.reset();
+    if (m_next) {   // asked for again meanwhile: what this one found is not told
+        Asked next = *std::exchange(m_next, std::nullopt);
+        start(std::move(next.files), std::move(next.test), next.options);
+        return;
+    }
+    if (onProgress)
+        onProgress({job.summary.done, job.total, job.summary.counted});
+    if (onFinished)
+        onFinished(job.summary);
 }
 
 void DistributionRun::stop()
 {
-    if (!m_going.empty())
-        m_going.back().stop->store(true);
+    if (m_job)
+        m_window.tasks().stop();
 }

@@ -1,20 +1,19 @@
 #pragma once
-// A key's distribution made on a thread of its own, told to the window's
-// thread through its event queue: the window stays alive and Stop is
-// answered after the file in hand. One run at a time; a new start leaves
-// the one before to end on its own, and its words are no longer told.
+// A key's distribution made on the window's task runner, as one of its
+// commands: the window's other commands wait for it and their controls are
+// locked meanwhile, and Stop (its own window's or the main window's) ends
+// it after the file in hand. What it finds is told on the window's thread.
 #include "search/filelist.h"
 #include "search/filetest.h"
 #include "search/keysummary.h"
 
 #include <QObject>
 
-#include <atomic>
 #include <functional>
 #include <memory>
-#include <vector>
+#include <optional>
 
-class QThread;
+class frmMain;
 
 class DistributionRun : public QObject {
 public:
@@ -24,9 +23,8 @@ public:
         int counted = 0;   // of those, the files every further condition holds for
     };
 
-    explicit DistributionRun(QObject* parent = nullptr);
-    // Stops every run still going and waits for it: no thread outlives the
-    // object it tells.
+    explicit DistributionRun(frmMain& window, QObject* parent = nullptr);
+    // A run still going is stopped and waited for: none outlives the object it tells.
     ~DistributionRun() override;
     DistributionRun(const DistributionRun&) = delete;
     DistributionRun& operator=(const DistributionRun&) = delete;
@@ -35,19 +33,23 @@ public:
     std::function<void(const Progress&)> onProgress;
     std::function<void(const search::KeySummary&)> onFinished;
 
-    void start(search::FileList files, search::FileTest test, search::SummaryOptions options);
+    // False, nothing started, while another command of the window runs. One
+    // asked for while this one reads is made once it has stopped.
+    bool start(search::FileList files, search::FileTest test, search::SummaryOptions options);
     // The run ends after the file it is on; from the window's thread.
     void stop();
-    bool running() const { return m_running; }
+    bool running() const { return m_job != nullptr; }
 
 private:
-    struct Going {
-        QThread* thread;
-        std::shared_ptr<std::atomic<bool>> stop;
+    struct Job;
+    struct Asked {
+        search::FileList files;
+        search::FileTest test;
+        search::SummaryOptions options;
     };
-    void told(int run, const std::function<void()>& what);
+    void ended(Job& job);
 
-    std::vector<Going> m_going;   // runs whose threads have not ended
-    int m_run = 0;                // the run told of: the last started
-    bool m_running = false;
+    frmMain& m_window;
+    std::shared_ptr<Job> m_job;
+    std::optional<Asked> m_next;
 };

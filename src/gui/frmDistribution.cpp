@@ -56,7 +56,7 @@ QGroupBox* framed(const QString& title, QWidget* inside)
 }  // namespace
 
 frmDistribution::frmDistribution(frmMain& window, const QString& section, const QString& key)
-    : QWidget(&window, Qt::Window), m_window(window), m_section(section), m_key(key)
+    : QWidget(&window, Qt::Window), m_window(window), m_section(section), m_key(key), m_run(window)
 {
     setObjectName(QStringLiteral("frmDistribution"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -134,9 +134,8 @@ frmDistribution::frmDistribution(frmMain& window, const QString& section, const 
         connect(list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item) { ranked_Click(item); });
         connect(list, &QTreeWidget::itemActivated, this, [this](QTreeWidgetItem* item) { ranked_Click(item); });
     }
+    // The main window's Detener ends this reading too: it runs as the window's command.
     connect(cmdStop, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
-    // The main window's Detener ends this reading too.
-    connect(window.Command1, &QPushButton::clicked, this, [this] { cmdStop_Click(); });
     m_run.onProgress = [this](const DistributionRun::Progress& at) { showProgress(at); };
     m_run.onFinished = [this](const search::KeySummary& summary) { finished(summary); };
     start({});
@@ -232,7 +231,11 @@ void frmDistribution::start(std::vector<search::KeyCondition> also)
     search::SummaryOptions options;
     options.top = kTop;
     options.binRows = true;
-    m_run.start(m_files, search::readingTest(m_section, m_key, std::move(also)), options);
+    if (!m_run.start(m_files, search::readingTest(m_section, m_key, std::move(also)), options)) {
+        cmdStop->setEnabled(false);
+        lblStatus->setText(windowtexts::distributionBusy());
+        return;
+    }
     showProgress({0, m_files.size(), 0});
 }
 

@@ -451,6 +451,7 @@ QString filterKeyNeeded() { return QStringLiteral("Elegí la clave del filtro.")
 QString filterConditionNeeded() { return QStringLiteral("Escribí la condición del filtro."); }
 QString distributionStopTip() { return QStringLiteral("Detiene la lectura; las cifras son de los archivos leídos hasta ahí"); }
 QString distributionReading(int done, int total) { return QStringLiteral("Leyendo %1/%2 ...").arg(done).arg(total); }
+QString distributionBusy() { return QStringLiteral("Hay otro comando en curso: pídala de nuevo cuando termine."); }
 QString distributionDone(int read) { return QStringLiteral("Listo: %1 archivo(s) leídos.").arg(read); }
 QString distributionStopped(int done, int total)
 {

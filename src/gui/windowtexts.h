@@ -210,6 +210,7 @@ QString filterKeyNeeded();
 QString filterConditionNeeded();
 QString distributionStopTip();
 QString distributionReading(int done, int total);
+QString distributionBusy();   // another command runs: nothing read
 QString distributionDone(int read);
 QString distributionStopped(int done, int total);
 QString distributionNoNumbers();

@@ -163,6 +163,7 @@ private slots:
     void refusedFilters();
     void stopEndsIt_data();
     void stopEndsIt();
+    void isACommandOfTheWindow();
     void shortEdges_data();
     void shortEdges();
 };
@@ -448,8 +449,13 @@ void TestDistribution::stopEndsIt()
     QVERIFY(d->cmdStop->isEnabled());
     QVERIFY(QTest::qWaitFor([d] { return d->progress->value() > 0; }, 20000));
     QVERIFY(d->lblStatus->text().startsWith(QStringLiteral("Leyendo ")));
+    // A command of the window while it reads: the others wait for it.
+    QVERIFY(w.runInProgress());
+    QVERIFY(!w.Section->isEnabled());
     (mainStop ? w.Command1 : d->cmdStop)->click();
     QVERIFY(ends(d));
+    QVERIFY(!w.runInProgress());
+    QVERIFY(w.Section->isEnabled());
     platform::faults::clear();
     const search::KeySummary& s = d->summary();
     QVERIFY(s.stopped);
@@ -468,6 +474,28 @@ void TestDistribution::stopEndsIt()
     QPointer<frmDistribution> closing(d);
     d->close();
     QVERIFY(QTest::qWaitFor([&] { return closing.isNull(); }, 20000));
+}
+
+// Read only while no other command of the window runs; asked for again
+// once that one has ended, it reads.
+void TestDistribution::isACommandOfTheWindow()
+{
+    Gold g;
+    frmDistribution* d = openGold(g);
+    QVERIFY(d);
+    const QString before = figure(d, Figure::Read);
+    {
+        const frmMain::CommandRun command(g.w);
+        QVERIFY(command.started());
+        d->cmdNoFilter->click();
+        QVERIFY(!d->running());
+        QCOMPARE(d->lblStatus->text(), QStringLiteral("Hay otro comando en curso: pídala de nuevo cuando termine."));
+        QVERIFY(!d->cmdStop->isEnabled());
+    }
+    d->cmdNoFilter->click();
+    QVERIFY(ends(d));
+    QCOMPARE(figure(d, Figure::Read), before);
+    QVERIFY(!g.w.runInProgress());
 }
 
 void TestDistribution::shortEdges_data()
