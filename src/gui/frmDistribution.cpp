@@ -231,6 +231,8 @@ void frmDistribution::start(std::vector<search::KeyCondition> also)
     search::SummaryOptions options;
     options.top = kTop;
     options.binRows = true;
+    // As the window's searches: a key asked about again is answered from memory.
+    options.columns = &m_window.keyColumns;
     if (!m_run.start(m_files, search::readingTest(m_section, m_key, std::move(also)), options)) {
         cmdStop->setEnabled(false);
         lblStatus->setText(windowtexts::distributionBusy());

@@ -164,6 +164,7 @@ private slots:
     void stopEndsIt_data();
     void stopEndsIt();
     void isACommandOfTheWindow();
+    void askedAgainFromMemory();
     void shortEdges_data();
     void shortEdges();
 };
@@ -496,6 +497,28 @@ void TestDistribution::isACommandOfTheWindow()
     QVERIFY(ends(d));
     QCOMPARE(figure(d, Figure::Read), before);
     QVERIFY(!g.w.runInProgress());
+}
+
+// A key read once is answered from memory the next time it is asked
+// about: with every read failing, the figures are those of the first.
+void TestDistribution::askedAgainFromMemory()
+{
+    Gold g;
+    frmDistribution* first = openGold(g);
+    QVERIFY(first);
+    QStringList before;
+    for (const QLabel* f : first->figures)
+        before << f->text();
+    first->close();
+    platform::faults::setReadFailure([](const QString&) { return true; });
+    frmDistribution* again = openGold(g);
+    platform::faults::clear();
+    QVERIFY(again);
+    QStringList after;
+    for (const QLabel* f : again->figures)
+        after << f->text();
+    QCOMPARE(after, before);
+    QVERIFY(again->summary().unreadable.isEmpty());
 }
 
 void TestDistribution::shortEdges_data()
