@@ -62,10 +62,16 @@ ParsedLine parseArguments(const QStringList& words)
             in.commandOptions.append(word);
             in.everyFile = true;
         } else if (word == QLatin1String("--y") || word == QLatin1String("--escribir")) {
-            // Three words, taken as they are: a value may begin with "-".
+            // Three words, taken as they are: a value may begin with "-",
+            // but an option is never one ("--prueba" written as a value
+            // would make a trial a real run).
             const QStringList names = word == QLatin1String("--y") ? clitexts::furtherConditionWords()
                                                                    : clitexts::writtenKeyWords();
-            if (i + names.size() >= words.size()) {
+            const auto option = [](const QString& w) {
+                return w.startsWith(QLatin1String("--")) || w == QLatin1String("-v") || w == QLatin1String("-h");
+            };
+            if (i + names.size() >= words.size()
+                || std::any_of(words.begin() + i + 1, words.begin() + i + 1 + names.size(), option)) {
                 parsed.error = clitexts::optionNeedsWords(word, names);
                 break;
             }

@@ -300,6 +300,10 @@ void TestCliSummary::refusesBadLines_data()
     QTest::newRow("--y of another command") << QStringList{"listar", "--y", "STATS", "ELV", "<1"} << "no es del comando listar";
     QTest::newRow("--escribir cut short") << QStringList{"cambiar", "STATS", "ELV", "<5", "--escribir", "INVENTORY"}
                                           << "faltan SECCION CLAVE VALOR después de --escribir";
+    QTest::newRow("--escribir taking an option") << QStringList{"cambiar", "STATS", "ELV", "<5", "--escribir", "INVENTORY", "Obj1", "--prueba"}
+                                                 << "faltan SECCION CLAVE VALOR después de --escribir";
+    QTest::newRow("--y taking an option") << QStringList{"eliminar", "STATS", "GLD", ">1", "--y", "STATS", "ELV", "--prueba"}
+                                          << "faltan SECCION CLAVE CONDICION después de --y";
     QTest::newRow("--escribir and VALOR") << QStringList{"cambiar", "STATS", "ELV", "<5", "9", "--escribir", "INVENTORY", "Obj1", "1"}
                                           << "sobra «9»";
     QTest::newRow("--escribir twice") << QStringList{"cambiar", "STATS", "ELV", "<5", "--escribir", "INVENTORY", "Obj1", "1",

@@ -237,8 +237,10 @@ RunResult BulkRun::listValues(const search::FileTest& test)
         if (result->readFailed()) {
             m_sink.unreadable(result->name, files::failureReason(result->failure, files::Action::Read));
         } else if (result->exists && result->matches > 0) {
-            // A change's trial stops where the change would.
-            if (const QString why = unwritable(m_run, result->text); !why.isEmpty()) {
+            // A change's trial stops where the change would; not at a file
+            // the server is saving, which the change would come back to.
+            if (const QString why = unwritable(m_run, result->text);
+                !why.isEmpty() && !platform::withinQuietPeriod(result->stamp)) {
                 m_sink.failed(result->name, why);
                 endOn(result->name, why);
                 return finish(RunFolder::End::Failed);

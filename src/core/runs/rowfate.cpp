@@ -112,8 +112,12 @@ RowFate tested(const RowAction& action, RowFile& file)
         return {};
     if (file.matches(action.test) == 0)
         return {};
-    if (const QString why = unwritable(action.run, *content); !why.isEmpty() && action.run.mode == Mode::Change)
+    if (const QString why = unwritable(action.run, *content); !why.isEmpty() && action.run.mode == Mode::Change) {
+        // A file the server is saving may not hold the whole of it yet: come back to it.
+        if (platform::withinQuietPeriod(file.stamp()))
+            return {Fate::Busy, {}};
         return failed(why);
+    }
     return {Fate::Done, {}};
 }
 

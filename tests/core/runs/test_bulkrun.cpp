@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 namespace {
 
@@ -117,6 +118,7 @@ private slots:
     void passesOverAFileThatVanished();
     void comesBackToAFileBeingSaved();
     void namesAFileKeptBeingSaved();
+    void comesBackToAFileSavedWithoutTheWrittenSection();
     void stopsAfterTheCurrentFile();
     void noComparison_data();
     void noComparison();
@@ -299,6 +301,38 @@ void TestBulkRun::comesBackToAFileBeingSaved()
     QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
     QVERIFY(result.stillSaving.isEmpty());
     QCOMPARE(f.read("charfile/b.chr"), character("7"));
+}
+
+// A change that writes another key meets a file the server has saved only
+// in part, without that key's section yet: it comes back to it once the
+// save is whole, and does not end the run.
+void TestBulkRun::comesBackToAFileSavedWithoutTheWrittenSection()
+{
+    Fixture f;
+    const auto withInventory = [](const QByteArray& gold) {
+        return character(gold) + crlf({"", "[INVENTORY]", "Obj1=1-1"});
+    };
+    f.standard({{"a.chr", withInventory("10")}, {"b.chr", character("5000")}, {"c.chr", withInventory("20")},
+                {"d.chr", withInventory("9000")}});
+    f.write("charfile/b.chr", character("5000"), Fixture::Saved::JustNow);
+    const QuietPeriod quiet(300);
+    Recording sink;
+    bool saved = false;
+    // The rest of the save lands while the run waits; by the look after the
+    // wait it is quiet.
+    sink.onYield = [&] {
+        if (sink.events.contains("deferred b.chr") && !std::exchange(saved, true))
+            f.write("charfile/b.chr", withInventory("5000"));
+    };
+    runs::RunDescription description = described(Mode::Change, ">1000", "57-1");
+    description.writeSection = QStringLiteral("INVENTORY");
+    description.writeKey = QStringLiteral("Obj1");
+    runs::RunFolder kept(f.path(), description.record(), 20);
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), kFour}, sink, &kept);
+    const runs::RunResult result = run.exec();
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
+    QCOMPARE(sink.events, (QStringList{"deferred b.chr", "changed d.chr", "waiting 1", "changed b.chr"}));
+    QCOMPARE(f.read("charfile/b.chr"), character("5000") + crlf({"", "[INVENTORY]", "Obj1=57-1"}));
 }
 
 // One the server saves again each time the run comes back is left as saved and named.
