@@ -964,10 +964,11 @@ QString summaryFigure(SummaryFigure figure)
 QString histogramTitle(bool logarithmic, int bins, const QString& width)
 {
     const QString count = bins == 1 ? QStringLiteral("1 barra") : QString::number(bins) % QStringLiteral(" barras");
+    // Within 80 columns, whatever the width.
     if (logarithmic)
-        return u"Histograma (escala logarítmica, " % count % QStringLiteral("; cada barra: desde <= valor < hasta):");
-    return u"Histograma (escala lineal, " % count % (width.isEmpty() ? QString() : u" de " % width)
-        % QStringLiteral("; cada barra: desde <= valor < hasta):");
+        return u"Histograma logarítmico, " % count % QStringLiteral(" (desde <= valor < hasta):");
+    return u"Histograma lineal, " % count % (width.isEmpty() ? QString() : u" de " % width)
+        % QStringLiteral(" (desde <= valor < hasta):");
 }
 
 QString highestTitle(int files)

@@ -103,9 +103,9 @@ QString histogramLines(const search::Histogram& h)
 // The width of a linear histogram's bars, for its title.
 QString binWidth(const search::Histogram& h)
 {
-    if (h.logarithmic || h.bins.empty() || h.bins.front().from == h.bins.front().to)
+    if (h.logarithmic || h.width == 0 || !std::isfinite(h.width))
         return {};
-    return figureText(h.bins.front().to - h.bins.front().from);
+    return figureText(h.width);
 }
 
 QString rankedLines(const std::vector<search::RankedFile>& files)

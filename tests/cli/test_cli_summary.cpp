@@ -95,7 +95,7 @@ void TestCliSummary::summarizesAKey()
     QVERIFY(out.contains(QRegularExpression("media: +2000006\n")));
     QVERIFY(out.contains(QRegularExpression("mediana: +2000000\n")));
     // The median is rich too: linear bins, of a round width.
-    QVERIFY2(out.contains("Histograma (escala lineal, 3 barras de 2000000;"), run.out.constData());
+    QVERIFY2(out.contains("Histograma lineal, 3 barras de 2000000 ("), run.out.constData());
     QVERIFY(out.contains("Los 2 más altos:\n  5000000  c.chr\n  3000000  d.chr\n"));
     QVERIFY(out.contains("Los 2 más bajos:\n  10  a.chr\n  20  e.chr\n"));
 }
@@ -137,7 +137,7 @@ void TestCliSummary::fitsEightyColumns()
     const CliRun run = runCli(with({"resumen", "STATS", "GLD"}, f));
     QCOMPARE(run.exit, 0);
     const QStringList lines = QString::fromUtf8(run.out).split('\n');
-    const qsizetype title = lines.indexOf(QRegularExpression("^Histograma \\(escala lineal.*"));
+    const qsizetype title = lines.indexOf(QRegularExpression("^Histograma lineal.*"));
     QVERIFY2(title > 0, run.out.constData());
     int bars = 0;
     for (qsizetype i = title + 1; i < lines.size() && !lines[i].isEmpty(); ++i, ++bars)

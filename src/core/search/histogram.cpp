@@ -7,14 +7,28 @@
 namespace search {
 namespace {
 
+// A bin width of 1, 2 or 5 times a power of ten, kept as that step and
+// power: an edge is made by one multiplication or division by an exact
+// power of ten, so 3 bins of 0.2 end at 0.6, not at 0.6000000000000001.
+struct RoundWidth {
+    double step = 1;
+    int power = 0;
+
+    double scale() const { return std::pow(10.0, std::abs(power)); }
+    double value() const { return edge(1); }
+    double edge(double bins) const { return power >= 0 ? bins * step * scale() : bins * step / scale(); }
+    // How many widths `x` is, as the edges count them.
+    double widths(double x) const { return power >= 0 ? x / (step * scale()) : x * scale() / step; }
+};
+
 // The smallest of 1, 2 and 5 times a power of ten that is at least `width`.
-double roundWidth(double width)
+RoundWidth roundWidth(double width)
 {
-    const double power = std::pow(10.0, std::floor(std::log10(width)));
-    for (const double step : {1.0, 2.0, 5.0, 10.0})
-        if (step * power >= width)
-            return step * power;
-    return 10 * power;
+    const int power = int(std::floor(std::log10(width)));
+    for (const double step : {1.0, 2.0, 5.0})
+        if (RoundWidth{step, power}.value() >= width)
+            return {step, power};
+    return {1, power + 1};
 }
 
 Histogram linear(const std::vector<double>& sorted)
@@ -28,18 +42,19 @@ Histogram linear(const std::vector<double>& sorted)
     }
     const int wanted = std::min(Histogram::kMaxBins, int(std::ceil(std::log2(double(sorted.size())))) + 1);
     // Halves first: the spread of the widest values would overflow.
-    double width = roundWidth(high / wanted - low / wanted);
+    RoundWidth width = roundWidth(high / wanted - low / wanted);
     const bool whole = std::all_of(sorted.begin(), sorted.end(), [](double v) { return v == std::floor(v); });
-    if (whole)
-        width = std::max(width, 1.0);
-    const double first = std::floor(low / width);
-    int count = std::max(1, int(std::ceil(high / width - first)));
-    if ((first + count) * width < high)   // rounding
+    if (whole && width.value() < 1)
+        width = {1, 0};
+    const double first = std::floor(width.widths(low));
+    int count = std::max(1, int(std::ceil(width.widths(high) - first)));
+    while (width.edge(first + count) < high)   // rounding
         ++count;
+    h.width = width.value();
     for (int i = 0; i < count; ++i)
-        h.bins.push_back({(first + i) * width, (first + i + 1) * width, 0});
+        h.bins.push_back({width.edge(first + i), width.edge(first + i + 1), 0});
     // Round edges past the largest double are the values' own ends.
-    h.bins.front().from = std::isfinite(h.bins.front().from) ? h.bins.front().from : low;
+    h.bins.front().from = std::isfinite(h.bins.front().from) ? std::min(h.bins.front().from, low) : low;
     h.bins.back().to = std::isfinite(h.bins.back().to) ? std::max(h.bins.back().to, high) : high;
     return h;
 }

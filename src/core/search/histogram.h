@@ -29,6 +29,7 @@ struct Histogram {
     static constexpr double kLogSpread = 100;
 
     bool logarithmic = false;
+    double width = 0;                 // a linear one's bin width; 0 for one value or logarithmic
     std::vector<HistogramBin> bins;   // ascending; none for no values
 
     // The bin that holds the value; -1 where none does.

@@ -2,6 +2,7 @@
 // uniform spread, one file far above the rest, values that are no number,
 // files without the key, an empty folder; and the histogram's bins.
 #include "platform/listing.h"
+#include "search/histogram.h"
 #include "search/keysummary.h"
 
 #include "fixture.h"
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <numeric>
+#include <vector>
 
 using search::Histogram;
 using search::KeySummary;
@@ -66,6 +68,16 @@ QList<qint64> counts(const Histogram& h)
 
 }  // namespace
 
+QList<double> edges(const Histogram& h)
+{
+    QList<double> list;
+    for (const search::HistogramBin& bin : h.bins)
+        list.append(bin.from);
+    if (!h.bins.empty())
+        list.append(h.bins.back().to);
+    return list;
+}
+
 class TestKeySummary : public QObject {
     Q_OBJECT
 private slots:
@@ -80,6 +92,8 @@ private slots:
     void choosesTheScale_data();
     void choosesTheScale();
     void everyValueHasItsBin();
+    void decimalEdges_data();
+    void decimalEdges();
     void binsKeepTheirRows();
 };
 
@@ -292,7 +306,7 @@ void TestKeySummary::everyValueHasItsBin()
     };
     for (std::vector<double> values : spreads) {
         std::sort(values.begin(), values.end());
-        const Histogram h = search::histogram(values);
+        const Histogram h = search::histogram(std::vector<double>(values.begin(), values.end()));
         QVERIFY(int(h.bins.size()) <= Histogram::kMaxBins);
         qint64 total = 0;
         for (const search::HistogramBin& bin : h.bins)
@@ -349,4 +363,33 @@ void TestKeySummary::binsKeepTheirRows()
 }
 
 QTEST_GUILESS_MAIN(TestKeySummary)
+void TestKeySummary::decimalEdges_data()
+{
+    QTest::addColumn<QList<double>>("values");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<QList<double>>("edges");
+    QTest::addColumn<QList<qint64>>("counts");
+    QTest::newRow("tenths") << QList<double>{0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7} << 0.2
+                            << QList<double>{0, 0.2, 0.4, 0.6, 0.8} << QList<qint64>{1, 2, 2, 2};
+    QTest::newRow("a sum's last bit") << QList<double>{0.3, 0.1 + 0.2, 0.6} << 0.1
+                                      << QList<double>{0.3, 0.4, 0.5, 0.6} << QList<qint64>{2, 0, 1};
+    QTest::newRow("millionths") << QList<double>{1e-7, 3e-7, 9e-6} << 5e-6 << QList<double>{0, 5e-6, 1e-5}
+                                << QList<qint64>{2, 1};
+}
+
+// Round edges are the decimals they name: a value on an edge is in the bin
+// that starts there.
+void TestKeySummary::decimalEdges()
+{
+    QFETCH(QList<double>, values);
+    QFETCH(double, width);
+    QFETCH(QList<double>, edges);
+    QFETCH(QList<qint64>, counts);
+    const Histogram h = search::histogram(std::vector<double>(values.begin(), values.end()));
+    QVERIFY(!h.logarithmic);
+    QCOMPARE(h.width, width);
+    QCOMPARE(::edges(h), edges);
+    QCOMPARE(::counts(h), counts);
+}
+
 #include "test_keysummary.moc"
