@@ -114,17 +114,18 @@ runs::RunDescription searchDescription(const frmMain& w, Mode mode)
     return run;
 }
 
-// A comparison whose number does not read whole is refused before any file
-// is read: taken for what it would read as, it may hold for nearly every file.
-// "!" alone runs, and fails at the first key tested.
-bool refusedCondition(frmMain& w, const QString& typed)
+// The condition typed, read once: the run takes it as read. A comparison
+// whose number does not read whole is refused before any file is read (none
+// then, the operator told): taken for what it would read as, it may hold for
+// nearly every file. "!" alone runs, and fails at the first key tested.
+std::optional<search::TypedCondition> acceptedCondition(frmMain& w, const QString& typed)
 {
-    const search::TypedCondition read = search::readCondition(typed);
+    search::TypedCondition read = search::readCondition(typed);
     if (read.reading != search::TypedCondition::NoNumber && read.reading != search::TypedCondition::NotWhole)
-        return false;
+        return read;
     MsgBox(&w, windowtexts::conditionNotWhole(typed, search::conditionText(read.condition)));
     w.lblStatus->setText(windowtexts::waitingForWork());
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -175,13 +176,15 @@ QString folderGoneText(const frmMain& w)
 // answers from its column in the window's key columns, which nothing else
 // touches while the command runs.
 struct ContentJob {
-    ContentJob(frmMain& w, runs::RunDescription described, RunView::Shape shape)
+    ContentJob(frmMain& w, runs::RunDescription described, const search::TypedCondition& read, RunView::Shape shape)
         : run(std::move(described)), command(w),
           keeping(run.mode == Mode::List ? nullptr : std::make_unique<frmMain::KeepingRun>(w, run.record())),
           view(std::move(shape)),
           bulk(runs::BulkRun::Over::Values, run, rowFiles(w), view.relay(), keeping ? &keeping->folder() : nullptr)
     {
         bulk.answerFrom(w.keyColumns);
+        if (read.reading == search::TypedCondition::Accepted)
+            bulk.useCondition(read.condition);
     }
 
     const runs::RunDescription run;
@@ -290,9 +293,11 @@ void SearchPane::btnSearch_Click()
     if (w.runInProgress())
         return;
     runs::RunDescription run = searchDescription(w, Mode::List);
+    std::optional<search::TypedCondition> read;
     {
         const frmMain::CommandRun checking(w);   // the controls as while the run goes, for the message
-        if (refusedCondition(w, run.condition))
+        read = acceptedCondition(w, run.condition);
+        if (!read)
             return;
     }
     if (run.keys.front() == windowtexts::allKeys()) {
@@ -302,7 +307,7 @@ void SearchPane::btnSearch_Click()
             run.keys.append(w.Key->itemText(j));
     }
     RunView::Shape shape = contentShape(w, run);
-    auto job = std::make_shared<ContentJob>(w, std::move(run), std::move(shape));
+    auto job = std::make_shared<ContentJob>(w, std::move(run), *read, std::move(shape));
     startContent(w, std::move(job), [this](ContentJob& job) {
         frmMain& w = m_window;
         endRun(w, listingOutcome(w, job), windowtexts::searchFinished());
@@ -317,6 +322,7 @@ void SearchPane::btnSerRep_Click()
     const int chosen = w.cmbBusOpts->currentIndex();
     const Mode mode = chosen == 0 ? Mode::Change : chosen == 1 ? Mode::Delete : Mode::List;
     runs::RunDescription run = searchDescription(w, mode);
+    std::optional<search::TypedCondition> read;
     {
         const frmMain::CommandRun checking(w);   // the controls as while the run goes, for the messages
         // Nothing asks for confirmation before a change or deletion, so a run
@@ -331,11 +337,12 @@ void SearchPane::btnSerRep_Click()
             MsgBox(&w, windowtexts::searchTextNeeded());
             return;
         }
-        if (refusedCondition(w, run.condition))
+        read = acceptedCondition(w, run.condition);
+        if (!read)
             return;
     }
     RunView::Shape shape = contentShape(w, run);
-    auto job = std::make_shared<ContentJob>(w, std::move(run), std::move(shape));
+    auto job = std::make_shared<ContentJob>(w, std::move(run), *read, std::move(shape));
     startContent(w, std::move(job), [this](ContentJob& job) {
         frmMain& w = m_window;
         const RunOutcome outcome = replacingOutcome(w, job);
