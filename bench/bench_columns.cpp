@@ -6,6 +6,7 @@
 #include "bench.h"
 #include "generate.h"
 
+#include "commandend.h"
 #include "frmMain.h"
 #include "platform/fsys.h"
 #include "platform/listing.h"
@@ -99,6 +100,7 @@ int holdKey(const QString& appFolder)
     w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("GLD")));
     w.searchText->setText(QStringLiteral(">99000"));
     w.btnSearch->click();
+    waitForCommand(w);
     std::fprintf(stderr, "repeat_search: the window holds %d column(s), %.1f MB\n", w.keyColumns.columns(),
                  double(w.keyColumns.heldBytes()) / (1 << 20));
     return w.keyColumns.columns() == 1 ? 0 : 1;

@@ -2,6 +2,7 @@
 // search of the same folder in the same run.
 #include "bench.h"
 #include "generate.h"
+#include "commandend.h"
 #include "loopturns.h"
 
 #include "frmMain.h"
@@ -78,13 +79,6 @@ QString onePercentText(int files)
     return QStringLiteral("r") + middle.left(6 - freeDigits);
 }
 
-// Until the window's command, which goes on a worker, is over.
-void waitForCommand(const frmMain& w)
-{
-    while (w.runInProgress())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-}
-
 // Seconds of the fastest of three runs.
 double fastest(RepaintWatch& watch, const std::function<void()>& run)
 {
@@ -144,7 +138,10 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
     w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("GLD")));
     w.searchText->setText(QStringLiteral(">99000"));
     w.lblStatus->clear();
-    const double search = fastest(repaints, [&] { w.btnSearch->click(); });
+    const double search = fastest(repaints, [&] {
+        w.btnSearch->click();
+        waitForCommand(w);
+    });
     if (w.lblStatus->text() != QStringLiteral("Busqueda terminada ... Esperando laburo..."))
         return;   // no content search to compare with
     f.push_back({QStringLiteral("namefind_search_s"), search, QStringLiteral("s")});

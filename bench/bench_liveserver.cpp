@@ -8,6 +8,7 @@
 #include "generate.h"
 #include "serversaver.h"
 
+#include "commandend.h"
 #include "frmMain.h"
 #include "messagebox.h"
 #include "namelists.h"
@@ -66,6 +67,7 @@ void changeElvOfEveryFile(frmMain& w)
     w.cmbBusOpts->setCurrentIndex(0);
     emit w.cmbBusOpts->activated(w.cmbBusOpts->currentIndex());   // as the operator's choice
     w.btnSerRep->click();
+    waitForCommand(w);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include "bench.h"
 #include "generate.h"
 
+#include "commandend.h"
 #include "frmMain.h"
 #include "messagebox.h"
 #include "namelists.h"
@@ -42,6 +43,7 @@ double timedRun(const QString& folder, int files, int mode, const QString& condi
     emit w.cmbBusOpts->activated(w.cmbBusOpts->currentIndex());   // as the operator's choice
     Stopwatch watch;
     w.btnSerRep->click();
+    waitForCommand(w);
     const double seconds = watch.seconds();
     std::fprintf(stderr, "bulk_runs: mode %d, Respaldos=%s, %d files acted on, %.3f s\n", mode,
                  keep.isEmpty() ? "(unset)" : keep.constData(), int(w.ResFiles->count()), seconds);

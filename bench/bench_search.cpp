@@ -4,6 +4,7 @@
 // offscreen window shown, and the spread of the searched key over the same
 // listed files beside its numeric search.
 #include "bench.h"
+#include "commandend.h"
 #include "generate.h"
 #include "readfloor.h"
 
@@ -70,11 +71,13 @@ private:
     qint64 m_longest = 0;
 };
 
-// Seconds of one click of the button; its longest paint gap is noted.
-double timedClick(QPushButton* button, PaintTimes& paints, const char* what)
+// Seconds of one click of the window's button, to the command's end; its
+// longest paint gap is noted.
+double timedClick(const frmMain& w, QPushButton* button, PaintTimes& paints, const char* what)
 {
     const qint64 from = paints.now();
     button->click();
+    waitForCommand(w);
     const qint64 to = paints.now();
     std::fprintf(stderr, "search: %s run, longest paint gap %.1f ms\n", what, paints.watch(from, to));
     return double(to - from) / 1e9;
@@ -86,11 +89,11 @@ void choose(QComboBox* box, const QString& text)
 }
 
 // The fastest of a few clicks: other work on the machine only slows runs.
-double bestRun(QPushButton* button, PaintTimes& paints, const char* what)
+double bestRun(const frmMain& w, QPushButton* button, PaintTimes& paints, const char* what)
 {
-    double best = timedClick(button, paints, what);
+    double best = timedClick(w, button, paints, what);
     for (int k = 1; k < 3; ++k)
-        best = std::min(best, timedClick(button, paints, what));
+        best = std::min(best, timedClick(w, button, paints, what));
     return best;
 }
 
@@ -128,7 +131,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
         }
         const double coldFloor = coldSeconds(2, [&] { readAll(paths); });
         const double coldFloorParallel = coldSeconds(2, [&] { readAllParallel(paths, pipelineReads()); });
-        const double coldNumeric = coldSeconds(2, [&] { timedClick(w.btnSearch, paints, "cold numeric"); });
+        const double coldNumeric = coldSeconds(2, [&] { timedClick(w, w.btnSearch, paints, "cold numeric"); });
         figures.push_back({QStringLiteral("cold_floor_s"), coldFloor, QStringLiteral("s")});
         figures.push_back({QStringLiteral("cold_floor_parallel_s"), coldFloorParallel, QStringLiteral("s")});
         figures.push_back({QStringLiteral("cold_search_numeric_s"), coldNumeric, QStringLiteral("s")});
@@ -143,7 +146,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     const double floorParallel = bestSeconds(3, [&] { readAllParallel(paths, pipelineReads()); });
     figures.push_back({QStringLiteral("floor_parallel_s"), floorParallel, QStringLiteral("s")});
 
-    const double numeric = bestRun(w.btnSearch, paints, "numeric");
+    const double numeric = bestRun(w, w.btnSearch, paints, "numeric");
     const int numericMatches = w.ResFiles->count();
     figures.push_back({QStringLiteral("search_numeric_s"), numeric, QStringLiteral("s")});
     figures.push_back({QStringLiteral("search_numeric_ratio"), numeric / floor, QStringLiteral("x")});
@@ -157,13 +160,13 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     figures.push_back({QStringLiteral("summary_ratio"), summary / numeric, QStringLiteral("x")});
 
     w.searchText->setText(QStringLiteral("777"));
-    const double contains = bestRun(w.btnSearch, paints, "contains");
+    const double contains = bestRun(w, w.btnSearch, paints, "contains");
     figures.push_back({QStringLiteral("search_contains_s"), contains, QStringLiteral("s")});
     figures.push_back({QStringLiteral("search_contains_ratio"), contains / floor, QStringLiteral("x")});
 
     choose(w.Key, QStringLiteral("[TODO]"));
     w.searchText->setText(QStringLiteral(">99000"));
-    const double allKeys = bestRun(w.btnSearch, paints, "all-keys");
+    const double allKeys = bestRun(w, w.btnSearch, paints, "all-keys");
     const int allKeysMatches = w.ResFiles->count();
     figures.push_back({QStringLiteral("allkeys_s"), allKeys, QStringLiteral("s")});
     figures.push_back({QStringLiteral("allkeys_ratio"), allKeys / numeric, QStringLiteral("x")});
@@ -175,7 +178,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     clock.start();
     QTimer::singleShot(after, Qt::PreciseTimer, &w, [&] { w.Command1->click(); });
     const qint64 due = std::chrono::nanoseconds(after).count();
-    timedClick(w.btnSearch, paints, "stopped");
+    timedClick(w, w.btnSearch, paints, "stopped");
     const double stopMs = (clock.nsecsElapsed() - due) / 1e6;
     const bool stoppedEarly = w.lblStatus->text() == QLatin1String("Busqueda terminada ... Esperando laburo...")
         && w.ResFiles->count() < allKeysMatches;
@@ -185,7 +188,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     choose(w.Key, QStringLiteral("ELV"));
     w.searchText->setText(QStringLiteral("<5"));
     w.replaceText->setText(QStringLiteral("5"));
-    figures.push_back({QStringLiteral("change_run_s"), timedClick(w.btnSerRep, paints, "change"), QStringLiteral("s")});
+    figures.push_back({QStringLiteral("change_run_s"), timedClick(w, w.btnSerRep, paints, "change"), QStringLiteral("s")});
     figures.push_back({QStringLiteral("change_run_files"), double(w.ResFiles->count()), QStringLiteral("files")});
     figures.push_back({QStringLiteral("repaint_gap_max_ms"), paints.longestGapMs(), QStringLiteral("ms")});
 

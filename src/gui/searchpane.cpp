@@ -1,13 +1,13 @@
-// The search frame's commands, and the window's sink of their runs.
+// The search frame's commands; their runs go on a worker, shown by a RunView.
 #include "searchpane.h"
 
 #include "frmMain.h"
 
 #include "messagebox.h"
 #include "namelists.h"
-#include "paintpacer.h"
 #include "runcounts.h"
-#include "yieldpacer.h"
+#include "runview.h"
+#include "taskrunner.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "runs/bulkrun.h"
@@ -17,7 +17,6 @@
 #include "search/condition.h"
 
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -25,6 +24,7 @@
 #include <QTreeWidget>
 
 #include <algorithm>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -45,193 +45,6 @@ search::FileList rowFiles(const frmMain& w)
     return {w.sCHRPath, w.lvwFiles->names()};
 }
 
-
-// What a command keeps while the core run walks the rows, as the run's
-// sink: the matches not yet shown; the pacer of the controls that change at
-// every file; and the files a listing could not read. Every insertion into
-// the results list lays the whole list out again, so matches go in by
-// batches at paints: at each while the list has room to show them, and past
-// that once they are a quarter of those listed, so that a long listing (all
-// keys) costs about one layout of the whole list, not one at every paint.
-// Between rows the window gets its events, and Stop or Quit end the run
-// after the file.
-class SearchRun : public runs::RunSink {
-public:
-    SearchRun(frmMain& w, const runs::RunDescription& run) : m_window(w), m_run(run), m_pacer({w.lblStatus, w.Key, w.ResFiles})
-    {
-        m_pacer.paint();   // the emptied results at once; clearing a long list takes a while
-    }
-
-    ~SearchRun() override { flush(Batch::Whole); }
-
-    SearchRun(const SearchRun&) = delete;
-    SearchRun& operator=(const SearchRun&) = delete;
-
-    // The run whose stop the window's Stop and Quit ask for.
-    runs::RunResult exec(runs::BulkRun& bulk)
-    {
-        m_bulk = &bulk;
-        return bulk.exec();
-    }
-
-    const QStringList& unreadable() const { return m_unreadable; }
-    // Files matched, and files whose bytes the run changed or that it deleted.
-    int filesMatched() const { return m_filesMatched; }
-    int filesActedOn() const { return m_actedOn; }
-
-    void matched(const QString& name, int count) override
-    {
-        ++m_filesMatched;
-        for (int m = 0; m < count; ++m)
-            m_matches.append(name);
-    }
-    void changed(const QString& name, bool written) override
-    {
-        actedOn(name, written);
-    }
-    void deleted(const QString& name) override
-    {
-        m_window.lvwFiles->markDeleted(name);
-        actedOn(name, true);
-    }
-    void failed(const QString& name, const QString&) override { actedOn(name, false); }
-    // A listing goes on past a file it cannot read and names it at the end.
-    void unreadable(const QString& name, const QString&) override
-    {
-        if (listing())
-            m_unreadable.append(name);
-    }
-
-    void rowDone(const runs::RunProgress& progress) override
-    {
-        if (listing())
-            listed(progress.done);
-        else
-            replaced(progress.done);
-    }
-
-    void waitingForSaves(int files) override
-    {
-        // Said in the status line: the rows are all done, and the run is not.
-        m_window.lblStatus->setText(windowtexts::waitingForServerSaves(std::size_t(files)));
-        m_waitedForSaves = true;
-    }
-
-    // The window stays alive while a slow disk has not given the row yet.
-    void yield() override
-    {
-        if (listing())
-            showYield();
-        else
-            QCoreApplication::processEvents();
-        tick();
-        stopIfAsked();
-    }
-
-    // After every file: now and then the window catches up.
-    void tick()
-    {
-        if (!m_pacer.due())
-            return;
-        flush(Batch::AtPaint);
-        showProgress();
-        m_pacer.paint();
-    }
-
-private:
-    bool listing() const { return m_run.mode == runs::RunDescription::Mode::List; }
-
-    // A match a change or deletion came to; once the saves waited for are
-    // over, the status line tells the run's progress again.
-    void actedOn(const QString& name, bool acted)
-    {
-        m_matches.append(name);
-        ++m_filesMatched;
-        if (acted)
-            ++m_actedOn;
-        if (std::exchange(m_waitedForSaves, false))
-            m_window.lblStatus->setText(windowtexts::searchingAndReplacing(m_lastRow, m_total));
-    }
-
-    void stopIfAsked()
-    {
-        if (m_window.shouldStop())
-            m_bulk->stop();
-    }
-
-    // A listing's rows done are put in the status line only where it can
-    // be seen: at a yield or a paint, as it would be after every row.
-    void listed(int row)
-    {
-        frmMain& w = m_window;
-        // The key list steps through the keys tested, where it can be seen.
-        if (m_pacer.due() && m_run.allKeys && !m_run.keys.isEmpty()) {
-            w.Key->setCurrentIndex(1 + row % int(m_run.keys.size()));
-            tick();
-            w.Key->setCurrentIndex(0);
-        }
-        if (m_yields.due()) {
-            showYield();
-            stopIfAsked();
-            if (w.bQuit)
-                return;
-        }
-        m_done = row;
-        tick();
-    }
-
-    void replaced(int row)
-    {
-        m_lastRow = row;
-        QCoreApplication::processEvents();
-        if (m_window.shouldStop()) {
-            m_bulk->stop();
-            return;
-        }
-        m_window.lblStatus->setText(windowtexts::searchingAndReplacing(row, m_total));
-        tick();
-    }
-
-    void showYield()
-    {
-        showProgress();
-        m_yields.yield();
-    }
-
-    enum class Batch { AtPaint, Whole };
-    void flush(Batch batch)
-    {
-        ResultListView* results = m_window.ResFiles;
-        const int listed = results->count();
-        const int room = results->viewport()->height() / std::max(1, results->fontMetrics().height());
-        if (batch == Batch::AtPaint && listed > room && m_matches.size() < listed / 4)
-            return;
-        results->addItems(std::exchange(m_matches, {}));
-    }
-
-    void showProgress()
-    {
-        if (m_done == m_shown)
-            return;
-        m_window.lblStatus->setText(windowtexts::searchingFiles(m_done, m_total));
-        m_shown = m_done;
-    }
-
-    frmMain& m_window;
-    const runs::RunDescription& m_run;
-    runs::BulkRun* m_bulk = nullptr;
-    PaintPacer m_pacer;
-    YieldPacer m_yields;
-    const QString m_total = QString::number(m_window.lvwFiles->count());
-    int m_done = 0;
-    int m_shown = 0;
-    int m_lastRow = 0;
-    int m_filesMatched = 0;
-    int m_actedOn = 0;
-    bool m_waitedForSaves = false;
-    QStringList m_matches;
-    QStringList m_unreadable;
-};
 
 }  // namespace
 
@@ -301,17 +114,18 @@ runs::RunDescription searchDescription(const frmMain& w, Mode mode)
     return run;
 }
 
-// A comparison whose number does not read whole is refused before any file
-// is read: taken for what it would read as, it may hold for nearly every file.
-// "!" alone runs, and fails at the first key tested.
-bool refusedCondition(frmMain& w, const QString& typed)
+// The condition typed, read once: the run takes it as read. A comparison
+// whose number does not read whole is refused before any file is read (none
+// then, the operator told): taken for what it would read as, it may hold for
+// nearly every file. "!" alone runs, and fails at the first key tested.
+std::optional<search::TypedCondition> acceptedCondition(frmMain& w, const QString& typed)
 {
-    const search::TypedCondition read = search::readCondition(typed);
+    search::TypedCondition read = search::readCondition(typed);
     if (read.reading != search::TypedCondition::NoNumber && read.reading != search::TypedCondition::NotWhole)
-        return false;
+        return read;
     MsgBox(&w, windowtexts::conditionNotWhole(typed, search::conditionText(read.condition)));
     w.lblStatus->setText(windowtexts::waitingForWork());
-    return true;
+    return std::nullopt;
 }
 
 }  // namespace
@@ -339,10 +153,9 @@ bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
 
 namespace {
 
-enum class RunEnd { Done, Stopped, Failed, Quit };
+enum class RunEnd { Done, Stopped, Failed };
 
-// How a run ended and what it has to tell, kept past the run: its controls
-// are painted again only once it is over.
+// How a run ended and what it has to tell.
 struct RunOutcome {
     RunEnd end = RunEnd::Done;
     QString failure;    // the file that ended the run, and why
@@ -355,50 +168,100 @@ QString folderGoneText(const frmMain& w)
     return windowtexts::characterFolderGone(platform::nativePath(w.sCHRPath));
 }
 
-// The listing reads and tests its files ahead on worker threads, all held
-// to the test the run took at its click; a file changed since it was read
-// ahead is read and tested again when its row comes up.
-RunOutcome searchRows(frmMain& w, const runs::RunDescription& run)
+// A content run under way on a worker, and what its end is shown from, held
+// until then. The run holds every file to what it took at its click; a change
+// or deletion keeps what it touches in a run folder. The listing reads and
+// tests its files ahead on further workers; a file changed since it was read
+// ahead is read and tested again when its row comes up. A run on one key
+// answers from its column in the window's key columns, which nothing else
+// touches while the command runs.
+struct ContentJob {
+    ContentJob(frmMain& w, runs::RunDescription described, const search::TypedCondition& read, RunView::Shape shape)
+        : run(std::move(described)), command(w),
+          keeping(run.mode == Mode::List ? nullptr : std::make_unique<frmMain::KeepingRun>(w, run.record())),
+          view(std::move(shape)),
+          bulk(runs::BulkRun::Over::Values, run, rowFiles(w), view.relay(), keeping ? &keeping->folder() : nullptr)
+    {
+        bulk.answerFrom(w.keyColumns);
+        if (read.reading == search::TypedCondition::Accepted)
+            bulk.useCondition(read.condition);
+    }
+
+    const runs::RunDescription run;
+    frmMain::CommandRun command;
+    std::unique_ptr<frmMain::KeepingRun> keeping;
+    RunView view;
+    runs::BulkRun bulk;
+    runs::RunResult result;
+};
+
+// The status line and lists of a content run as the window shows them.
+RunView::Shape contentShape(frmMain& w, const runs::RunDescription& run)
 {
-    SearchRun shown(w, run);
-    runs::BulkRun listing(runs::BulkRun::Over::Values, run, rowFiles(w), shown);
-    listing.answerFrom(w.keyColumns);
-    const runs::RunResult result = shown.exec(listing);
+    const bool listing = run.mode == Mode::List;
+    RunView::Shape shape;
+    shape.status = w.lblStatus;
+    shape.results = w.ResFiles;
+    shape.files = w.lvwFiles;
+    shape.progress = [listing, total = QString::number(w.lvwFiles->count())](int done) {
+        return listing ? windowtexts::searchingFiles(done, total) : windowtexts::searchingAndReplacing(done, total);
+    };
+    // Said in the status line: the rows are all done, and the run is not.
+    shape.waiting = [](int files) { return windowtexts::waitingForServerSaves(std::size_t(files)); };
+    shape.lists = listing ? RunView::Shape::Lists::Matches : RunView::Shape::Lists::Outcomes;
+    // The key list steps through the keys tested, where it can be seen.
+    if (listing && run.allKeys && !run.keys.isEmpty())
+        shape.atBatch = [key = w.Key, keys = int(run.keys.size())](int done) { key->setCurrentIndex(1 + done % keys); };
+    return shape;
+}
+
+// Starts the run on a worker; `ended` tells what it did once it is over.
+// Stop ends it after the file it is on.
+void startContent(frmMain& w, std::shared_ptr<ContentJob> job, std::function<void(ContentJob&)> ended)
+{
+    w.ResFiles->clear();
+    showCounts(w.ResFiles, {});
+    w.bStop = false;
+    w.tasks().start([job] { job->result = job->bulk.exec(); },
+                    [job, ended = std::move(ended)] {
+                        job->view.finish();
+                        ended(*job);
+                    },
+                    [job] { job->bulk.stop(); });
+}
+
+RunOutcome listingOutcome(frmMain& w, const ContentJob& job)
+{
+    const runs::RunResult& result = job.result;
+    if (job.run.allKeys)
+        w.Key->setCurrentIndex(0);
     if (result.folderGone)
         return {RunEnd::Failed, folderGoneText(w), {}, {}};
     if (result.end == runs::RunFolder::End::Failed) {
         // Failed on no file's line: at the first key it tested, which the key list shows.
-        if (run.allKeys)
+        if (job.run.allKeys)
             w.Key->setCurrentIndex(1);
         return {RunEnd::Failed, result.failure, {}, {}};
     }
-    const QStringList& unread = shown.unreadable();
-    const RunCounts counts{RunCounts::Of::Matches, result.progress.done, shown.filesMatched(), 0, {}};
-    return {w.bQuit ? RunEnd::Quit : RunEnd::Done, {}, unread.isEmpty() ? QString() : files::notReadText(unread),
-            counts};
+    const QStringList& unread = job.view.unreadable();
+    const RunCounts counts{RunCounts::Of::Matches, result.progress.done, job.view.matched(), 0, {}};
+    return {RunEnd::Done, {}, unread.isEmpty() ? QString() : files::notReadText(unread), counts};
 }
 
-// Changes or deletes every matching file, held to what the run took at its
-// click whatever the controls show meanwhile. Files left because the server
-// was saving them are named only when the run was not stopped before it
-// came back to them.
-RunOutcome replaceRows(frmMain& w, const runs::RunDescription& run)
+// Files left because the server was saving them are named only when the
+// run was not stopped before it came back to them.
+RunOutcome replacingOutcome(const frmMain& w, ContentJob& job)
 {
-    SearchRun shown(w, run);
-    frmMain::KeepingRun keeping(w, run.record());
-    runs::BulkRun replacing(runs::BulkRun::Over::Values, run, rowFiles(w), shown, &keeping.folder());
-    replacing.answerFrom(w.keyColumns);
-    const runs::RunResult result = shown.exec(replacing);
-    const RunEnd how = result.end == runs::RunFolder::End::Failed ? RunEnd::Failed
-                     : w.bQuit                              ? RunEnd::Quit
+    const runs::RunResult& result = job.result;
+    const RunEnd how = result.end == runs::RunFolder::End::Failed    ? RunEnd::Failed
                      : result.end == runs::RunFolder::End::Stopped ? RunEnd::Stopped
-                                                             : RunEnd::Done;
+                                                                   : RunEnd::Done;
     const bool told = how == RunEnd::Done && !result.stillSaving.isEmpty();
-    const bool deleting = run.mode == Mode::Delete;
+    const bool deleting = job.run.mode == Mode::Delete;
     const files::Action action = deleting ? files::Action::Delete : files::Action::Write;
     const RunCounts counts{deleting ? RunCounts::Of::Deletions : RunCounts::Of::Changes, result.progress.done,
-                           shown.filesMatched() + int(result.stillSaving.size()), shown.filesActedOn(),
-                           keeping.folder().folder()};
+                           job.view.matched() + int(result.stillSaving.size()), job.view.actedOn(),
+                           job.keeping ? job.keeping->folder().folder() : QString()};
     return {how, result.folderGone ? folderGoneText(w) : result.failure,
             told ? files::beingSavedText(result.stillSaving, action) : QString(), counts};
 }
@@ -408,8 +271,7 @@ RunOutcome replaceRows(frmMain& w, const runs::RunDescription& run)
 void endRun(frmMain& w, const RunOutcome& run, const QString& closing, const QString& stopped = {})
 {
     const QString error = windowtexts::processingError();
-    if (run.end != RunEnd::Quit)
-        showCounts(w.ResFiles, run.counts);
+    showCounts(w.ResFiles, run.counts);
     switch (run.end) {
     case RunEnd::Done:
     case RunEnd::Stopped:
@@ -420,8 +282,6 @@ void endRun(frmMain& w, const RunOutcome& run, const QString& closing, const QSt
     case RunEnd::Failed:
         MsgBox(&w, run.failure.isEmpty() ? error : QString(error % u'\n' % run.failure));
         break;
-    case RunEnd::Quit:   // the program is ending
-        break;
     }
 }
 
@@ -430,54 +290,67 @@ void endRun(frmMain& w, const RunOutcome& run, const QString& closing, const QSt
 void SearchPane::btnSearch_Click()
 {
     frmMain& w = m_window;
-    const frmMain::CommandRun command(w);
-    if (!command.started())
+    if (w.runInProgress())
         return;
     runs::RunDescription run = searchDescription(w, Mode::List);
-    if (refusedCondition(w, run.condition))
-        return;
+    std::optional<search::TypedCondition> read;
+    {
+        const frmMain::CommandRun checking(w);   // the controls as while the run goes, for the message
+        read = acceptedCondition(w, run.condition);
+        if (!read)
+            return;
+    }
     if (run.keys.front() == windowtexts::allKeys()) {
         run.allKeys = true;
         run.keys.clear();
         for (int j = 1; j < w.Key->count(); ++j)
             run.keys.append(w.Key->itemText(j));
     }
-    w.ResFiles->clear();
-    showCounts(w.ResFiles, {});
-    w.bStop = false;
-    endRun(w, searchRows(w, run), windowtexts::searchFinished());
+    RunView::Shape shape = contentShape(w, run);
+    auto job = std::make_shared<ContentJob>(w, std::move(run), *read, std::move(shape));
+    startContent(w, std::move(job), [this](ContentJob& job) {
+        frmMain& w = m_window;
+        endRun(w, listingOutcome(w, job), windowtexts::searchFinished());
+    });
 }
 
 void SearchPane::btnSerRep_Click()
 {
     frmMain& w = m_window;
-    const frmMain::CommandRun command(w);
-    if (!command.started())
+    if (w.runInProgress())
         return;
     const int chosen = w.cmbBusOpts->currentIndex();
     const Mode mode = chosen == 0 ? Mode::Change : chosen == 1 ? Mode::Delete : Mode::List;
-    const runs::RunDescription run = searchDescription(w, mode);
-    // Nothing asks for confirmation before a change or deletion, so a run
-    // that would act on the wrong key or on nearly every file never starts:
-    // not on "[TODO]", which no file holds, nor on nothing when the key list
-    // could not be read.
-    if (const QString& key = run.keys.front(); key.isEmpty() || key == windowtexts::allKeys()) {
-        MsgBox(&w, windowtexts::oneKeyNeeded());
-        return;
+    runs::RunDescription run = searchDescription(w, mode);
+    std::optional<search::TypedCondition> read;
+    {
+        const frmMain::CommandRun checking(w);   // the controls as while the run goes, for the messages
+        // Nothing asks for confirmation before a change or deletion, so a run
+        // that would act on the wrong key or on nearly every file never starts:
+        // not on "[TODO]", which no file holds, nor on nothing when the key list
+        // could not be read.
+        if (const QString& key = run.keys.front(); key.isEmpty() || key == windowtexts::allKeys()) {
+            MsgBox(&w, windowtexts::oneKeyNeeded());
+            return;
+        }
+        if (run.condition.isEmpty()) {
+            MsgBox(&w, windowtexts::searchTextNeeded());
+            return;
+        }
+        read = acceptedCondition(w, run.condition);
+        if (!read)
+            return;
     }
-    if (run.condition.isEmpty()) {
-        MsgBox(&w, windowtexts::searchTextNeeded());
-        return;
-    }
-    if (refusedCondition(w, run.condition))
-        return;
-    w.ResFiles->clear();
-    showCounts(w.ResFiles, {});
-    w.bStop = false;
-    const RunOutcome outcome = replaceRows(w, run);
-    if (run.mode == Mode::Delete)
-        w.lvwFiles->viewport()->update();   // the deleted files' rows stay listed, greyed
-    const int acted = outcome.counts.acted;
-    endRun(w, outcome, windowtexts::searchAndReplaceFinished(),
-           run.mode == Mode::Delete ? windowtexts::stoppedAfterDeleting(acted) : windowtexts::stoppedAfterChanging(acted));
+    RunView::Shape shape = contentShape(w, run);
+    auto job = std::make_shared<ContentJob>(w, std::move(run), *read, std::move(shape));
+    startContent(w, std::move(job), [this](ContentJob& job) {
+        frmMain& w = m_window;
+        const RunOutcome outcome = replacingOutcome(w, job);
+        const bool deleting = job.run.mode == Mode::Delete;
+        if (deleting)
+            w.lvwFiles->viewport()->update();   // the deleted files' rows stay listed, greyed
+        const int acted = outcome.counts.acted;
+        endRun(w, outcome, windowtexts::searchAndReplaceFinished(),
+               deleting ? windowtexts::stoppedAfterDeleting(acted) : windowtexts::stoppedAfterChanging(acted));
+    });
 }

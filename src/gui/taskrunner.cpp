@@ -32,9 +32,10 @@ void TaskRunner::stop()
 {
     if (!m_thread)
         return;
-    m_thread->requestInterruption();
+    // The job's own stop first: what looks for the interruption finds it asked.
     if (m_stop)
         m_stop();
+    m_thread->requestInterruption();
 }
 
 void TaskRunner::abandon()

@@ -98,12 +98,14 @@ void TestFileNames::windows1252NameThroughEveryCommand()
     w.Key->setCurrentIndex(w.Key->findText("ELV"));
     w.searchText->setText("<5");
     w.btnSearch->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(entries(w.ResFiles), QStringList{kShown});
 
     w.replaceText->setText("7");
     w.cmbBusOpts->setCurrentIndex(0);
     searchPane(w).cmbBusOpts_Click();
     w.btnSerRep->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(readRaw(folder, kOwnBytes), character("7"));
     QCOMPARE(rawNames(folder), (QList<QByteArray>{kOwnBytes, "a.chr"}));   // no twin under a UTF-8 name
@@ -116,6 +118,7 @@ void TestFileNames::windows1252NameThroughEveryCommand()
     w.cmbBusOpts->setCurrentIndex(1);
     searchPane(w).cmbBusOpts_Click();
     w.btnSerRep->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(rawNames(folder), QList<QByteArray>{"a.chr"});
 #else

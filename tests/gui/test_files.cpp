@@ -15,9 +15,7 @@
 #include <QTreeWidget>
 #include <QtTest>
 
-#include <chrono>
 #include <functional>
-#include <thread>
 
 #include <sys/file.h>
 
@@ -495,13 +493,8 @@ void TestFiles::quitDuringADeletion()
     HeldAtReplace held("b.chr");
     w.cmdDelSel->click();
     QTRY_VERIFY(held.reached());
-    // Quit waits for the file the worker is on, which goes on once released.
-    std::thread releaser([&held] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
-        held.release();
-    });
+    // Quit waits for the file the worker is on, which goes on as the job is asked to end.
     QTest::mouseClick(w.btnQuit, Qt::LeftButton);
-    releaser.join();
     QCOMPARE(ends.codes, QList<int>{0});
     QVERIFY(!w.runInProgress());
     QVERIFY(!win.exists("a.chr") && !win.exists("b.chr") && win.exists("c.chr"));

@@ -63,6 +63,7 @@ void runOnElv(frmMain& w, int mode)
     w.cmbBusOpts->setCurrentIndex(mode);
     searchPane(w).cmbBusOpts_Click();
     w.btnSerRep->click();
+    QVERIFY(commandEnds(w));
 }
 
 }  // namespace

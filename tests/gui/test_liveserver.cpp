@@ -142,6 +142,7 @@ void TestLiveServer::changeRunBesideASavingServer()
         w.cmbBusOpts->setCurrentIndex(0);
         searchPane(w).cmbBusOpts_Click();
         w.btnSerRep->click();
+        QVERIFY(commandEnds(w));
         const serversaver::Check check = server.stop({"STATS", "ELV", "77"});
         QCOMPARE(check.error, QString());
         QVERIFY(check.saves > 0);

@@ -113,6 +113,7 @@ void TestMarkedFiles::changeRun()
     w.searchText->setText(QStringLiteral("año"));
     w.replaceText->setText(QStringLiteral("7 ñandú"));
     w.btnSerRep->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(entries(w.ResFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
     QCOMPARE(fx.read("charfile/a.chr"), utf8Marked(QStringLiteral("[STATS]\r\nELV=7 ñandú\r\n")));

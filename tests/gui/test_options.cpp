@@ -386,6 +386,7 @@ void TestOptions::respaldosApplyToTheNextRun()
     main.searchText->setText("=1");
     main.replaceText->setText("2");
     main.btnSerRep->click();
+    QVERIFY(commandEnds(main));
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("[STATS]\r\nELV=2\r\n"));
     QVERIFY(!fx.exists("respaldo"));
     QCOMPARE(messages.messages, QStringList());

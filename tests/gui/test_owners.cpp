@@ -87,6 +87,7 @@ void TestOwners::everyWriteKeepsTheOwner()
             w.searchText->setText("<5");
             w.replaceText->setText("9");
             w.btnSerRep->click();
+            QVERIFY(commandEnds(w));
         }
         QCOMPARE(fx.read("charfile/a.chr"), crlf({"[STATS]", "ELV=9", "GLD=10"}));
     }

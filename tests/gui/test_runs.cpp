@@ -23,6 +23,8 @@
 #include <QTreeWidget>
 #include <QtTest>
 
+#include <utility>
+
 namespace {
 
 QByteArray character(const QByteArray& elv)
@@ -55,6 +57,7 @@ struct Loaded {
             w.cmbBusOpts->setCurrentIndex(command == ChangeRun ? 0 : 1);
             searchPane(w).cmbBusOpts_Click();
             w.btnSerRep->click();
+            QVERIFY(commandEnds(w));
             break;
         case FindAndDelete:
             w.txtFileBus->setText("a.chr");
@@ -73,6 +76,7 @@ struct Loaded {
         case Listing:
             w.searchText->setText("<5");
             w.btnSearch->click();
+            QVERIFY(commandEnds(w));
             break;
         case FindByName:
             w.txtFileBus->setText("c.chr");
@@ -186,8 +190,18 @@ void TestRuns::stoppedAndQuitRuns()
     QFETCH(bool, quit);
     Loaded t;
     TerminateCatcher ends;
-    QTimer::singleShot(0, [&] { (quit ? t.w.btnQuit : t.w.Command1)->click(); });
+    // Clicked while the worker is held at the first change, which goes on then.
+    HeldAtReplace held("a.chr");
+    bool clicked = false;
+    QTimer atHold;
+    QObject::connect(&atHold, &QTimer::timeout, [&] {
+        if (held.reached() && !std::exchange(clicked, true))
+            (quit ? t.w.btnQuit : t.w.Command1)->click();
+    });
+    atHold.start(0);
     t.run(ChangeRun);
+    QVERIFY(clicked);
+    QCOMPARE(ends.codes.size(), quit ? 1 : 0);
     QCOMPARE(t.runs().size(), 1);
     QCOMPARE(t.runText(t.runs().front()).last(), "Resultado: detenida");
     QCOMPARE(t.runText(t.runs().front()).filter("Resultado").size(), 1);
@@ -309,6 +323,7 @@ void TestRuns::countsBelowTheResults()
     // The next command starts without it.
     t.w.searchText->setText(">100");
     t.w.btnSearch->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(line->text(), QStringLiteral("Coinciden 0 de 3"));
 }
 
@@ -420,6 +435,7 @@ void TestRuns::theNewestRunIsUndone()
     t.w.searchText->setText("=9");
     t.w.replaceText->setText("7");
     t.w.btnSerRep->click();   // a and c to 7
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.runs().size(), 2);
     QuestionCatcher asked(true);
     t.w.runUndo->undoLastRun();

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -76,10 +77,22 @@ void readyToReplace(frmMain& w, int mode)
     chooseMode(w, mode);
 }
 
-// Calls `what` at the run's first yield, once.
-void atFirstYield(const std::function<void()>& what)
+// The progress texts of a listing over `total` rows, in order.
+QStringList listingProgress(int total)
 {
-    QTimer::singleShot(0, what);
+    QStringList progress;
+    for (int i = 1; i <= total; ++i)
+        progress.append(QStringLiteral("Buscando %1/%2 ...").arg(i).arg(total));
+    return progress;
+}
+
+// The same for a change or deletion run.
+QStringList replacingProgress(int total)
+{
+    QStringList progress;
+    for (int i = 1; i <= total; ++i)
+        progress.append(QStringLiteral("Buscando y Reemplazando %1/%2").arg(i).arg(total));
+    return progress;
 }
 
 // Reads of the named character files fail, as with a file the server holds open.
@@ -127,6 +140,8 @@ private slots:
     void searcherCalledAlone();
     void stopDuringRun_data();
     void stopDuringRun();
+    void windowTurnsDuringRun_data();
+    void windowTurnsDuringRun();
     void stopWhileWaitingForSaves_data();
     void stopWhileWaitingForSaves();
     void progressOnceTheWaitIsOver_data();
@@ -166,9 +181,14 @@ void TestSearch::searchListsInListOrder()
     t.w.searchText->setText(">10");
     AtYields status([&] { return t.w.lblStatus->text(); });
     t.w.btnSearch->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
-    // A run this short hands the window its events once, at its first row.
-    QCOMPARE(status.seen, QStringList{kLoaded});
+    // The status line keeps its text until rows are done, tells them in
+    // order, and closes.
+    QCOMPARE(status.seen.first(), kLoaded);
+    QCOMPARE(status.seen.last(), kSearchDone);
+    QVERIFY2(inOrder(status.seen, QStringList{kLoaded} + listingProgress(3) + QStringList{kSearchDone}),
+             qPrintable(status.seen.join(" | ")));
     QCOMPARE(t.w.lblStatus->text(), kSearchDone);
     QVERIFY(t.messages.messages.isEmpty());
 }
@@ -194,17 +214,19 @@ void TestSearch::searchAskedAgain()
     Three t(character("1"), character("20"), character("30"), initLine);
     t.w.searchText->setText(">10");
     t.w.btnSearch->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
     t.fx.write("charfile/a.chr", character("50"));
     unreadable({"b.chr", "c.chr"});
     t.w.searchText->setText(">25");
     t.w.btnSearch->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), listed);
     QCOMPARE(t.messages.messages.size(), messages);
 }
 
-// A long listing hands the window its events every few milliseconds; the
-// status line then shows the rows done so far, as if written after each.
+// A long listing goes on a worker while the window paints: the status line
+// shows the rows done so far as they go, then closes.
 void TestSearch::progressAtYields()
 {
     Fixture fx;
@@ -224,20 +246,25 @@ void TestSearch::progressAtYields()
     w.searchText->setText(">6");
     AtYields status([&] { return w.lblStatus->text(); });
     w.btnSearch->click();
+    QVERIFY(commandEnds(w));
     platform::faults::clear();
     QCOMPARE(w.ResFiles->count(), kFiles * 3 / 10);
     QCOMPARE(w.lblStatus->text(), kSearchDone);
-    QVERIFY2(status.seen.size() > 2, qPrintable(status.seen.join(" | ")));
+    QVERIFY2(status.seen.size() > 3, qPrintable(status.seen.join(" | ")));
     QCOMPARE(status.seen.first(), kLoaded);
+    QCOMPARE(status.seen.last(), kSearchDone);
     static const QRegularExpression progress(QStringLiteral("^Buscando (\\d+)/600 \\.\\.\\.$"));
     int done = 0;
-    for (const QString& text : status.seen.mid(1)) {
+    int firstShown = 0;
+    for (const QString& text : status.seen.mid(1, status.seen.size() - 2)) {
         const QRegularExpressionMatch match = progress.match(text);
         QVERIFY2(match.hasMatch(), qPrintable(text));
         QVERIFY2(match.captured(1).toInt() > done, qPrintable(status.seen.join(" | ")));
         done = match.captured(1).toInt();
+        if (firstShown == 0)
+            firstShown = done;
     }
-    QVERIFY(done < kFiles);
+    QVERIFY2(firstShown < kFiles, qPrintable(status.seen.join(" | ")));   // shown while the run went on
     QVERIFY(messages.messages.isEmpty());
 }
 
@@ -248,6 +275,7 @@ void TestSearch::searchWritesNothing()
     for (const char* condition : {"<5", "=0", "x", "!=1"}) {
         t.w.searchText->setText(condition);
         t.w.btnSearch->click();
+        QVERIFY(commandEnds(t.w));
     }
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));   // the last one: "!=1"
     QCOMPARE(t.bytes("a.chr"), before[0]);
@@ -267,12 +295,14 @@ void TestSearch::emptyFileList()
     w.ResFiles->addItem("earlier");
     w.searchText->setText("<5");
     w.btnSearch->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.lblStatus->text(), kSearchDone);
     QCOMPARE(w.ResFiles->count(), 0);
 
     w.ResFiles->addItem("earlier");
     chooseMode(w, 1);
     w.btnSerRep->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.lblStatus->text(), kReplaceDone);
     QCOMPARE(w.ResFiles->count(), 0);
     QVERIFY(messages.messages.isEmpty());
@@ -285,11 +315,14 @@ void TestSearch::allKeysListing()
     t.w.searchText->setText(">100");
     AtYields status([&] { return t.w.lblStatus->text(); });
     t.w.btnSearch->click();
+    QVERIFY(commandEnds(t.w));
     // A file is listed once for each matching key, in the key list's order.
     QCOMPARE(results(t.w), (QStringList{"a.chr", "a.chr", "c.chr"}));
     QCOMPARE(t.w.Key->currentIndex(), 0);
-    QCOMPARE(status.seen, QStringList{kLoaded});
-    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+    QCOMPARE(status.seen.first(), kLoaded);
+    QCOMPARE(status.seen.last(), kSearchDone);
+    QVERIFY2(inOrder(status.seen, QStringList{kLoaded} + listingProgress(3) + QStringList{kSearchDone}),
+             qPrintable(status.seen.join(" | ")));
 }
 
 void TestSearch::allKeysWithoutKeys()
@@ -306,6 +339,7 @@ void TestSearch::allKeysWithoutKeys()
     QCOMPARE(w.Key->count(), 1);
     w.searchText->setText("=0");
     w.btnSearch->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.ResFiles->count(), 0);
     QCOMPARE(w.lblStatus->text(), kSearchDone);
     QVERIFY(messages.messages.isEmpty());
@@ -320,12 +354,16 @@ void TestSearch::changeRun()
     QVERIFY(t.w.btnSerRep->isEnabled());
     AtYields status([&] { return t.w.lblStatus->text(); });
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
     QCOMPARE(t.bytes("a.chr"), character("99"));
     QCOMPARE(t.bytes("b.chr"), b);
     // The missing key goes after the last line of its section.
     QCOMPARE(t.bytes("c.chr"), withStats("GLD=0\r\nEXP=0\r\nELV=99\r\n"));
-    QCOMPARE(status.seen, (QStringList{kLoaded, "Buscando y Reemplazando 1/3", "Buscando y Reemplazando 2/3"}));
+    QCOMPARE(status.seen.first(), kLoaded);
+    QCOMPARE(status.seen.last(), kReplaceDone);
+    QVERIFY2(inOrder(status.seen, QStringList{kLoaded} + replacingProgress(3) + QStringList{kReplaceDone}),
+             qPrintable(status.seen.join(" | ")));
     QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
     QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);   // no temporary file left
 
@@ -335,6 +373,7 @@ void TestSearch::changeRun()
     t.w.replaceText->clear();
     chooseMode(t.w, 0);
     searchPane(t.w).btnSerRep_Click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.bytes("a.chr"), withStats("ELV=\r\nGLD=0\r\nEXP=0\r\n"));
 }
 
@@ -345,6 +384,7 @@ void TestSearch::deletionRun()
     t.w.searchText->setText("<5");
     chooseMode(t.w, 1);
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(!t.exists("c.chr"));
@@ -381,21 +421,28 @@ void TestSearch::searcherCalledAlone()
 void TestSearch::stopDuringRun_data()
 {
     QTest::addColumn<QString>("key");
-    QTest::addColumn<bool>("replace");
+    QTest::addColumn<int>("mode");   // -1 Buscar; 0 and 1 change and delete
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("closing");
-    QTest::newRow("search") << "ELV" << false << QStringList{"a.chr"} << kSearchDone;
+    // Stop comes while b's row is read: its row is finished, c's never begun.
+    QTest::newRow("search") << "ELV" << -1 << QStringList{"a.chr", "b.chr"} << kSearchDone;
     QTest::newRow("all keys, the file in progress is finished")
-        << "[TODO]" << false << QStringList{"a.chr", "a.chr", "a.chr"} << kSearchDone;
+        << "[TODO]" << -1 << QStringList{"a.chr", "a.chr", "a.chr", "b.chr", "b.chr", "b.chr"} << kSearchDone;
+    // A file read when Stop came is not touched.
     QTest::newRow("change: said stopped, with the files changed")
-        << "ELV" << true << QStringList{"a.chr"}
+        << "ELV" << 0 << QStringList{"a.chr"}
         << QStringLiteral("Detenido: se cambiaron 1 archivo(s) ... Esperando laburo...");
+    QTest::newRow("deletion: said stopped, with the files deleted")
+        << "ELV" << 1 << QStringList{"a.chr"}
+        << QStringLiteral("Detenido: se eliminaron 1 archivo(s) ... Esperando laburo...");
 }
 
+// Stop ends a content run after the file it is on; a change or deletion is
+// recorded as stopped.
 void TestSearch::stopDuringRun()
 {
     QFETCH(QString, key);
-    QFETCH(bool, replace);
+    QFETCH(int, mode);
     QFETCH(QStringList, listed);
     QFETCH(QString, closing);
     Three t(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
@@ -403,16 +450,65 @@ void TestSearch::stopDuringRun()
     choose(t.w, "STATS", key);
     t.w.searchText->setText(">0");
     t.w.replaceText->setText("9");
-    atFirstYield([&] { QTest::mouseClick(t.w.Command1, Qt::LeftButton); });
-    if (replace)
-        t.w.btnSerRep->click();
-    else
-        t.w.btnSearch->click();
+    if (mode >= 0)
+        chooseMode(t.w, mode);
+    HeldAtRead held("b.chr");
+    (mode >= 0 ? t.w.btnSerRep : t.w.btnSearch)->click();
+    QTRY_VERIFY(held.reached());
+    QTest::mouseClick(t.w.Command1, Qt::LeftButton);
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), listed);
     QCOMPARE(t.w.lblStatus->text(), closing);
     QCOMPARE(t.w.Key->currentText(), key);
-    QCOMPARE(t.bytes("a.chr") == character("1", "1", "1"), !replace);
+    QCOMPARE(t.exists("a.chr"), mode != 1);
+    if (mode != 1)
+        QCOMPARE(t.bytes("a.chr") == character("1", "1", "1"), mode < 0);
     QCOMPARE(t.bytes("b.chr"), b);
+    QCOMPARE(t.bytes("c.chr"), character("3", "3", "3"));
+    const QStringList runs = QDir(t.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), mode >= 0 ? 1 : 0);
+    if (mode >= 0)
+        QVERIFY(t.fx.read("respaldo/" + runs.front() + "/run.txt").endsWith("Resultado: detenida\r\n"));
+}
+
+void TestSearch::windowTurnsDuringRun_data()
+{
+    QTest::addColumn<int>("mode");   // -1 Buscar; 0 and 1 change and delete
+    QTest::newRow("search") << -1;
+    QTest::newRow("change") << 0;
+    QTest::newRow("deletion") << 1;
+}
+
+// The click returns while the run goes on a worker: the window's timers
+// fire and Stop stays usable while the worker is held at a file, and the
+// run then goes on to its end.
+void TestSearch::windowTurnsDuringRun()
+{
+    QFETCH(int, mode);
+    Three t(character("1"), character("2"), character("3"));
+    t.w.searchText->setText("<5");
+    t.w.replaceText->setText("9");
+    if (mode >= 0)
+        chooseMode(t.w, mode);
+    HeldAtRead held("b.chr");
+    int fired = 0;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
+    timer.start(1);
+    (mode >= 0 ? t.w.btnSerRep : t.w.btnSearch)->click();
+    QVERIFY(t.w.runInProgress());
+    QTRY_VERIFY(held.reached());
+    const int firedAtHold = fired;
+    QTRY_VERIFY(fired >= firedAtHold + 5);
+    QVERIFY(t.w.runInProgress());
+    QVERIFY(t.w.Command1->isEnabled());
+    QVERIFY(!t.w.btnSearch->isEnabled() && !t.w.Frame1->isEnabled());
+    QVERIFY(t.exists("b.chr") && t.bytes("c.chr") == character("3"));
+    held.release();
+    QVERIFY(commandEnds(t.w));
+    QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(t.w.lblStatus->text(), mode < 0 ? kSearchDone : kReplaceDone);
+    QVERIFY(t.w.Frame1->isEnabled());
 }
 
 void TestSearch::filesChangedAfterTheRunBegan_data()
@@ -430,13 +526,15 @@ void TestSearch::filesChangedAfterTheRunBegan()
     Three t(character("1"), character("20"), character("3"));
     t.w.searchText->setText("<5");
     t.w.replaceText->setText("9");
-    atFirstYield([&] {
-        t.fx.write("charfile/b.new", character("2"));
-        QFile::remove(t.fx.file("charfile/b.chr"));
-        QFile::rename(t.fx.file("charfile/b.new"), t.fx.file("charfile/b.chr"));
-        t.fx.write("charfile/c.chr", character("30"));
-    });
+    HeldAtRead held("a.chr");   // the run has begun, at its first row
     (change ? t.w.btnSerRep : t.w.btnSearch)->click();
+    QTRY_VERIFY(held.reached());
+    t.fx.write("charfile/b.new", character("2"));
+    QFile::remove(t.fx.file("charfile/b.chr"));
+    QFile::rename(t.fx.file("charfile/b.new"), t.fx.file("charfile/b.chr"));
+    t.fx.write("charfile/c.chr", character("30"));
+    held.release();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList());
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}));
     QCOMPARE(t.bytes("b.chr"), character(change ? "9" : "2"));
@@ -466,6 +564,7 @@ void TestSearch::stopWhileWaitingForSaves()
             t.w.Command1->click();
     });
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     QVERIFY(yields.seen.contains("Esperando que el servidor termine de guardar 1 archivo(s) ..."));
     QCOMPARE(t.w.lblStatus->text(), closing);
     QCOMPARE(t.messages.messages, QStringList());
@@ -490,16 +589,24 @@ void TestSearch::progressOnceTheWaitIsOver()
     Three t(character("1"), character("2"), character("3"), "Reposo=0.3");
     readyToReplace(t.w, mode);
     t.fx.write("charfile/b.chr", character("4"), Fixture::Saved::JustNow);
+    t.fx.write("charfile/c.chr", character("4"), Fixture::Saved::JustNow);
     QStringList seen;
     {
         const AtYields yields([&] { return t.w.lblStatus->text(); });
+        // Held at the last file come back to, the one before it done.
+        HeldAtReplace held("c.chr");
         t.w.btnSerRep->click();
+        QTRY_VERIFY(held.reached());
+        QTRY_COMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 3/3"));
+        held.release();
+        QVERIFY(commandEnds(t.w));
         seen = yields.seen;
     }
-    const qsizetype waiting = seen.indexOf("Esperando que el servidor termine de guardar 1 archivo(s) ...");
+    const qsizetype waiting = seen.indexOf("Esperando que el servidor termine de guardar 2 archivo(s) ...");
     QVERIFY2(waiting >= 0, qPrintable(seen.join(" | ")));
     QCOMPARE(seen.value(waiting + 1), QStringLiteral("Buscando y Reemplazando 3/3"));
     QCOMPARE(t.exists("b.chr"), mode == 0);
+    QCOMPARE(t.exists("c.chr"), mode == 0);
     QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
     QCOMPARE(t.messages.messages, QStringList());
 }
@@ -510,6 +617,7 @@ void TestSearch::stopBeforeRun()
     t.w.Command1->click();
     t.w.searchText->setText(">0");
     t.w.btnSearch->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
 }
 
@@ -519,23 +627,40 @@ void TestSearch::quitDuringRun()
     TerminateCatcher ends;
     t.w.searchText->setText(">0");
     chooseMode(t.w, 1);
-    atFirstYield([&] { QTest::mouseClick(t.w.btnQuit, Qt::LeftButton); });
-    t.w.btnSerRep->click();
+    {
+        // Quit waits for the file the worker is on, which goes on then.
+        HeldAtReplace held("a.chr");
+        t.w.btnSerRep->click();
+        QTRY_VERIFY(held.reached());
+        QTest::mouseClick(t.w.btnQuit, Qt::LeftButton);
+    }
     QCOMPARE(ends.codes, QList<int>{0});
+    QVERIFY(!t.w.runInProgress());
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(t.exists("b.chr"));
     QVERIFY(t.exists("c.chr"));
     QCOMPARE(t.w.lblStatus->text(), kLoaded);
+    const QStringList runs = QDir(t.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    QCOMPARE(runs.size(), 1);
+    QVERIFY(t.fx.read("respaldo/" + runs.front() + "/run.txt").endsWith("Resultado: detenida\r\n"));
 
-    // The all-keys search tests all keys of a file before its one yield, and
-    // no further file after the quit.
+    // The all-keys search shows all keys of a file at once, and no further
+    // file after the quit.
     Three u(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
     choose(u.w, "STATS", "[TODO]");
     u.w.searchText->setText(">0");
-    atFirstYield([&] { u.w.btnQuit->click(); });
-    u.w.btnSearch->click();
+    {
+        HeldAtRead held("b.chr");
+        u.w.btnSearch->click();
+        QTRY_COMPARE(results(u.w), (QStringList{"a.chr", "a.chr", "a.chr"}));
+        QVERIFY(held.reached());
+        u.w.btnQuit->click();
+    }
+    QCOMPARE(ends.codes, (QList<int>{0, 0}));
+    QVERIFY(!u.w.runInProgress());
+    QCoreApplication::processEvents();   // anything the run had still queued
     QCOMPARE(results(u.w), (QStringList{"a.chr", "a.chr", "a.chr"}));
-    QCOMPARE(u.w.lblStatus->text(), kLoaded);
+    QCOMPARE(u.w.lblStatus->text(), QStringLiteral("Buscando 1/3 ..."));
 }
 
 void TestSearch::failedDeletion_data()
@@ -570,6 +695,7 @@ void TestSearch::failedDeletion()
             resultsUnderMessage = results(t.w);
     };
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
     QCOMPARE(resultsUnderMessage, listed);   // shown, and painted, while the message is up
     QVERIFY(!t.exists("a.chr"));
@@ -626,6 +752,7 @@ void TestSearch::failedChange()
     t.w.searchText->setText("<5");
     t.w.replaceText->setText(value);
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
     QCOMPARE(t.bytes("a.chr"), aAfter);
     QCOMPARE(t.bytes("b.chr"), character("2"));
@@ -672,6 +799,7 @@ void TestSearch::unreadableFilesAreNoMatch()
         paintedUnderMessage = t.w.lblStatus->updatesEnabled() && t.w.ResFiles->updatesEnabled();
     };
     t.w.btnSearch->click();
+    QVERIFY(commandEnds(t.w));
 
     QCOMPARE(results(t.w), listed);
     QCOMPARE(t.w.lblStatus->text(), kSearchDone);
@@ -699,6 +827,7 @@ void TestSearch::bangAlone()
     t.w.ResFiles->addItem("earlier");
     t.w.searchText->setText("!");
     t.w.btnSearch->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList{kError});
     QCOMPARE(t.w.ResFiles->count(), 0);
     QCOMPARE(t.w.lblStatus->text(), kLoaded);
@@ -707,6 +836,7 @@ void TestSearch::bangAlone()
     choose(t.w, "STATS", "ELV");
     chooseMode(t.w, 1);
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, (QStringList{kError, kError}));
     QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
 }
@@ -737,6 +867,7 @@ void TestSearch::refusedRuns()
     chooseMode(t.w, mode);
     t.w.ResFiles->addItem("earlier");
     searchPane(t.w).btnSerRep_Click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList{message});
     QCOMPARE(results(t.w), QStringList{"earlier"});
     QCOMPARE(t.bytes("a.chr"), character("1"));
@@ -785,8 +916,10 @@ void TestSearch::typedConditions()
     if (mode >= 0) {
         chooseMode(t.w, mode);
         t.w.btnSerRep->click();
+        QVERIFY(commandEnds(t.w));
     } else {
         t.w.btnSearch->click();
+        QVERIFY(commandEnds(t.w));
     }
     if (!message.isEmpty()) {
         QCOMPARE(t.messages.messages, QStringList{message});
@@ -813,11 +946,13 @@ void TestSearch::sectionChangedDuringDeletion()
     Three t(character("1"), character("2"), character("3"));
     t.w.searchText->setText("<5");
     chooseMode(t.w, 1);
-    atFirstYield([&] {
-        t.w.Section->setCurrentIndex(t.w.Section->findText("FLAGS"));
-        t.w.Section_Click();
-    });
+    HeldAtReplace held("a.chr");
     t.w.btnSerRep->click();
+    QTRY_VERIFY(held.reached());
+    t.w.Section->setCurrentIndex(t.w.Section->findText("FLAGS"));
+    t.w.Section_Click();
+    held.release();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList());
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(!t.exists("b.chr"));
@@ -866,6 +1001,7 @@ void TestSearch::changedBetweenTestAndWrite()
     });
     readyToReplace(t.w, 0);
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     QVERIFY(saved);
     QCOMPARE(t.messages.messages, QStringList());
     QCOMPARE(results(t.w), listed);
@@ -893,6 +1029,7 @@ void TestSearch::savedJustBeforeTheRun()
     readyToReplace(t.w, mode);
     t.fx.write("charfile/b.chr", character("4"), Fixture::Saved::JustNow);
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList());
     QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr", "b.chr"}));
     for (const QString& name : {"a.chr", "b.chr", "c.chr"}) {
@@ -943,6 +1080,7 @@ void TestSearch::keepsBeingSaved()
     });
     server.start(0);
     t.w.btnSerRep->click();
+    QVERIFY(commandEnds(t.w));
     server.stop();
     QCOMPARE(t.messages.messages, QStringList{message});
     // While it waits for the server, the status line says so.
@@ -974,10 +1112,12 @@ void TestSearch::goneFilesAreSkipped()
 
     w.searchText->setText("<5");
     w.btnSearch->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.ResFiles->count(), 0);
 
     w.replaceText->setText("9");
     w.btnSerRep->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.ResFiles->count(), 0);
     QCOMPARE(w.lblStatus->text(), kReplaceDone);
     QVERIFY(!fx.exists("charfile/a.chr"));
@@ -985,6 +1125,7 @@ void TestSearch::goneFilesAreSkipped()
 
     chooseMode(w, 1);
     w.btnSerRep->click();
+    QVERIFY(commandEnds(w));
     QCOMPARE(w.lblStatus->text(), kReplaceDone);
     QVERIFY(messages.messages.isEmpty());
     QCOMPARE(fx.read("charfile/b.chr"), character("20"));
@@ -995,20 +1136,21 @@ void TestSearch::oneRunAtATime()
 {
     Three t(character("1"), character("2"), character("3"));
     t.w.searchText->setText(">0");
-    bool stopUsable = false;
-    atFirstYield([&] {
-        t.w.searchText->setText("=2");
-        t.w.btnSearch->click();
-        chooseMode(t.w, 1);
-        t.w.btnSerRep->click();
-        t.w.txtFileBus->setText("a");
-        t.w.cmdBusDel->click();
-        t.w.cmdFileBus->click();
-        t.w.Command1->click();
-        stopUsable = t.w.bStop;
-        t.w.bStop = false;
-    });
+    // Held at the last row, which Stop then lets finish.
+    HeldAtRead held("c.chr");
     t.w.btnSearch->click();
+    QTRY_VERIFY(held.reached());
+    t.w.searchText->setText("=2");
+    t.w.btnSearch->click();
+    chooseMode(t.w, 1);
+    t.w.btnSerRep->click();
+    t.w.txtFileBus->setText("a");
+    t.w.cmdBusDel->click();
+    t.w.cmdFileBus->click();
+    QVERIFY(t.w.runInProgress());
+    t.w.Command1->click();
+    const bool stopUsable = t.w.bStop;
+    QVERIFY(commandEnds(t.w));
     QVERIFY(stopUsable);
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
     QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
@@ -1022,11 +1164,13 @@ void TestSearch::enterRunsTheDefaultButton()
     t.w.searchText->setFocus();
     QTest::keyClicks(t.w.searchText, ">1");
     QTest::keyClick(t.w.searchText, Qt::Key_Return);
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
 
     QTest::keyClicks(t.w.replaceText, "7");
     QCOMPARE(t.w.defaultButton.current(), t.w.btnSerRep);
     QTest::keyClick(t.w.replaceText, Qt::Key_Return);
+    QVERIFY(commandEnds(t.w));
     QCOMPARE(t.bytes("b.chr"), character("7"));
     QCOMPARE(t.bytes("a.chr"), character("1"));
     QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
@@ -1058,11 +1202,15 @@ void TestSearch::folderGone()
         readyToReplace(t.w, command - 1);
     if (atStart)
         moveAway();
-    const AtYields yields([&] { return t.w.lblStatus->text(); }, [&](const QString& status) {
-        if (!atStart && status.endsWith(" 1/3"))
-            moveAway();
-    });
+    // After the first file: moved while the worker is about to replace the second.
+    HeldAtReplace held("b.chr");
     (command == 0 ? t.w.btnSearch : t.w.btnSerRep)->click();
+    if (!atStart) {
+        QTRY_VERIFY(held.reached());
+        moveAway();
+        held.release();
+    }
+    QVERIFY(commandEnds(t.w));
 
     QCOMPARE(t.messages.messages.size(), 1);
     const QString message = t.messages.messages.first();

@@ -15,7 +15,9 @@
 #include <QElapsedTimer>
 #include <QItemSelectionModel>
 #include <QTest>
+#include <QThread>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
@@ -60,38 +62,62 @@ bool inOrder(const QStringList& seen, const QStringList& order)
     return true;
 }
 
-struct HeldAtReplace::State {
+struct HeldAtFile::State {
     std::mutex lock;
     std::condition_variable changed;
     bool reached = false;
     bool released = false;
 };
 
-HeldAtReplace::HeldAtReplace(const QString& name) : m_state(std::make_shared<State>())
-{
-    platform::faults::setBeforeReplace([state = m_state, name](const QString& path) {
-        if (QString(path).replace('\\', '/').section('/', -1) != name)
-            return;
-        std::unique_lock<std::mutex> hold(state->lock);
-        state->reached = true;
-        // Never for ever: a test that fails to release ends in its own time.
-        state->changed.wait_for(hold, std::chrono::minutes(1), [&] { return state->released; });
-    });
-}
+HeldAtFile::HeldAtFile() : m_state(std::make_shared<State>()) {}
 
-HeldAtReplace::~HeldAtReplace()
+HeldAtFile::~HeldAtFile()
 {
     release();
     platform::faults::clear();
 }
 
-bool HeldAtReplace::reached() const
+std::function<void(const QString&)> HeldAtFile::holder(const QString& name) const
+{
+    return [state = m_state, name](const QString& path) {
+        if (QString(path).replace('\\', '/').section('/', -1) != name)
+            return;
+        std::unique_lock<std::mutex> hold(state->lock);
+        state->reached = true;
+        // Never for ever: a test that fails to release ends in its own time.
+        // A job asked to end goes on, as its runner waits for it.
+        QElapsedTimer held;
+        held.start();
+        while (!state->released && held.elapsed() < 60000 && !QThread::currentThread()->isInterruptionRequested())
+            state->changed.wait_for(hold, std::chrono::milliseconds(1));
+    };
+}
+
+HeldAtReplace::HeldAtReplace(const QString& name)
+{
+    platform::faults::setBeforeReplace(holder(name));
+}
+
+HeldAtRead::HeldAtRead(const QString& name)
+{
+    platform::faults::setReadFailure([hold = holder(name), name, first = std::make_shared<std::atomic<bool>>(true)](
+                                         const QString& path) {
+        if (QString(path).replace('\\', '/').section('/', -1) != name)
+            return false;
+        if (first->exchange(false))
+            return true;
+        hold(path);
+        return false;
+    });
+}
+
+bool HeldAtFile::reached() const
 {
     const std::lock_guard<std::mutex> hold(m_state->lock);
     return m_state->reached;
 }
 
-void HeldAtReplace::release()
+void HeldAtFile::release()
 {
     {
         const std::lock_guard<std::mutex> hold(m_state->lock);

@@ -48,22 +48,42 @@ ReportPane& reportPane(frmMain& w);
 // True when every text of `seen` is in `order`, in that order, none twice.
 bool inOrder(const QStringList& seen, const QStringList& order);
 
-// Holds the worker of a run right before it replaces or deletes the file
-// `name` (platform::faults::setBeforeReplace) until release() or its end; the
-// fault is cleared when it ends.
-class HeldAtReplace {
+// Holds the worker of a job at the file `name` until release(), the job is
+// asked to end (Stop, Quit: its thread's interruption) or the hold ends;
+// the faults are cleared when it ends.
+class HeldAtFile {
 public:
-    explicit HeldAtReplace(const QString& name);
-    ~HeldAtReplace();
-    HeldAtReplace(const HeldAtReplace&) = delete;
-    HeldAtReplace& operator=(const HeldAtReplace&) = delete;
+    ~HeldAtFile();
+    HeldAtFile(const HeldAtFile&) = delete;
+    HeldAtFile& operator=(const HeldAtFile&) = delete;
     // The worker has come to the file and waits.
     bool reached() const;
     void release();
 
+protected:
+    HeldAtFile();
+    // The hook that holds the calling worker at a path naming the file.
+    std::function<void(const QString&)> holder(const QString& name) const;
+
 private:
     struct State;
     std::shared_ptr<State> m_state;
+};
+
+// Right before the worker replaces or deletes the file
+// (platform::faults::setBeforeReplace).
+class HeldAtReplace : public HeldAtFile {
+public:
+    explicit HeldAtReplace(const QString& name);
+};
+
+// As the file is read by the job's own thread (platform::faults::setReadFailure):
+// its first read fails, as a file the server holds open does, so that a run
+// reads it again at its row on its own thread rather than on a worker reading
+// ahead; that read is held, then made.
+class HeldAtRead : public HeldAtFile {
+public:
+    explicit HeldAtRead(const QString& name);
 };
 
 // Every new text a control shows at a run's yields (a zero timer may fire

@@ -43,10 +43,11 @@ constexpr std::chrono::milliseconds kYieldEvery{20};
 // rows, once its save has had the quiet period to end, a few times at most.
 constexpr int kComebacks = 3;
 
-// The run's test; nothing where a condition does not read.
-std::optional<search::FileTest> testOf(const RunDescription& run)
+// The run's test; nothing where a condition does not read. `given`: the
+// condition as the caller read it.
+std::optional<search::FileTest> testOf(const RunDescription& run, const std::optional<search::Condition>& given)
 {
-    const std::optional<search::Condition> condition = search::parseCondition(run.condition);
+    const std::optional<search::Condition> condition = given ? given : search::parseCondition(run.condition);
     if (!condition)
         return std::nullopt;
     std::vector<search::KeyCondition> also;
@@ -90,7 +91,7 @@ RunResult BulkRun::exec()
     }
     if (m_over == Over::Names)
         return overNames();
-    const std::optional<search::FileTest> test = testOf(m_run);
+    const std::optional<search::FileTest> test = testOf(m_run, m_condition);
     if (!test)
         return compareNothing();
     return m_run.mode == Mode::List ? listValues(*test) : actOnValues(*test);

@@ -24,12 +24,14 @@
 #include "platform/settling.h"
 #include "runs/rundescription.h"
 #include "runs/runfolder.h"
+#include "search/condition.h"
 #include "search/filelist.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <atomic>
+#include <optional>
 #include <vector>
 
 namespace search {
@@ -107,6 +109,11 @@ public:
     // deletion still reads and tests each file it writes. Before exec.
     void answerFrom(search::KeyColumns& columns) { m_columns = &columns; }
 
+    // The run's condition as its caller has already read it from the
+    // description's text (search::readCondition, accepted), so that it is
+    // not read again. Before exec.
+    void useCondition(search::Condition condition) { m_condition = std::move(condition); }
+
     RunResult exec();
 
     // Ends the run after the file it is on. Async-signal-safe, from any thread.
@@ -136,6 +143,7 @@ private:
     RunSink& m_sink;
     RunFolder* const m_kept;
     search::KeyColumns* m_columns = nullptr;
+    std::optional<search::Condition> m_condition;   // as the caller read it; none: read here
     platform::FileStamp m_folder;   // the character folder as the run found it at its start
     RunResult m_result;
     // A change run's files whose outcome waits for their batch's folder

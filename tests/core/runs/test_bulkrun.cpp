@@ -120,6 +120,7 @@ private slots:
     void namesAFileKeptBeingSaved();
     void comesBackToAFileSavedWithoutTheWrittenSection();
     void stopsAfterTheCurrentFile();
+    void takesTheConditionAsRead();
     void noComparison_data();
     void noComparison();
     void endsAtAFailedWrite_data();
@@ -356,6 +357,22 @@ void TestBulkRun::namesAFileKeptBeingSaved()
 }
 
 // A stop asked for during a row ends the run after it; run.txt says so.
+// A condition its caller has read already is the one tested; the text is
+// not read again (here it would match none of the four).
+void TestBulkRun::takesTheConditionAsRead()
+{
+    Fixture f;
+    writeFour(f);
+    Recording sink;
+    const std::optional<search::Condition> read = search::parseCondition(QStringLiteral("<1000"));
+    QVERIFY(read);
+    runs::BulkRun run(Over::Values, described(Mode::List, QStringLiteral(">100000")), {f.file("charfile"), kFour}, sink);
+    run.useCondition(*read);
+    const runs::RunResult result = run.exec();
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
+    QCOMPARE(sink.events, (QStringList{"listed a.chr 1", "listed c.chr 1"}));
+}
+
 void TestBulkRun::stopsAfterTheCurrentFile()
 {
     Fixture f;

@@ -1,9 +1,0 @@
-#include "yieldpacer.h"
-
-#include <QCoreApplication>
-
-void YieldPacer::yield()
-{
-    QCoreApplication::processEvents();
-    m_clock.start();
-}
