@@ -181,11 +181,13 @@ void TestSearch::searchListsInListOrder()
     t.w.searchText->setText(">10");
     AtYields status([&] { return t.w.lblStatus->text(); });
     t.w.btnSearch->click();
+    // As the click leaves the run to its worker, nothing of it is told yet.
+    const QString atClick = t.w.lblStatus->text();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
     // The status line keeps its text until rows are done, tells them in
     // order, and closes.
-    QCOMPARE(status.seen.first(), kLoaded);
+    QCOMPARE(atClick, kLoaded);
     QCOMPARE(status.seen.last(), kSearchDone);
     QVERIFY2(inOrder(status.seen, QStringList{kLoaded} + listingProgress(3) + QStringList{kSearchDone}),
              qPrintable(status.seen.join(" | ")));
