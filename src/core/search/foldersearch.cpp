@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
-#include <deque>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -17,21 +16,22 @@ namespace search {
 
 namespace {
 
-// Names a worker takes at once: one turn at the lock for these many files.
-constexpr int kBatch = 32;
-// Batches listed and not yet taken: bounds the names held while the reads
-// lag behind the listing, as from a cold disk.
-constexpr size_t kQueued = 256;
-// How often the calling thread reports, in files listed and in time.
-constexpr int kReportEvery = 4096;
+// Names a worker lists and takes at once: one turn at the lock for these
+// many files.
+constexpr int kBatch = 64;
+// How often the calling thread reports.
 constexpr std::chrono::milliseconds kReportWait(100);
 
-// What the lister and the workers share.
-struct Queue {
+// What the workers share. There is no lister of its own: each worker lists
+// the names it reads next, so no thread waits for another's hand-over, and
+// the first reads start on the folder's first names.
+struct Shared {
+    explicit Shared(const QString& pattern) : names(pattern) {}
+
     std::mutex lock;
-    std::condition_variable filled;    // for the workers
-    std::condition_variable drained;   // for the lister, and for the end
-    std::deque<QStringList> batches;
+    std::condition_variable ended;   // for the calling thread
+    platform::MatchingNames names;
+    int listed = 0;
     bool allListed = false;
     int running = 0;   // workers not yet ended
     int done = 0;
@@ -44,17 +44,21 @@ struct Findings {
     QStringList unreadable;
 };
 
-void work(Queue& queue, const platform::Folder& folder, const FileTest& test, bool keys, Findings& mine)
+void work(Shared& shared, const platform::Folder& folder, const FileTest& test, bool keys, Findings& mine)
 {
-    std::unique_lock lock(queue.lock);
+    QStringList batch;
+    batch.reserve(kBatch);
+    std::unique_lock lock(shared.lock);
     for (;;) {
-        queue.filled.wait(lock, [&] { return !queue.batches.empty() || queue.allListed; });
-        if (queue.batches.empty())
+        for (QString name; batch.size() < kBatch && !shared.allListed;) {
+            if (shared.names.next(name))
+                batch.append(std::move(name));
+            else
+                shared.allListed = true;
+        }
+        if (batch.isEmpty())
             break;
-        QStringList batch = std::move(queue.batches.front());
-        queue.batches.pop_front();
-        if (queue.batches.size() + 1 == kQueued)
-            queue.drained.notify_all();
+        shared.listed += int(batch.size());
         lock.unlock();
         int matches = 0;
         for (QString& name : batch) {
@@ -72,11 +76,12 @@ void work(Queue& queue, const platform::Folder& folder, const FileTest& test, bo
             }
         }
         lock.lock();
-        queue.done += int(batch.size());
-        queue.matches += matches;
+        shared.done += int(batch.size());
+        shared.matches += matches;
+        batch.clear();
     }
-    --queue.running;
-    queue.drained.notify_all();
+    if (--shared.running == 0)
+        shared.ended.notify_all();
 }
 
 // `items` put in the order of their names, as listMatching lists them.
@@ -102,45 +107,25 @@ FolderSearchResult searchFolder(const QString& folderPath, const QString& patter
 {
     const platform::Folder folder(folderPath);
 
-    Queue queue;
+    Shared shared(pattern);
     const int workers = std::max(1, options.reads);
     std::vector<Findings> findings(static_cast<size_t>(workers));
     std::vector<std::thread> threads;
-    queue.running = workers;
+    shared.running = workers;
     for (int i = 0; i < workers; ++i)
-        threads.emplace_back(work, std::ref(queue), std::cref(folder), std::cref(test), options.keys,
+        threads.emplace_back(work, std::ref(shared), std::cref(folder), std::cref(test), options.keys,
                              std::ref(findings[size_t(i)]));
 
-    const auto report = [&](std::unique_lock<std::mutex>& lock, int listed) {
-        const FolderSearchProgress now{listed, queue.allListed, queue.done, queue.matches};
+    const auto report = [&](std::unique_lock<std::mutex>& lock) {
+        const FolderSearchProgress now{shared.listed, shared.allListed, shared.done, shared.matches};
         lock.unlock();
         progress(now);
         lock.lock();
     };
-    int listed = 0;
-    QStringList batch;
-    const auto hand = [&] {
-        std::unique_lock lock(queue.lock);
-        queue.drained.wait(lock, [&] { return queue.batches.size() < kQueued; });
-        queue.batches.push_back(std::exchange(batch, QStringList()));
-        queue.filled.notify_one();
-        if (listed % kReportEvery == 0)
-            report(lock, listed);
-    };
-    platform::forEachMatching(pattern, [&](QString&& name) {
-        batch.append(std::move(name));
-        ++listed;
-        if (batch.size() == kBatch)
-            hand();
-    });
-    std::unique_lock lock(queue.lock);
-    if (!batch.isEmpty())
-        queue.batches.push_back(std::move(batch));
-    queue.allListed = true;
-    queue.filled.notify_all();
-    while (!queue.drained.wait_for(lock, kReportWait, [&] { return queue.running == 0; }))
-        report(lock, listed);
-    report(lock, listed);
+    std::unique_lock lock(shared.lock);
+    while (!shared.ended.wait_for(lock, kReportWait, [&] { return shared.running == 0; }))
+        report(lock);
+    report(lock);
     lock.unlock();
     for (std::thread& thread : threads)
         thread.join();
