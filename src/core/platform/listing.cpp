@@ -17,71 +17,38 @@
 
 namespace platform {
 
-// The names of the files (and links to files) in a folder, as the system
-// gives them, in no order: a folder or a device named like a file is none.
-class MatchingNames::Entries {
-public:
-    explicit Entries(const QString& folder);
-    ~Entries();
-    // False once every name is given.
-    bool next(QString& name);
-
-private:
-#ifdef _WIN32
-    std::error_code m_ec;
-    std::filesystem::directory_iterator m_it;
-#else
-    DIR* m_dir;
-#endif
-};
-
 #ifdef _WIN32
 
-MatchingNames::Entries::Entries(const QString& folder) : m_it(std::filesystem::path(detail::osPath(folder)), m_ec) {}
-
-MatchingNames::Entries::~Entries() = default;
-
-bool MatchingNames::Entries::next(QString& name)
+void detail::forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found)
 {
-    for (; !m_ec && m_it != std::filesystem::directory_iterator(); m_it.increment(m_ec)) {
+    std::error_code ec;
+    std::filesystem::directory_iterator it(std::filesystem::path(osPath(folder)), ec);
+    for (; !ec && it != std::filesystem::directory_iterator(); it.increment(ec)) {
         std::error_code kind;
-        if (m_it->is_regular_file(kind)) {
-            name = QString::fromStdWString(m_it->path().filename().wstring());
-            m_it.increment(m_ec);
-            return true;
-        }
+        if (it->is_regular_file(kind))
+            found(QString::fromStdWString(it->path().filename().wstring()));
     }
-    return false;
 }
 
 #else
 
-MatchingNames::Entries::Entries(const QString& folder) : m_dir(::opendir(detail::osPath(folder).constData())) {}
-
-MatchingNames::Entries::~Entries()
+void detail::forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found)
 {
-    if (m_dir)
-        ::closedir(m_dir);
-}
-
-bool MatchingNames::Entries::next(QString& name)
-{
-    if (!m_dir)
-        return false;
-    while (const dirent* entry = ::readdir(m_dir)) {
+    DIR* dir = ::opendir(osPath(folder).constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
         // The entry's own type spares a look at the file; a link, or a file
         // system that does not tell, is looked at for what it leads to.
         bool file = entry->d_type == DT_REG;
         if (entry->d_type == DT_LNK || entry->d_type == DT_UNKNOWN) {
             struct stat st;
-            file = ::fstatat(::dirfd(m_dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+            file = ::fstatat(::dirfd(dir), entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
         }
-        if (file) {
-            name = detail::fromOsName(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name))));
-            return true;
-        }
+        if (file)
+            found(fromOsName(QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)))));
     }
-    return false;
+    ::closedir(dir);
 }
 
 #endif
@@ -181,28 +148,22 @@ struct SortHead {
 
 }  // namespace
 
-MatchingNames::MatchingNames(const QString& pattern)
+void forEachMatching(const QString& pattern, const std::function<void(QString&& name)>& found)
 {
     QString p = pattern;
     p.replace(QLatin1Char('\\'), QLatin1Char('/'));
     const qsizetype cut = p.lastIndexOf(QLatin1Char('/'));
-    m_entries = std::make_unique<Entries>(cut < 0 ? QStringLiteral(".") : p.left(cut + 1));
-    m_mask = cut < 0 ? p : p.mid(cut + 1);
+    const QString folder = cut < 0 ? QStringLiteral(".") : p.left(cut + 1);
+    const QString mask = cut < 0 ? p : p.mid(cut + 1);
+
     // "*.chr" and the like, the common masks, are a test of the name's end.
-    const QStringView tail = QStringView(m_mask).mid(1);
-    m_endOnly = m_mask.startsWith(QLatin1Char('*')) && !tail.contains(QLatin1Char('*'))
-        && !tail.contains(QLatin1Char('?')) && !m_mask.endsWith(QLatin1Char('.'));
-}
-
-MatchingNames::~MatchingNames() = default;
-
-bool MatchingNames::next(QString& name)
-{
-    const QStringView tail = QStringView(m_mask).mid(1);
-    while (m_entries->next(name))
-        if (m_endOnly ? name.endsWith(tail, Qt::CaseInsensitive) : maskMatches(m_mask, name))
-            return true;
-    return false;
+    const QStringView tail = QStringView(mask).mid(1);
+    const bool endOnly = mask.startsWith(QLatin1Char('*')) && !tail.contains(QLatin1Char('*'))
+        && !tail.contains(QLatin1Char('?')) && !mask.endsWith(QLatin1Char('.'));
+    detail::forEachFileName(folder, [&](QString&& name) {
+        if (endOnly ? name.endsWith(tail, Qt::CaseInsensitive) : maskMatches(mask, name))
+            found(std::move(name));
+    });
 }
 
 std::vector<qsizetype> nameOrder(const QStringList& names)
@@ -225,9 +186,7 @@ std::vector<qsizetype> nameOrder(const QStringList& names)
 QStringList listMatching(const QString& pattern)
 {
     QStringList found;
-    MatchingNames listing(pattern);
-    for (QString name; listing.next(name);)
-        found.append(std::move(name));
+    forEachMatching(pattern, [&](QString&& name) { found.append(std::move(name)); });
     // Taken in order into a new list: put in place within the old one, the
     // moves jump about memory twice a name, and cost more than the list.
     QStringList names;

@@ -3,7 +3,7 @@
 #include <QString>
 #include <QStringList>
 
-#include <memory>
+#include <functional>
 #include <vector>
 
 namespace platform {
@@ -13,25 +13,10 @@ namespace platform {
 // also takes names without any dot. Only files (and links to files) are
 // listed. Sorted by name, case-blind.
 QStringList listMatching(const QString& pattern);
-// The same files, taken one at a time as the folder's listing comes to
-// them, in the folder's own order: a caller that reads them need not wait
-// for the whole folder, nor for its sort. One thread at a time.
-class MatchingNames {
-public:
-    explicit MatchingNames(const QString& pattern);
-    ~MatchingNames();
-    MatchingNames(const MatchingNames&) = delete;
-    MatchingNames& operator=(const MatchingNames&) = delete;
-
-    // The next file's name; false once the folder is listed.
-    bool next(QString& name);
-
-private:
-    class Entries;
-    std::unique_ptr<Entries> m_entries;
-    QString m_mask;
-    bool m_endOnly = false;
-};
+// The same files, each handed to `found` as the folder's listing comes to
+// it, in the folder's own order: a caller that reads them need not wait for
+// the whole folder, nor for its sort.
+void forEachMatching(const QString& pattern, const std::function<void(QString&& name)>& found);
 // Where each of `names` goes in listMatching's order: the positions of the
 // names, first to last.
 std::vector<qsizetype> nameOrder(const QStringList& names);

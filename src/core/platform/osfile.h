@@ -29,6 +29,10 @@ QString fromOsName(const QByteArray& name);
 // where only that is held, its Windows-1252 form (osPath's rule).
 QByteArray osName(const QString& name, const std::function<bool(const QByteArray& bytes)>& held);
 
+// Each name of the files (and links to files) in a folder, as the system
+// gives them, in no order: a folder or a device named like a file is none.
+void forEachFileName(const QString& folder, const std::function<void(QString&& name)>& found);
+
 void setFailure(Failure failure);
 // Set the failure and give false; set none and give true.
 bool fail(Failure failure);

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
+#include <deque>
 #include <iterator>
 #include <mutex>
 #include <thread>
@@ -16,22 +17,21 @@ namespace search {
 
 namespace {
 
-// Names a worker lists and takes at once: one turn at the lock for these
-// many files.
-constexpr int kBatch = 64;
-// How often the calling thread reports.
+// Names a worker takes at once: one turn at the lock for these many files.
+constexpr int kBatch = 128;
+// Batches listed and not yet taken: bounds the names held while the reads
+// lag behind the listing, as from a cold disk.
+constexpr size_t kQueued = 64;
+// How often the calling thread reports, in files listed and in time.
+constexpr int kReportEvery = 4096;
 constexpr std::chrono::milliseconds kReportWait(100);
 
-// What the workers share. There is no lister of its own: each worker lists
-// the names it reads next, so no thread waits for another's hand-over, and
-// the first reads start on the folder's first names.
-struct Shared {
-    explicit Shared(const QString& pattern) : names(pattern) {}
-
+// What the lister and the workers share.
+struct Queue {
     std::mutex lock;
-    std::condition_variable ended;   // for the calling thread
-    platform::MatchingNames names;
-    int listed = 0;
+    std::condition_variable filled;    // for the workers
+    std::condition_variable drained;   // for the lister, and for the end
+    std::deque<QStringList> batches;
     bool allListed = false;
     int running = 0;   // workers not yet ended
     int done = 0;
@@ -44,21 +44,17 @@ struct Findings {
     QStringList unreadable;
 };
 
-void work(Shared& shared, const platform::Folder& folder, const FileTest& test, bool keys, Findings& mine)
+void work(Queue& queue, const platform::Folder& folder, const FileTest& test, bool keys, Findings& mine)
 {
-    QStringList batch;
-    batch.reserve(kBatch);
-    std::unique_lock lock(shared.lock);
+    std::unique_lock lock(queue.lock);
     for (;;) {
-        for (QString name; batch.size() < kBatch && !shared.allListed;) {
-            if (shared.names.next(name))
-                batch.append(std::move(name));
-            else
-                shared.allListed = true;
-        }
-        if (batch.isEmpty())
+        queue.filled.wait(lock, [&] { return !queue.batches.empty() || queue.allListed; });
+        if (queue.batches.empty())
             break;
-        shared.listed += int(batch.size());
+        QStringList batch = std::move(queue.batches.front());
+        queue.batches.pop_front();
+        if (queue.batches.size() + 1 == kQueued)
+            queue.drained.notify_all();
         lock.unlock();
         int matches = 0;
         for (QString& name : batch) {
@@ -76,12 +72,11 @@ void work(Shared& shared, const platform::Folder& folder, const FileTest& test, 
             }
         }
         lock.lock();
-        shared.done += int(batch.size());
-        shared.matches += matches;
-        batch.clear();
+        queue.done += int(batch.size());
+        queue.matches += matches;
     }
-    if (--shared.running == 0)
-        shared.ended.notify_all();
+    --queue.running;
+    queue.drained.notify_all();
 }
 
 // `items` put in the order of their names, as listMatching lists them.
@@ -107,25 +102,45 @@ FolderSearchResult searchFolder(const QString& folderPath, const QString& patter
 {
     const platform::Folder folder(folderPath);
 
-    Shared shared(pattern);
+    Queue queue;
     const int workers = std::max(1, options.reads);
     std::vector<Findings> findings(static_cast<size_t>(workers));
     std::vector<std::thread> threads;
-    shared.running = workers;
+    queue.running = workers;
     for (int i = 0; i < workers; ++i)
-        threads.emplace_back(work, std::ref(shared), std::cref(folder), std::cref(test), options.keys,
+        threads.emplace_back(work, std::ref(queue), std::cref(folder), std::cref(test), options.keys,
                              std::ref(findings[size_t(i)]));
 
-    const auto report = [&](std::unique_lock<std::mutex>& lock) {
-        const FolderSearchProgress now{shared.listed, shared.allListed, shared.done, shared.matches};
+    const auto report = [&](std::unique_lock<std::mutex>& lock, int listed) {
+        const FolderSearchProgress now{listed, queue.allListed, queue.done, queue.matches};
         lock.unlock();
         progress(now);
         lock.lock();
     };
-    std::unique_lock lock(shared.lock);
-    while (!shared.ended.wait_for(lock, kReportWait, [&] { return shared.running == 0; }))
-        report(lock);
-    report(lock);
+    int listed = 0;
+    QStringList batch;
+    const auto hand = [&] {
+        std::unique_lock lock(queue.lock);
+        queue.drained.wait(lock, [&] { return queue.batches.size() < kQueued; });
+        queue.batches.push_back(std::exchange(batch, QStringList()));
+        queue.filled.notify_one();
+        if (listed % kReportEvery == 0)
+            report(lock, listed);
+    };
+    platform::forEachMatching(pattern, [&](QString&& name) {
+        batch.append(std::move(name));
+        ++listed;
+        if (batch.size() == kBatch)
+            hand();
+    });
+    std::unique_lock lock(queue.lock);
+    if (!batch.isEmpty())
+        queue.batches.push_back(std::move(batch));
+    queue.allListed = true;
+    queue.filled.notify_all();
+    while (!queue.drained.wait_for(lock, kReportWait, [&] { return queue.running == 0; }))
+        report(lock, listed);
+    report(lock, listed);
     lock.unlock();
     for (std::thread& thread : threads)
         thread.join();

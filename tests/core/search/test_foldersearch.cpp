@@ -13,9 +13,6 @@
 #include <QFile>
 #include <QtTest>
 
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -92,7 +89,6 @@ private slots:
     void sameAsTheWindowsWalk();
     void fileGoneBeforeItsRead();
     void folderChangingWhileListed();
-    void listingKeepsPaceWithTheReads();
 };
 
 void TestFolderSearch::sameAsTheWindowsWalk_data()
@@ -254,48 +250,6 @@ void TestFolderSearch::folderChangingWhileListed()
     QVERIFY(last.allListed);
     QCOMPARE(last.done, last.listed);
     QVERIFY(last.listed >= 3000 - 1000 && last.listed <= 3000 + 1500);
-}
-
-void TestFolderSearch::listingKeepsPaceWithTheReads()
-{
-    // With one read held, the folder is listed no further than that read's
-    // batch: names are listed as the reads take them, not all ahead of them.
-    const FaultsCleared cleared;
-    Folder f;
-    QDir().mkpath(f.path);
-    f.addMany(2000);
-    struct Held {
-        std::mutex lock;
-        std::condition_variable reported;
-        bool reports = false;
-        bool waited = false;
-    };
-    auto held = std::make_shared<Held>();
-    platform::faults::setReadFailure([held](const QString&) {
-        std::unique_lock lock(held->lock);
-        if (!held->waited)
-            held->waited = held->reported.wait_for(lock, std::chrono::seconds(30), [&] { return held->reports; });
-        return false;
-    });
-    const search::FileTest test = search::fileTest(QStringLiteral("STATS"), {"GLD"}, *search::parseCondition(">500"));
-    FolderSearchProgress first;
-    bool any = false;
-    const FolderSearchResult got =
-        search::searchFolder(f.path, f.pattern, test, {.reads = 1}, [&](const FolderSearchProgress& now) {
-            const std::lock_guard lock(held->lock);
-            if (!any)
-                first = now;
-            any = true;
-            held->reports = true;
-            held->reported.notify_all();
-        });
-    platform::faults::setReadFailure({});
-
-    QVERIFY(held->waited);
-    QCOMPARE(first.done, 0);
-    QVERIFY(!first.allListed);
-    QVERIFY(first.listed > 0 && first.listed < 2000);
-    QCOMPARE(namesOf(got.matched), namesOf(referenceWalk(f, test, false).matched));
 }
 
 QTEST_GUILESS_MAIN(TestFolderSearch)
