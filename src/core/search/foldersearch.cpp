@@ -17,7 +17,9 @@ namespace search {
 
 namespace {
 
-// Names a worker takes at once: one turn at the lock for these many files.
+// Names a worker takes at once: one turn at the lock and one wake-up for
+// these many files (100,000 small files from the cache, 8 reads, 2 cores:
+// 0.33 to 0.36 s with batches of 128, 0.36 to 0.56 s with batches of 32).
 constexpr int kBatch = 128;
 // Batches listed and not yet taken: bounds the names held while the reads
 // lag behind the listing, as from a cold disk.
