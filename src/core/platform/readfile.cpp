@@ -182,7 +182,7 @@ bool readFile(const QString& path, QByteArray& out, FileStamp* read)
 }
 
 Folder::Folder(const QString& path)
-    : m_path(path), m_fd(::open(detail::osPath(path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
+    : m_path(path), m_osPath(detail::osPath(path)), m_fd(::open(m_osPath.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC))
 {
     struct stat st;
     if (m_fd >= 0 && ::fstat(m_fd, &st) == 0) {
@@ -195,7 +195,7 @@ bool Folder::stillAtItsPath() const
 {
     // Followed as the folder was when it was opened.
     struct stat atPath;
-    return m_fd >= 0 && ::stat(detail::osPath(m_path).constData(), &atPath) == 0
+    return m_fd >= 0 && ::stat(m_osPath.constData(), &atPath) == 0
         && quint64(atPath.st_dev) == m_device && quint64(atPath.st_ino) == m_inode;
 }
 
@@ -225,7 +225,7 @@ bool Folder::readFile(const QString& name, QByteArray& out, FileStamp* read, boo
     if (detail::readFaultsSet() && detail::readFails(path(name)))
         return fail(Failure::Denied);
     Descriptor file{-1};
-    return openToRead(m_fd, detail::osPath(m_path), nameIn(m_fd, name), linked, file) && readOpened(file, out, read);
+    return openToRead(m_fd, m_osPath, nameIn(m_fd, name), linked, file) && readOpened(file, out, read);
 }
 
 QByteArray Folder::nameOnDisk(const QString& name) const

@@ -45,6 +45,9 @@ public:
 
 private:
     QString m_path;
+#ifndef _WIN32
+    QByteArray m_osPath;   // the path in the system's form, made once, not for every file
+#endif
     int m_fd = -1;   // open on the folder where the system reads relative to one
     quint64 m_device = 0;
     quint64 m_inode = 0;

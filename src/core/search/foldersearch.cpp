@@ -17,11 +17,13 @@ namespace search {
 
 namespace {
 
-// Names a worker takes at once: one turn at the lock for these many files.
-constexpr int kBatch = 32;
+// Names a worker takes at once: one turn at the lock and one wake-up for
+// these many files (100,000 small files from the cache, 8 reads, 2 cores:
+// 0.33 to 0.36 s with batches of 128, 0.36 to 0.56 s with batches of 32).
+constexpr int kBatch = 128;
 // Batches listed and not yet taken: bounds the names held while the reads
 // lag behind the listing, as from a cold disk.
-constexpr size_t kQueued = 256;
+constexpr size_t kQueued = 64;
 // How often the calling thread reports, in files listed and in time.
 constexpr int kReportEvery = 4096;
 constexpr std::chrono::milliseconds kReportWait(100);

@@ -15,6 +15,7 @@
 
 #include <functional>
 #include <memory>
+#include <mutex>
 
 using search::FolderMatch;
 using search::FolderSearchProgress;
@@ -87,6 +88,7 @@ private slots:
     void sameAsTheWindowsWalk_data();
     void sameAsTheWindowsWalk();
     void fileGoneBeforeItsRead();
+    void folderChangingWhileListed();
 };
 
 void TestFolderSearch::sameAsTheWindowsWalk_data()
@@ -195,6 +197,59 @@ void TestFolderSearch::fileGoneBeforeItsRead()
     QCOMPARE(namesOf(got.matched), namesOf(referenceWalk(f, test, false).matched));
     QVERIFY(!namesOf(got.matched).contains(QStringLiteral("gone.chr")));
     QVERIFY(got.unreadable.isEmpty());
+}
+
+void TestFolderSearch::folderChangingWhileListed()
+{
+    // The server makes and removes files while the folder is still being
+    // listed: each file there all along is found once, a removed one is
+    // passed over, a new one is found at most once, and the matches keep
+    // the listing's order.
+    const FaultsCleared cleared;
+    Folder f;
+    QDir().mkpath(f.path);
+    f.addMany(3000);
+    auto changed = std::make_shared<std::once_flag>();
+    const Folder* folder = &f;
+    platform::faults::setReadFailure([changed, folder](const QString&) {
+        std::call_once(*changed, [folder] {
+            for (int i = 0; i < 3000; i += 3)
+                QFile::remove(platform::nativePath(folder->fx.file(QStringLiteral("charfile/c%1.chr").arg(i, 5, 10, QLatin1Char('0')))));
+            for (int i = 0; i < 1500; ++i)
+                folder->add(QStringLiteral("new%1.chr").arg(i, 4, 10, QLatin1Char('0')), character(999, 1));
+        });
+        return false;
+    });
+    const search::FileTest test = search::fileTest(QStringLiteral("STATS"), {"GLD"}, *search::parseCondition(">500"));
+    FolderSearchProgress last;
+    const FolderSearchResult got = search::searchFolder(f.path, f.pattern, test, {.reads = 4},
+                                                        [&](const FolderSearchProgress& now) { last = now; });
+    platform::faults::setReadFailure({});
+
+    const QStringList want = namesOf(referenceWalk(f, test, false).matched);
+    const QStringList found = namesOf(got.matched);
+    QStringList kept;   // matches there all along
+    for (const QString& name : want)
+        if (!name.startsWith(QLatin1String("new")))
+            kept.append(name);
+    QVERIFY(kept.size() > 500);
+    QStringList foundKept;
+    for (const QString& name : found) {
+        QVERIFY2(want.contains(name), qPrintable(name));   // no removed file, nothing twice below
+        if (!name.startsWith(QLatin1String("new")))
+            foundKept.append(name);
+    }
+    QCOMPARE(foundKept, kept);
+    QCOMPARE(QSet<QString>(found.begin(), found.end()).size(), found.size());
+    QStringList ordered = found;
+    const std::vector<qsizetype> order = platform::nameOrder(found);
+    for (size_t i = 0; i < order.size(); ++i)
+        ordered[qsizetype(i)] = found[order[i]];
+    QCOMPARE(found, ordered);
+    QVERIFY(got.unreadable.isEmpty());
+    QVERIFY(last.allListed);
+    QCOMPARE(last.done, last.listed);
+    QVERIFY(last.listed >= 3000 - 1000 && last.listed <= 3000 + 1500);
 }
 
 QTEST_GUILESS_MAIN(TestFolderSearch)
