@@ -3,6 +3,7 @@
 #include "platform/osfile.h"
 
 #include <algorithm>
+#include <climits>
 #include <limits>
 
 #ifdef __linux__
@@ -18,6 +19,15 @@ namespace platform {
 namespace {
 
 constexpr quint64 kAlways = std::numeric_limits<quint64>::max();
+
+#ifdef __linux__
+// The listening thread takes notices in this long after the first of a
+// burst: a run's own deletions make one a file, and one wake-up each would
+// compete with the run for the cores. The system's queue holds thousands.
+constexpr int kGatherMs = 20;
+// Less than this read at once: the queue was empty, no second read needed.
+constexpr ssize_t kLongestNotice = ssize_t(sizeof(inotify_event)) + NAME_MAX + 1;
+#endif
 
 }  // namespace
 
@@ -70,6 +80,8 @@ void FolderChanges::listen()
         }
         if (waits[1].revents)
             return;
+        if (::poll(&waits[1], 1, kGatherMs) > 0)
+            return;
         const std::lock_guard lock(m_lock);
         catchUp();
         if (m_allChangedAt == kAlways)
@@ -95,6 +107,7 @@ void FolderChanges::catchUp()
             m_allChangedAt = kAlways;
             return;
         }
+        const bool drained = got < ssize_t(sizeof buffer) - kLongestNotice;
         for (ssize_t offset = 0; offset < got;) {
             const auto* notice = reinterpret_cast<const inotify_event*>(buffer + offset);
             offset += ssize_t(sizeof(inotify_event) + notice->len);
@@ -108,6 +121,8 @@ void FolderChanges::catchUp()
                     forgetNames(at);
             }
         }
+        if (drained)
+            return;
     }
 }
 

@@ -288,18 +288,23 @@ RunResult BulkRun::listColumn(const search::FileTest& test, search::ColumnRows& 
     return folderGone() ? endAsFolderGone() : finish(RunFolder::End::Finished);
 }
 
-bool BulkRun::passedOver(search::ColumnRows& rows, const search::FileTest& test)
+std::optional<RowFile> BulkRun::columnFile(search::ColumnRows& rows, const search::FileTest& test, int row)
 {
     for (;;) {
-        if (const std::optional<search::ColumnRow> row = rows.next(kYieldEvery)) {
-            const search::ColumnEntry& entry = row->entry;
+        if (std::optional<search::ColumnRow> next = rows.next(kYieldEvery)) {
+            const search::ColumnEntry& entry = next->entry;
             // A missing file is looked for at its row, where a folder gone is told.
-            return entry.exists && !entry.readFailed
-                && !search::matches(test.condition, entry.value.value_or(QByteArrayView()));
+            if (entry.exists && !entry.readFailed
+                && !search::matches(test.condition, entry.value.value_or(QByteArrayView())))
+                return std::nullopt;
+            // Its read was the column's, not the run's test: counted again, not read again.
+            if (next->read)
+                return RowFile(row, m_files.path(row), std::move(*next->read), nullptr);
+            return RowFile(row, m_files.names.at(row), m_files.path(row));
         }
         m_sink.yield();
         if (stopped())   // the row is left unread: the run ends before it
-            return false;
+            return RowFile(row, m_files.names.at(row), m_files.path(row));
     }
 }
 
@@ -317,7 +322,7 @@ RowFile BulkRun::take(search::Pipeline& ahead, int row)
             // one they miss, the write's or deletion's own look finds.
             ahead.freshen(*read);
             // The run's test reads no value: the result's count is matchCount's.
-            return RowFile(row, m_files.path(row), std::move(*read), ahead.test());
+            return RowFile(row, m_files.path(row), std::move(*read), &ahead.test());
         }
         if (ahead.atEnd())
             return RowFile(row, m_files.names.at(row), m_files.path(row));
@@ -402,14 +407,15 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
         // its read keeps their count and is not tested again.
         const RowAction readAhead{m_run, ahead ? ahead->test() : test, folder, m_kept, settling};
         for (int row = 0; row < progress.total; ++row) {
-            if (fromColumn && passedOver(fromColumn->rows(), test)) {
+            std::optional<RowFile> fromRow = fromColumn ? columnFile(fromColumn->rows(), test, row) : take(*ahead, row);
+            if (!fromRow) {   // passed over
                 ++progress.done;
                 m_sink.rowDone(progress);
                 if (stopped())
                     return endWith(RunFolder::End::Stopped);
                 continue;
             }
-            RowFile file = fromColumn ? RowFile(row, m_files.names.at(row), m_files.path(row)) : take(*ahead, row);
+            RowFile& file = *fromRow;
             if (stopped())   // asked for while the row was being read: it is not touched
                 return endWith(RunFolder::End::Stopped);
             if (!follow(readAhead, file, deferred))

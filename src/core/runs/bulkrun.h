@@ -124,8 +124,10 @@ public:
 private:
     RunResult listValues(const search::FileTest& test);
     RunResult listColumn(const search::FileTest& test, search::ColumnRows& rows);
-    // The column says the next row's file does not match: it is not read.
-    bool passedOver(search::ColumnRows& rows, const search::FileTest& test);
+    // The next row, `row`, from the column: nothing where the column says
+    // its file does not match (it is not read), else its file, as the column
+    // read it again just now, or to be read. Stopped meanwhile: left unread.
+    std::optional<RowFile> columnFile(search::ColumnRows& rows, const search::FileTest& test, int row);
     RunResult actOnValues(const search::FileTest& test);
     RunResult overNames();
     RunResult compareNothing();

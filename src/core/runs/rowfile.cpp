@@ -11,14 +11,14 @@ namespace runs {
 
 RowFile::RowFile(int row, QString name, QString path) : m_row(row), m_name(std::move(name)), m_path(std::move(path)) {}
 
-RowFile::RowFile(int row, QString path, search::FileResult read, const search::FileTest& testedWith)
+RowFile::RowFile(int row, QString path, search::FileResult read, const search::FileTest* testedWith)
     : m_row(row), m_name(std::move(read.name)), m_path(std::move(path)), m_loaded(true),
       m_unreadable(read.exists && !read.readable), m_readFailure(read.failure), m_stamp(read.stamp)
 {
     if (read.readable) {
         m_bytes = std::move(read.bytes);
         m_content.emplace(std::move(read.text));
-        m_testedWith = &testedWith;
+        m_testedWith = testedWith;
         m_matches = read.matches;
     }
 }

@@ -18,8 +18,9 @@ public:
     RowFile() = default;
     RowFile(int row, QString name, QString path);
     // The file as a worker read it ahead (and read again if it changed
-    // since), and tested with `testedWith`, the pipeline's own test.
-    RowFile(int row, QString path, search::FileResult read, const search::FileTest& testedWith);
+    // since), and tested with `testedWith`, the pipeline's own test; none
+    // where the worker's test was not the run's (a key column's read).
+    RowFile(int row, QString path, search::FileResult read, const search::FileTest* testedWith);
 
     int row() const { return m_row; }
     const QString& name() const { return m_name; }

@@ -57,7 +57,9 @@ QSet<QByteArray> listedIn(const RecordText& record, const platform::KeptFolder& 
 
 // A line for each file the folder keeps without one: its copy was made, and
 // the run stopped before it said so.
-QByteArray unlistedLines(const platform::KeptFolder& folder, const QSet<QByteArray>& listed)
+// `listed`: the names that have a line (a set, or the lines by name).
+template <typename Names>
+QByteArray unlistedLines(const platform::KeptFolder& folder, const Names& listed)
 {
     QList<platform::KeptFolder::Entry> files = folder.files();
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
@@ -192,7 +194,6 @@ bool RunFolder::takeUp(const QString& name)
     m_takenUp = true;
     for (const FileLine& line : read.files) {
         const QByteArray held = keptName(read, line, m_kept);
-        m_listed.insert(held);
         m_lastLines.insert(held, line);
     }
     return true;
@@ -228,9 +229,8 @@ bool RunFolder::note(const QByteArray& name, FileAction what, const platform::Fi
     if (!m_kept.append(kRecordFile, fileLine(file)))
         return false;
     // Old runs make room only for one that holds a file.
-    if (m_listed.isEmpty() && m_retention == Retention::OldestGo)
+    if (m_lastLines.isEmpty() && m_retention == Retention::OldestGo)
         pruneOldRuns();
-    m_listed.insert(name);
     m_lastLines.insert(name, file);
     return true;
 }
@@ -287,7 +287,6 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
             return startEdit() ? std::optional(QString()) : std::nullopt;
         }
         endFolder(End::Finished);
-        m_listed.clear();
         m_lastLines.clear();
         m_takenUp = m_editStarted = false;
         if (!make(dayStem(), m_dayNumber + 1))
@@ -383,8 +382,8 @@ void RunFolder::endFolder(End how)
         m_kept.unlock();
         return;
     }
-    const QByteArray unlisted = unlistedLines(m_kept, m_listed);
-    if (!m_takenUp && m_listed.isEmpty() && unlisted.isEmpty()) {   // kept nothing: no run to count
+    const QByteArray unlisted = unlistedLines(m_kept, m_lastLines);
+    if (!m_takenUp && m_lastLines.isEmpty() && unlisted.isEmpty()) {   // kept nothing: no run to count
         m_kept.discard();
         return;
     }

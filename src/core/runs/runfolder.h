@@ -148,7 +148,6 @@ private:
     Retention m_retention;
     QDateTime m_started;
     platform::KeptFolder m_kept;
-    QSet<QByteArray> m_listed;   // the names run.txt has a line for
     bool m_ended = false;
     bool m_unusable = false;
     std::function<void()> m_beforeEnd;
@@ -157,7 +156,7 @@ private:
     int m_dayNumber = 0;                           // of the folder open: 1, 2...
     bool m_takenUp = false;                        // an earlier edit's folder
     bool m_editStarted = false;                    // this edit's start line is in its run.txt
-    QHash<QByteArray, FileLine> m_lastLines; // each file's last line there
+    QHash<QByteArray, FileLine> m_lastLines;   // each name run.txt has a line for: its last line
     QHash<QByteArray, platform::FileStamp> m_reused;   // copies kept by an earlier edit, by name
 };
 

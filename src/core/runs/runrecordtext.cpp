@@ -159,7 +159,28 @@ QByteArray keptName(const RecordText& record, const FileLine& line, const platfo
 
 QString recordTime(const QDateTime& time)
 {
-    return time.toUTC().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" UTC");
+    // Written for every file a run keeps: put together by hand, as the
+    // calendar's own formatting costs as much as the rest of the line.
+    const QDateTime utc = time.toUTC();
+    int year = 0;
+    int month = 0;
+    int day = 0;
+    utc.date().getDate(&year, &month, &day);
+    const QTime clock = utc.time();
+    if (year < 0 || year > 9999)
+        return utc.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) + QStringLiteral(" UTC");
+    char text[] = "0000-00-00 00:00:00 UTC";
+    const auto put = [&text](int at, int value, int digits) {
+        for (int i = digits - 1; i >= 0; --i, value /= 10)
+            text[at + i] = char('0' + value % 10);
+    };
+    put(0, year, 4);
+    put(5, month, 2);
+    put(8, day, 2);
+    put(11, clock.hour(), 2);
+    put(14, clock.minute(), 2);
+    put(17, clock.second(), 2);
+    return QString::fromLatin1(text, sizeof text - 1);
 }
 
 QByteArray escaped(const QByteArray& bytes)

@@ -49,8 +49,9 @@ std::optional<ColumnRow> ColumnRows::next(std::chrono::milliseconds wait)
 {
     if (m_next >= m_column.rows())
         return std::nullopt;
+    std::optional<FileResult> read;
     if (m_nextStale < m_stale.size() && m_stale[m_nextStale] == m_next) {
-        std::optional<FileResult> read = m_reads->next(wait);
+        read = m_reads->next(wait);
         if (!read)
             return std::nullopt;
         m_reads->freshen(*read);
@@ -59,7 +60,7 @@ std::optional<ColumnRow> ColumnRows::next(std::chrono::milliseconds wait)
         ++m_nextStale;
     }
     const int row = m_next++;
-    return ColumnRow{row, m_column.at(row)};
+    return ColumnRow{row, m_column.at(row), std::move(read)};
 }
 
 }  // namespace search

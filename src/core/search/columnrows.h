@@ -4,6 +4,7 @@
 // the search pipeline (each looked at once more when its row comes up, as
 // Pipeline::freshen does) and kept in the column; every other row is the
 // column's as it stands.
+#include "search/fileresult.h"
 #include "search/filelist.h"
 #include "search/keycolumn.h"
 #include "search/pipeline.h"
@@ -18,6 +19,10 @@ namespace search {
 struct ColumnRow {
     int row = -1;
     ColumnEntry entry;   // valid until the next call of next()
+    // The row's file as read again for it here, for a run that acts on it
+    // to take instead of reading it once more; nothing for a row answered
+    // from the column alone.
+    std::optional<FileResult> read;
 };
 
 class ColumnRows {

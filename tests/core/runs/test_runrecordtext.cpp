@@ -44,6 +44,8 @@ private slots:
     void recordTakenUpAgain();
     void tellsTheKeyWrittenAndTheFurtherConditions();
     void aChangeOfTheTestedKeyNamesNoOther();
+    void timesInUtc_data();
+    void timesInUtc();
 };
 
 void TestRunRecordText::escapes_data()
@@ -216,6 +218,28 @@ void TestRunRecordText::aChangeOfTheTestedKeyNamesNoOther()
     QVERIFY(!runs::headLines({QStringLiteral("Buscar y Cambiar"), QStringLiteral("STATS"), QStringLiteral("GLD"),
                               QStringLiteral(">0"), QStringLiteral("7"), QDateTime::currentDateTimeUtc(), {}, {}, {}})
                  .contains("escrita"));
+}
+
+void TestRunRecordText::timesInUtc_data()
+{
+    QTest::addColumn<QDateTime>("time");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("utc") << QDateTime(QDate(2026, 12, 14), QTime(3, 4, 5, 999), Qt::UTC)
+                         << "2026-12-14 03:04:05 UTC";
+    QTest::newRow("offset, the day before in utc")
+        << QDateTime(QDate(2027, 1, 1), QTime(1, 0, 0), Qt::OffsetFromUTC, 3 * 3600)
+        << "2026-12-31 22:00:00 UTC";
+    QTest::newRow("epoch") << QDateTime::fromMSecsSinceEpoch(0, Qt::UTC) << "1970-01-01 00:00:00 UTC";
+    QTest::newRow("a leap day") << QDateTime(QDate(2028, 2, 29), QTime(23, 59, 59), Qt::UTC)
+                                << "2028-02-29 23:59:59 UTC";
+}
+
+// A copy's time is told to the second, in UTC, whatever zone it was taken in.
+void TestRunRecordText::timesInUtc()
+{
+    QFETCH(QDateTime, time);
+    QFETCH(QString, text);
+    QCOMPARE(runs::recordTime(time), text);
 }
 
 QTEST_GUILESS_MAIN(TestRunRecordText)

@@ -13,9 +13,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHash>
 #include <QtTest>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -278,6 +281,40 @@ private slots:
         // What the run wrote is read again by the next search.
         platform::faults::clear();
         QCOMPARE(f.listed(">1000", &columns), f.listed(">1000", nullptr));
+    }
+
+    // The first run on a key reads the files for its column; a file it then
+    // acts on is taken as read, not read a second time.
+    void firstRunReadsEachFileOnce_data()
+    {
+        QTest::addColumn<int>("mode");
+        QTest::newRow("change") << int(Mode::Change);
+        QTest::newRow("delete") << int(Mode::Delete);
+    }
+    void firstRunReadsEachFileOnce()
+    {
+        QFETCH(int, mode);
+        Folder f;
+        // Counted under the faults' own lock.
+        auto reads = std::make_shared<QHash<QString, int>>();
+        platform::faults::setReadFailure([reads](const QString& p) {
+            ++(*reads)[QFileInfo(platform::nativePath(p)).fileName()];
+            return false;
+        });
+        search::KeyColumns columns;
+        Recording sink;
+        runs::RunFolder kept(f.fx.path(), described(Mode(mode), ">1000").record(), 20);
+        runs::BulkRun run(Over::Values, described(Mode(mode), ">1000"), f.files, sink, &kept);
+        run.answerFrom(columns);
+        const runs::RunResult result = run.exec();
+        platform::faults::clear();
+        QCOMPARE(int(result.end), int(runs::RunFolder::End::Finished));
+        QCOMPARE(result.progress.matches, 9);   // c11 to c19
+        QCOMPARE(columns.columns(), 1);
+        for (int i = 0; i < 20; ++i) {
+            const QString name = QStringLiteral("c%1.chr").arg(i, 2, 10, QLatin1Char('0'));
+            QVERIFY2(reads->value(name) == 1, qPrintable(name + " read " + QString::number(reads->value(name))));
+        }
     }
 
     // Past the budget the column used least recently goes.
