@@ -5,6 +5,7 @@
 // held, in a child process of its own.
 #include "bench.h"
 #include "generate.h"
+#include "windowcontrols.h"
 
 #include "commandend.h"
 #include "frmMain.h"
@@ -95,11 +96,11 @@ int holdKey(const QString& appFolder)
     frmMain w(appFolder);
     if (!w.Form_Load())
         return 1;
-    w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText(QStringLiteral("STATS")));
     w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("GLD")));
-    w.searchText->setText(QStringLiteral(">99000"));
-    w.btnSearch->click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText(QStringLiteral("GLD")));
+    controls(w).searchText->setText(QStringLiteral(">99000"));
+    controls(w).btnSearch->click();
     waitForCommand(w);
     std::fprintf(stderr, "repeat_search: the window holds %d column(s), %.1f MB\n", w.keyColumns.columns(),
                  double(w.keyColumns.heldBytes()) / (1 << 20));

@@ -4,6 +4,7 @@
 // line, opened and its row clicked, each painted as the window shows it.
 #include "bench.h"
 #include "generate.h"
+#include "windowcontrols.h"
 
 #include "frmMain.h"
 #include "reportpane.h"
@@ -118,8 +119,8 @@ void hugeLine(const QString& app, Figures& f)
     for (Stopwatch waited; !w.windowHandle()->isExposed() && waited.seconds() < 5;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const auto paint = [&w] {
-        w.FileReport->viewport()->repaint();
-        w.txtVal->repaint();
+        controls(w).FileReport->viewport()->repaint();
+        controls(w).txtVal->repaint();
     };
     const double open = bestSeconds(3, [&] {
         w.report->Reporter(kHugeCharacter);
@@ -127,8 +128,8 @@ void hugeLine(const QString& app, Figures& f)
     });
     // As a click: the table selects the row, then the editor loads it.
     const double click = bestSeconds(3, [&] {
-        const QModelIndex row = w.FileReport->row(1);
-        w.FileReport->setCurrentIndex(row);
+        const QModelIndex row = controls(w).FileReport->row(1);
+        controls(w).FileReport->setCurrentIndex(row);
         w.report->FileReport_ItemClick(row);
         paint();
     });
@@ -178,11 +179,11 @@ void largeFile(const QString& app, Figures& f)
     const double empty = residentMb(QStringLiteral("/proc/self/status"));
     const double open = bestSeconds(3, [&] {
         w.report->Reporter(kLargeCharacter);
-        w.FileReport->viewport()->repaint();
+        controls(w).FileReport->viewport()->repaint();
     });
     const double resident = residentMb(QStringLiteral("/proc/self/status"));
     std::fprintf(stderr, "bench_report: large file %lld bytes, %d rows\n", qlonglong(size),
-                 w.FileReport->model()->rowCount());
+                 controls(w).FileReport->model()->rowCount());
     f.push_back({QStringLiteral("report_empty_rss_mb"), empty, QStringLiteral("MB")});
     f.push_back({QStringLiteral("report_50mb_open_ms"), open * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_50mb_rss_mb"), resident, QStringLiteral("MB")});
@@ -239,8 +240,8 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     w.report->Reporter(kCharacter);
     const double repeated = bestSeconds(51, [&] { w.report->Reporter(kCharacter); });
     int described = 0;
-    for (int i = 0; i < w.FileReport->count(); ++i)
-        described += w.FileReport->model()->index(i, 2).data().toString().isEmpty() ? 0 : 1;
+    for (int i = 0; i < controls(w).FileReport->count(); ++i)
+        described += controls(w).FileReport->model()->index(i, 2).data().toString().isEmpty() ? 0 : 1;
 
     // The same rows with every description read by GetVar from its file.
     const report::DescriptionFiles files{w.settingsPath(), w.sDATPath + QStringLiteral("Hechizos.") + w.sDATExt,
@@ -269,7 +270,7 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     const double repeatedRecent = bestSeconds(21, [&] { fresh.report->Reporter(kCharacter); });
 
     std::fprintf(stderr, "bench_report: %d rows, %d described (%d re-reading), object file %lld bytes\n",
-                 w.FileReport->count(), described, describedRereading, qlonglong(objects.size()));
+                 controls(w).FileReport->count(), described, describedRereading, qlonglong(objects.size()));
     f.push_back({QStringLiteral("report_plain_read_ms"), plainRead * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_first_ms"), firstReport * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_repeat_ms"), repeated * 1e3, QStringLiteral("ms")});

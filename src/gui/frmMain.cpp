@@ -177,6 +177,49 @@ void frmMain::buildControls()
     tmrBrellix = new QTimer(this);
     tmrBrellix->setInterval(250);
     tmrBrellix->start();
+    const std::pair<QObject*, const char*> names[] = {
+        {lblFileName, "lblFileName"},
+        {lvwFiles, "lvwFiles"},
+        {FileReport, "FileReport"},
+        {lblRes, "lblRes"},
+        {ResFiles, "ResFiles"},
+        {cmdFileBus, "cmdFileBus"},
+        {cmdBusDel, "cmdBusDel"},
+        {cmdDelSel, "cmdDelSel"},
+        {txtFileBus, "txtFileBus"},
+        {txtApp, "txtApp"},
+        {txtKey, "txtKey"},
+        {txtVal, "txtVal"},
+        {btnGuardar, "btnGuardar"},
+        {txtNewFile, "txtNewFile"},
+        {cmdAddToRes, "cmdAddToRes"},
+        {Frame1, "Frame1"},
+        {Section, "Section"},
+        {Key, "Key"},
+        {lblABus, "lblABus"},
+        {lblARemp, "lblARemp"},
+        {searchText, "searchText"},
+        {replaceText, "replaceText"},
+        {btnSearch, "btnSearch"},
+        {btnSerRep, "btnSerRep"},
+        {cmbBusOpts, "cmbBusOpts"},
+        {cmdOpcion, "cmdOpcion"},
+        {btnAbout, "btnAbout"},
+        {btnQuit, "btnQuit"},
+        {lblStatus, "lblStatus"},
+        {Command1, "Command1"},
+        {lblBrellix, "lblBrellix"},
+        {lblDO, "lblDO"},
+        {picQavren, "picQavren"},
+        {Shape1, "Shape1"},
+        {tmrBrellix, "tmrBrellix"},
+    };
+    for (const auto& [control, name] : names)
+        control->setObjectName(QLatin1String(name));
+    for (QPushButton* mark : cmdBookmark)
+        mark->setObjectName(QStringLiteral("cmdBookmark"));
+    for (QFrame* line : Line)
+        line->setObjectName(QStringLiteral("Line"));
 }
 
 // The three lists take the room the window gains: the report half of the

@@ -279,7 +279,7 @@ void TestOptions::unreadableAtOpening()
     // From the main window: the message, and no window opens.
     messages.messages.clear();
     frmMain main(fx.path());
-    QVERIFY(!whileModal([&] { main.cmdOpcion->click(); }, [](QWidget*) {}));
+    QVERIFY(!whileModal([&] { controls(main).cmdOpcion->click(); }, [](QWidget*) {}));
     QCOMPARE(messages.messages, QStringList{kCannotRead});
 }
 
@@ -293,7 +293,7 @@ void TestOptions::openedFromMainWindow()
 
     // Leaving without saving touches nothing.
     QString shown;
-    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+    QVERIFY(whileModal([&] { controls(main).cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Opciones"));
@@ -306,7 +306,7 @@ void TestOptions::openedFromMainWindow()
 
     // Each opening reads the file anew; saving writes the box's text.
     fx.write(kIni, "[B]\r\nk=2");
-    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+    QVERIFY(whileModal([&] { controls(main).cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
         QVERIFY(w);
         shown = w->text();
@@ -353,7 +353,7 @@ void TestOptions::savedSettingsApply()
     QVERIFY(main.Form_Load());
     const QString characters = main.sCHRPath;
     QCOMPARE(platform::quietPeriod(), qint64(2000));
-    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+    QVERIFY(whileModal([&] { controls(main).cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
         QVERIFY(w);
         w->setText(w->text().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + QString::fromLatin1(line) + "\r\n"));
@@ -375,17 +375,17 @@ void TestOptions::respaldosApplyToTheNextRun()
     MessageCatcher messages;
     frmMain main(fx.path());
     QVERIFY(main.Form_Load());
-    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+    QVERIFY(whileModal([&] { controls(main).cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
         w->setText(w->text().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nRespaldos=0\r\n"));
         w->cmdExitSave->click();
     }));
-    main.Section->setCurrentIndex(main.Section->findText("STATS"));
+    controls(main).Section->setCurrentIndex(controls(main).Section->findText("STATS"));
     main.Section_Click();
-    main.Key->setCurrentIndex(main.Key->findText("ELV"));
-    main.searchText->setText("=1");
-    main.replaceText->setText("2");
-    main.btnSerRep->click();
+    controls(main).Key->setCurrentIndex(controls(main).Key->findText("ELV"));
+    controls(main).searchText->setText("=1");
+    controls(main).replaceText->setText("2");
+    controls(main).btnSerRep->click();
     QVERIFY(commandEnds(main));
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("[STATS]\r\nELV=2\r\n"));
     QVERIFY(!fx.exists("respaldo"));

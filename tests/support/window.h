@@ -4,6 +4,7 @@
 #include "fixture.h"
 #include "reportpane.h"
 #include "searchpane.h"
+#include "windowcontrols.h"
 
 #include <QMap>
 #include <QStringList>
