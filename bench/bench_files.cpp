@@ -135,7 +135,7 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
 
     // The content search on one key, matching about 1% of the files too.
     controls(w).Section->setCurrentIndex(controls(w).Section->findText(QStringLiteral("STATS")));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     controls(w).Key->setCurrentIndex(controls(w).Key->findText(QStringLiteral("GLD")));
     controls(w).searchText->setText(QStringLiteral(">99000"));
     controls(w).lblStatus->clear();

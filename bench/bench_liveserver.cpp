@@ -61,7 +61,7 @@ int counterOf(const QByteArray& content)
 void changeElvOfEveryFile(frmMain& w)
 {
     controls(w).Section->setCurrentIndex(controls(w).Section->findText(QStringLiteral("STATS")));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     controls(w).Key->setCurrentIndex(controls(w).Key->findText(QStringLiteral("ELV")));
     controls(w).searchText->setText(QStringLiteral(">-1"));
     controls(w).replaceText->setText(QStringLiteral("77"));

@@ -5,6 +5,7 @@
 #include "bench.h"
 #include "generate.h"
 #include "windowcontrols.h"
+#include "windowshared.h"
 
 #include "frmMain.h"
 #include "reportpane.h"
@@ -123,14 +124,14 @@ void hugeLine(const QString& app, Figures& f)
         controls(w).txtVal->repaint();
     };
     const double open = bestSeconds(3, [&] {
-        w.report->Reporter(kHugeCharacter);
+        reportPane(w).Reporter(kHugeCharacter);
         paint();
     });
     // As a click: the table selects the row, then the editor loads it.
     const double click = bestSeconds(3, [&] {
         const QModelIndex row = controls(w).FileReport->row(1);
         controls(w).FileReport->setCurrentIndex(row);
-        w.report->FileReport_ItemClick(row);
+        reportPane(w).FileReport_ItemClick(row);
         paint();
     });
     f.push_back({QStringLiteral("report_huge_line_open_ms"), open * 1e3, QStringLiteral("ms")});
@@ -178,7 +179,7 @@ void largeFile(const QString& app, Figures& f)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double empty = residentMb(QStringLiteral("/proc/self/status"));
     const double open = bestSeconds(3, [&] {
-        w.report->Reporter(kLargeCharacter);
+        reportPane(w).Reporter(kLargeCharacter);
         controls(w).FileReport->viewport()->repaint();
     });
     const double resident = residentMb(QStringLiteral("/proc/self/status"));
@@ -230,26 +231,26 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
         frmMain w(app);
         w.Form_Load();
         Stopwatch watch;
-        w.report->Reporter(kCharacter);
+        reportPane(w).Reporter(kCharacter);
         if (measured)
             firstReport = std::min(firstReport, watch.seconds());
     }
 
     frmMain w(app);
     w.Form_Load();
-    w.report->Reporter(kCharacter);
-    const double repeated = bestSeconds(51, [&] { w.report->Reporter(kCharacter); });
+    reportPane(w).Reporter(kCharacter);
+    const double repeated = bestSeconds(51, [&] { reportPane(w).Reporter(kCharacter); });
     int described = 0;
     for (int i = 0; i < controls(w).FileReport->count(); ++i)
         described += controls(w).FileReport->model()->index(i, 2).data().toString().isEmpty() ? 0 : 1;
 
     // The same rows with every description read by GetVar from its file.
-    const report::DescriptionFiles files{w.settingsPath(), w.sDATPath + QStringLiteral("Hechizos.") + w.sDATExt,
-                                         w.sDATPath + QStringLiteral("OBJ.") + w.sDATExt};
+    const report::DescriptionFiles files{w.shared().settingsPath(), w.shared().sDATPath + QStringLiteral("Hechizos.") + w.shared().sDATExt,
+                                         w.shared().sDATPath + QStringLiteral("OBJ.") + w.shared().sDATExt};
     int describedRereading = 0;
     const double rereading = bestSeconds(5, [&] {
         QByteArray content;
-        platform::readFile(w.sCHRPath + QStringLiteral("\\") + kCharacter, content);
+        platform::readFile(w.shared().sCHRPath + QStringLiteral("\\") + kCharacter, content);
         const auto built = report::reportRows(
             platform::cp1252::decode(content), [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
                 std::vector<QString> found;
@@ -266,8 +267,8 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     writeFile(spellPath, spells, false);
     frmMain fresh(app);
     fresh.Form_Load();
-    fresh.report->Reporter(kCharacter);
-    const double repeatedRecent = bestSeconds(21, [&] { fresh.report->Reporter(kCharacter); });
+    reportPane(fresh).Reporter(kCharacter);
+    const double repeatedRecent = bestSeconds(21, [&] { reportPane(fresh).Reporter(kCharacter); });
 
     std::fprintf(stderr, "bench_report: %d rows, %d described (%d re-reading), object file %lld bytes\n",
                  controls(w).FileReport->count(), described, describedRereading, qlonglong(objects.size()));

@@ -36,7 +36,7 @@ double timedRun(const QString& folder, int files, int mode, const QString& condi
     if (!w.Form_Load())
         return -1;
     controls(w).Section->setCurrentIndex(controls(w).Section->findText(QStringLiteral("STATS")));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     controls(w).Key->setCurrentIndex(controls(w).Key->findText(QStringLiteral("ELV")));
     controls(w).searchText->setText(condition);
     controls(w).replaceText->setText(QStringLiteral("5"));

@@ -6,6 +6,7 @@
 #include "generate.h"
 #include "loopturns.h"
 #include "windowcontrols.h"
+#include "windowshared.h"
 
 #include "frmMain.h"
 #include "reportpane.h"
@@ -60,14 +61,14 @@ VELMORA_BENCH(save_quiet)(const BenchOptions& o, Figures& f)
     frmMain w(app);
     if (!w.Form_Load())
         return;
-    w.report->Reporter(kCharacter);
+    reportPane(w).Reporter(kCharacter);
     const QModelIndexList gold = controls(w).FileReport->model()->match(controls(w).FileReport->row(0), Qt::DisplayRole,
                                                               QStringLiteral("GLD"), 1, Qt::MatchExactly);
     if (gold.isEmpty()) {
         std::fprintf(stderr, "save_quiet: no GLD row\n");
         return;
     }
-    w.report->FileReport_ItemClick(gold.first());
+    reportPane(w).FileReport_ItemClick(gold.first());
     controls(w).txtVal->setText(QStringLiteral("12345"));
     // The server saved the file 0.1 s before the click.
     writeCharacter(character);
@@ -78,7 +79,7 @@ VELMORA_BENCH(save_quiet)(const BenchOptions& o, Figures& f)
     {
         const LoopTurns turns;
         controls(w).btnGuardar->click();
-        while (w.runInProgress())
+        while (w.shared().runInProgress())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         gap = turns.longestMs();
     }

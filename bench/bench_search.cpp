@@ -8,6 +8,8 @@
 #include "generate.h"
 #include "readfloor.h"
 #include "windowcontrols.h"
+#include "windowcontrols.h"
+#include "windowshared.h"
 
 #include "frmMain.h"
 #include "messagebox.h"
@@ -113,15 +115,15 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     }
     // Every click reads every file, as these figures always measured: a
     // search asked again from a kept key is repeat_search's.
-    w.keyColumns.setBudget(0);
+    w.shared().keyColumns.setBudget(0);
     const int n = controls(w).lvwFiles->count();
     PaintTimes paints(controls(w).lblStatus);
 
     QStringList paths;
     for (int i = 0; i < n; ++i)
-        paths.append(platform::filePath(w.sCHRPath, controls(w).lvwFiles->name(i)));
+        paths.append(platform::filePath(w.shared().sCHRPath, controls(w).lvwFiles->name(i)));
     choose(controls(w).Section, QStringLiteral("STATS"));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     choose(controls(w).Key, QStringLiteral("GLD"));
     controls(w).searchText->setText(QStringLiteral(">99000"));
     if (options.cold) {
@@ -156,7 +158,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     QStringList listed;
     for (int i = 0; i < n; ++i)
         listed.append(controls(w).lvwFiles->name(i));
-    const double summary = bestSeconds(3, [&] { summarizeGold(w.sCHRPath, listed); });
+    const double summary = bestSeconds(3, [&] { summarizeGold(w.shared().sCHRPath, listed); });
     figures.push_back({QStringLiteral("summary_s"), summary, QStringLiteral("s")});
     figures.push_back({QStringLiteral("summary_ratio"), summary / numeric, QStringLiteral("x")});
 

@@ -120,10 +120,10 @@ void TestBanner::timerDrivesTheLabel()
 
     controls(w).tmrBrellix->stop();
     controls(w).lblBrellix->setText(QStringLiteral(" X R E L L I X"));
-    w.tmrBrellix_Timer();
+    programPane(w).tmrBrellix_Timer();
     QCOMPARE(controls(w).lblBrellix->text(), QStringLiteral("B R E L L I X"));
     controls(w).lblBrellix->setText(QStringLiteral("Velmora"));
-    w.tmrBrellix_Timer();
+    programPane(w).tmrBrellix_Timer();
     QCOMPARE(controls(w).lblBrellix->text(), QStringLiteral("Velmora"));
 }
 

@@ -198,7 +198,7 @@ void TestCaptions::captionsFit()
     QWidget* measured = &w;
     std::unique_ptr<frmOptions> o;
     if (options) {
-        o = std::make_unique<frmOptions>(w.settingsPath(), &w);
+        o = std::make_unique<frmOptions>(w.shared().settingsPath(), &w);
         QVERIFY(o->Form_Load());
         o->show();
         QVERIFY(QTest::qWaitForWindowExposed(o.get()));

@@ -63,7 +63,7 @@ struct Loaded {
             fx.write("charfile/" + fileName(i), character(i));
         loaded = w.Form_Load();
         controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
-        w.Section_Click();
+        searchPane(w).Section_Click();
         controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
         controls(w).searchText->setText("<5");
         controls(w).replaceText->setText("9");
@@ -101,7 +101,7 @@ struct Loaded {
         };
         QTimer::singleShot(0, &w, once);
         click(command);
-        if (w.runInProgress())
+        if (w.shared().runInProgress())
             once();
         QVERIFY(commandEnds(w));
     }
@@ -171,7 +171,7 @@ struct Loaded {
             filesPane(w).cmdBusDel_Click();
             break;
         case Options:
-            return whileModal([&] { w.cmdOpcion_Click(); }, [](QWidget*) {});
+            return whileModal([&] { programPane(w).cmdOpcion_Click(); }, [](QWidget*) {});
         case DeleteSelected:
             filesPane(w).cmdDelSel_Click();
             break;
@@ -291,7 +291,7 @@ void TestCommandRun::runKeepsWhatItStartedWith()
             break;
         case SectionChosen:
             controls(w).Section->setCurrentIndex(controls(w).Section->findText("FLAGS"));
-            w.Section_Click();
+            searchPane(w).Section_Click();
             break;
         case NewValue:
             controls(w).replaceText->setText("7");   // also chooses "Cambiar"
@@ -366,10 +366,10 @@ void TestCommandRun::controlsLockedWhileRunning()
     bool running = false;
     t.run(Command(command), [&] {
         during = enabledStates(t.w);
-        running = t.w.runInProgress();
+        running = t.w.shared().runInProgress();
     });
     QVERIFY(running);
-    QVERIFY(!t.w.runInProgress());
+    QVERIFY(!t.w.shared().runInProgress());
     for (const auto& [name, enabled] : during)
         QVERIFY2(enabled == (name == "Command1" || name == "btnQuit"), qPrintable(name));
     QVERIFY(before == enabledStates(t.w));

@@ -2,6 +2,7 @@
 // from the key list and from a key row of the report, its figures the
 // core's, a bar's files listed in the results, a file opened in the report,
 // a filter on a second key, and Stop.
+#include "commandrun.h"
 #include "frmDistribution.h"
 #include "frmMain.h"
 #include "namelists.h"
@@ -66,7 +67,7 @@ struct Gold {
     void choose(const QString& section, const QString& key)
     {
         controls(w).Section->setCurrentIndex(controls(w).Section->findText(section));
-        w.Section_Click();
+        searchPane(w).Section_Click();
         controls(w).Key->setCurrentIndex(controls(w).Key->findText(key));
     }
     Fixture fx;
@@ -252,7 +253,7 @@ void TestDistribution::figuresAreTheCores()
     const std::atomic<bool> stop = false;
     search::SummaryOptions options;
     options.top = frmDistribution::kTop;
-    const search::KeySummary core = search::summarize({g.w.sCHRPath, controls(g.w).lvwFiles->names()},
+    const search::KeySummary core = search::summarize({g.w.shared().sCHRPath, controls(g.w).lvwFiles->names()},
                                                       search::readingTest("STATS", "GLD"), options, stop);
     // Known: 22 files, 21 with gold, 20 numbers from 5 to 100.
     const std::pair<Figure, QString> known[] = {
@@ -314,7 +315,7 @@ void TestDistribution::barRefusedWhileACommandRuns()
     QVERIFY(d);
     controls(g.w).ResFiles->addItem(QStringLiteral("del comando.chr"));
     {
-        const frmMain::CommandRun command(g.w);
+        const CommandRun command(g.w.shared());
         QVERIFY(command.started());
         clickBar(d, 0);
         QCOMPARE(entries(controls(g.w).ResFiles), QStringList{"del comando.chr"});
@@ -437,7 +438,7 @@ void TestDistribution::stopEndsIt()
     QVERIFY(w.Form_Load());
     w.show();
     controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     controls(w).Key->setCurrentIndex(controls(w).Key->findText("GLD"));
     // A slow disk: 400 reads of 5 ms over 8 in flight take a quarter of a second at least.
     platform::faults::setReadFailure([](const QString&) {
@@ -451,11 +452,11 @@ void TestDistribution::stopEndsIt()
     QVERIFY(QTest::qWaitFor([d] { return d->progress->value() > 0; }, 20000));
     QVERIFY(d->lblStatus->text().startsWith(QStringLiteral("Leyendo ")));
     // A command of the window while it reads: the others wait for it.
-    QVERIFY(w.runInProgress());
+    QVERIFY(w.shared().runInProgress());
     QVERIFY(!controls(w).Section->isEnabled());
     (mainStop ? controls(w).Command1 : d->cmdStop)->click();
     QVERIFY(ends(d));
-    QVERIFY(!w.runInProgress());
+    QVERIFY(!w.shared().runInProgress());
     QVERIFY(controls(w).Section->isEnabled());
     platform::faults::clear();
     const search::KeySummary& s = d->summary();
@@ -486,7 +487,7 @@ void TestDistribution::isACommandOfTheWindow()
     QVERIFY(d);
     const QString before = figure(d, Figure::Read);
     {
-        const frmMain::CommandRun command(g.w);
+        const CommandRun command(g.w.shared());
         QVERIFY(command.started());
         d->cmdNoFilter->click();
         QVERIFY(!d->running());
@@ -496,7 +497,7 @@ void TestDistribution::isACommandOfTheWindow()
     d->cmdNoFilter->click();
     QVERIFY(ends(d));
     QCOMPARE(figure(d, Figure::Read), before);
-    QVERIFY(!g.w.runInProgress());
+    QVERIFY(!g.w.shared().runInProgress());
 }
 
 // A key read once is answered from memory the next time it is asked

@@ -163,7 +163,7 @@ void TestFileList::notWhileRunGoes()
     fx.write("charfile/delta.chr", "");
     controls(w).txtFileBus->setText("a");
     filesPane(w).cmdFileBus_Click();
-    const bool pressed = w.runInProgress();
+    const bool pressed = w.shared().runInProgress();
     QTest::keyClick(controls(w).lvwFiles, Qt::Key_F5);
     const QStringList rowsAtF5 = rows(controls(w).lvwFiles);
     QVERIFY(commandEnds(w));

@@ -94,7 +94,7 @@ void TestFileNames::windows1252NameThroughEveryCommand()
     QVERIFY(reportRow(controls(w).FileReport, "ELV").isValid());
 
     controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
     controls(w).searchText->setText("<5");
     controls(w).btnSearch->click();

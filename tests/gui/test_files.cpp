@@ -238,7 +238,7 @@ void TestFiles::stopDuringFind()
     QCOMPARE(controls(w).lblStatus->text(), kFound);
 
     // The next find clears the flag and runs to the end.
-    QVERIFY(w.bStop);
+    QVERIFY(w.shared().bStop);
     controls(w).cmdFileBus->click();
     QVERIFY(commandEnds(w));
     QCOMPARE(entries(controls(w).ResFiles), matches);
@@ -374,13 +374,13 @@ void TestFiles::oneRunAtATime()
     controls(w).searchText->setText("no such value");
     QVERIFY(controls(w).btnSearch->isEnabled());
     controls(w).cmdFileBus->click();
-    const bool runningInside = w.runInProgress();
+    const bool runningInside = w.shared().runInProgress();
     controls(w).cmdBusDel->click();
     controls(w).cmdFileBus->click();
     controls(w).btnSearch->click();   // would clear the results
     QVERIFY(commandEnds(w));
     QVERIFY(runningInside);
-    QVERIFY(!w.runInProgress());
+    QVERIFY(!w.shared().runInProgress());
     QCOMPARE(entries(controls(w).ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
     QVERIFY(win.exists("a1.chr") && win.exists("a2.chr") && win.exists("a3.chr"));
     QCOMPARE(controls(w).lblStatus->text(), kFound);
@@ -443,7 +443,7 @@ void TestFiles::deleteSelectedShowsProgressAndStops()
         const AtYields yields([&] { return controls(w).lblStatus->text(); });
         controls(w).cmdDelSel->click();
         QTRY_VERIFY(held.reached() && controls(w).lblStatus->text() == progress.arg("1/4"));
-        QVERIFY(w.runInProgress());
+        QVERIFY(w.shared().runInProgress());
         QTest::mouseClick(controls(w).Command1, Qt::LeftButton);
         held.release();
         QVERIFY(commandEnds(w));
@@ -470,7 +470,7 @@ void TestFiles::windowAnswersDuringADeletion()
     HeldAtReplace held("b.chr");
     int ticks = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.runInProgress() && held.reached(); });
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.shared().runInProgress() && held.reached(); });
     tick.start(5);
     controls(w).cmdDelSel->click();
     QTRY_VERIFY(ticks >= 5);
@@ -496,7 +496,7 @@ void TestFiles::quitDuringADeletion()
     // Quit waits for the file the worker is on, which goes on as the job is asked to end.
     QTest::mouseClick(controls(w).btnQuit, Qt::LeftButton);
     QCOMPARE(ends.codes, QList<int>{0});
-    QVERIFY(!w.runInProgress());
+    QVERIFY(!w.shared().runInProgress());
     QVERIFY(!win.exists("a.chr") && !win.exists("b.chr") && win.exists("c.chr"));
     QVERIFY(controls(w).lblStatus->text() != kSelectedGone);
     const QStringList runs = QDir(win.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -691,7 +691,8 @@ void TestFiles::openedFromResultsIsTheOneDeleted()
     }
 
     // Read again (F5), the list holds only the files there.
-    w.lvwFiles_Reread();
+    controls(w).lvwFiles->setFocus();
+    QTest::keyClick(controls(w).lvwFiles, Qt::Key_F5);
     QVERIFY(commandEnds(w));
     QCOMPARE(rows(controls(w).lvwFiles), left);
     for (int row = 0; row < controls(w).lvwFiles->count(); ++row)

@@ -56,7 +56,7 @@ struct FullProgramFolder {
 void runOnElv(frmMain& w, int mode)
 {
     controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
     controls(w).searchText->setText("<5");
     controls(w).replaceText->setText("9");
@@ -124,7 +124,7 @@ void TestFullDisk::optionsWindow()
     frmOptions w(folder.disk.path() + "\\velmora.ini");
     QVERIFY(w.Form_Load());
     w.show();
-    w.setText(w.text() + QStringLiteral("[NEW]\r\n"));
+    w.setSettingsText(w.settingsText() + QStringLiteral("[NEW]\r\n"));
     w.cmdExitSave->click();
     QCOMPARE(messages.messages, QStringList{"No se pudo guardar el archivo velmora.ini."});
     QVERIFY(w.isVisible());

@@ -135,7 +135,7 @@ void TestLiveServer::changeRunBesideASavingServer()
         Server server(fx, serverMode, round + 1);
         QVERIFY(server.ready());
         controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
-        w.Section_Click();
+        searchPane(w).Section_Click();
         controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
         controls(w).searchText->setText(">-1");
         controls(w).replaceText->setText("77");

@@ -58,8 +58,8 @@ void TestMarkedFiles::startupListsTheCharacterFolder()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(w.sCHRPath, fx.path() + "\\charfile\\");
-    QCOMPARE(w.sDATExt, QStringLiteral("dat"));
+    QCOMPARE(w.shared().sCHRPath, fx.path() + "\\charfile\\");
+    QCOMPARE(w.shared().sDATExt, QStringLiteral("dat"));
     QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"Dos.chr", "Uno.chr"}));
     QCOMPARE(controls(w).Section->count(), 10);
     QCOMPARE(entries(controls(w).Key), (QStringList{"[TODO]", QStringLiteral("Navegación")}));
@@ -108,7 +108,7 @@ void TestMarkedFiles::changeRun()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
     controls(w).searchText->setText(QStringLiteral("año"));
     controls(w).replaceText->setText(QStringLiteral("7 ñandú"));

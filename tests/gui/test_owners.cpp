@@ -69,7 +69,7 @@ void TestOwners::everyWriteKeepsTheOwner()
         frmOptions options(fx.path() + "\\velmora.ini");
         QVERIFY(options.Form_Load());
         options.show();
-        options.setText(options.text() + "[NUEVA]\r\n");
+        options.setSettingsText(options.settingsText() + "[NUEVA]\r\n");
         options.cmdExitSave->click();
         QVERIFY(fx.read("velmora.ini").endsWith("[NUEVA]\r\n"));
     } else {
@@ -82,7 +82,7 @@ void TestOwners::everyWriteKeepsTheOwner()
             reportPane(w).btnGuardar_Click();
         } else {
             controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
-            w.Section_Click();
+            searchPane(w).Section_Click();
             controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
             controls(w).searchText->setText("<5");
             controls(w).replaceText->setText("9");

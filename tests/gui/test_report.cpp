@@ -551,7 +551,7 @@ void TestReport::saveCanBeRestored()
     QCOMPARE(runs.size(), 1);
     QVERIFY2(runs.front().endsWith("-ediciones"), qPrintable(runs.front()));
 
-    runs::RunRestore restore(fx.path(), w.sCHRPath, runs.front(), {});
+    runs::RunRestore restore(fx.path(), w.shared().sCHRPath, runs.front(), {});
     QCOMPARE(restore.open(), runs::RunRestore::Start::Ready);
     QVERIFY(restore.run([](const runs::RunRestore::File&) {}));
     QCOMPARE(fx.read("charfile/Uno.chr"), before);
@@ -575,7 +575,7 @@ void TestReport::saveByEnter()
     // Another box took the default button; then a row whose value is the
     // text the value box already holds, so the box sees no change.
     QTest::keyClicks(controls(w).txtFileBus, "x");
-    QCOMPARE(w.defaultButton.current(), controls(w).cmdFileBus);
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).cmdFileBus);
     QSignalSpy fileBus(controls(w).cmdFileBus, &QPushButton::clicked);
     reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(2));
     controls(w).lblStatus->clear();
@@ -1156,7 +1156,7 @@ void TestReport::saveWaitsForTheServer()
                             + " s (Reposo en velmora.ini) y puede estar guardándolo todavía."),
              qPrintable(why));
     QCOMPARE(fx.read("charfile/Uno.chr"), content);
-    QVERIFY(w.runInProgress());
+    QVERIFY(w.shared().runInProgress());
     QVERIFY(!controls(w).btnGuardar->isEnabled());
     QVERIFY(controls(w).Command1->isEnabled());
     // The window goes on while it waits: the wait is on a worker, and the
@@ -1166,13 +1166,13 @@ void TestReport::saveWaitsForTheServer()
     QTRY_VERIFY(handled);
     int ticks = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.runInProgress(); });
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.shared().runInProgress(); });
     tick.start(5);
     QTRY_VERIFY(ticks >= 5);
 
     if (stop)
         controls(w).Command1->click();
-    QTRY_VERIFY(!w.runInProgress());
+    QTRY_VERIFY(!w.shared().runInProgress());
     platform::setQuietPeriod(quietBefore);
     QCOMPARE(controls(w).lblStatus->toolTip(), QStringLiteral("antes"));
     if (stop) {

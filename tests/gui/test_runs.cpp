@@ -42,7 +42,7 @@ struct Loaded {
         fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + initLines));
         QVERIFY(w.Form_Load());
         controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
-        w.Section_Click();
+        searchPane(w).Section_Click();
         controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
     }
 
@@ -365,12 +365,12 @@ void TestRuns::undoLastRun()
     controls(t.w).FileReport->rows().clear();   // the table read again fills it
 
     QuestionCatcher asked(true);
-    t.w.runUndo->undoLastRun();
+    runUndo(t.w).undoLastRun();
     // a.chr was written moments ago: the restore waits out its quiet period
     // on a worker, the window's commands held meanwhile.
-    QVERIFY(t.w.runInProgress());
+    QVERIFY(t.w.shared().runInProgress());
     QVERIFY(!controls(t.w).btnSerRep->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);
     QCOMPARE(asked.questions.size(), 1);
     const QString& question = asked.questions.front();
     const QString started = t.runText(run).filter(QRegularExpression("^Inicio: ")).value(0).mid(8);
@@ -408,8 +408,8 @@ void TestRuns::undoAnsweredNo()
     t.run(ChangeRun);
     QuestionCatcher asked(false);
     controls(t.w).lblStatus->setText("antes");
-    t.w.runUndo->undoLastRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    runUndo(t.w).undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);   // the files were written moments ago
     QCOMPARE(asked.questions.size(), 1);
     QCOMPARE(t.bytes("a.chr"), character("9"));
     QCOMPARE(t.runs().size(), 1);
@@ -421,8 +421,8 @@ void TestRuns::nothingToUndo()
 {
     Loaded t;
     QuestionCatcher asked(true);
-    t.w.runUndo->undoLastRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    runUndo(t.w).undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);   // the files were written moments ago
     QCOMPARE(asked.questions, QStringList());
     QCOMPARE(t.messages.messages, QStringList{"No hay ninguna corrida guardada en respaldo para deshacer."});
 }
@@ -438,8 +438,8 @@ void TestRuns::theNewestRunIsUndone()
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.runs().size(), 2);
     QuestionCatcher asked(true);
-    t.w.runUndo->undoLastRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    runUndo(t.w).undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);   // the files were written moments ago
     QVERIFY(asked.questions.value(0).contains(t.runs().at(1)));
     QCOMPARE(t.bytes("a.chr"), character("9"));
     QCOMPARE(t.bytes("c.chr"), character("9"));
@@ -459,7 +459,7 @@ void TestRuns::theRunThatEndedLastIsUndone()
     QFETCH(bool, editFirst);
     Loaded t;
     const auto saveValue = [&] {
-        QVERIFY(runs::writeSingleValue(t.fx.path(), 20, {t.w.sCHRPath, "b.chr", "STATS", "GLD", "55"}).written);
+        QVERIFY(runs::writeSingleValue(t.fx.path(), 20, {t.w.shared().sCHRPath, "b.chr", "STATS", "GLD", "55"}).written);
     };
     if (editFirst)
         saveValue();
@@ -471,8 +471,8 @@ void TestRuns::theRunThatEndedLastIsUndone()
     }
     QCOMPARE(t.runs().size(), 2);
     QuestionCatcher asked(true);
-    t.w.runUndo->undoLastRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    runUndo(t.w).undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);   // the files were written moments ago
     QCOMPARE(asked.questions.size(), 1);
     // The edit undone, or the run, never the other.
     QCOMPARE(t.bytes("b.chr").contains("GLD=55"), editFirst);

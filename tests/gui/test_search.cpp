@@ -59,7 +59,7 @@ QStringList results(const frmMain& w)
 void choose(frmMain& w, const QString& section, const QString& key)
 {
     controls(w).Section->setCurrentIndex(controls(w).Section->findText(section));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     controls(w).Key->setCurrentIndex(controls(w).Key->findText(key));
 }
 
@@ -498,11 +498,11 @@ void TestSearch::windowTurnsDuringRun()
     QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
     timer.start(1);
     (mode >= 0 ? controls(t.w).btnSerRep : controls(t.w).btnSearch)->click();
-    QVERIFY(t.w.runInProgress());
+    QVERIFY(t.w.shared().runInProgress());
     QTRY_VERIFY(held.reached());
     const int firedAtHold = fired;
     QTRY_VERIFY(fired >= firedAtHold + 5);
-    QVERIFY(t.w.runInProgress());
+    QVERIFY(t.w.shared().runInProgress());
     QVERIFY(controls(t.w).Command1->isEnabled());
     QVERIFY(!controls(t.w).btnSearch->isEnabled() && !controls(t.w).Frame1->isEnabled());
     QVERIFY(t.exists("b.chr") && t.bytes("c.chr") == character("3"));
@@ -637,7 +637,7 @@ void TestSearch::quitDuringRun()
         QTest::mouseClick(controls(t.w).btnQuit, Qt::LeftButton);
     }
     QCOMPARE(ends.codes, QList<int>{0});
-    QVERIFY(!t.w.runInProgress());
+    QVERIFY(!t.w.shared().runInProgress());
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(t.exists("b.chr"));
     QVERIFY(t.exists("c.chr"));
@@ -659,7 +659,7 @@ void TestSearch::quitDuringRun()
         controls(u.w).btnQuit->click();
     }
     QCOMPARE(ends.codes, (QList<int>{0, 0}));
-    QVERIFY(!u.w.runInProgress());
+    QVERIFY(!u.w.shared().runInProgress());
     QCoreApplication::processEvents();   // anything the run had still queued
     QCOMPARE(results(u.w), (QStringList{"a.chr", "a.chr", "a.chr"}));
     QCOMPARE(controls(u.w).lblStatus->text(), QStringLiteral("Buscando 1/3 ..."));
@@ -952,7 +952,7 @@ void TestSearch::sectionChangedDuringDeletion()
     controls(t.w).btnSerRep->click();
     QTRY_VERIFY(held.reached());
     controls(t.w).Section->setCurrentIndex(controls(t.w).Section->findText("FLAGS"));
-    t.w.Section_Click();
+    searchPane(t.w).Section_Click();
     held.release();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList());
@@ -1149,15 +1149,15 @@ void TestSearch::oneRunAtATime()
     controls(t.w).txtFileBus->setText("a");
     controls(t.w).cmdBusDel->click();
     controls(t.w).cmdFileBus->click();
-    QVERIFY(t.w.runInProgress());
+    QVERIFY(t.w.shared().runInProgress());
     controls(t.w).Command1->click();
-    const bool stopUsable = t.w.bStop;
+    const bool stopUsable = t.w.shared().bStop;
     QVERIFY(commandEnds(t.w));
     QVERIFY(stopUsable);
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
     QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
     QVERIFY(t.messages.messages.isEmpty());
-    QVERIFY(!t.w.runInProgress());
+    QVERIFY(!t.w.shared().runInProgress());
 }
 
 void TestSearch::enterRunsTheDefaultButton()
@@ -1170,7 +1170,7 @@ void TestSearch::enterRunsTheDefaultButton()
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
 
     QTest::keyClicks(controls(t.w).replaceText, "7");
-    QCOMPARE(t.w.defaultButton.current(), controls(t.w).btnSerRep);
+    QCOMPARE(t.w.shared().defaultButton.current(), controls(t.w).btnSerRep);
     QTest::keyClick(controls(t.w).replaceText, Qt::Key_Return);
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.bytes("b.chr"), character("7"));

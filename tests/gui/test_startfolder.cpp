@@ -207,7 +207,7 @@ void TestStartFolder::windowStartedWithoutAFolder()
     int exitCode = -1;
     const std::unique_ptr<frmMain> w = startWindow({}, program.path(), exitCode);
     QVERIFY(w);
-    QCOMPARE(w->appFolder(), server.path());
+    QCOMPARE(w->shared().appFolder(), server.path());
     QCOMPARE(rows(controls(*w).lvwFiles), QStringList{"Aldara.chr"});
     QCOMPARE(chooser.startedAt, QStringList{QDir::homePath()});
 }

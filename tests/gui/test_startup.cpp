@@ -55,12 +55,12 @@ void TestStartup::initialState()
     for (QPushButton* b : controls(w).cmdBookmark)
         QVERIFY(!b->isEnabled());
     QVERIFY(controls(w).Command1->isEnabled());
-    QCOMPARE(w.defaultButton.current(), controls(w).btnSearch);
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnSearch);
     QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Esperando laburo..."));
     QCOMPARE(controls(w).lblBrellix->text(), QStringLiteral("B"));
     QCOMPARE(controls(w).FileReport->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Descripción"));
     QCOMPARE(entries(controls(w).cmbBusOpts), (QStringList{"Cambiar", "Eliminar"}));
-    QCOMPARE(w.bStop, false);
+    QCOMPARE(w.shared().bStop, false);
 }
 
 // A run cut off before its end is marked so in its run.txt at the next
@@ -92,10 +92,10 @@ void TestStartup::startupOnFixture()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(w.sCHRPath, fx.path() + "\\charfile\\");
-    QCOMPARE(w.sCHRExt, QStringLiteral("chr"));
-    QCOMPARE(w.sDATPath, fx.path() + "\\dat\\");
-    QCOMPARE(w.sDATExt, QStringLiteral("dat"));
+    QCOMPARE(w.shared().sCHRPath, fx.path() + "\\charfile\\");
+    QCOMPARE(w.shared().sCHRExt, QStringLiteral("chr"));
+    QCOMPARE(w.shared().sDATPath, fx.path() + "\\dat\\");
+    QCOMPARE(w.shared().sDATExt, QStringLiteral("dat"));
     QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"Alfa.chr", "beta.chr", "GAMMA.CHR"}));
     QCOMPARE(controls(w).lvwFiles->model()->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("Alfa.chr"));
     QCOMPARE(controls(w).Section->count(), 10);
@@ -162,7 +162,7 @@ void TestStartup::missingExtensionAndBareFolder()
     fx.write("charsWith.dot", "");
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    QCOMPARE(w.sCHRExt, QString());
+    QCOMPARE(w.shared().sCHRExt, QString());
     // The folder named like the mask is no character file.
     QCOMPARE(rows(controls(w).lvwFiles), QStringList{"charsBeside"});
 }
@@ -218,22 +218,22 @@ void TestStartup::sectionChange()
     QCOMPARE(entries(controls(w).Key), (QStringList{"[TODO]", "ELV"}));
 
     controls(w).Section->setCurrentIndex(1);
-    w.Section_Click();
+    searchPane(w).Section_Click();
     QCOMPARE(messages.messages, QStringList{kError});
     QCOMPARE(controls(w).Key->count(), 0);
 
     controls(w).Section->setCurrentIndex(2);
-    w.Section_Click();
+    searchPane(w).Section_Click();
     QCOMPARE(messages.messages, (QStringList{kError, kError}));
 
     controls(w).Section->setCurrentIndex(3);
-    w.Section_Click();
+    searchPane(w).Section_Click();
     QCOMPARE(entries(controls(w).Key), QStringList{"First"});
     QCOMPARE(messages.messages.size(), 2);
 
     // The key list block is read anew at every choice.
     fx.write("velmora.ini", QByteArray(ini).replace("First", "Changed"));
-    w.Section_Click();
+    searchPane(w).Section_Click();
     QCOMPARE(entries(controls(w).Key), QStringList{"Changed"});
 }
 
@@ -246,7 +246,7 @@ void TestStartup::defaultButtonRule()
     QSignalSpy fileBus(controls(w).cmdFileBus, &QPushButton::clicked);
     QSignalSpy busDel(controls(w).cmdBusDel, &QPushButton::clicked);
     QTest::keyClicks(controls(w).txtFileBus, "alfa");
-    QCOMPARE(w.defaultButton.current(), controls(w).cmdFileBus);
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).cmdFileBus);
     QVERIFY(controls(w).cmdFileBus->isDefault());
     QVERIFY(!controls(w).btnSearch->isDefault());
     QTest::keyClick(controls(w).txtFileBus, Qt::Key_Return);
@@ -254,12 +254,12 @@ void TestStartup::defaultButtonRule()
     QCOMPARE(busDel.count(), 0);
 
     QTest::keyClicks(controls(w).txtNewFile, "x");
-    QCOMPARE(w.defaultButton.current(), controls(w).cmdAddToRes);
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).cmdAddToRes);
 
     // txtVal's button is disabled until a row is loaded: Enter presses nothing.
     QSignalSpy guardar(controls(w).btnGuardar, &QPushButton::clicked);
     QTest::keyClicks(controls(w).txtVal, "5");
-    QCOMPARE(w.defaultButton.current(), controls(w).btnGuardar);
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnGuardar);
     QTest::keyClick(controls(w).txtVal, Qt::Key_Return);
     QCOMPARE(guardar.count(), 0);
 }
@@ -278,15 +278,15 @@ void TestStartup::searchEnablingRules()
 
     controls(w).searchText->setText("5");
     QVERIFY(controls(w).btnSearch->isEnabled());
-    QCOMPARE(w.defaultButton.current(), controls(w).btnSearch);
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnSearch);
     controls(w).searchText->clear();
     QVERIFY(!controls(w).btnSearch->isEnabled());
-    QCOMPARE(w.defaultButton.current(), controls(w).btnSearch);
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnSearch);
     controls(w).searchText->setText("5");
 
     controls(w).replaceText->setText("7");
     QVERIFY(controls(w).btnSerRep->isEnabled());
-    QCOMPARE(w.defaultButton.current(), controls(w).btnSerRep);
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnSerRep);
     QCOMPARE(controls(w).cmbBusOpts->currentIndex(), 0);
     controls(w).replaceText->clear();   // emptied under "Cambiar": disabled again
     QVERIFY(!controls(w).btnSerRep->isEnabled());
@@ -315,11 +315,11 @@ void TestStartup::stopAndQuit()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QTest::mouseClick(controls(w).Command1, Qt::LeftButton);
-    QVERIFY(w.bStop);
+    QVERIFY(w.shared().bStop);
     QVERIFY(ends.codes.isEmpty());
     QTest::mouseClick(controls(w).btnQuit, Qt::LeftButton);
     QCOMPARE(ends.codes, QList<int>{0});
-    QVERIFY(w.bQuit);
+    QVERIFY(w.shared().bQuit);
     w.close();
     QCOMPARE(ends.codes, (QList<int>{0, 0}));
 }

@@ -31,7 +31,41 @@ void find(const QWidget& window, std::array<T*, N>& controls, const char* name)
     std::copy(found.begin(), found.end(), controls.begin());
 }
 
+template <typename Pane>
+Pane& pane(const QWidget& window)
+{
+    auto* found = window.findChild<Pane*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!found)
+        qFatal("The window has no %s", Pane::staticMetaObject.className());
+    return *found;
+}
+
 }  // namespace
+
+SearchPane& searchPane(const QWidget& window)
+{
+    return pane<SearchPane>(window);
+}
+
+FilesPane& filesPane(const QWidget& window)
+{
+    return pane<FilesPane>(window);
+}
+
+ReportPane& reportPane(const QWidget& window)
+{
+    return pane<ReportPane>(window);
+}
+
+ProgramPane& programPane(const QWidget& window)
+{
+    return pane<ProgramPane>(window);
+}
+
+RunUndo& runUndo(const QWidget& window)
+{
+    return pane<RunUndo>(window);
+}
 
 WindowControls controls(const QWidget& window)
 {

@@ -1,6 +1,13 @@
 #pragma once
 // The main window's controls as the operator and the accessibility tree see
-// them: found by their object names, never through the window's members.
+// them: found by their object names, never through the window's members;
+// and its panes, whose public slots are the handlers the controls call.
+#include "filespane.h"
+#include "programpane.h"
+#include "reportpane.h"
+#include "runundo.h"
+#include "searchpane.h"
+
 #include <array>
 
 class FileListView;
@@ -58,3 +65,11 @@ struct WindowControls {
 // Every control of `window` by its name; a control that is not there, or not
 // of its type, ends the program with its name (a test cannot go on without it).
 WindowControls controls(const QWidget& window);
+
+// The window's panes, found as its children; a pane that is not there ends
+// the program.
+SearchPane& searchPane(const QWidget& window);
+FilesPane& filesPane(const QWidget& window);
+ReportPane& reportPane(const QWidget& window);
+ProgramPane& programPane(const QWidget& window);
+RunUndo& runUndo(const QWidget& window);
