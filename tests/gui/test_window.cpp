@@ -46,6 +46,7 @@ private slots:
     void descriptionsInViewAtFirstSize();
     void resultsCornersAlike_data();
     void resultsCornersAlike();
+    void tabGoesInTheWindowsOrder();
 };
 
 void TestWindow::startsAtItsFirstSize()
@@ -176,6 +177,27 @@ void TestWindow::resultsCornersAlike()
     QCOMPARE(list.top() - leftAcross.top(), list.top() - rightAcross.top());
     for (const QFrame* stroke : controls(w).Line)
         QCOMPARE(stroke->frameShape(), controls(w).Shape1->frameShape());
+}
+
+// The panes build their controls apart; Tab still goes through them as the
+// window always had them, one pane's controls between another's.
+void TestWindow::tabGoesInTheWindowsOrder()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QStringList order;
+    for (QWidget* next = w.nextInFocusChain(); next != &w; next = next->nextInFocusChain())
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->objectName().isEmpty())
+            order.append(next->objectName());
+    QStringList expected{"lvwFiles", "FileReport"};
+    for (int i = 0; i < 10; ++i)
+        expected.append("cmdBookmark");
+    expected += QStringList{"ResFiles", "cmdFileBus", "cmdBusDel",   "cmdDelSel",  "txtFileBus", "txtApp",
+                            "txtKey",   "txtVal",     "btnGuardar",  "txtNewFile", "cmdAddToRes", "Section",
+                            "Key",      "searchText", "replaceText", "btnSearch",  "btnSerRep",  "cmbBusOpts",
+                            "cmdOpcion", "btnAbout",  "btnQuit",     "Command1"};
+    QCOMPARE(order, expected);
 }
 
 QTEST_MAIN(TestWindow)
