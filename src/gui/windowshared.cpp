@@ -15,7 +15,7 @@ WindowShared::WindowShared(QWidget& window, const QString& appFolder)
 
 void WindowShared::apply(const settings::AppSettings& now)
 {
-    settings = now;
+    appSettings = now;
     sDATPath = now.datPath;
     sDATExt = now.datExt;
     platform::setQuietPeriod(now.quietMs);

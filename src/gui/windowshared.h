@@ -37,7 +37,7 @@ public:
     QString characterPattern() const { return sCHRPath + QStringLiteral("*.") + sCHRExt; }
     // Respaldos as the settings said at start-up or at their last save in
     // the options window: a run or a save keeps that many.
-    int runsToKeep() const { return settings.keepRuns; }
+    int runsToKeep() const { return appSettings.keepRuns; }
     // What applies as soon as it is read; Respaldos, at the next run or save.
     void apply(const settings::AppSettings& now);
 
@@ -67,7 +67,7 @@ public:
     QString sDATPath;
     QString sDATExt;
     settings::AppSettings startSettings;   // as start-up read them
-    settings::AppSettings settings;        // as they apply now
+    settings::AppSettings appSettings;     // as they apply now
     DefaultButtonRule defaultButton;
     // The keys searched, kept for the window's life: a later search, summary
     // or run on one answers from its column.
