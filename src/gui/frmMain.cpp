@@ -61,13 +61,14 @@ frmMain::frmMain(const QString& appFolder, QWidget* parent) : QWidget(parent)
 }
 
 // A job still under way ends while the controls its command holds are
-// there; the panes and the windows opened from this one work on what the
-// window shares, and end before it does.
+// there. The panes and the windows opened from this one work on what the
+// window shares, and end before it does, the last made first: a
+// distribution's run gives its command back while the controls are there.
 frmMain::~frmMain()
 {
     m_shared->tasks().abandon();
     const QObjectList& children = QObject::children();
-    std::vector<QPointer<QObject>> parts(children.begin(), children.end());
+    const std::vector<QPointer<QObject>> parts(children.rbegin(), children.rend());
     for (const QPointer<QObject>& part : parts)
         delete part.data();
 }
