@@ -5,6 +5,8 @@
 // held, in a child process of its own.
 #include "bench.h"
 #include "generate.h"
+#include "windowcontrols.h"
+#include "windowshared.h"
 
 #include "commandend.h"
 #include "frmMain.h"
@@ -95,15 +97,15 @@ int holdKey(const QString& appFolder)
     frmMain w(appFolder);
     if (!w.Form_Load())
         return 1;
-    w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("GLD")));
-    w.searchText->setText(QStringLiteral(">99000"));
-    w.btnSearch->click();
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText(QStringLiteral("STATS")));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText(QStringLiteral("GLD")));
+    controls(w).searchText->setText(QStringLiteral(">99000"));
+    controls(w).btnSearch->click();
     waitForCommand(w);
-    std::fprintf(stderr, "repeat_search: the window holds %d column(s), %.1f MB\n", w.keyColumns.columns(),
-                 double(w.keyColumns.heldBytes()) / (1 << 20));
-    return w.keyColumns.columns() == 1 ? 0 : 1;
+    std::fprintf(stderr, "repeat_search: the window holds %d column(s), %.1f MB\n", w.shared().keyColumns.columns(),
+                 double(w.shared().keyColumns.heldBytes()) / (1 << 20));
+    return w.shared().keyColumns.columns() == 1 ? 0 : 1;
 }
 
 VELMORA_BENCH(repeat_search)(const BenchOptions& options, Figures& figures)

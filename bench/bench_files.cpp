@@ -4,6 +4,7 @@
 #include "generate.h"
 #include "commandend.h"
 #include "loopturns.h"
+#include "windowcontrols.h"
 
 #include "frmMain.h"
 #include "messagebox.h"
@@ -101,15 +102,15 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
     frmMain w(o.workFolder);
     if (!w.Form_Load())
         return;
-    RepaintWatch repaints(w.lblStatus);
+    RepaintWatch repaints(controls(w).lblStatus);
 
-    w.txtFileBus->setText(onePercentText(o.files));
+    controls(w).txtFileBus->setText(onePercentText(o.files));
     const double find = fastest(repaints, [&] {
-        w.cmdFileBus->click();
+        controls(w).cmdFileBus->click();
         waitForCommand(w);
     });
     f.push_back({QStringLiteral("namefind_s"), find, QStringLiteral("s")});
-    f.push_back({QStringLiteral("namefind_matches"), double(w.ResFiles->count()), QStringLiteral("rows")});
+    f.push_back({QStringLiteral("namefind_matches"), double(controls(w).ResFiles->count()), QStringLiteral("rows")});
     f.push_back({QStringLiteral("namefind_max_repaint_gap_ms"), repaints.longestMs(), QStringLiteral("ms")});
 
     // Stop halfway through a find.
@@ -117,32 +118,32 @@ VELMORA_BENCH(namefind)(const BenchOptions& o, Figures& f)
     double clickedAt = 0;
     QTimer::singleShot(int(find * 500), &w, [&] {
         clickedAt = sinceStart.seconds();
-        w.Command1->click();
+        controls(w).Command1->click();
     });
-    w.cmdFileBus->click();
+    controls(w).cmdFileBus->click();
     waitForCommand(w);
     if (clickedAt > 0)
         f.push_back({QStringLiteral("namefind_stop_latency_ms"), (sinceStart.seconds() - clickedAt) * 1000,
                      QStringLiteral("ms")});
 
     // The empty text lists every row.
-    w.txtFileBus->clear();
+    controls(w).txtFileBus->clear();
     Stopwatch everyRow;
-    w.cmdFileBus->click();
+    controls(w).cmdFileBus->click();
     waitForCommand(w);
     f.push_back({QStringLiteral("namefind_all_rows_s"), everyRow.seconds(), QStringLiteral("s")});
 
     // The content search on one key, matching about 1% of the files too.
-    w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("GLD")));
-    w.searchText->setText(QStringLiteral(">99000"));
-    w.lblStatus->clear();
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText(QStringLiteral("STATS")));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText(QStringLiteral("GLD")));
+    controls(w).searchText->setText(QStringLiteral(">99000"));
+    controls(w).lblStatus->clear();
     const double search = fastest(repaints, [&] {
-        w.btnSearch->click();
+        controls(w).btnSearch->click();
         waitForCommand(w);
     });
-    if (w.lblStatus->text() != QStringLiteral("Busqueda terminada ... Esperando laburo..."))
+    if (controls(w).lblStatus->text() != QStringLiteral("Busqueda terminada ... Esperando laburo..."))
         return;   // no content search to compare with
     f.push_back({QStringLiteral("namefind_search_s"), search, QStringLiteral("s")});
     f.push_back({QStringLiteral("namefind_ratio"), find / search, QStringLiteral("x")});
@@ -157,14 +158,14 @@ VELMORA_BENCH(delete_selected)(const BenchOptions& o, Figures& f)
     frmMain w(o.workFolder);
     if (!w.Form_Load())
         return;
-    RepaintWatch repaints(w.lblStatus);
-    w.lvwFiles->selectAll();
+    RepaintWatch repaints(controls(w).lblStatus);
+    controls(w).lvwFiles->selectAll();
     repaints.start();
     double loopGap = 0;
     Stopwatch clock;
     {
         const LoopTurns turns;
-        w.cmdDelSel->click();
+        controls(w).cmdDelSel->click();
         std::fprintf(stderr, "delete_selected: the click held the window %.1f ms\n", clock.seconds() * 1000);
         waitForCommand(w);
         loopGap = turns.longestMs();

@@ -7,6 +7,7 @@
 #include "bench.h"
 #include "generate.h"
 #include "serversaver.h"
+#include "windowcontrols.h"
 
 #include "commandend.h"
 #include "frmMain.h"
@@ -59,14 +60,14 @@ int counterOf(const QByteArray& content)
 // The change run of both benchmarks: STATS / ELV of every file to 77.
 void changeElvOfEveryFile(frmMain& w)
 {
-    w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("ELV")));
-    w.searchText->setText(QStringLiteral(">-1"));
-    w.replaceText->setText(QStringLiteral("77"));
-    w.cmbBusOpts->setCurrentIndex(0);
-    emit w.cmbBusOpts->activated(w.cmbBusOpts->currentIndex());   // as the operator's choice
-    w.btnSerRep->click();
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText(QStringLiteral("STATS")));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText(QStringLiteral("ELV")));
+    controls(w).searchText->setText(QStringLiteral(">-1"));
+    controls(w).replaceText->setText(QStringLiteral("77"));
+    controls(w).cmbBusOpts->setCurrentIndex(0);
+    emit controls(w).cmbBusOpts->activated(controls(w).cmbBusOpts->currentIndex());   // as the operator's choice
+    controls(w).btnSerRep->click();
     waitForCommand(w);
 }
 
@@ -145,7 +146,7 @@ VELMORA_BENCH(lost_updates)(const BenchOptions& options, Figures& figures)
                 ++lost;
         }
         std::fprintf(stderr, "lost_updates: round %d, %d changed, %d server saves, %d lost\n", round,
-                     int(w.ResFiles->count()), saves, lost);
+                     int(controls(w).ResFiles->count()), saves, lost);
         lostInAll += lost;
     }
     msgBoxHook() = nullptr;
@@ -197,7 +198,7 @@ VELMORA_BENCH(lost_updates_inplace)(const BenchOptions& options, Figures& figure
             return;
         }
         std::fprintf(stderr, "lost_updates_inplace: round %d, %d changed, %d server saves, %d lost, %d torn\n", round,
-                     int(w.ResFiles->count()), check.saves, int(check.lost.size()), int(check.torn.size()));
+                     int(controls(w).ResFiles->count()), check.saves, int(check.lost.size()), int(check.torn.size()));
         lostInAll += int(check.lost.size());
         tornInAll += int(check.torn.size());
         if (messages > messagesBefore)

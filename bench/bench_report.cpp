@@ -4,6 +4,8 @@
 // line, opened and its row clicked, each painted as the window shows it.
 #include "bench.h"
 #include "generate.h"
+#include "windowcontrols.h"
+#include "windowshared.h"
 
 #include "frmMain.h"
 #include "reportpane.h"
@@ -118,18 +120,18 @@ void hugeLine(const QString& app, Figures& f)
     for (Stopwatch waited; !w.windowHandle()->isExposed() && waited.seconds() < 5;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const auto paint = [&w] {
-        w.FileReport->viewport()->repaint();
-        w.txtVal->repaint();
+        controls(w).FileReport->viewport()->repaint();
+        controls(w).txtVal->repaint();
     };
     const double open = bestSeconds(3, [&] {
-        w.report->Reporter(kHugeCharacter);
+        reportPane(w).Reporter(kHugeCharacter);
         paint();
     });
     // As a click: the table selects the row, then the editor loads it.
     const double click = bestSeconds(3, [&] {
-        const QModelIndex row = w.FileReport->row(1);
-        w.FileReport->setCurrentIndex(row);
-        w.report->FileReport_ItemClick(row);
+        const QModelIndex row = controls(w).FileReport->row(1);
+        controls(w).FileReport->setCurrentIndex(row);
+        reportPane(w).FileReport_ItemClick(row);
         paint();
     });
     f.push_back({QStringLiteral("report_huge_line_open_ms"), open * 1e3, QStringLiteral("ms")});
@@ -177,12 +179,12 @@ void largeFile(const QString& app, Figures& f)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
     const double empty = residentMb(QStringLiteral("/proc/self/status"));
     const double open = bestSeconds(3, [&] {
-        w.report->Reporter(kLargeCharacter);
-        w.FileReport->viewport()->repaint();
+        reportPane(w).Reporter(kLargeCharacter);
+        controls(w).FileReport->viewport()->repaint();
     });
     const double resident = residentMb(QStringLiteral("/proc/self/status"));
     std::fprintf(stderr, "bench_report: large file %lld bytes, %d rows\n", qlonglong(size),
-                 w.FileReport->model()->rowCount());
+                 controls(w).FileReport->model()->rowCount());
     f.push_back({QStringLiteral("report_empty_rss_mb"), empty, QStringLiteral("MB")});
     f.push_back({QStringLiteral("report_50mb_open_ms"), open * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_50mb_rss_mb"), resident, QStringLiteral("MB")});
@@ -229,26 +231,26 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
         frmMain w(app);
         w.Form_Load();
         Stopwatch watch;
-        w.report->Reporter(kCharacter);
+        reportPane(w).Reporter(kCharacter);
         if (measured)
             firstReport = std::min(firstReport, watch.seconds());
     }
 
     frmMain w(app);
     w.Form_Load();
-    w.report->Reporter(kCharacter);
-    const double repeated = bestSeconds(51, [&] { w.report->Reporter(kCharacter); });
+    reportPane(w).Reporter(kCharacter);
+    const double repeated = bestSeconds(51, [&] { reportPane(w).Reporter(kCharacter); });
     int described = 0;
-    for (int i = 0; i < w.FileReport->count(); ++i)
-        described += w.FileReport->model()->index(i, 2).data().toString().isEmpty() ? 0 : 1;
+    for (int i = 0; i < controls(w).FileReport->count(); ++i)
+        described += controls(w).FileReport->model()->index(i, 2).data().toString().isEmpty() ? 0 : 1;
 
     // The same rows with every description read by GetVar from its file.
-    const report::DescriptionFiles files{w.settingsPath(), w.sDATPath + QStringLiteral("Hechizos.") + w.sDATExt,
-                                         w.sDATPath + QStringLiteral("OBJ.") + w.sDATExt};
+    const report::DescriptionFiles files{w.shared().settingsPath(), w.shared().sDATPath + QStringLiteral("Hechizos.") + w.shared().sDATExt,
+                                         w.shared().sDATPath + QStringLiteral("OBJ.") + w.shared().sDATExt};
     int describedRereading = 0;
     const double rereading = bestSeconds(5, [&] {
         QByteArray content;
-        platform::readFile(w.sCHRPath + QStringLiteral("\\") + kCharacter, content);
+        platform::readFile(w.shared().sCHRPath + QStringLiteral("\\") + kCharacter, content);
         const auto built = report::reportRows(
             platform::cp1252::decode(content), [&](report::Source source, const std::vector<report::DescriptionQuery>& queries) {
                 std::vector<QString> found;
@@ -265,11 +267,11 @@ VELMORA_BENCH(bench_report)(const BenchOptions& o, Figures& f)
     writeFile(spellPath, spells, false);
     frmMain fresh(app);
     fresh.Form_Load();
-    fresh.report->Reporter(kCharacter);
-    const double repeatedRecent = bestSeconds(21, [&] { fresh.report->Reporter(kCharacter); });
+    reportPane(fresh).Reporter(kCharacter);
+    const double repeatedRecent = bestSeconds(21, [&] { reportPane(fresh).Reporter(kCharacter); });
 
     std::fprintf(stderr, "bench_report: %d rows, %d described (%d re-reading), object file %lld bytes\n",
-                 w.FileReport->count(), described, describedRereading, qlonglong(objects.size()));
+                 controls(w).FileReport->count(), described, describedRereading, qlonglong(objects.size()));
     f.push_back({QStringLiteral("report_plain_read_ms"), plainRead * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_first_ms"), firstReport * 1e3, QStringLiteral("ms")});
     f.push_back({QStringLiteral("report_repeat_ms"), repeated * 1e3, QStringLiteral("ms")});

@@ -2,6 +2,7 @@
 // that keeps every file they touch.
 #include "bench.h"
 #include "generate.h"
+#include "windowcontrols.h"
 
 #include "commandend.h"
 #include "frmMain.h"
@@ -34,19 +35,19 @@ double timedRun(const QString& folder, int files, int mode, const QString& condi
     frmMain w(folder);
     if (!w.Form_Load())
         return -1;
-    w.Section->setCurrentIndex(w.Section->findText(QStringLiteral("STATS")));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText(QStringLiteral("ELV")));
-    w.searchText->setText(condition);
-    w.replaceText->setText(QStringLiteral("5"));
-    w.cmbBusOpts->setCurrentIndex(mode);
-    emit w.cmbBusOpts->activated(w.cmbBusOpts->currentIndex());   // as the operator's choice
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText(QStringLiteral("STATS")));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText(QStringLiteral("ELV")));
+    controls(w).searchText->setText(condition);
+    controls(w).replaceText->setText(QStringLiteral("5"));
+    controls(w).cmbBusOpts->setCurrentIndex(mode);
+    emit controls(w).cmbBusOpts->activated(controls(w).cmbBusOpts->currentIndex());   // as the operator's choice
     Stopwatch watch;
-    w.btnSerRep->click();
+    controls(w).btnSerRep->click();
     waitForCommand(w);
     const double seconds = watch.seconds();
     std::fprintf(stderr, "bulk_runs: mode %d, Respaldos=%s, %d files acted on, %.3f s\n", mode,
-                 keep.isEmpty() ? "(unset)" : keep.constData(), int(w.ResFiles->count()), seconds);
+                 keep.isEmpty() ? "(unset)" : keep.constData(), int(controls(w).ResFiles->count()), seconds);
     return seconds;
 }
 

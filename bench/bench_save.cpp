@@ -5,6 +5,8 @@
 #include "bench.h"
 #include "generate.h"
 #include "loopturns.h"
+#include "windowcontrols.h"
+#include "windowshared.h"
 
 #include "frmMain.h"
 #include "reportpane.h"
@@ -59,15 +61,15 @@ VELMORA_BENCH(save_quiet)(const BenchOptions& o, Figures& f)
     frmMain w(app);
     if (!w.Form_Load())
         return;
-    w.report->Reporter(kCharacter);
-    const QModelIndexList gold = w.FileReport->model()->match(w.FileReport->row(0), Qt::DisplayRole,
+    reportPane(w).Reporter(kCharacter);
+    const QModelIndexList gold = controls(w).FileReport->model()->match(controls(w).FileReport->row(0), Qt::DisplayRole,
                                                               QStringLiteral("GLD"), 1, Qt::MatchExactly);
     if (gold.isEmpty()) {
         std::fprintf(stderr, "save_quiet: no GLD row\n");
         return;
     }
-    w.report->FileReport_ItemClick(gold.first());
-    w.txtVal->setText(QStringLiteral("12345"));
+    reportPane(w).FileReport_ItemClick(gold.first());
+    controls(w).txtVal->setText(QStringLiteral("12345"));
     // The server saved the file 0.1 s before the click.
     writeCharacter(character);
     handleEventsFor(100);
@@ -76,12 +78,12 @@ VELMORA_BENCH(save_quiet)(const BenchOptions& o, Figures& f)
     double gap = 0;
     {
         const LoopTurns turns;
-        w.btnGuardar->click();
-        while (w.runInProgress())
+        controls(w).btnGuardar->click();
+        while (w.shared().runInProgress())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
         gap = turns.longestMs();
     }
-    std::fprintf(stderr, "save_quiet: %s\n", qPrintable(w.lblStatus->text()));
+    std::fprintf(stderr, "save_quiet: %s\n", qPrintable(controls(w).lblStatus->text()));
     f.push_back({QStringLiteral("save_quiet_gap_ms"), gap, QStringLiteral("ms")});
     f.push_back({QStringLiteral("save_quiet_wait_s"), clock.seconds(), QStringLiteral("s")});
 }

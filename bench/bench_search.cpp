@@ -7,6 +7,9 @@
 #include "commandend.h"
 #include "generate.h"
 #include "readfloor.h"
+#include "windowcontrols.h"
+#include "windowcontrols.h"
+#include "windowshared.h"
 
 #include "frmMain.h"
 #include "messagebox.h"
@@ -112,17 +115,17 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     }
     // Every click reads every file, as these figures always measured: a
     // search asked again from a kept key is repeat_search's.
-    w.keyColumns.setBudget(0);
-    const int n = w.lvwFiles->count();
-    PaintTimes paints(w.lblStatus);
+    w.shared().keyColumns.setBudget(0);
+    const int n = controls(w).lvwFiles->count();
+    PaintTimes paints(controls(w).lblStatus);
 
     QStringList paths;
     for (int i = 0; i < n; ++i)
-        paths.append(platform::filePath(w.sCHRPath, w.lvwFiles->name(i)));
-    choose(w.Section, QStringLiteral("STATS"));
-    w.Section_Click();
-    choose(w.Key, QStringLiteral("GLD"));
-    w.searchText->setText(QStringLiteral(">99000"));
+        paths.append(platform::filePath(w.shared().sCHRPath, controls(w).lvwFiles->name(i)));
+    choose(controls(w).Section, QStringLiteral("STATS"));
+    searchPane(w).Section_Click();
+    choose(controls(w).Key, QStringLiteral("GLD"));
+    controls(w).searchText->setText(QStringLiteral(">99000"));
     if (options.cold) {
         // A server's first search after a restart: nothing of the folder cached.
         if (!dropFileCache()) {
@@ -131,7 +134,7 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
         }
         const double coldFloor = coldSeconds(2, [&] { readAll(paths); });
         const double coldFloorParallel = coldSeconds(2, [&] { readAllParallel(paths, pipelineReads()); });
-        const double coldNumeric = coldSeconds(2, [&] { timedClick(w, w.btnSearch, paints, "cold numeric"); });
+        const double coldNumeric = coldSeconds(2, [&] { timedClick(w, controls(w).btnSearch, paints, "cold numeric"); });
         figures.push_back({QStringLiteral("cold_floor_s"), coldFloor, QStringLiteral("s")});
         figures.push_back({QStringLiteral("cold_floor_parallel_s"), coldFloorParallel, QStringLiteral("s")});
         figures.push_back({QStringLiteral("cold_search_numeric_s"), coldNumeric, QStringLiteral("s")});
@@ -146,28 +149,28 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     const double floorParallel = bestSeconds(3, [&] { readAllParallel(paths, pipelineReads()); });
     figures.push_back({QStringLiteral("floor_parallel_s"), floorParallel, QStringLiteral("s")});
 
-    const double numeric = bestRun(w, w.btnSearch, paints, "numeric");
-    const int numericMatches = w.ResFiles->count();
+    const double numeric = bestRun(w, controls(w).btnSearch, paints, "numeric");
+    const int numericMatches = controls(w).ResFiles->count();
     figures.push_back({QStringLiteral("search_numeric_s"), numeric, QStringLiteral("s")});
     figures.push_back({QStringLiteral("search_numeric_ratio"), numeric / floor, QStringLiteral("x")});
 
     // The spread of the same key over the same listed files.
     QStringList listed;
     for (int i = 0; i < n; ++i)
-        listed.append(w.lvwFiles->name(i));
-    const double summary = bestSeconds(3, [&] { summarizeGold(w.sCHRPath, listed); });
+        listed.append(controls(w).lvwFiles->name(i));
+    const double summary = bestSeconds(3, [&] { summarizeGold(w.shared().sCHRPath, listed); });
     figures.push_back({QStringLiteral("summary_s"), summary, QStringLiteral("s")});
     figures.push_back({QStringLiteral("summary_ratio"), summary / numeric, QStringLiteral("x")});
 
-    w.searchText->setText(QStringLiteral("777"));
-    const double contains = bestRun(w, w.btnSearch, paints, "contains");
+    controls(w).searchText->setText(QStringLiteral("777"));
+    const double contains = bestRun(w, controls(w).btnSearch, paints, "contains");
     figures.push_back({QStringLiteral("search_contains_s"), contains, QStringLiteral("s")});
     figures.push_back({QStringLiteral("search_contains_ratio"), contains / floor, QStringLiteral("x")});
 
-    choose(w.Key, QStringLiteral("[TODO]"));
-    w.searchText->setText(QStringLiteral(">99000"));
-    const double allKeys = bestRun(w, w.btnSearch, paints, "all-keys");
-    const int allKeysMatches = w.ResFiles->count();
+    choose(controls(w).Key, QStringLiteral("[TODO]"));
+    controls(w).searchText->setText(QStringLiteral(">99000"));
+    const double allKeys = bestRun(w, controls(w).btnSearch, paints, "all-keys");
+    const int allKeysMatches = controls(w).ResFiles->count();
     figures.push_back({QStringLiteral("allkeys_s"), allKeys, QStringLiteral("s")});
     figures.push_back({QStringLiteral("allkeys_ratio"), allKeys / numeric, QStringLiteral("x")});
 
@@ -176,20 +179,20 @@ VELMORA_BENCH(search)(const BenchOptions& options, Figures& figures)
     const std::chrono::milliseconds after(qint64(allKeys * 300));
     QElapsedTimer clock;
     clock.start();
-    QTimer::singleShot(after, Qt::PreciseTimer, &w, [&] { w.Command1->click(); });
+    QTimer::singleShot(after, Qt::PreciseTimer, &w, [&] { controls(w).Command1->click(); });
     const qint64 due = std::chrono::nanoseconds(after).count();
-    timedClick(w, w.btnSearch, paints, "stopped");
+    timedClick(w, controls(w).btnSearch, paints, "stopped");
     const double stopMs = (clock.nsecsElapsed() - due) / 1e6;
-    const bool stoppedEarly = w.lblStatus->text() == QLatin1String("Busqueda terminada ... Esperando laburo...")
-        && w.ResFiles->count() < allKeysMatches;
+    const bool stoppedEarly = controls(w).lblStatus->text() == QLatin1String("Busqueda terminada ... Esperando laburo...")
+        && controls(w).ResFiles->count() < allKeysMatches;
     figures.push_back({QStringLiteral("stop_latency_ms"), stoppedEarly ? stopMs : -1, QStringLiteral("ms")});
 
     // About a tenth of the files hold ELV below 5.
-    choose(w.Key, QStringLiteral("ELV"));
-    w.searchText->setText(QStringLiteral("<5"));
-    w.replaceText->setText(QStringLiteral("5"));
-    figures.push_back({QStringLiteral("change_run_s"), timedClick(w, w.btnSerRep, paints, "change"), QStringLiteral("s")});
-    figures.push_back({QStringLiteral("change_run_files"), double(w.ResFiles->count()), QStringLiteral("files")});
+    choose(controls(w).Key, QStringLiteral("ELV"));
+    controls(w).searchText->setText(QStringLiteral("<5"));
+    controls(w).replaceText->setText(QStringLiteral("5"));
+    figures.push_back({QStringLiteral("change_run_s"), timedClick(w, controls(w).btnSerRep, paints, "change"), QStringLiteral("s")});
+    figures.push_back({QStringLiteral("change_run_files"), double(controls(w).ResFiles->count()), QStringLiteral("files")});
     figures.push_back({QStringLiteral("repaint_gap_max_ms"), paints.longestGapMs(), QStringLiteral("ms")});
 
     std::fprintf(stderr, "search: %d files, %d numeric and %d all-keys matches, messages: %d\n", n, numericMatches,

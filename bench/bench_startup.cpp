@@ -2,6 +2,7 @@
 // GetVar against a plain read of the file it looks in.
 #include "bench.h"
 #include "generate.h"
+#include "windowcontrols.h"
 
 #include "frmMain.h"
 #include "profile/profilevalues.h"
@@ -41,7 +42,7 @@ double timeStartup(const QString& appFolder)
     frmMain w(appFolder);
     const bool ok = w.Form_Load();
     const double seconds = watch.seconds();
-    if (!ok || w.lblStatus->text() != QStringLiteral("Inicialización terminada ... Esperando laburo..."))
+    if (!ok || controls(w).lblStatus->text() != QStringLiteral("Inicialización terminada ... Esperando laburo..."))
         std::fprintf(stderr, "start-up did not finish\n");
     QDir::setCurrent(before);
     return seconds;

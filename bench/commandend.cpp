@@ -1,4 +1,5 @@
 #include "commandend.h"
+#include "windowshared.h"
 
 #include "frmMain.h"
 
@@ -6,6 +7,6 @@
 
 void waitForCommand(const frmMain& w)
 {
-    while (w.runInProgress())
+    while (w.shared().runInProgress())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 }

@@ -1,7 +1,8 @@
 #include "distributionrun.h"
 
-#include "frmMain.h"
+#include "commandrun.h"
 #include "taskrunner.h"
+#include "windowshared.h"
 
 #include <QElapsedTimer>
 
@@ -16,19 +17,19 @@ constexpr qint64 kProgressEveryMs = 50;
 }  // namespace
 
 struct DistributionRun::Job {
-    explicit Job(frmMain& window) { command.emplace(window); }
-    std::optional<frmMain::CommandRun> command;   // ended with the job, before another may start
+    explicit Job(WindowShared& shared) { command.emplace(shared); }
+    std::optional<CommandRun> command;   // ended with the job, before another may start
     std::atomic<bool> stop{false};
     int total = 0;
     search::KeySummary summary;
 };
 
-DistributionRun::DistributionRun(frmMain& window, QObject* parent) : QObject(parent), m_window(window) {}
+DistributionRun::DistributionRun(WindowShared& shared, QObject* parent) : QObject(parent), m_shared(shared) {}
 
 DistributionRun::~DistributionRun()
 {
     if (m_job)
-        m_window.tasks().abandon();
+        m_shared.tasks().abandon();
 }
 
 bool DistributionRun::start(search::FileList files, search::FileTest test, search::SummaryOptions options)
@@ -38,7 +39,7 @@ bool DistributionRun::start(search::FileList files, search::FileTest test, searc
         stop();
         return true;
     }
-    auto job = std::make_shared<Job>(m_window);
+    auto job = std::make_shared<Job>(m_shared);
     if (!job->command->started())
         return false;
     job->total = files.size();
@@ -56,7 +57,7 @@ bool DistributionRun::start(search::FileList files, search::FileTest test, searc
         };
         job->summary = search::summarize(files, test, options, job->stop, progress);
     };
-    if (!m_window.tasks().start(work, [this, job] { ended(*job); }, [job] { job->stop.store(true); }))
+    if (!m_shared.tasks().start(work, [this, job] { ended(*job); }, [job] { job->stop.store(true); }))
         return false;
     m_job = std::move(job);
     return true;
@@ -80,5 +81,5 @@ void DistributionRun::ended(Job& job)
 void DistributionRun::stop()
 {
     if (m_job)
-        m_window.tasks().stop();
+        m_shared.tasks().stop();
 }

@@ -13,7 +13,7 @@
 #include <memory>
 #include <optional>
 
-class frmMain;
+class WindowShared;
 
 class DistributionRun : public QObject {
 public:
@@ -23,7 +23,7 @@ public:
         int counted = 0;   // of those, the files every further condition holds for
     };
 
-    explicit DistributionRun(frmMain& window, QObject* parent = nullptr);
+    explicit DistributionRun(WindowShared& shared, QObject* parent = nullptr);
     // A run still going is stopped and waited for: none outlives the object it tells.
     ~DistributionRun() override;
     DistributionRun(const DistributionRun&) = delete;
@@ -49,7 +49,7 @@ private:
     };
     void ended(Job& job);
 
-    frmMain& m_window;
+    WindowShared& m_shared;
     std::shared_ptr<Job> m_job;
     std::optional<Asked> m_next;
 };

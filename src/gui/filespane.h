@@ -1,17 +1,22 @@
 #pragma once
 // The file-name commands of the main window: find by name ("Buscar"),
 // find and delete ("y Eliminar"), delete the selected files ("Eliminar
-// Sel") and add a name to the results by hand. It works on the window's
-// controls, and is the sink of the runs it starts.
+// Sel") under the file list, and adding a name to the results by hand
+// under the results. It is the sink of the runs it starts.
+#include "runs/rundescription.h"
+
 #include <QObject>
 
-class frmMain;
+class EdgeLayout;
+class QLineEdit;
+class QPushButton;
+class WindowShared;
 
 class FilesPane : public QObject {
     Q_OBJECT
 public:
-    // Wires the commands' buttons; a child of the window.
-    explicit FilesPane(frmMain& window);
+    // Builds the commands' controls in the window; a child of the window.
+    FilesPane(WindowShared& shared, EdgeLayout& layout);
 
     void cmdFileBus_Click();
     void cmdBusDel_Click();
@@ -19,5 +24,14 @@ public:
     void cmdAddToRes_Click();
 
 private:
-    frmMain& m_window;
+    void buildHandEntry();
+    runs::RunDescription nameFind(runs::RunDescription::Mode mode) const;
+
+    WindowShared& m_shared;
+    QPushButton* cmdFileBus;
+    QPushButton* cmdBusDel;
+    QPushButton* cmdDelSel;
+    QLineEdit* txtFileBus;
+    QLineEdit* txtNewFile;
+    QPushButton* cmdAddToRes;
 };

@@ -1,6 +1,7 @@
 #include "frmDistribution.h"
 
-#include "frmMain.h"
+#include "keylist.h"
+#include "windowshared.h"
 #include "messagebox.h"
 #include "namelists.h"
 #include "files/failuretext.h"
@@ -55,13 +56,15 @@ QGroupBox* framed(const QString& title, QWidget* inside)
 
 }  // namespace
 
-frmDistribution::frmDistribution(frmMain& window, const QString& section, const QString& key)
-    : QWidget(&window, Qt::Window), m_window(window), m_section(section), m_key(key), m_run(window)
+frmDistribution::frmDistribution(WindowShared& shared, const QStringList& sections, const QString& section,
+                                 const QString& key)
+    : QWidget(&shared.window(), Qt::Window), m_shared(shared), m_sections(sections), m_section(section), m_key(key),
+      m_run(shared)
 {
     setObjectName(QStringLiteral("frmDistribution"));
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(windowtexts::distributionTitle());
-    setFont(window.font());
+    setFont(shared.window().font());
     resize(820, 620);
 
     lblHead = new QLabel(windowtexts::distributionHead(section, key));
@@ -178,8 +181,7 @@ QWidget* frmDistribution::buildFilter()
     auto* layout = new QHBoxLayout(row);
     layout->setContentsMargins(0, 0, 0, 0);
     cmbFilterSection = new QComboBox;
-    for (int i = 0; i < m_window.Section->count(); ++i)
-        cmbFilterSection->addItem(m_window.Section->itemText(i));
+    cmbFilterSection->addItems(m_sections);
     cmbFilterSection->setCurrentIndex(std::max(0, cmbFilterSection->findText(m_section)));
     cmbFilterSection->setToolTip(windowtexts::filterKeyTip());
     cmbFilterKey = new QComboBox;
@@ -210,14 +212,14 @@ QWidget* frmDistribution::buildFilter()
 void frmDistribution::cmbFilterSection_Click()
 {
     cmbFilterKey->clear();
-    QStringList keys = m_window.keyList(cmbFilterSection->currentText());
+    QStringList keys = keyList(cmbFilterSection->currentText());
     keys.removeAll(windowtexts::allKeys());
     cmbFilterKey->addItems(keys);
 }
 
 void frmDistribution::start(std::vector<search::KeyCondition> also)
 {
-    m_files = {m_window.sCHRPath, m_window.lvwFiles->names()};
+    m_files = {m_shared.sCHRPath, m_shared.lvwFiles->names()};
     m_summary = {};
     bars->remove(0, bars->count());
     binAxis->clear();
@@ -232,7 +234,7 @@ void frmDistribution::start(std::vector<search::KeyCondition> also)
     options.top = kTop;
     options.binRows = true;
     // As the window's searches: a key asked about again is answered from memory.
-    options.columns = &m_window.keyColumns;
+    options.columns = &m_shared.keyColumns;
     if (!m_run.start(m_files, search::readingTest(m_section, m_key, std::move(also)), options)) {
         cmdStop->setEnabled(false);
         lblStatus->setText(windowtexts::distributionBusy());
@@ -326,20 +328,20 @@ void frmDistribution::bar_Click(int bin)
     if (bin < 0 || size_t(bin) >= m_summary.histogram.bins.size())
         return;
     // A command's results are its own until it ends.
-    if (m_window.runInProgress()) {
+    if (m_shared.runInProgress()) {
         lblStatus->setText(windowtexts::resultsBusy());
         return;
     }
     QStringList names;
     for (const int row : m_summary.rowsOf(bin))
         names.append(m_files.names.at(row));
-    m_window.listInResults(names, windowtexts::binFilesListed(names.size(), m_key, binText(bin)));
+    m_shared.listInResults(names, windowtexts::binFilesListed(names.size(), m_key, binText(bin)));
 }
 
 void frmDistribution::ranked_Click(QTreeWidgetItem* item)
 {
     if (item)
-        m_window.openInReport(item->text(0));
+        emit openAsked(item->text(0));
 }
 
 void frmDistribution::cmdStop_Click()

@@ -11,11 +11,12 @@
 #include "search/filelist.h"
 #include "search/keysummary.h"
 
+#include <QStringList>
 #include <QWidget>
 
 #include <array>
 
-class frmMain;
+class WindowShared;
 class QBarCategoryAxis;
 class QBarSeries;
 class QBarSet;
@@ -31,9 +32,11 @@ class QTreeWidgetItem;
 class QValueAxis;
 
 class frmDistribution : public QWidget {
+    Q_OBJECT
 public:
-    // Starts at once on the files the main window lists.
-    frmDistribution(frmMain& window, const QString& section, const QString& key);
+    // Starts at once on the files the main window lists; `sections`, those
+    // its search frame lists, for the filter.
+    frmDistribution(WindowShared& shared, const QStringList& sections, const QString& section, const QString& key);
     ~frmDistribution() override;
 
     QString section() const { return m_section; }
@@ -74,6 +77,10 @@ public:
     QLabel* lblStatus;
     QPushButton* cmdStop;
 
+signals:
+    // A ranked file clicked: to be opened in the report.
+    void openAsked(const QString& name);
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -89,7 +96,8 @@ private:
     void showRanked(QTreeWidget* list, const std::vector<search::RankedFile>& files);
     QString binText(int bin) const;
 
-    frmMain& m_window;
+    WindowShared& m_shared;
+    const QStringList m_sections;
     const QString m_section;
     const QString m_key;
     search::FileList m_files;   // the files of the last run, by row

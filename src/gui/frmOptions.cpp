@@ -70,13 +70,13 @@ bool frmOptions::Form_Load()
         MsgBox(parentWidget(), windowtexts::settingsNotRead());
         return false;
     }
-    setText(settings::loadText(m_loaded));
+    setSettingsText(settings::loadText(m_loaded));
     return true;
 }
 
 void frmOptions::cmdExitSave_Click()
 {
-    switch (settings::saveText(m_settingsPath, text(), m_loaded)) {
+    switch (settings::saveText(m_settingsPath, settingsText(), m_loaded)) {
     case settings::SaveResult::Saved:
         accept();
         return;
@@ -94,12 +94,12 @@ void frmOptions::cmdExitNoSave_Click()
     reject();
 }
 
-QString frmOptions::text() const
+QString frmOptions::settingsText() const
 {
     return settings::fromEditor(txtVelmora->document()->toRawText());
 }
 
-void frmOptions::setText(const QString& text)
+void frmOptions::setSettingsText(const QString& text)
 {
     txtVelmora->setPlainText(settings::toEditor(text));
 }

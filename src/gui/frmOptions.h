@@ -30,8 +30,8 @@ public:
     void cmdExitNoSave_Click();
 
     // The box's text as it is written: CR LF after every line.
-    QString text() const;
-    void setText(const QString& text);
+    QString settingsText() const;
+    void setSettingsText(const QString& text);
 
     QGroupBox* Frame1;
     QPlainTextEdit* txtVelmora;

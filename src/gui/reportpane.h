@@ -1,21 +1,30 @@
 #pragma once
 // The report part of the main window: the report table FileReport and the
 // label above it, the value editor (txtApp, txtKey, txtVal, btnGuardar) and
-// the bookmark buttons, with the handlers of their events. The controls are
-// the window's; this works on them.
+// the bookmark buttons, with the handlers of their events. A click on the
+// file list or the results opens a file here; a right click on a key row
+// asks for that key's distribution.
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
+#include <array>
 #include <memory>
 
-class frmMain;
+class EdgeLayout;
+class QLabel;
+class QLineEdit;
 class QModelIndex;
+class QPoint;
+class QPushButton;
+class ReportView;
+class WindowShared;
 
 class ReportPane : public QObject {
     Q_OBJECT
 public:
-    // Connects the controls' events to the handlers below.
-    explicit ReportPane(frmMain& window);
+    // Builds the controls in the window; a child of the window.
+    ReportPane(WindowShared& shared, EdgeLayout& layout);
     ~ReportPane() override;
 
     // Shows the file `sFileName` of the character folder in the table.
@@ -29,6 +38,8 @@ public:
     void ResFiles_Click();
     // Opens a file of the character folder, its row in the file list alone selected.
     void open(const QString& name);
+    // The files a restore put back: the one shown is read again.
+    void showAgainIfAmong(const QStringList& names);
     void FileReport_ItemClick(const QModelIndex& row);
     void btnGuardar_Click();
     void cmdBookmark_Click(int index);
@@ -52,8 +63,14 @@ public:
         };
     };
 
+signals:
+    void distributionAsked(const QString& section, const QString& key);
+
 private:
     struct PendingSave;
+    void buildReport();
+    void buildEditor();
+    void reportMenu(const QPoint& at);
     void notSaved(const QString& message);
     void waitToSave(std::unique_ptr<PendingSave> waiting);
     void waitEnded(PendingSave& waited, const Saving::Outcome& outcome);
@@ -72,7 +89,14 @@ private:
         Comment,   // a line the server does not read, read-only
     };
 
-    frmMain& m_window;
+    WindowShared& m_shared;
+    QLabel* lblFileName;
+    ReportView* FileReport;
+    std::array<QPushButton*, 10> cmdBookmark;
+    QLineEdit* txtApp;
+    QLineEdit* txtKey;
+    QLineEdit* txtVal;
+    QPushButton* btnGuardar;
     QString m_shown;
     Editor m_editor = Editor::Empty;
     int m_editorRow = -1;   // the table's row the editor holds

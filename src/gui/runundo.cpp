@@ -1,6 +1,7 @@
 #include "runundo.h"
 
-#include "frmMain.h"
+#include "commandrun.h"
+#include "windowshared.h"
 #include "messagebox.h"
 #include "namelists.h"
 #include "windowtexts.h"
@@ -44,22 +45,23 @@ std::optional<runs::RunRecord> lastRun(const QString& appFolder)
 
 }  // namespace
 
-RunUndo::RunUndo(frmMain& window) : QObject(&window), m_window(window), m_action(new QAction(&window))
+RunUndo::RunUndo(WindowShared& shared)
+    : QObject(&shared.window()), m_shared(shared), m_action(new QAction(&shared.window()))
 {
     m_action->setText(windowtexts::undoLastRunCaption());
     m_action->setShortcut(QKeySequence::Undo);
     m_action->setShortcutContext(Qt::WindowShortcut);
-    window.addAction(m_action);
-    window.ResFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
-    window.ResFiles->addAction(m_action);
+    shared.window().addAction(m_action);
+    shared.ResFiles->setContextMenuPolicy(Qt::ActionsContextMenu);
+    shared.ResFiles->addAction(m_action);
     connect(m_action, &QAction::triggered, this, [this] { undoLastRun(); });
 }
 
 // An undo under way: it holds the window's command while the restore runs
 // on a worker, which fills in what became of the run and its files.
 struct RunUndo::Undoing {
-    explicit Undoing(frmMain& window) : command(window) {}
-    frmMain::CommandRun command;
+    explicit Undoing(WindowShared& shared) : command(shared) {}
+    CommandRun command;
     QString run;
     runs::RunRestore::Start start = runs::RunRestore::Start::Ready;
     QStringList back;   // the names put back
@@ -69,17 +71,17 @@ struct RunUndo::Undoing {
 
 void RunUndo::undoLastRun()
 {
-    frmMain& w = m_window;
+    WindowShared& w = m_shared;
     auto undoing = std::make_unique<Undoing>(w);
     if (!undoing->command.started())
         return;
     const std::optional<runs::RunRecord> last = lastRun(w.appFolder());
     if (!last) {
-        MsgBox(&w, windowtexts::noRunToUndo());
+        MsgBox(&w.window(), windowtexts::noRunToUndo());
         return;
     }
     if (last->record != runs::RunRecord::Record::Read) {
-        MsgBox(&w, windowtexts::runNotUndone(last->name, runs::RunRestore::Start::RecordUnreadable));
+        MsgBox(&w.window(), windowtexts::runNotUndone(last->name, runs::RunRestore::Start::RecordUnreadable));
         return;
     }
     int changed = 0;
@@ -89,7 +91,7 @@ void RunUndo::undoLastRun()
         deleted += line.action == runs::FileAction::Deleted;
     }
     const runs::RecordText& record = last->text;
-    if (!Ask(&w, windowtexts::undoQuestion(record.command, record.started, last->name, changed, deleted),
+    if (!Ask(&w.window(), windowtexts::undoQuestion(record.command, record.started, last->name, changed, deleted),
              windowtexts::undoYes(), windowtexts::undoNo()))
         return;
 
@@ -123,19 +125,18 @@ void RunUndo::undoLastRun()
 
 void RunUndo::undone(const Undoing& undo)
 {
-    frmMain& w = m_window;
+    WindowShared& w = m_shared;
     if (undo.start != runs::RunRestore::Start::Ready) {
         w.lblStatus->setText(windowtexts::waitingForWork());
-        MsgBox(&w, windowtexts::runNotUndone(undo.run, undo.start));
+        MsgBox(&w.window(), windowtexts::runNotUndone(undo.run, undo.start));
         return;
     }
     for (const QString& name : undo.back)
         w.lvwFiles->markBack(name);
     w.lvwFiles->viewport()->update();
     // What the report shows is read again once it is back.
-    if (const QString shown = w.report->shownFile(); undo.back.contains(shown))
-        w.report->Reporter(shown);
+    emit filesPutBack(undo.back);
     w.lblStatus->setText(windowtexts::undoFinished(int(undo.back.size())));
     const QString keptIn = undo.keptIn.isEmpty() ? QString() : QFileInfo(platform::nativePath(undo.keptIn)).fileName();
-    MsgBox(&w, windowtexts::undoOutcome(undo.run, int(undo.back.size()), undo.left, keptIn));
+    MsgBox(&w.window(), windowtexts::undoOutcome(undo.run, int(undo.back.size()), undo.left, keptIn));
 }

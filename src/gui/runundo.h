@@ -6,22 +6,28 @@
 // main window, and the right-click menu of the results list. The restore
 // runs on a worker, holding the window's command until it is over.
 #include <QObject>
+#include <QStringList>
 
-class frmMain;
 class QAction;
+class WindowShared;
 
 class RunUndo : public QObject {
+    Q_OBJECT
 public:
     // Wires the action into the window; a child of the window.
-    explicit RunUndo(frmMain& window);
+    explicit RunUndo(WindowShared& shared);
 
     void undoLastRun();
     QAction* action() const { return m_action; }
+
+signals:
+    // What the report shows is read again once it is back.
+    void filesPutBack(const QStringList& names);
 
 private:
     struct Undoing;
     void undone(const Undoing& undo);
 
-    frmMain& m_window;
+    WindowShared& m_shared;
     QAction* m_action;
 };

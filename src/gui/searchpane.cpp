@@ -1,13 +1,20 @@
 // The search frame's commands; their runs go on a worker, shown by a RunView.
 #include "searchpane.h"
 
-#include "frmMain.h"
-
+#include "commandrun.h"
+#include "controls.h"
+#include "distributionmenu.h"
+#include "edgelayout.h"
+#include "keepingrun.h"
+#include "keylist.h"
 #include "messagebox.h"
 #include "namelists.h"
 #include "runcounts.h"
 #include "runview.h"
 #include "taskrunner.h"
+#include "twips.h"
+#include "windowcolumns.h"
+#include "windowshared.h"
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "runs/bulkrun.h"
@@ -17,6 +24,7 @@
 #include "search/condition.h"
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,7 +39,7 @@
 namespace {
 
 
-runs::RowFile rowFile(const frmMain& w, int row)
+runs::RowFile rowFile(const WindowShared& w, int row)
 {
     QString name = w.lvwFiles->name(row - 1);
     QString path = platform::filePath(w.sCHRPath, name);
@@ -40,7 +48,7 @@ runs::RowFile rowFile(const frmMain& w, int row)
 
 
 // Every row's file, for reading ahead.
-search::FileList rowFiles(const frmMain& w)
+search::FileList rowFiles(const WindowShared& w)
 {
     return {w.sCHRPath, w.lvwFiles->names()};
 }
@@ -48,95 +56,174 @@ search::FileList rowFiles(const frmMain& w)
 
 }  // namespace
 
-SearchPane::SearchPane(frmMain& window) : QObject(&window), m_window(window)
+SearchPane::SearchPane(WindowShared& shared, EdgeLayout& layout) : QObject(&shared.window()), m_shared(shared)
 {
-    frmMain& w = window;
-    connect(w.searchText, &QLineEdit::textChanged, this, [this] { searchText_Change(); });
-    connect(w.replaceText, &QLineEdit::textChanged, this, [this] { replaceText_Change(); });
-    connect(w.cmbBusOpts, &QComboBox::activated, this, [this] { cmbBusOpts_Click(); });
-    connect(w.btnSearch, &QPushButton::clicked, this, [this] { btnSearch_Click(); });
-    connect(w.btnSerRep, &QPushButton::clicked, this, [this] { btnSerRep_Click(); });
+    build();
+    layout.add(Frame1, windowcolumns::top, windowcolumns::bottom);
+    shared.lockWhileCommandsRun(Frame1);
+    shared.defaultButton.setDefault(btnSearch);
+    for (QLineEdit* edit : {searchText, replaceText})
+        shared.defaultButton.attach(edit);
+    connect(Section, &QComboBox::activated, this, [this] { Section_Click(); });
+    connect(searchText, &QLineEdit::textChanged, this, [this] { searchText_Change(); });
+    connect(replaceText, &QLineEdit::textChanged, this, [this] { replaceText_Change(); });
+    connect(cmbBusOpts, &QComboBox::activated, this, [this] { cmbBusOpts_Click(); });
+    connect(btnSearch, &QPushButton::clicked, this, [this] { btnSearch_Click(); });
+    connect(btnSerRep, &QPushButton::clicked, this, [this] { btnSerRep_Click(); });
+    Key->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(Key, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) { keyListMenu(at); });
+}
+
+void SearchPane::build()
+{
+    Frame1 = place<QGroupBox>(&m_shared.window(), twipsRect(60, 4320, 6675, 1035));
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setTitle(windowtexts::searchFrameTitle());
+    Section = place<QComboBox>(Frame1, twipsRect(120, 240, 1455, 315));
+    Section->setObjectName(QStringLiteral("Section"));
+    Key = place<QComboBox>(Frame1, twipsRect(120, 600, 1455, 315));
+    Key->setObjectName(QStringLiteral("Key"));
+    lblABus = label(Frame1, windowtexts::searchLabel(), twipsRect(1620, 300, 795, 255));
+    lblABus->setObjectName(QStringLiteral("lblABus"));
+    lblARemp = label(Frame1, windowtexts::replaceLabel(), twipsRect(1620, 660, 795, 255));
+    lblARemp->setObjectName(QStringLiteral("lblARemp"));
+    searchText = place<QLineEdit>(Frame1, twipsRect(2400, 240, 2355, 285));
+    searchText->setObjectName(QStringLiteral("searchText"));
+    searchText->setToolTip(windowtexts::searchTextTip());
+    replaceText = place<QLineEdit>(Frame1, twipsRect(2400, 600, 2355, 285));
+    replaceText->setObjectName(QStringLiteral("replaceText"));
+    replaceText->setToolTip(windowtexts::replaceTextTip());
+    btnSearch = button(Frame1, windowtexts::searchCaption(), windowtexts::searchTip(), twipsRect(4800, 240, 1755, 315));
+    btnSearch->setObjectName(QStringLiteral("btnSearch"));
+    btnSearch->setEnabled(false);
+    btnSerRep = button(Frame1, windowtexts::searchAndCaption(), windowtexts::searchAndTip(),
+                       twipsRect(4800, 600, 795, 315));
+    btnSerRep->setObjectName(QStringLiteral("btnSerRep"));
+    btnSerRep->setEnabled(false);
+    // 998 wide, not 915: "Cambiar" beside the style's drop-down arrow.
+    cmbBusOpts = place<QComboBox>(Frame1, twipsRect(5640, 600, 998, 315));
+    cmbBusOpts->setObjectName(QStringLiteral("cmbBusOpts"));
+    cmbBusOpts->addItems(windowtexts::searchAndModes());
+}
+
+void SearchPane::start(const QStringList& sections)
+{
+    {
+        const QSignalBlocker block(Section);
+        Section->addItems(sections);
+        Section->setCurrentIndex(0);
+    }
+    Section_Click();
+    cmbBusOpts->setCurrentIndex(0);
+    cmbBusOpts_Click();
+}
+
+QStringList SearchPane::sections() const
+{
+    QStringList names;
+    for (int i = 0; i < Section->count(); ++i)
+        names.append(Section->itemText(i));
+    return names;
+}
+
+void SearchPane::Section_Click()
+{
+    Key->clear();
+    bool ok = false;
+    Key->addItems(keyList(Section->currentText(), &ok));
+    if (!ok) {
+        MsgBox(&m_shared.window(), windowtexts::processingError());
+        return;
+    }
+    Key->setCurrentIndex(0);
+}
+
+// One key is needed: not the entry that stands for all of them.
+void SearchPane::keyListMenu(const QPoint& at)
+{
+    const QString key = Key->currentText();
+    if (key.isEmpty() || key == windowtexts::allKeys())
+        return;
+    if (distributionChosen(Key, at, key))
+        emit distributionAsked(Section->currentText(), key);
 }
 
 // The enabling rules of the frame, and the default button they choose.
 
 void SearchPane::searchText_Change()
 {
-    frmMain& w = m_window;
-    w.btnSearch->setEnabled(true);
-    w.defaultButton.setDefault(w.btnSearch);
-    if (w.searchText->text().isEmpty())
-        w.btnSearch->setEnabled(false);
+    WindowShared& w = m_shared;
+    btnSearch->setEnabled(true);
+    w.defaultButton.setDefault(btnSearch);
+    if (searchText->text().isEmpty())
+        btnSearch->setEnabled(false);
 }
 
 void SearchPane::replaceText_Change()
 {
-    frmMain& w = m_window;
-    if (w.searchText->text().isEmpty())
+    WindowShared& w = m_shared;
+    if (searchText->text().isEmpty())
         return;
-    w.btnSerRep->setEnabled(true);
-    w.defaultButton.setDefault(w.btnSerRep);
-    w.cmbBusOpts->setCurrentIndex(0);
+    btnSerRep->setEnabled(true);
+    w.defaultButton.setDefault(btnSerRep);
+    cmbBusOpts->setCurrentIndex(0);
     cmbBusOpts_Click();
 }
 
 void SearchPane::cmbBusOpts_Click()
 {
-    frmMain& w = m_window;
-    if (w.cmbBusOpts->currentIndex() == 1) {
-        w.btnSerRep->setEnabled(true);
-        w.replaceText->setEnabled(false);
+    if (cmbBusOpts->currentIndex() == 1) {
+        btnSerRep->setEnabled(true);
+        replaceText->setEnabled(false);
         return;
     }
-    if (w.replaceText->text().isEmpty())
-        w.btnSerRep->setEnabled(false);
-    w.replaceText->setEnabled(true);
+    if (replaceText->text().isEmpty())
+        btnSerRep->setEnabled(false);
+    replaceText->setEnabled(true);
 }
 
 namespace {
 
 using Mode = runs::RunDescription::Mode;
 
-// What a search command does, as the controls stand at its click: the
-// section, the one key shown, the search text and, for a change, the new value.
-runs::RunDescription searchDescription(const frmMain& w, Mode mode)
-{
-    runs::RunDescription run;
-    run.command = mode == Mode::Change   ? windowtexts::searchAndChangeRun()
-                : mode == Mode::Delete ? windowtexts::searchAndDeleteRun()
-                                       : windowtexts::searchRun();
-    run.mode = mode;
-    run.section = w.Section->currentText();
-    run.keys = QStringList{w.Key->currentText()};
-    run.condition = w.searchText->text();
-    if (mode == Mode::Change)
-        run.newValue = w.replaceText->text();
-    return run;
-}
-
 // The condition typed, read once: the run takes it as read. A comparison
 // whose number does not read whole is refused before any file is read (none
 // then, the operator told): taken for what it would read as, it may hold for
 // nearly every file. "!" alone runs, and fails at the first key tested.
-std::optional<search::TypedCondition> acceptedCondition(frmMain& w, const QString& typed)
+std::optional<search::TypedCondition> acceptedCondition(WindowShared& w, const QString& typed)
 {
     search::TypedCondition read = search::readCondition(typed);
     if (read.reading != search::TypedCondition::NoNumber && read.reading != search::TypedCondition::NotWhole)
         return read;
-    MsgBox(&w, windowtexts::conditionNotWhole(typed, search::conditionText(read.condition)));
+    MsgBox(&w.window(), windowtexts::conditionNotWhole(typed, search::conditionText(read.condition)));
     w.lblStatus->setText(windowtexts::waitingForWork());
     return std::nullopt;
 }
 
 }  // namespace
 
+runs::RunDescription SearchPane::description(Mode mode) const
+{
+    runs::RunDescription run;
+    run.command = mode == Mode::Change   ? windowtexts::searchAndChangeRun()
+                : mode == Mode::Delete ? windowtexts::searchAndDeleteRun()
+                                       : windowtexts::searchRun();
+    run.mode = mode;
+    run.section = Section->currentText();
+    run.keys = QStringList{Key->currentText()};
+    run.condition = searchText->text();
+    if (mode == Mode::Change)
+        run.newValue = replaceText->text();
+    return run;
+}
+
 bool SearchPane::Searcher(const QString& sPutStr, int X, quint8 iMod)
 {
-    frmMain& w = m_window;
+    WindowShared& w = m_shared;
     const std::optional<search::Condition> condition = search::parseCondition(sPutStr);
     if (!condition || X < 1 || X > w.lvwFiles->count())
         return false;
-    runs::RunDescription run = searchDescription(w, iMod == 1 ? Mode::Change : iMod == 2 ? Mode::Delete : Mode::List);
+    runs::RunDescription run = description(iMod == 1 ? Mode::Change : iMod == 2 ? Mode::Delete : Mode::List);
     run.condition = sPutStr;
     const search::FileTest test = search::fileTest(run.section, run.keys, *condition);
     runs::RowFile file = rowFile(w, X);
@@ -163,7 +250,7 @@ struct RunOutcome {
     RunCounts counts;
 };
 
-QString folderGoneText(const frmMain& w)
+QString folderGoneText(const WindowShared& w)
 {
     return windowtexts::characterFolderGone(platform::nativePath(w.sCHRPath));
 }
@@ -176,9 +263,9 @@ QString folderGoneText(const frmMain& w)
 // answers from its column in the window's key columns, which nothing else
 // touches while the command runs.
 struct ContentJob {
-    ContentJob(frmMain& w, runs::RunDescription described, const search::TypedCondition& read, RunView::Shape shape)
+    ContentJob(WindowShared& w, runs::RunDescription described, const search::TypedCondition& read, RunView::Shape shape)
         : run(std::move(described)), command(w),
-          keeping(run.mode == Mode::List ? nullptr : std::make_unique<frmMain::KeepingRun>(w, run.record())),
+          keeping(run.mode == Mode::List ? nullptr : std::make_unique<KeepingRun>(w, run.record())),
           view(std::move(shape)),
           bulk(runs::BulkRun::Over::Values, run, rowFiles(w), view.relay(), keeping ? &keeping->folder() : nullptr)
     {
@@ -188,15 +275,15 @@ struct ContentJob {
     }
 
     const runs::RunDescription run;
-    frmMain::CommandRun command;
-    std::unique_ptr<frmMain::KeepingRun> keeping;
+    CommandRun command;
+    std::unique_ptr<KeepingRun> keeping;
     RunView view;
     runs::BulkRun bulk;
     runs::RunResult result;
 };
 
 // The status line and lists of a content run as the window shows them.
-RunView::Shape contentShape(frmMain& w, const runs::RunDescription& run)
+RunView::Shape contentShape(WindowShared& w, QComboBox* keyBox, const runs::RunDescription& run)
 {
     const bool listing = run.mode == Mode::List;
     RunView::Shape shape;
@@ -211,13 +298,13 @@ RunView::Shape contentShape(frmMain& w, const runs::RunDescription& run)
     shape.lists = listing ? RunView::Shape::Lists::Matches : RunView::Shape::Lists::Outcomes;
     // The key list steps through the keys tested, where it can be seen.
     if (listing && run.allKeys && !run.keys.isEmpty())
-        shape.atBatch = [key = w.Key, keys = int(run.keys.size())](int done) { key->setCurrentIndex(1 + done % keys); };
+        shape.atBatch = [key = keyBox, keys = int(run.keys.size())](int done) { key->setCurrentIndex(1 + done % keys); };
     return shape;
 }
 
 // Starts the run on a worker; `ended` tells what it did once it is over.
 // Stop ends it after the file it is on.
-void startContent(frmMain& w, std::shared_ptr<ContentJob> job, std::function<void(ContentJob&)> ended)
+void startContent(WindowShared& w, std::shared_ptr<ContentJob> job, std::function<void(ContentJob&)> ended)
 {
     w.ResFiles->clear();
     showCounts(w.ResFiles, {});
@@ -230,17 +317,17 @@ void startContent(frmMain& w, std::shared_ptr<ContentJob> job, std::function<voi
                     [job] { job->bulk.stop(); });
 }
 
-RunOutcome listingOutcome(frmMain& w, const ContentJob& job)
+RunOutcome listingOutcome(WindowShared& w, QComboBox* keyBox, const ContentJob& job)
 {
     const runs::RunResult& result = job.result;
     if (job.run.allKeys)
-        w.Key->setCurrentIndex(0);
+        keyBox->setCurrentIndex(0);
     if (result.folderGone)
         return {RunEnd::Failed, folderGoneText(w), {}, {}};
     if (result.end == runs::RunFolder::End::Failed) {
         // Failed on no file's line: at the first key it tested, which the key list shows.
         if (job.run.allKeys)
-            w.Key->setCurrentIndex(1);
+            keyBox->setCurrentIndex(1);
         return {RunEnd::Failed, result.failure, {}, {}};
     }
     const QStringList& unread = job.view.unreadable();
@@ -250,7 +337,7 @@ RunOutcome listingOutcome(frmMain& w, const ContentJob& job)
 
 // Files left because the server was saving them are named only when the
 // run was not stopped before it came back to them.
-RunOutcome replacingOutcome(const frmMain& w, ContentJob& job)
+RunOutcome replacingOutcome(const WindowShared& w, ContentJob& job)
 {
     const runs::RunResult& result = job.result;
     const RunEnd how = result.end == runs::RunFolder::End::Failed    ? RunEnd::Failed
@@ -268,7 +355,7 @@ RunOutcome replacingOutcome(const frmMain& w, ContentJob& job)
 
 // The status line keeps its texts; what went wrong with single files is
 // told in a message after them. A stopped run says so, with what it did.
-void endRun(frmMain& w, const RunOutcome& run, const QString& closing, const QString& stopped = {})
+void endRun(WindowShared& w, const RunOutcome& run, const QString& closing, const QString& stopped = {})
 {
     const QString error = windowtexts::processingError();
     showCounts(w.ResFiles, run.counts);
@@ -277,10 +364,10 @@ void endRun(frmMain& w, const RunOutcome& run, const QString& closing, const QSt
     case RunEnd::Stopped:
         w.lblStatus->setText(run.end == RunEnd::Stopped && !stopped.isEmpty() ? stopped : closing);
         if (!run.lateNote.isEmpty())
-            MsgBox(&w, run.lateNote);
+            MsgBox(&w.window(), run.lateNote);
         break;
     case RunEnd::Failed:
-        MsgBox(&w, run.failure.isEmpty() ? error : QString(error % u'\n' % run.failure));
+        MsgBox(&w.window(), run.failure.isEmpty() ? error : QString(error % u'\n' % run.failure));
         break;
     }
 }
@@ -289,13 +376,13 @@ void endRun(frmMain& w, const RunOutcome& run, const QString& closing, const QSt
 
 void SearchPane::btnSearch_Click()
 {
-    frmMain& w = m_window;
+    WindowShared& w = m_shared;
     if (w.runInProgress())
         return;
-    runs::RunDescription run = searchDescription(w, Mode::List);
+    runs::RunDescription run = description(Mode::List);
     std::optional<search::TypedCondition> read;
     {
-        const frmMain::CommandRun checking(w);   // the controls as while the run goes, for the message
+        const CommandRun checking(w);   // the controls as while the run goes, for the message
         read = acceptedCondition(w, run.condition);
         if (!read)
             return;
@@ -303,48 +390,48 @@ void SearchPane::btnSearch_Click()
     if (run.keys.front() == windowtexts::allKeys()) {
         run.allKeys = true;
         run.keys.clear();
-        for (int j = 1; j < w.Key->count(); ++j)
-            run.keys.append(w.Key->itemText(j));
+        for (int j = 1; j < Key->count(); ++j)
+            run.keys.append(Key->itemText(j));
     }
-    RunView::Shape shape = contentShape(w, run);
+    RunView::Shape shape = contentShape(w, Key, run);
     auto job = std::make_shared<ContentJob>(w, std::move(run), *read, std::move(shape));
     startContent(w, std::move(job), [this](ContentJob& job) {
-        frmMain& w = m_window;
-        endRun(w, listingOutcome(w, job), windowtexts::searchFinished());
+        WindowShared& w = m_shared;
+        endRun(w, listingOutcome(w, Key, job), windowtexts::searchFinished());
     });
 }
 
 void SearchPane::btnSerRep_Click()
 {
-    frmMain& w = m_window;
+    WindowShared& w = m_shared;
     if (w.runInProgress())
         return;
-    const int chosen = w.cmbBusOpts->currentIndex();
+    const int chosen = cmbBusOpts->currentIndex();
     const Mode mode = chosen == 0 ? Mode::Change : chosen == 1 ? Mode::Delete : Mode::List;
-    runs::RunDescription run = searchDescription(w, mode);
+    runs::RunDescription run = description(mode);
     std::optional<search::TypedCondition> read;
     {
-        const frmMain::CommandRun checking(w);   // the controls as while the run goes, for the messages
+        const CommandRun checking(w);   // the controls as while the run goes, for the messages
         // Nothing asks for confirmation before a change or deletion, so a run
         // that would act on the wrong key or on nearly every file never starts:
         // not on "[TODO]", which no file holds, nor on nothing when the key list
         // could not be read.
         if (const QString& key = run.keys.front(); key.isEmpty() || key == windowtexts::allKeys()) {
-            MsgBox(&w, windowtexts::oneKeyNeeded());
+            MsgBox(&w.window(), windowtexts::oneKeyNeeded());
             return;
         }
         if (run.condition.isEmpty()) {
-            MsgBox(&w, windowtexts::searchTextNeeded());
+            MsgBox(&w.window(), windowtexts::searchTextNeeded());
             return;
         }
         read = acceptedCondition(w, run.condition);
         if (!read)
             return;
     }
-    RunView::Shape shape = contentShape(w, run);
+    RunView::Shape shape = contentShape(w, Key, run);
     auto job = std::make_shared<ContentJob>(w, std::move(run), *read, std::move(shape));
     startContent(w, std::move(job), [this](ContentJob& job) {
-        frmMain& w = m_window;
+        WindowShared& w = m_shared;
         const RunOutcome outcome = replacingOutcome(w, job);
         const bool deleting = job.run.mode == Mode::Delete;
         if (deleting)

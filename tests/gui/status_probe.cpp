@@ -2,6 +2,7 @@
 // its status line once start-up is done.
 #include "frmMain.h"
 #include "startwindow.h"
+#include "windowcontrols.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -16,6 +17,6 @@ int main(int argc, char* argv[])
         startWindow(app.arguments().mid(1), QCoreApplication::applicationDirPath(), exitCode);
     if (!window)
         return exitCode;
-    std::fputs((window->lblStatus->text() + QLatin1Char('\n') + window->lblStatus->toolTip()).toUtf8().constData(), stdout);
+    std::fputs((controls(*window).lblStatus->text() + QLatin1Char('\n') + controls(*window).lblStatus->toolTip()).toUtf8().constData(), stdout);
     return 0;
 }

@@ -158,7 +158,7 @@ void TestAbout::openedFromMainWindow()
     QStringList seen;
     for (int opening = 0; opening < 2; ++opening) {
         bool closed = false;
-        QVERIFY(whileModal([&] { main.btnAbout->click(); }, [&](QWidget* modal) {
+        QVERIFY(whileModal([&] { controls(main).btnAbout->click(); }, [&](QWidget* modal) {
             auto* w = dynamic_cast<frmAbout*>(modal);
             QVERIFY(w);
             seen << w->lblVer->text() << w->lblInfo->text();

@@ -79,26 +79,26 @@ void TestAccents::marksInsideTheRow_data()
 {
     QTest::addColumn<Drawing>("drawing");
     QTest::addColumn<QString>("capital");
-    const std::pair<const char*, Drawing> controls[] = {
-        {"lvwFiles", [](frmMain& w, const QString& name) { return listRow(w.lvwFiles, w.lvwFiles->rowOf(name)); }},
+    const std::pair<const char*, Drawing> drawings[] = {
+        {"lvwFiles", [](frmMain& w, const QString& name) { return listRow(controls(w).lvwFiles, controls(w).lvwFiles->rowOf(name)); }},
         {"ResFiles",
          [](frmMain& w, const QString& name) {
-             w.ResFiles->clear();
-             w.ResFiles->addItem(name);
-             return listRow(w.ResFiles, 0);
+             controls(w).ResFiles->clear();
+             controls(w).ResFiles->addItem(name);
+             return listRow(controls(w).ResFiles, 0);
          }},
         {"FileReport",
          [](frmMain& w, const QString& name) {
              reportPane(w).Reporter(name);
-             return listRow(w.FileReport, 1, 1);   // the value of "Nombre=", the name
+             return listRow(controls(w).FileReport, 1, 1);   // the value of "Nombre=", the name
          }},
         {"lblFileName",
          [](frmMain& w, const QString& name) {
-             w.lblFileName->setText(name);
-             return std::pair{w.lblFileName->grab().toImage(), w.lblFileName->rect()};
+             controls(w).lblFileName->setText(name);
+             return std::pair{controls(w).lblFileName->grab().toImage(), controls(w).lblFileName->rect()};
          }},
     };
-    for (const auto& [control, drawing] : controls)
+    for (const auto& [control, drawing] : drawings)
         for (const char* capital : {"Ñ", "Á", "É", "Í", "Ó", "Ú", "Ü"})
             QTest::newRow(qPrintable(QString::fromUtf8(control) + ' ' + QString::fromUtf8(capital)))
                 << drawing << QString::fromUtf8(capital);
@@ -144,8 +144,8 @@ void TestAccents::rowsOfOneHeight()
     QVERIFY(w.Form_Load());
     w.show();
     reportPane(w).Reporter("a.chr");
-    w.ResFiles->addItems({"a.chr", QString::fromUtf8("Ñ.chr")});
-    for (QAbstractItemView* list : std::initializer_list<QAbstractItemView*>{w.lvwFiles, w.ResFiles, w.FileReport}) {
+    controls(w).ResFiles->addItems({"a.chr", QString::fromUtf8("Ñ.chr")});
+    for (QAbstractItemView* list : std::initializer_list<QAbstractItemView*>{controls(w).lvwFiles, controls(w).ResFiles, controls(w).FileReport}) {
         const int first = list->visualRect(list->model()->index(0, 0)).height();
         QCOMPARE(list->visualRect(list->model()->index(1, 0)).height(), first);
         QVERIFY(first < 2 * list->fontMetrics().height());

@@ -1,5 +1,6 @@
 #include "banner.h"
 #include "frmMain.h"
+#include "windowcontrols.h"
 
 #include <QDir>
 #include <QLabel>
@@ -112,18 +113,18 @@ void TestBanner::unknownCaptionStays()
 void TestBanner::timerDrivesTheLabel()
 {
     frmMain w(QDir::tempPath());
-    QCOMPARE(w.tmrBrellix->interval(), 250);
-    QVERIFY(w.tmrBrellix->isActive());
-    QCOMPARE(w.lblBrellix->text(), QStringLiteral("B"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.lblBrellix->text(), QStringLiteral("B R E"), 10000);
+    QCOMPARE(controls(w).tmrBrellix->interval(), 250);
+    QVERIFY(controls(w).tmrBrellix->isActive());
+    QCOMPARE(controls(w).lblBrellix->text(), QStringLiteral("B"));
+    QTRY_COMPARE_WITH_TIMEOUT(controls(w).lblBrellix->text(), QStringLiteral("B R E"), 10000);
 
-    w.tmrBrellix->stop();
-    w.lblBrellix->setText(QStringLiteral(" X R E L L I X"));
-    w.tmrBrellix_Timer();
-    QCOMPARE(w.lblBrellix->text(), QStringLiteral("B R E L L I X"));
-    w.lblBrellix->setText(QStringLiteral("Velmora"));
-    w.tmrBrellix_Timer();
-    QCOMPARE(w.lblBrellix->text(), QStringLiteral("Velmora"));
+    controls(w).tmrBrellix->stop();
+    controls(w).lblBrellix->setText(QStringLiteral(" X R E L L I X"));
+    programPane(w).tmrBrellix_Timer();
+    QCOMPARE(controls(w).lblBrellix->text(), QStringLiteral("B R E L L I X"));
+    controls(w).lblBrellix->setText(QStringLiteral("Velmora"));
+    programPane(w).tmrBrellix_Timer();
+    QCOMPARE(controls(w).lblBrellix->text(), QStringLiteral("Velmora"));
 }
 
 QTEST_MAIN(TestBanner)

@@ -141,7 +141,7 @@ bool showLongReport(frmMain& w)
         return false;
     reportPane(w).Reporter("Envenenado.chr");
     return QTest::qWaitForWindowExposed(&w)
-        && QTest::qWaitFor([&] { return w.FileReport->verticalScrollBar()->isVisible(); });
+        && QTest::qWaitFor([&] { return controls(w).FileReport->verticalScrollBar()->isVisible(); });
 }
 
 }  // namespace
@@ -198,7 +198,7 @@ void TestCaptions::captionsFit()
     QWidget* measured = &w;
     std::unique_ptr<frmOptions> o;
     if (options) {
-        o = std::make_unique<frmOptions>(w.settingsPath(), &w);
+        o = std::make_unique<frmOptions>(w.shared().settingsPath(), &w);
         QVERIFY(o->Form_Load());
         o->show();
         QVERIFY(QTest::qWaitForWindowExposed(o.get()));
@@ -217,15 +217,15 @@ void TestCaptions::descriptionColumnInView()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(showLongReport(w));
-    const QModelIndex found = reportRow(w.FileReport, "AT1");
+    const QModelIndex found = reportRow(controls(w).FileReport, "AT1");
     QVERIFY(found.isValid());
-    QCOMPARE(cell(w.FileReport, found.row(), 2), QStringLiteral("Fuerza"));
-    const QRect shown = w.FileReport->visualRect(found.siblingAtColumn(2));
-    const int left = w.FileReport->horizontalHeader()->sectionViewportPosition(2);
-    const int needed = left + w.FileReport->fontMetrics().horizontalAdvance(QStringLiteral("Fuerza"));
+    QCOMPARE(cell(controls(w).FileReport, found.row(), 2), QStringLiteral("Fuerza"));
+    const QRect shown = controls(w).FileReport->visualRect(found.siblingAtColumn(2));
+    const int left = controls(w).FileReport->horizontalHeader()->sectionViewportPosition(2);
+    const int needed = left + controls(w).FileReport->fontMetrics().horizontalAdvance(QStringLiteral("Fuerza"));
     QVERIFY(shown.isValid());
-    QVERIFY2(needed <= w.FileReport->viewport()->width(),
-             qPrintable(tooWide("Fuerza", needed, w.FileReport->viewport()->width())));
+    QVERIFY2(needed <= controls(w).FileReport->viewport()->width(),
+             qPrintable(tooWide("Fuerza", needed, controls(w).FileReport->viewport()->width())));
 }
 
 QTEST_MAIN(TestCaptions)

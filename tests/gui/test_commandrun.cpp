@@ -62,23 +62,23 @@ struct Loaded {
         for (int i = 0; i < kFiles; ++i)
             fx.write("charfile/" + fileName(i), character(i));
         loaded = w.Form_Load();
-        w.Section->setCurrentIndex(w.Section->findText("STATS"));
-        w.Section_Click();
-        w.Key->setCurrentIndex(w.Key->findText("ELV"));
-        w.searchText->setText("<5");
-        w.replaceText->setText("9");
-        w.txtFileBus->setText("c1");
-        w.txtNewFile->setText("zz");
+        controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
+        searchPane(w).Section_Click();
+        controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
+        controls(w).searchText->setText("<5");
+        controls(w).replaceText->setText("9");
+        controls(w).txtFileBus->setText("c1");
+        controls(w).txtNewFile->setText("zz");
         reportPane(w).Reporter(fileName(0));
-        reportPane(w).FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
-        w.txtVal->setText("12345");
+        reportPane(w).FileReport_ItemClick(reportRow(controls(w).FileReport, "GLD"));
+        controls(w).txtVal->setText("12345");
         for (int row = 25; row < kFiles; ++row)
-            selectRow(w.lvwFiles, row);
+            selectRow(controls(w).lvwFiles, row);
     }
 
     void chooseMode(int position)
     {
-        w.cmbBusOpts->setCurrentIndex(position);
+        controls(w).cmbBusOpts->setCurrentIndex(position);
         searchPane(w).cmbBusOpts_Click();
     }
 
@@ -88,7 +88,7 @@ struct Loaded {
     void run(Command command, const std::function<void()>& meanwhile = {})
     {
         if (command == Options) {
-            opened = whileModal([&] { w.cmdOpcion->click(); }, [&](QWidget*) {
+            opened = whileModal([&] { controls(w).cmdOpcion->click(); }, [&](QWidget*) {
                 if (meanwhile)
                     meanwhile();
             });
@@ -101,7 +101,7 @@ struct Loaded {
         };
         QTimer::singleShot(0, &w, once);
         click(command);
-        if (w.runInProgress())
+        if (w.shared().runInProgress())
             once();
         QVERIFY(commandEnds(w));
     }
@@ -110,18 +110,18 @@ struct Loaded {
     {
         switch (command) {
         case Listing:
-            w.btnSearch->click();
+            controls(w).btnSearch->click();
             break;
         case ChangeRun:
         case DeletionRun:
             chooseMode(command == ChangeRun ? 0 : 1);
-            w.btnSerRep->click();
+            controls(w).btnSerRep->click();
             break;
         case FindByName:
-            w.cmdFileBus->click();
+            controls(w).cmdFileBus->click();
             break;
         case FindAndDelete:
-            w.cmdBusDel->click();
+            controls(w).cmdBusDel->click();
             break;
         default:
             QFAIL("not a command that runs");
@@ -132,22 +132,22 @@ struct Loaded {
     {
         switch (command) {
         case Listing:
-            return w.btnSearch;
+            return controls(w).btnSearch;
         case ChangeRun:
         case DeletionRun:
-            return w.btnSerRep;
+            return controls(w).btnSerRep;
         case FindByName:
-            return w.cmdFileBus;
+            return controls(w).cmdFileBus;
         case FindAndDelete:
-            return w.cmdBusDel;
+            return controls(w).cmdBusDel;
         case Options:
-            return w.cmdOpcion;
+            return controls(w).cmdOpcion;
         case DeleteSelected:
-            return w.cmdDelSel;
+            return controls(w).cmdDelSel;
         case Save:
-            return w.btnGuardar;
+            return controls(w).btnGuardar;
         case AddToResults:
-            return w.cmdAddToRes;
+            return controls(w).cmdAddToRes;
         }
         return nullptr;
     }
@@ -171,7 +171,7 @@ struct Loaded {
             filesPane(w).cmdBusDel_Click();
             break;
         case Options:
-            return whileModal([&] { w.cmdOpcion_Click(); }, [](QWidget*) {});
+            return whileModal([&] { programPane(w).cmdOpcion_Click(); }, [](QWidget*) {});
         case DeleteSelected:
             filesPane(w).cmdDelSel_Click();
             break;
@@ -187,7 +187,7 @@ struct Loaded {
 
     Left left() const
     {
-        Left out{entries(w.ResFiles), {}, w.lblStatus->text(), messages.messages, {}};
+        Left out{entries(controls(w).ResFiles), {}, controls(w).lblStatus->text(), messages.messages, {}};
         const QDir characters(fx.file("charfile"));
         for (const QString& name : characters.entryList(QDir::Files, QDir::Name))
             out.files[name] = fx.read("charfile/" + name);
@@ -226,15 +226,16 @@ void compareLeft(const Left& actual, const Left& expected)
 // Every control a run may lock, and whether it is enabled.
 std::map<QString, bool> enabledStates(const frmMain& w)
 {
-    const std::pair<const char*, QWidget*> controls[] = {
-        {"Section", w.Section},       {"Key", w.Key},           {"searchText", w.searchText},
-        {"replaceText", w.replaceText}, {"cmbBusOpts", w.cmbBusOpts}, {"btnSearch", w.btnSearch},
-        {"btnSerRep", w.btnSerRep},   {"txtFileBus", w.txtFileBus}, {"cmdFileBus", w.cmdFileBus},
-        {"cmdBusDel", w.cmdBusDel},   {"cmdDelSel", w.cmdDelSel}, {"cmdAddToRes", w.cmdAddToRes},
-        {"btnGuardar", w.btnGuardar}, {"cmdOpcion", w.cmdOpcion}, {"Command1", w.Command1},
-        {"btnQuit", w.btnQuit}};
+    const WindowControls c = controls(w);
+    const std::pair<const char*, QWidget*> lockable[] = {
+        {"Section", c.Section},       {"Key", c.Key},           {"searchText", c.searchText},
+        {"replaceText", c.replaceText}, {"cmbBusOpts", c.cmbBusOpts}, {"btnSearch", c.btnSearch},
+        {"btnSerRep", c.btnSerRep},   {"txtFileBus", c.txtFileBus}, {"cmdFileBus", c.cmdFileBus},
+        {"cmdBusDel", c.cmdBusDel},   {"cmdDelSel", c.cmdDelSel}, {"cmdAddToRes", c.cmdAddToRes},
+        {"btnGuardar", c.btnGuardar}, {"cmdOpcion", c.cmdOpcion}, {"Command1", c.Command1},
+        {"btnQuit", c.btnQuit}};
     std::map<QString, bool> states;
-    for (const auto& [name, control] : controls)
+    for (const auto& [name, control] : lockable)
         states[QString::fromLatin1(name)] = control->isEnabled();
     return states;
 }
@@ -283,21 +284,21 @@ void TestCommandRun::runKeepsWhatItStartedWith()
     changed.run(Command(command), [&] {
         switch (Control(control)) {
         case Mode:
-            changed.chooseMode(1 - w.cmbBusOpts->currentIndex());
+            changed.chooseMode(1 - controls(w).cmbBusOpts->currentIndex());
             break;
         case KeyChosen:
-            w.Key->setCurrentIndex(w.Key->findText("GLD"));
+            controls(w).Key->setCurrentIndex(controls(w).Key->findText("GLD"));
             break;
         case SectionChosen:
-            w.Section->setCurrentIndex(w.Section->findText("FLAGS"));
-            w.Section_Click();
+            controls(w).Section->setCurrentIndex(controls(w).Section->findText("FLAGS"));
+            searchPane(w).Section_Click();
             break;
         case NewValue:
-            w.replaceText->setText("7");   // also chooses "Cambiar"
+            controls(w).replaceText->setText("7");   // also chooses "Cambiar"
             break;
         case SearchText:
-            w.searchText->setText(">5");
-            w.txtFileBus->setText("c2");
+            controls(w).searchText->setText(">5");
+            controls(w).txtFileBus->setText("c2");
             break;
         }
         done = true;
@@ -365,10 +366,10 @@ void TestCommandRun::controlsLockedWhileRunning()
     bool running = false;
     t.run(Command(command), [&] {
         during = enabledStates(t.w);
-        running = t.w.runInProgress();
+        running = t.w.shared().runInProgress();
     });
     QVERIFY(running);
-    QVERIFY(!t.w.runInProgress());
+    QVERIFY(!t.w.shared().runInProgress());
     for (const auto& [name, enabled] : during)
         QVERIFY2(enabled == (name == "Command1" || name == "btnQuit"), qPrintable(name));
     QVERIFY(before == enabledStates(t.w));
@@ -383,14 +384,14 @@ void TestCommandRun::editorLoadedDuringARun()
     reportPane(t.w).undefine("singmod");
     bool lockedWhenLoaded = false;
     t.run(Listing, [&] {
-        reportPane(t.w).FileReport_ItemClick(reportRow(t.w.FileReport, "ELV"));
-        lockedWhenLoaded = !t.w.btnGuardar->isEnabled();
+        reportPane(t.w).FileReport_ItemClick(reportRow(controls(t.w).FileReport, "ELV"));
+        lockedWhenLoaded = !controls(t.w).btnGuardar->isEnabled();
     });
     QVERIFY(lockedWhenLoaded);
-    QVERIFY(t.w.btnGuardar->isEnabled());
+    QVERIFY(controls(t.w).btnGuardar->isEnabled());
 
-    t.run(FindByName, [&] { reportPane(t.w).FileReport_ItemClick(t.w.FileReport->row(0)); });   // a section header
-    QVERIFY(!t.w.btnGuardar->isEnabled());
+    t.run(FindByName, [&] { reportPane(t.w).FileReport_ItemClick(controls(t.w).FileReport->row(0)); });   // a section header
+    QVERIFY(!controls(t.w).btnGuardar->isEnabled());
 }
 
 QTEST_MAIN(TestCommandRun)

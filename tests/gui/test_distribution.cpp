@@ -2,6 +2,7 @@
 // from the key list and from a key row of the report, its figures the
 // core's, a bar's files listed in the results, a file opened in the report,
 // a filter on a second key, and Stop.
+#include "commandrun.h"
 #include "frmDistribution.h"
 #include "frmMain.h"
 #include "namelists.h"
@@ -65,9 +66,9 @@ struct Gold {
     }
     void choose(const QString& section, const QString& key)
     {
-        w.Section->setCurrentIndex(w.Section->findText(section));
-        w.Section_Click();
-        w.Key->setCurrentIndex(w.Key->findText(key));
+        controls(w).Section->setCurrentIndex(controls(w).Section->findText(section));
+        searchPane(w).Section_Click();
+        controls(w).Key->setCurrentIndex(controls(w).Key->findText(key));
     }
     Fixture fx;
     MessageCatcher messages;
@@ -114,7 +115,7 @@ bool ends(frmDistribution* d)
 // Opened from the key list on STATS GLD, and read to the end.
 frmDistribution* openGold(Gold& g)
 {
-    frmDistribution* d = rightClick(g.w.Key, g.w.Key->rect().center());
+    frmDistribution* d = rightClick(controls(g.w).Key, controls(g.w).Key->rect().center());
     if (d && !ends(d))
         return nullptr;
     return d;
@@ -179,7 +180,7 @@ void TestDistribution::opensFromTheKeyList()
 {
     Gold g;
     QString offered;
-    frmDistribution* d = rightClick(g.w.Key, g.w.Key->rect().center(), &offered);
+    frmDistribution* d = rightClick(controls(g.w).Key, controls(g.w).Key->rect().center(), &offered);
     QVERIFY(d);
     QCOMPARE(offered, QStringLiteral("Distribución de GLD..."));
     QCOMPARE(d->windowTitle(), QStringLiteral("Distribución"));
@@ -191,21 +192,21 @@ void TestDistribution::opensFromTheKeyList()
     QVERIFY(ends(d));
     QCOMPARE(figure(d, Figure::Numeric), QStringLiteral("20"));
     // The main window's controls are where they were.
-    QCOMPARE(g.w.Key->currentText(), QStringLiteral("GLD"));
-    QVERIFY(g.w.ResFiles->count() == 0);
+    QCOMPARE(controls(g.w).Key->currentText(), QStringLiteral("GLD"));
+    QVERIFY(controls(g.w).ResFiles->count() == 0);
 }
 
 // "[TODO]" stands for every key, and an empty list for none: no menu.
 void TestDistribution::noMenuWithoutOneKey()
 {
     Gold g;
-    g.w.Key->setCurrentIndex(0);
-    QCOMPARE(g.w.Key->currentText(), QStringLiteral("[TODO]"));
+    controls(g.w).Key->setCurrentIndex(0);
+    QCOMPARE(controls(g.w).Key->currentText(), QStringLiteral("[TODO]"));
     QString offered;
-    QVERIFY(!rightClick(g.w.Key, g.w.Key->rect().center(), &offered));
+    QVERIFY(!rightClick(controls(g.w).Key, controls(g.w).Key->rect().center(), &offered));
     QVERIFY(offered.isEmpty());
-    g.w.Key->clear();
-    QVERIFY(!rightClick(g.w.Key, g.w.Key->rect().center(), &offered));
+    controls(g.w).Key->clear();
+    QVERIFY(!rightClick(controls(g.w).Key, controls(g.w).Key->rect().center(), &offered));
     QVERIFY(offered.isEmpty());
 }
 
@@ -216,7 +217,7 @@ void TestDistribution::opensFromAKeyRowOfTheReport()
     Gold g;
     g.fx.write("charfile/c03.chr", crlf({"[INIT]", "Genero=Mujer", "; nota=1", "", "[STATS]", "ELV=3", "GLD=15", "suelta"}));
     reportPane(g.w).Reporter(nameOf(3));
-    ReportView* table = g.w.FileReport;
+    ReportView* table = controls(g.w).FileReport;
     const auto at = [&](const QString& text) {
         const QModelIndex row = reportRow(table, text);
         return table->visualRect(row).center();
@@ -252,7 +253,7 @@ void TestDistribution::figuresAreTheCores()
     const std::atomic<bool> stop = false;
     search::SummaryOptions options;
     options.top = frmDistribution::kTop;
-    const search::KeySummary core = search::summarize({g.w.sCHRPath, g.w.lvwFiles->names()},
+    const search::KeySummary core = search::summarize({g.w.shared().sCHRPath, controls(g.w).lvwFiles->names()},
                                                       search::readingTest("STATS", "GLD"), options, stop);
     // Known: 22 files, 21 with gold, 20 numbers from 5 to 100.
     const std::pair<Figure, QString> known[] = {
@@ -288,23 +289,23 @@ void TestDistribution::figuresAreTheCores()
 void TestDistribution::barListsItsFiles()
 {
     Gold g;
-    g.w.ResFiles->addItem(QStringLiteral("antes.chr"));
+    controls(g.w).ResFiles->addItem(QStringLiteral("antes.chr"));
     frmDistribution* d = openGold(g);
     QVERIFY(d);
     clickBar(d, 1);
     // 20, 25, 30 and 35, in the list's order; what was there before is gone.
-    QCOMPARE(entries(g.w.ResFiles), (QStringList{nameOf(4), nameOf(5), nameOf(6), nameOf(7)}));
-    QCOMPARE(g.w.lblStatus->text(), QStringLiteral("4 archivo(s) con GLD en 20 – 40 ... Esperando laburo..."));
+    QCOMPARE(entries(controls(g.w).ResFiles), (QStringList{nameOf(4), nameOf(5), nameOf(6), nameOf(7)}));
+    QCOMPARE(controls(g.w).lblStatus->text(), QStringLiteral("4 archivo(s) con GLD en 20 – 40 ... Esperando laburo..."));
     clickBar(d, 4);
-    QCOMPARE(entries(g.w.ResFiles), (QStringList{nameOf(16), nameOf(17), nameOf(18), nameOf(19), nameOf(20)}));
+    QCOMPARE(entries(controls(g.w).ResFiles), (QStringList{nameOf(16), nameOf(17), nameOf(18), nameOf(19), nameOf(20)}));
     // High above a bar, in its column, as for one too low to hit.
     QVERIFY(d->countAxis->max() > d->bars->at(0));
     clickBar(d, 0, 0.9);
-    QCOMPARE(entries(g.w.ResFiles), (QStringList{nameOf(1), nameOf(2), nameOf(3)}));
+    QCOMPARE(entries(controls(g.w).ResFiles), (QStringList{nameOf(1), nameOf(2), nameOf(3)}));
     // A listed file opens in the report as after a search.
-    const QRect first = g.w.ResFiles->visualRect(g.w.ResFiles->model()->index(0, 0));
-    QTest::mouseClick(g.w.ResFiles->viewport(), Qt::LeftButton, {}, first.center());
-    QCOMPARE(g.w.lblFileName->text(), nameOf(1));
+    const QRect first = controls(g.w).ResFiles->visualRect(controls(g.w).ResFiles->model()->index(0, 0));
+    QTest::mouseClick(controls(g.w).ResFiles->viewport(), Qt::LeftButton, {}, first.center());
+    QCOMPARE(controls(g.w).lblFileName->text(), nameOf(1));
 }
 
 void TestDistribution::barRefusedWhileACommandRuns()
@@ -312,16 +313,16 @@ void TestDistribution::barRefusedWhileACommandRuns()
     Gold g;
     frmDistribution* d = openGold(g);
     QVERIFY(d);
-    g.w.ResFiles->addItem(QStringLiteral("del comando.chr"));
+    controls(g.w).ResFiles->addItem(QStringLiteral("del comando.chr"));
     {
-        const frmMain::CommandRun command(g.w);
+        const CommandRun command(g.w.shared());
         QVERIFY(command.started());
         clickBar(d, 0);
-        QCOMPARE(entries(g.w.ResFiles), QStringList{"del comando.chr"});
+        QCOMPARE(entries(controls(g.w).ResFiles), QStringList{"del comando.chr"});
         QCOMPARE(d->lblStatus->text(), QStringLiteral("Hay un comando en curso: los resultados son suyos hasta que termine."));
     }
     clickBar(d, 0);
-    QCOMPARE(entries(g.w.ResFiles), (QStringList{nameOf(1), nameOf(2), nameOf(3)}));
+    QCOMPARE(entries(controls(g.w).ResFiles), (QStringList{nameOf(1), nameOf(2), nameOf(3)}));
 }
 
 void TestDistribution::fileOpensInTheReport()
@@ -331,12 +332,12 @@ void TestDistribution::fileOpensInTheReport()
     QVERIFY(d);
     QTreeWidgetItem* top = d->lstHighest->topLevelItem(0);
     QTest::mouseClick(d->lstHighest->viewport(), Qt::LeftButton, {}, d->lstHighest->visualItemRect(top).center());
-    QCOMPARE(g.w.lblFileName->text(), nameOf(20));
-    QCOMPARE(cell(g.w.FileReport, reportRow(g.w.FileReport, "GLD").row(), 1), QStringLiteral("100"));
-    QCOMPARE(g.w.lvwFiles->currentIndex().row(), g.w.lvwFiles->rowOf(nameOf(20)));
+    QCOMPARE(controls(g.w).lblFileName->text(), nameOf(20));
+    QCOMPARE(cell(controls(g.w).FileReport, reportRow(controls(g.w).FileReport, "GLD").row(), 1), QStringLiteral("100"));
+    QCOMPARE(controls(g.w).lvwFiles->currentIndex().row(), controls(g.w).lvwFiles->rowOf(nameOf(20)));
     QTreeWidgetItem* low = d->lstLowest->topLevelItem(2);
     QTest::mouseClick(d->lstLowest->viewport(), Qt::LeftButton, {}, d->lstLowest->visualItemRect(low).center());
-    QCOMPARE(g.w.lblFileName->text(), nameOf(3));
+    QCOMPARE(controls(g.w).lblFileName->text(), nameOf(3));
 }
 
 // ELV <= 10 leaves c01 to c10: gold 5 to 50.
@@ -436,27 +437,27 @@ void TestDistribution::stopEndsIt()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.show();
-    w.Section->setCurrentIndex(w.Section->findText("STATS"));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText("GLD"));
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText("GLD"));
     // A slow disk: 400 reads of 5 ms over 8 in flight take a quarter of a second at least.
     platform::faults::setReadFailure([](const QString&) {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         return false;
     });
-    frmDistribution* d = rightClick(w.Key, w.Key->rect().center());
+    frmDistribution* d = rightClick(controls(w).Key, controls(w).Key->rect().center());
     QVERIFY(d);
     QVERIFY(d->running());
     QVERIFY(d->cmdStop->isEnabled());
     QVERIFY(QTest::qWaitFor([d] { return d->progress->value() > 0; }, 20000));
     QVERIFY(d->lblStatus->text().startsWith(QStringLiteral("Leyendo ")));
     // A command of the window while it reads: the others wait for it.
-    QVERIFY(w.runInProgress());
-    QVERIFY(!w.Section->isEnabled());
-    (mainStop ? w.Command1 : d->cmdStop)->click();
+    QVERIFY(w.shared().runInProgress());
+    QVERIFY(!controls(w).Section->isEnabled());
+    (mainStop ? controls(w).Command1 : d->cmdStop)->click();
     QVERIFY(ends(d));
-    QVERIFY(!w.runInProgress());
-    QVERIFY(w.Section->isEnabled());
+    QVERIFY(!w.shared().runInProgress());
+    QVERIFY(controls(w).Section->isEnabled());
     platform::faults::clear();
     const search::KeySummary& s = d->summary();
     QVERIFY(s.stopped);
@@ -486,7 +487,7 @@ void TestDistribution::isACommandOfTheWindow()
     QVERIFY(d);
     const QString before = figure(d, Figure::Read);
     {
-        const frmMain::CommandRun command(g.w);
+        const CommandRun command(g.w.shared());
         QVERIFY(command.started());
         d->cmdNoFilter->click();
         QVERIFY(!d->running());
@@ -496,7 +497,7 @@ void TestDistribution::isACommandOfTheWindow()
     d->cmdNoFilter->click();
     QVERIFY(ends(d));
     QCOMPARE(figure(d, Figure::Read), before);
-    QVERIFY(!g.w.runInProgress());
+    QVERIFY(!g.w.shared().runInProgress());
 }
 
 // A key read once is answered from memory the next time it is asked

@@ -46,8 +46,8 @@ bool focusFileList(frmMain& w)
     w.activateWindow();
     if (!QTest::qWaitForWindowActive(&w))
         return false;
-    w.lvwFiles->setFocus();
-    return w.lvwFiles->hasFocus();
+    controls(w).lvwFiles->setFocus();
+    return controls(w).lvwFiles->hasFocus();
 }
 
 }  // namespace
@@ -94,8 +94,8 @@ void TestFileList::rereadKeepsSelection()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     for (const QString& name : selected)
-        selectRow(w.lvwFiles, rowOf(w.lvwFiles, name));
-    w.lvwFiles->selectionModel()->setCurrentIndex(w.lvwFiles->model()->index(rowOf(w.lvwFiles, selected.last()), 0),
+        selectRow(controls(w).lvwFiles, rowOf(controls(w).lvwFiles, name));
+    controls(w).lvwFiles->selectionModel()->setCurrentIndex(controls(w).lvwFiles->model()->index(rowOf(controls(w).lvwFiles, selected.last()), 0),
                                                   QItemSelectionModel::NoUpdate);
     for (const QString& name : removed)
         QVERIFY(QFile::remove(fx.file("charfile/" + name)));
@@ -104,7 +104,7 @@ void TestFileList::rereadKeepsSelection()
     fx.write("charfile/notes.txt", "");
 
     QVERIFY(focusFileList(w));
-    QTest::keyClick(w.lvwFiles, Qt::Key_F5);
+    QTest::keyClick(controls(w).lvwFiles, Qt::Key_F5);
     QVERIFY(commandEnds(w));
 
     QStringList expected{"a.chr", "b.chr", "c.chr", "d.chr", "e.chr"};
@@ -112,12 +112,12 @@ void TestFileList::rereadKeepsSelection()
         expected.removeOne(name);
     expected += added;
     expected.sort();
-    QCOMPARE(rows(w.lvwFiles), expected);
-    QCOMPARE(selectedNames(w.lvwFiles), selectedAfter);
-    QCOMPARE(currentName(w.lvwFiles), currentAfter);
-    QCOMPARE(w.lblStatus->text(), listedText(int(expected.size())));
+    QCOMPARE(rows(controls(w).lvwFiles), expected);
+    QCOMPARE(selectedNames(controls(w).lvwFiles), selectedAfter);
+    QCOMPARE(currentName(controls(w).lvwFiles), currentAfter);
+    QCOMPARE(controls(w).lblStatus->text(), listedText(int(expected.size())));
     // Reading the list again opens no file.
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Nada que mostrar"));
     QCOMPARE(messages.messages, QStringList());
 }
 
@@ -131,7 +131,7 @@ void TestFileList::rereadKeepsTopRow()
         fx.write(QStringLiteral("charfile/p%1.chr").arg(i), "");
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    FileListView* list = w.lvwFiles;
+    FileListView* list = controls(w).lvwFiles;
     list->scrollTo(list->model()->index(150, 0), QAbstractItemView::PositionAtTop);
     list->selectionModel()->setCurrentIndex(list->model()->index(160, 0), QItemSelectionModel::ClearAndSelect);
     const QString top = list->name(list->indexAt(QPoint(0, 0)).row());
@@ -161,22 +161,22 @@ void TestFileList::notWhileRunGoes()
     QVERIFY(w.Form_Load());
     QVERIFY(focusFileList(w));
     fx.write("charfile/delta.chr", "");
-    w.txtFileBus->setText("a");
+    controls(w).txtFileBus->setText("a");
     filesPane(w).cmdFileBus_Click();
-    const bool pressed = w.runInProgress();
-    QTest::keyClick(w.lvwFiles, Qt::Key_F5);
-    const QStringList rowsAtF5 = rows(w.lvwFiles);
+    const bool pressed = w.shared().runInProgress();
+    QTest::keyClick(controls(w).lvwFiles, Qt::Key_F5);
+    const QStringList rowsAtF5 = rows(controls(w).lvwFiles);
     QVERIFY(commandEnds(w));
     QVERIFY(pressed);
     QCOMPARE(rowsAtF5, (QStringList{"alfa.chr", "beta.chr", "gamma.chr"}));
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"alfa.chr", "beta.chr", "gamma.chr"}));
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Busqueda terminada ... Esperando laburo..."));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"alfa.chr", "beta.chr", "gamma.chr"}));
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Busqueda terminada ... Esperando laburo..."));
 
     // Once the run is over, F5 reads the folder.
     QVERIFY(focusFileList(w));
-    QTest::keyClick(w.lvwFiles, Qt::Key_F5);
+    QTest::keyClick(controls(w).lvwFiles, Qt::Key_F5);
     QVERIFY(commandEnds(w));
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"alfa.chr", "beta.chr", "delta.chr", "gamma.chr"}));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"alfa.chr", "beta.chr", "delta.chr", "gamma.chr"}));
 }
 
 QTEST_MAIN(TestFileList)

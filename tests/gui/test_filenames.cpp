@@ -87,24 +87,24 @@ void TestFileNames::windows1252NameThroughEveryCommand()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"a.chr", kShown}));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"a.chr", kShown}));
 
     reportPane(w).Reporter(kShown);
     QCOMPARE(messages.messages, QStringList());
-    QVERIFY(reportRow(w.FileReport, "ELV").isValid());
+    QVERIFY(reportRow(controls(w).FileReport, "ELV").isValid());
 
-    w.Section->setCurrentIndex(w.Section->findText("STATS"));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText("ELV"));
-    w.searchText->setText("<5");
-    w.btnSearch->click();
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
+    controls(w).searchText->setText("<5");
+    controls(w).btnSearch->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(entries(w.ResFiles), QStringList{kShown});
+    QCOMPARE(entries(controls(w).ResFiles), QStringList{kShown});
 
-    w.replaceText->setText("7");
-    w.cmbBusOpts->setCurrentIndex(0);
+    controls(w).replaceText->setText("7");
+    controls(w).cmbBusOpts->setCurrentIndex(0);
     searchPane(w).cmbBusOpts_Click();
-    w.btnSerRep->click();
+    controls(w).btnSerRep->click();
     QVERIFY(commandEnds(w));
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(readRaw(folder, kOwnBytes), character("7"));
@@ -114,10 +114,10 @@ void TestFileNames::windows1252NameThroughEveryCommand()
     QCOMPARE(rawNames(run), (QList<QByteArray>{kOwnBytes, "run.txt"}));
     QCOMPARE(readRaw(run, kOwnBytes), character("1"));
 
-    w.searchText->setText("=7");
-    w.cmbBusOpts->setCurrentIndex(1);
+    controls(w).searchText->setText("=7");
+    controls(w).cmbBusOpts->setCurrentIndex(1);
     searchPane(w).cmbBusOpts_Click();
-    w.btnSerRep->click();
+    controls(w).btnSerRep->click();
     QVERIFY(commandEnds(w));
     QCOMPARE(messages.messages, QStringList());
     QCOMPARE(rawNames(folder), QList<QByteArray>{"a.chr"});

@@ -68,9 +68,9 @@ class StatusWhenCleared {
 public:
     explicit StatusWhenCleared(frmMain& w)
     {
-        w.ResFiles->addItem("old.chr");
-        QObject::connect(w.ResFiles->model(), &QAbstractItemModel::modelReset, &m_context,
-                         [this, &w] { seen.append(w.lblStatus->text()); });
+        controls(w).ResFiles->addItem("old.chr");
+        QObject::connect(controls(w).ResFiles->model(), &QAbstractItemModel::modelReset, &m_context,
+                         [this, &w] { seen.append(controls(w).lblStatus->text()); });
     }
     QStringList seen;
 
@@ -164,14 +164,14 @@ void TestFiles::handEntryAppends()
 {
     Window win({"Alfa.chr"});
     frmMain& w = *win.w;
-    w.ResFiles->addItem("before.chr");
-    w.txtNewFile->setText("Alfa");
-    QTest::keyClick(w.txtNewFile, Qt::Key_Return);   // Enter runs the hand entry
-    w.cmdAddToRes->click();                           // duplicates are kept
-    w.txtNewFile->setText("Nadie.CHR");
-    w.cmdAddToRes->click();
-    QCOMPARE(entries(w.ResFiles), (QStringList{"before.chr", "Alfa.chr", "Alfa.chr", "Nadie.CHR.chr"}));
-    QCOMPARE(w.txtNewFile->text(), QStringLiteral("Nadie.CHR"));
+    controls(w).ResFiles->addItem("before.chr");
+    controls(w).txtNewFile->setText("Alfa");
+    QTest::keyClick(controls(w).txtNewFile, Qt::Key_Return);   // Enter runs the hand entry
+    controls(w).cmdAddToRes->click();                           // duplicates are kept
+    controls(w).txtNewFile->setText("Nadie.CHR");
+    controls(w).cmdAddToRes->click();
+    QCOMPARE(entries(controls(w).ResFiles), (QStringList{"before.chr", "Alfa.chr", "Alfa.chr", "Nadie.CHR.chr"}));
+    QCOMPARE(controls(w).txtNewFile->text(), QStringLiteral("Nadie.CHR"));
     QVERIFY(!win.exists("Nadie.CHR.chr"));
 }
 
@@ -179,39 +179,39 @@ void TestFiles::findListsMatchesWithProgress()
 {
     Window win({"Alfa.chr", "beta.chr", "GAMA.chr", "Delta.chr", "eps.chr"});
     frmMain& w = *win.w;
-    w.txtFileBus->setText("A");
+    controls(w).txtFileBus->setText("A");
     const StatusWhenCleared opening(w);
-    const AtYields yields([&] { return w.lblStatus->text(); });
-    w.cmdFileBus->click();
+    const AtYields yields([&] { return controls(w).lblStatus->text(); });
+    controls(w).cmdFileBus->click();
     QVERIFY(commandEnds(w));
 
-    QCOMPARE(entries(w.ResFiles), (QStringList{"Alfa.chr", "beta.chr", "Delta.chr", "GAMA.chr"}));
+    QCOMPARE(entries(controls(w).ResFiles), (QStringList{"Alfa.chr", "beta.chr", "Delta.chr", "GAMA.chr"}));
     QCOMPARE(opening.seen, QStringList{"Buscando A en nombres de archivo... x/x"});
     // The window shows the opening, the rows done as they go, then the closing text.
     QCOMPARE(yields.seen.first(), opening.seen.first());
     QCOMPARE(yields.seen.last(), kFound);
     QVERIFY2(inOrder(yields.seen, opening.seen + findProgress("A", 5) + QStringList{kFound}),
              qPrintable(yields.seen.join(" | ")));
-    QCOMPARE(w.lblStatus->text(), kFound);
-    QCOMPARE(rows(w.lvwFiles).size(), 5);
-    for (const QString& name : rows(w.lvwFiles))
+    QCOMPARE(controls(w).lblStatus->text(), kFound);
+    QCOMPARE(rows(controls(w).lvwFiles).size(), 5);
+    for (const QString& name : rows(controls(w).lvwFiles))
         QVERIFY(win.exists(name));
 
-    w.txtFileBus->clear();   // the empty text lists every row
-    w.cmdFileBus->click();
+    controls(w).txtFileBus->clear();   // the empty text lists every row
+    controls(w).cmdFileBus->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(entries(w.ResFiles), rows(w.lvwFiles));
+    QCOMPARE(entries(controls(w).ResFiles), rows(controls(w).lvwFiles));
 }
 
 void TestFiles::enterRunsThePlainFind()
 {
     Window win({"Alfa.chr", "Beta.chr"});
     frmMain& w = *win.w;
-    QTest::keyClicks(w.txtFileBus, "alfa");
-    QTest::keyClick(w.txtFileBus, Qt::Key_Return);
+    QTest::keyClicks(controls(w).txtFileBus, "alfa");
+    QTest::keyClick(controls(w).txtFileBus, Qt::Key_Return);
     QVERIFY(commandEnds(w));
-    QCOMPARE(entries(w.ResFiles), QStringList{"Alfa.chr"});
-    QCOMPARE(w.lblStatus->text(), kFound);
+    QCOMPARE(entries(controls(w).ResFiles), QStringList{"Alfa.chr"});
+    QCOMPARE(controls(w).lblStatus->text(), kFound);
     QVERIFY(win.exists("Alfa.chr"));
 }
 
@@ -226,22 +226,22 @@ void TestFiles::stopDuringFind()
     QStringList names;
     for (int i = 0; i < kRows; ++i)
         names.append(QStringLiteral("%1%2.chr").arg(i % 3 ? 'a' : 'b').arg(i, 6, 10, QLatin1Char('0')));
-    w.lvwFiles->setNames(names);
+    controls(w).lvwFiles->setNames(names);
     const QStringList matches = names.filter(QRegularExpression("^a"));
-    w.txtFileBus->setText("a");
-    w.cmdFileBus->click();
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    controls(w).txtFileBus->setText("a");
+    controls(w).cmdFileBus->click();
+    QTest::mouseClick(controls(w).Command1, Qt::LeftButton);
     QVERIFY(commandEnds(w));
-    const QStringList listed = entries(w.ResFiles);
+    const QStringList listed = entries(controls(w).ResFiles);
     QVERIFY2(listed.size() < matches.size(), qPrintable(QString::number(listed.size())));
     QCOMPARE(listed, matches.mid(0, listed.size()));
-    QCOMPARE(w.lblStatus->text(), kFound);
+    QCOMPARE(controls(w).lblStatus->text(), kFound);
 
     // The next find clears the flag and runs to the end.
-    QVERIFY(w.bStop);
-    w.cmdFileBus->click();
+    QVERIFY(w.shared().bStop);
+    controls(w).cmdFileBus->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(entries(w.ResFiles), matches);
+    QCOMPARE(entries(controls(w).ResFiles), matches);
 }
 
 // A find looks for the text it started with: the box is locked while it
@@ -250,15 +250,15 @@ void TestFiles::findKeepsItsText()
 {
     Window win({"alfa.chr", "alfb.chr", "alfc.chr", "beta.chr"});
     frmMain& w = *win.w;
-    w.txtFileBus->setText("alf");
-    const AtYields yields([&] { return w.lblStatus->text(); });
-    w.cmdFileBus->click();
-    const bool locked = !w.txtFileBus->isEnabled();
-    w.txtFileBus->setText("BETA");
+    controls(w).txtFileBus->setText("alf");
+    const AtYields yields([&] { return controls(w).lblStatus->text(); });
+    controls(w).cmdFileBus->click();
+    const bool locked = !controls(w).txtFileBus->isEnabled();
+    controls(w).txtFileBus->setText("BETA");
     QVERIFY(commandEnds(w));
     QVERIFY(locked);
-    QVERIFY(w.txtFileBus->isEnabled());
-    QCOMPARE(entries(w.ResFiles), (QStringList{"alfa.chr", "alfb.chr", "alfc.chr"}));
+    QVERIFY(controls(w).txtFileBus->isEnabled());
+    QCOMPARE(entries(controls(w).ResFiles), (QStringList{"alfa.chr", "alfb.chr", "alfc.chr"}));
     QVERIFY2(inOrder(yields.seen, QStringList{"Buscando alf en nombres de archivo... x/x"} + findProgress("alf", 4)
                                       + QStringList{kFound}),
              qPrintable(yields.seen.join(" | ")));
@@ -274,26 +274,26 @@ void TestFiles::resultsShowDuringTheFind()
     QStringList names;
     for (int i = 0; i < kRows; ++i)
         names.append(QStringLiteral("a%1.chr").arg(i, 6, 10, QLatin1Char('0')));
-    w.lvwFiles->setNames(names);
-    w.txtFileBus->setText("a");
+    controls(w).lvwFiles->setNames(names);
+    controls(w).txtFileBus->setText("a");
     int shownWhileGoing = 0;
     bool inStep = true;
     static const QRegularExpression progress(QStringLiteral(" (\\d+)/500000$"));
-    const AtYields yields([&] { return w.lblStatus->text(); }, [&](const QString& status) {
+    const AtYields yields([&] { return controls(w).lblStatus->text(); }, [&](const QString& status) {
         const QRegularExpressionMatch done = progress.match(status);
         if (!done.hasMatch() || done.captured(1).toInt() == kRows)
             return;
-        const QStringList listed = entries(w.ResFiles);
+        const QStringList listed = entries(controls(w).ResFiles);
         shownWhileGoing = std::max(shownWhileGoing, int(listed.size()));
         // Listed in batches, always the first matches: no more than the rows
         // done and the row in progress, which may be listed before it counts.
         inStep = inStep && listed.size() <= done.captured(1).toInt() + 1 && listed == names.mid(0, listed.size());
     });
-    w.cmdFileBus->click();
+    controls(w).cmdFileBus->click();
     QVERIFY(commandEnds(w));
     QVERIFY(shownWhileGoing > 0);
     QVERIFY(inStep);
-    QCOMPARE(entries(w.ResFiles), names);
+    QCOMPARE(entries(controls(w).ResFiles), names);
 }
 
 void TestFiles::findAndDelete()
@@ -302,18 +302,18 @@ void TestFiles::findAndDelete()
     frmMain& w = *win.w;
     win.fx.makeReadOnly("charfile/ro_a3.chr");
     QVERIFY(QFile::remove(win.fx.file("charfile/gone_a.chr")));
-    w.txtFileBus->setText("a");
+    controls(w).txtFileBus->setText("a");
     const StatusWhenCleared opening(w);
-    const AtYields yields([&] { return w.lblStatus->text(); });
+    const AtYields yields([&] { return controls(w).lblStatus->text(); });
     QString statusAtMessage;
-    win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
-    w.cmdBusDel->click();
+    win.messages.onMessage = [&](const QString&) { statusAtMessage = controls(w).lblStatus->text(); };
+    controls(w).cmdBusDel->click();
     QVERIFY(commandEnds(w));
 
     // Every match is listed; only the files really deleted are counted, and
     // the one left is named after the closing text; the one already gone is not.
-    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "A2.chr", "gone_a.chr", "ro_a3.chr"}));
-    QCOMPARE(w.lblStatus->text(), deletedText(2));
+    QCOMPARE(entries(controls(w).ResFiles), (QStringList{"a1.chr", "A2.chr", "gone_a.chr", "ro_a3.chr"}));
+    QCOMPARE(controls(w).lblStatus->text(), deletedText(2));
     QCOMPARE(win.messages.messages, QStringList{oneNotDeleted("ro_a3.chr")});
     QCOMPARE(statusAtMessage, deletedText(2));
     QCOMPARE(opening.seen, QStringList{"Buscando y Eliminando a en nombres de archivo... x/x"});
@@ -325,25 +325,25 @@ void TestFiles::findAndDelete()
     QVERIFY(!win.exists("A2.chr"));
     QVERIFY(win.exists("b1.chr"));
     QVERIFY(win.exists("ro_a3.chr"));
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"a1.chr", "A2.chr", "b1.chr", "gone_a.chr", "ro_a3.chr"}));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"a1.chr", "A2.chr", "b1.chr", "gone_a.chr", "ro_a3.chr"}));
 
     // Rows of deleted files stay: a plain find still lists them.
-    w.cmdFileBus->click();
+    controls(w).cmdFileBus->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.ResFiles->count(), 4);
+    QCOMPARE(controls(w).ResFiles->count(), 4);
 }
 
 void TestFiles::findAndDeleteNeedsAText()
 {
     Window win({"a1.chr", "b1.chr"});
     frmMain& w = *win.w;
-    w.ResFiles->addItem("kept.chr");
-    w.cmdBusDel->click();
+    controls(w).ResFiles->addItem("kept.chr");
+    controls(w).cmdBusDel->click();
     QVERIFY(commandEnds(w));
     QCOMPARE(win.messages.messages, QStringList{"Escribí un texto para buscar los archivos a eliminar."});
     QVERIFY(win.exists("a1.chr") && win.exists("b1.chr"));
-    QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+    QCOMPARE(entries(controls(w).ResFiles), QStringList{"kept.chr"});
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
 }
 
 // The text box emptied halfway, which would match every row: the run
@@ -352,45 +352,45 @@ void TestFiles::findAndDeleteKeepsItsText()
 {
     Window win({"a1.chr", "a2.chr", "a3.chr", "b1.chr"});
     frmMain& w = *win.w;
-    w.txtFileBus->setText("a");
+    controls(w).txtFileBus->setText("a");
     // Emptied while the worker is held at the first deletion.
     HeldAtReplace held("a1.chr");
-    w.cmdBusDel->click();
+    controls(w).cmdBusDel->click();
     QTRY_VERIFY(held.reached());
-    w.txtFileBus->clear();
+    controls(w).txtFileBus->clear();
     held.release();
     QVERIFY(commandEnds(w));
-    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QCOMPARE(entries(controls(w).ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
     QVERIFY(!win.exists("a1.chr") && !win.exists("a2.chr") && !win.exists("a3.chr"));
     QVERIFY(win.exists("b1.chr"));
-    QCOMPARE(w.lblStatus->text(), deletedText(3));
+    QCOMPARE(controls(w).lblStatus->text(), deletedText(3));
 }
 
 void TestFiles::oneRunAtATime()
 {
     Window win({"a1.chr", "a2.chr", "a3.chr"});
     frmMain& w = *win.w;
-    w.txtFileBus->setText("a");
-    w.searchText->setText("no such value");
-    QVERIFY(w.btnSearch->isEnabled());
-    w.cmdFileBus->click();
-    const bool runningInside = w.runInProgress();
-    w.cmdBusDel->click();
-    w.cmdFileBus->click();
-    w.btnSearch->click();   // would clear the results
+    controls(w).txtFileBus->setText("a");
+    controls(w).searchText->setText("no such value");
+    QVERIFY(controls(w).btnSearch->isEnabled());
+    controls(w).cmdFileBus->click();
+    const bool runningInside = w.shared().runInProgress();
+    controls(w).cmdBusDel->click();
+    controls(w).cmdFileBus->click();
+    controls(w).btnSearch->click();   // would clear the results
     QVERIFY(commandEnds(w));
     QVERIFY(runningInside);
-    QVERIFY(!w.runInProgress());
-    QCOMPARE(entries(w.ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
+    QVERIFY(!w.shared().runInProgress());
+    QCOMPARE(entries(controls(w).ResFiles), (QStringList{"a1.chr", "a2.chr", "a3.chr"}));
     QVERIFY(win.exists("a1.chr") && win.exists("a2.chr") && win.exists("a3.chr"));
-    QCOMPARE(w.lblStatus->text(), kFound);
+    QCOMPARE(controls(w).lblStatus->text(), kFound);
 
     // Nor does a find start while a content search runs: the search lists
     // nothing here, a find would list every file, a deleting one delete them.
-    QTimer::singleShot(0, w.cmdFileBus, &QPushButton::click);
-    QTimer::singleShot(0, w.cmdBusDel, &QPushButton::click);
-    w.btnSearch->click();
-    QCOMPARE(w.ResFiles->count(), 0);
+    QTimer::singleShot(0, controls(w).cmdFileBus, &QPushButton::click);
+    QTimer::singleShot(0, controls(w).cmdBusDel, &QPushButton::click);
+    controls(w).btnSearch->click();
+    QCOMPARE(controls(w).ResFiles->count(), 0);
     QVERIFY(win.exists("a1.chr") && win.exists("a2.chr") && win.exists("a3.chr"));
 }
 
@@ -400,30 +400,30 @@ void TestFiles::deleteSelected()
     frmMain& w = *win.w;
     win.fx.makeReadOnly("charfile/d.chr");
     QVERIFY(QFile::remove(win.fx.file("charfile/c.chr")));
-    w.ResFiles->addItem("kept.chr");
+    controls(w).ResFiles->addItem("kept.chr");
     for (int i : {0, 2, 3, 4})
-        selectRow(w.lvwFiles, i);
+        selectRow(controls(w).lvwFiles, i);
     QString statusAtMessage;
-    win.messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
-    w.cmdDelSel->click();
+    win.messages.onMessage = [&](const QString&) { statusAtMessage = controls(w).lblStatus->text(); };
+    controls(w).cmdDelSel->click();
     QVERIFY(commandEnds(w));
     QVERIFY(!win.exists("a.chr"));
     QVERIFY(win.exists("b.chr"));
     QVERIFY(win.exists("d.chr"));   // read-only: passed over, then named
     QVERIFY(!win.exists("e.chr"));  // after the missing and the read-only one
-    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QCOMPARE(controls(w).lblStatus->text(), kSelectedGone);
     QCOMPARE(win.messages.messages, QStringList{oneNotDeleted("d.chr")});
     QCOMPARE(statusAtMessage, kSelectedGone);
-    QCOMPARE(entries(w.ResFiles), QStringList{"kept.chr"});
-    QCOMPARE(rows(w.lvwFiles).size(), 5);
+    QCOMPARE(entries(controls(w).ResFiles), QStringList{"kept.chr"});
+    QCOMPARE(rows(controls(w).lvwFiles).size(), 5);
 
     // Nothing selected: nothing deleted, the same closing text, no message.
-    w.lvwFiles->clearSelection();
-    w.lblStatus->clear();
-    w.cmdDelSel->click();
+    controls(w).lvwFiles->clearSelection();
+    controls(w).lblStatus->clear();
+    controls(w).cmdDelSel->click();
     QVERIFY(commandEnds(w));
     QVERIFY(win.exists("b.chr"));
-    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QCOMPARE(controls(w).lblStatus->text(), kSelectedGone);
     QCOMPARE(win.messages.messages.size(), 1);
 }
 
@@ -434,17 +434,17 @@ void TestFiles::deleteSelectedShowsProgressAndStops()
     Window win({"a.chr", "b.chr", "c.chr", "d.chr"});
     frmMain& w = *win.w;
     for (int i = 0; i < 4; ++i)
-        selectRow(w.lvwFiles, i);
+        selectRow(controls(w).lvwFiles, i);
     const QString progress = QStringLiteral("Eliminando archivos seleccionados... %1");
     const QString stopped = QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo...");
     {
         // The worker is held at b's deletion until Stop has been clicked.
         HeldAtReplace held("b.chr");
-        const AtYields yields([&] { return w.lblStatus->text(); });
-        w.cmdDelSel->click();
-        QTRY_VERIFY(held.reached() && w.lblStatus->text() == progress.arg("1/4"));
-        QVERIFY(w.runInProgress());
-        QTest::mouseClick(w.Command1, Qt::LeftButton);
+        const AtYields yields([&] { return controls(w).lblStatus->text(); });
+        controls(w).cmdDelSel->click();
+        QTRY_VERIFY(held.reached() && controls(w).lblStatus->text() == progress.arg("1/4"));
+        QVERIFY(w.shared().runInProgress());
+        QTest::mouseClick(controls(w).Command1, Qt::LeftButton);
         held.release();
         QVERIFY(commandEnds(w));
         QCOMPARE(yields.seen.mid(0, 2), (QStringList{progress.arg("x/x"), progress.arg("1/4")}));
@@ -456,7 +456,7 @@ void TestFiles::deleteSelectedShowsProgressAndStops()
     QVERIFY(win.exists("c.chr"));
     QVERIFY(win.exists("d.chr"));
     // Said stopped, with the files it deleted.
-    QCOMPARE(w.lblStatus->text(), stopped);
+    QCOMPARE(controls(w).lblStatus->text(), stopped);
     QVERIFY(win.messages.messages.isEmpty());
 }
 
@@ -466,20 +466,20 @@ void TestFiles::windowAnswersDuringADeletion()
 {
     Window win({"a.chr", "b.chr", "c.chr"});
     frmMain& w = *win.w;
-    w.lvwFiles->selectAll();
+    controls(w).lvwFiles->selectAll();
     HeldAtReplace held("b.chr");
     int ticks = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.runInProgress() && held.reached(); });
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.shared().runInProgress() && held.reached(); });
     tick.start(5);
-    w.cmdDelSel->click();
+    controls(w).cmdDelSel->click();
     QTRY_VERIFY(ticks >= 5);
-    QVERIFY(w.Command1->isEnabled());
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
+    QVERIFY(controls(w).Command1->isEnabled());
+    QTest::mouseClick(controls(w).Command1, Qt::LeftButton);
     held.release();
     QVERIFY(commandEnds(w));
     QVERIFY(!win.exists("a.chr") && !win.exists("b.chr") && win.exists("c.chr"));
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo..."));
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Detenido: se eliminaron 2 archivo(s) ... Esperando laburo..."));
 }
 
 // Quit while a deletion goes on a worker: the run ends after the file it
@@ -489,16 +489,16 @@ void TestFiles::quitDuringADeletion()
     Window win({"a.chr", "b.chr", "c.chr"});
     frmMain& w = *win.w;
     TerminateCatcher ends;
-    w.lvwFiles->selectAll();
+    controls(w).lvwFiles->selectAll();
     HeldAtReplace held("b.chr");
-    w.cmdDelSel->click();
+    controls(w).cmdDelSel->click();
     QTRY_VERIFY(held.reached());
     // Quit waits for the file the worker is on, which goes on as the job is asked to end.
-    QTest::mouseClick(w.btnQuit, Qt::LeftButton);
+    QTest::mouseClick(controls(w).btnQuit, Qt::LeftButton);
     QCOMPARE(ends.codes, QList<int>{0});
-    QVERIFY(!w.runInProgress());
+    QVERIFY(!w.shared().runInProgress());
     QVERIFY(!win.exists("a.chr") && !win.exists("b.chr") && win.exists("c.chr"));
-    QVERIFY(w.lblStatus->text() != kSelectedGone);
+    QVERIFY(controls(w).lblStatus->text() != kSelectedGone);
     const QStringList runs = QDir(win.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(runs.size(), 1);
     const QStringList record = QString::fromUtf8(win.fx.read("respaldo/" + runs.front() + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
@@ -509,11 +509,11 @@ void TestFiles::deleteSelectedWhenTheFolderIsGone()
 {
     Window win({"a.chr", "b.chr"});
     frmMain& w = *win.w;
-    selectRow(w.lvwFiles, 0);
-    selectRow(w.lvwFiles, 1);
+    selectRow(controls(w).lvwFiles, 0);
+    selectRow(controls(w).lvwFiles, 1);
     const QString folder = win.fx.file("charfile");
     QVERIFY(QDir().rename(folder, win.fx.file("moved")));
-    w.cmdDelSel->click();
+    controls(w).cmdDelSel->click();
     QVERIFY(commandEnds(w));
     QVERIFY(win.fx.exists("moved/a.chr"));
     QVERIFY(win.fx.exists("moved/b.chr"));
@@ -521,7 +521,7 @@ void TestFiles::deleteSelectedWhenTheFolderIsGone()
     QVERIFY2(win.messages.messages.first().contains("No se encuentra la carpeta de los personajes "
                                                     + QDir::toNativeSeparators(folder)),
              qPrintable(win.messages.messages.first()));
-    QVERIFY(w.lblStatus->text() != kSelectedGone);
+    QVERIFY(controls(w).lblStatus->text() != kSelectedGone);
 }
 
 void TestFiles::filesLeftAreNamed_data()
@@ -552,15 +552,15 @@ void TestFiles::filesLeftAreNamed()
     for (const QString& name : left)
         QVERIFY(win.fx.makeReadOnly("charfile/" + name));
     if (selected) {
-        w.lvwFiles->selectAll();
-        w.cmdDelSel->click();
+        controls(w).lvwFiles->selectAll();
+        controls(w).cmdDelSel->click();
         QVERIFY(commandEnds(w));
-        QCOMPARE(w.lblStatus->text(), kSelectedGone);
+        QCOMPARE(controls(w).lblStatus->text(), kSelectedGone);
     } else {
-        w.txtFileBus->setText("x");
-        w.cmdBusDel->click();
+        controls(w).txtFileBus->setText("x");
+        controls(w).cmdBusDel->click();
         QVERIFY(commandEnds(w));
-        QCOMPARE(w.lblStatus->text(), deletedText(names.size() - readOnly));
+        QCOMPARE(controls(w).lblStatus->text(), deletedText(names.size() - readOnly));
     }
 
     QString expected = QStringLiteral("No se pudieron eliminar %1 archivos:\n").arg(readOnly) + left.mid(0, 20).join('\n');
@@ -589,12 +589,12 @@ void TestFiles::filesBeingSavedAreLeftAndNamed()
     QFile held(win.fx.file("charfile/x2.chr"));
     QVERIFY(held.open(QIODevice::ReadOnly) && ::flock(held.handle(), LOCK_EX) == 0);
     if (selected) {
-        w.lvwFiles->selectAll();
-        w.cmdDelSel->click();
+        controls(w).lvwFiles->selectAll();
+        controls(w).cmdDelSel->click();
         QVERIFY(commandEnds(w));
     } else {
-        w.txtFileBus->setText("x");
-        w.cmdBusDel->click();
+        controls(w).txtFileBus->setText("x");
+        controls(w).cmdBusDel->click();
         QVERIFY(commandEnds(w));
     }
     QCOMPARE(win.messages.messages,
@@ -606,12 +606,12 @@ void TestFiles::selectSeveralRowsWithTheMouse()
 {
     Window win({"a.chr", "b.chr", "c.chr", "d.chr"});
     frmMain& w = *win.w;
-    QWidget* viewport = w.lvwFiles->viewport();
-    const auto centre = [&](int i) { return w.lvwFiles->visualRect(w.lvwFiles->model()->index(i, 0)).center(); };
+    QWidget* viewport = controls(w).lvwFiles->viewport();
+    const auto centre = [&](int i) { return controls(w).lvwFiles->visualRect(controls(w).lvwFiles->model()->index(i, 0)).center(); };
     QTest::mouseClick(viewport, Qt::LeftButton, {}, centre(0));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ControlModifier, centre(2));
     QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, centre(3));
-    w.cmdDelSel->click();
+    controls(w).cmdDelSel->click();
     QVERIFY(commandEnds(w));
     QVERIFY(!win.exists("a.chr"));
     QVERIFY(win.exists("b.chr"));
@@ -623,18 +623,18 @@ void TestFiles::emptyFileList()
 {
     Window win({});
     frmMain& w = *win.w;
-    w.ResFiles->addItem("old.chr");
-    w.txtFileBus->setText("a");
-    w.cmdFileBus->click();
+    controls(w).ResFiles->addItem("old.chr");
+    controls(w).txtFileBus->setText("a");
+    controls(w).cmdFileBus->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.lblStatus->text(), kFound);
-    QCOMPARE(w.ResFiles->count(), 0);
-    w.cmdBusDel->click();
+    QCOMPARE(controls(w).lblStatus->text(), kFound);
+    QCOMPARE(controls(w).ResFiles->count(), 0);
+    controls(w).cmdBusDel->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.lblStatus->text(), deletedText(0));
-    w.cmdDelSel->click();
+    QCOMPARE(controls(w).lblStatus->text(), deletedText(0));
+    controls(w).cmdDelSel->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.lblStatus->text(), kSelectedGone);
+    QCOMPARE(controls(w).lblStatus->text(), kSelectedGone);
 }
 
 void TestFiles::openedFromResultsIsTheOneDeleted_data()
@@ -658,44 +658,45 @@ void TestFiles::openedFromResultsIsTheOneDeleted()
     QFETCH(QStringList, left);
     Window win({"a.chr", "b.chr", "c.chr"});
     frmMain& w = *win.w;
-    w.txtNewFile->setText("otro.chr");
+    controls(w).txtNewFile->setText("otro.chr");
     filesPane(w).cmdAddToRes_Click();
-    w.ResFiles->addItem("c.chr");
-    selectRow(w.lvwFiles, 0);
-    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("a.chr"));
+    controls(w).ResFiles->addItem("c.chr");
+    selectRow(controls(w).lvwFiles, 0);
+    reportPane(w).lvwFiles_ItemClick(controls(w).lvwFiles->model()->index(0, 0));
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("a.chr"));
 
-    const int entry = int(entries(w.ResFiles).indexOf(opened));
-    w.ResFiles->setCurrentIndex(w.ResFiles->model()->index(entry, 0));   // as the arrow keys move it
-    QCOMPARE(w.lblFileName->text(), opened);
+    const int entry = int(entries(controls(w).ResFiles).indexOf(opened));
+    controls(w).ResFiles->setCurrentIndex(controls(w).ResFiles->model()->index(entry, 0));   // as the arrow keys move it
+    QCOMPARE(controls(w).lblFileName->text(), opened);
     QStringList selectedNow;
-    for (int row = 0; row < w.lvwFiles->count(); ++row)
-        if (w.lvwFiles->isRowSelected(row))
-            selectedNow.append(w.lvwFiles->name(row));
+    for (int row = 0; row < controls(w).lvwFiles->count(); ++row)
+        if (controls(w).lvwFiles->isRowSelected(row))
+            selectedNow.append(controls(w).lvwFiles->name(row));
     QCOMPARE(selectedNow, selected);
 
-    w.cmdDelSel->click();
+    controls(w).cmdDelSel->click();
     QVERIFY(commandEnds(w));
     QStringList there;
     for (const QString& name : {"a.chr", "b.chr", "c.chr"})
         if (win.exists(name))
             there.append(name);
     QCOMPARE(there, left);
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
     const QBrush greyed = QGuiApplication::palette().brush(QPalette::Disabled, QPalette::Text);
-    for (int row = 0; row < w.lvwFiles->count(); ++row) {
-        const bool deleted = !left.contains(w.lvwFiles->name(row));
-        QCOMPARE(w.lvwFiles->isDeleted(row), deleted);
-        const QVariant drawn = w.lvwFiles->model()->index(row, 0).data(Qt::ForegroundRole);
+    for (int row = 0; row < controls(w).lvwFiles->count(); ++row) {
+        const bool deleted = !left.contains(controls(w).lvwFiles->name(row));
+        QCOMPARE(controls(w).lvwFiles->isDeleted(row), deleted);
+        const QVariant drawn = controls(w).lvwFiles->model()->index(row, 0).data(Qt::ForegroundRole);
         QCOMPARE(drawn.isValid() && drawn.value<QBrush>() == greyed, deleted);
     }
 
     // Read again (F5), the list holds only the files there.
-    w.lvwFiles_Reread();
+    controls(w).lvwFiles->setFocus();
+    QTest::keyClick(controls(w).lvwFiles, Qt::Key_F5);
     QVERIFY(commandEnds(w));
-    QCOMPARE(rows(w.lvwFiles), left);
-    for (int row = 0; row < w.lvwFiles->count(); ++row)
-        QVERIFY(!w.lvwFiles->isDeleted(row));
+    QCOMPARE(rows(controls(w).lvwFiles), left);
+    for (int row = 0; row < controls(w).lvwFiles->count(); ++row)
+        QVERIFY(!controls(w).lvwFiles->isDeleted(row));
 }
 
 QTEST_MAIN(TestFiles)

@@ -55,14 +55,14 @@ struct FullProgramFolder {
 // A change (mode 0) or deletion (mode 1) run on STATS / ELV "<5".
 void runOnElv(frmMain& w, int mode)
 {
-    w.Section->setCurrentIndex(w.Section->findText("STATS"));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText("ELV"));
-    w.searchText->setText("<5");
-    w.replaceText->setText("9");
-    w.cmbBusOpts->setCurrentIndex(mode);
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
+    controls(w).searchText->setText("<5");
+    controls(w).replaceText->setText("9");
+    controls(w).cmbBusOpts->setCurrentIndex(mode);
     searchPane(w).cmbBusOpts_Click();
-    w.btnSerRep->click();
+    controls(w).btnSerRep->click();
     QVERIFY(commandEnds(w));
 }
 
@@ -87,14 +87,14 @@ void TestFullDisk::saveOfOneValue()
     frmMain w(folder.disk.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("a.chr");
-    const QModelIndex elv = reportRow(w.FileReport, "ELV");
+    const QModelIndex elv = reportRow(controls(w).FileReport, "ELV");
     QVERIFY(elv.isValid());
     reportPane(w).FileReport_ItemClick(elv);
-    w.txtVal->setText("99");
+    controls(w).txtVal->setText("99");
     reportPane(w).btnGuardar_Click();
     QCOMPARE(messages.messages.size(), 1);
     QVERIFY(messages.messages.front().startsWith(kError));
-    QVERIFY(!w.lblStatus->text().startsWith("Valores guardados"));
+    QVERIFY(!controls(w).lblStatus->text().startsWith("Valores guardados"));
     QCOMPARE(folder.read("charfile/a.chr"), kCharacter);
 }
 
@@ -112,7 +112,7 @@ void TestFullDisk::changeRun()
     QVERIFY(messages.messages.front().startsWith(kError));
     QCOMPARE(folder.read("charfile/a.chr"), kCharacter);
     QCOMPARE(folder.read("charfile/b.chr"), kCharacter);
-    QCOMPARE(entries(w.ResFiles), QStringList{"a.chr"});
+    QCOMPARE(entries(controls(w).ResFiles), QStringList{"a.chr"});
 }
 
 void TestFullDisk::optionsWindow()
@@ -124,7 +124,7 @@ void TestFullDisk::optionsWindow()
     frmOptions w(folder.disk.path() + "\\velmora.ini");
     QVERIFY(w.Form_Load());
     w.show();
-    w.setText(w.text() + QStringLiteral("[NEW]\r\n"));
+    w.setSettingsText(w.settingsText() + QStringLiteral("[NEW]\r\n"));
     w.cmdExitSave->click();
     QCOMPARE(messages.messages, QStringList{"No se pudo guardar el archivo velmora.ini."});
     QVERIFY(w.isVisible());

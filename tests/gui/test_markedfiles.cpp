@@ -18,8 +18,8 @@ namespace {
 // A report row as "text|value|description".
 QString reportRow(const frmMain& w, int i)
 {
-    return i < w.FileReport->count()
-        ? cell(w.FileReport, i, 0) + "|" + cell(w.FileReport, i, 1) + "|" + cell(w.FileReport, i, 2)
+    return i < controls(w).FileReport->count()
+        ? cell(controls(w).FileReport, i, 0) + "|" + cell(controls(w).FileReport, i, 1) + "|" + cell(controls(w).FileReport, i, 2)
         : QString();
 }
 
@@ -58,11 +58,11 @@ void TestMarkedFiles::startupListsTheCharacterFolder()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(w.sCHRPath, fx.path() + "\\charfile\\");
-    QCOMPARE(w.sDATExt, QStringLiteral("dat"));
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"Dos.chr", "Uno.chr"}));
-    QCOMPARE(w.Section->count(), 10);
-    QCOMPARE(entries(w.Key), (QStringList{"[TODO]", QStringLiteral("Navegación")}));
+    QCOMPARE(w.shared().sCHRPath, fx.path() + "\\charfile\\");
+    QCOMPARE(w.shared().sDATExt, QStringLiteral("dat"));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"Dos.chr", "Uno.chr"}));
+    QCOMPARE(controls(w).Section->count(), 10);
+    QCOMPARE(entries(controls(w).Key), (QStringList{"[TODO]", QStringLiteral("Navegación")}));
 }
 
 // The mark is no part of the first line; the value editor writes the file
@@ -77,15 +77,15 @@ void TestMarkedFiles::reportAndSave()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
+    reportPane(w).lvwFiles_ItemClick(controls(w).lvwFiles->model()->index(0, 0));
     QCOMPARE(reportRow(w, 0), QStringLiteral("[STATS]||"));
     QCOMPARE(reportRow(w, 1), QStringLiteral("Desc|Señor ?|"));
     QCOMPARE(reportRow(w, 4), QStringLiteral("Obj1|57-1-0|Poción Roja"));
 
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(2));
-    QCOMPARE(w.txtKey->text(), QStringLiteral("GLD"));
-    w.txtVal->setText(QStringLiteral("9 año Ω"));
-    w.btnGuardar->click();
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(2));
+    QCOMPARE(controls(w).txtKey->text(), QStringLiteral("GLD"));
+    controls(w).txtVal->setText(QStringLiteral("9 año Ω"));
+    controls(w).btnGuardar->click();
     QCOMPARE(messages.messages, QStringList());
     // The table shows the file read again, as the report reads it: a
     // character without a Windows-1252 form as "?", as in row 1.
@@ -107,15 +107,15 @@ void TestMarkedFiles::changeRun()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.Section->setCurrentIndex(w.Section->findText("STATS"));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText("ELV"));
-    w.searchText->setText(QStringLiteral("año"));
-    w.replaceText->setText(QStringLiteral("7 ñandú"));
-    w.btnSerRep->click();
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
+    controls(w).searchText->setText(QStringLiteral("año"));
+    controls(w).replaceText->setText(QStringLiteral("7 ñandú"));
+    controls(w).btnSerRep->click();
     QVERIFY(commandEnds(w));
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(entries(w.ResFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(entries(controls(w).ResFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
     QCOMPARE(fx.read("charfile/a.chr"), utf8Marked(QStringLiteral("[STATS]\r\nELV=7 ñandú\r\n")));
     QCOMPARE(fx.read("charfile/b.chr"), utf16leMarked(QStringLiteral("[STATS]\nELV=7 ñandú\n")));
     QCOMPARE(fx.read("charfile/c.chr"), QByteArray("[STATS]\r\nELV=7 \xF1" "and\xFA\r\n"));

@@ -111,7 +111,7 @@ void TestOptions::load()
     fx.write(kIni, file);
     frmOptions w(settingsPath(fx));
     QVERIFY(w.Form_Load());
-    QCOMPARE(w.text(), text);
+    QCOMPARE(w.settingsText(), text);
     // Every line is followed by a line end, so the box has one empty line more.
     QCOMPARE(w.txtVelmora->document()->blockCount(), boxLines + 1);
     QCOMPARE(fx.read(kIni), file);
@@ -175,7 +175,7 @@ void TestOptions::editedMarkedFileKeepsItsEncoding()
     fx.write(kIni, file);
     frmOptions w(settingsPath(fx));
     QVERIFY(w.Form_Load());
-    w.setText(w.text() + QStringLiteral("m=Ω\r\n"));
+    w.setSettingsText(w.settingsText() + QStringLiteral("m=Ω\r\n"));
     MessageCatcher messages;
     w.cmdExitSave->click();
     QCOMPARE(messages.messages, QStringList());
@@ -221,7 +221,7 @@ void TestOptions::saveFails()
     frmOptions w(settingsPath(fx));
     QVERIFY(w.Form_Load());
     w.show();
-    w.setText(w.text() + QStringLiteral("[NEW]\r\n"));
+    w.setSettingsText(w.settingsText() + QStringLiteral("[NEW]\r\n"));
     if (replaceByFolder) {
         QVERIFY(QFile::remove(fx.file(kIni)));
         QVERIFY(QDir(fx.path()).mkdir(kIni));
@@ -232,7 +232,7 @@ void TestOptions::saveFails()
     w.cmdExitSave->click();
     QCOMPARE(messages.messages, QStringList{kCannotSave});
     QVERIFY(w.isVisible());
-    QVERIFY(w.text().endsWith(QStringLiteral("[NEW]\r\n")));
+    QVERIFY(w.settingsText().endsWith(QStringLiteral("[NEW]\r\n")));
     if (!replaceByFolder)
         QCOMPARE(fx.read(kIni), old);
     QCOMPARE(folderEntries(fx), QStringList{kIni});
@@ -253,7 +253,7 @@ void TestOptions::unencodableRefused()
     w.cmdExitSave->click();
     QCOMPARE(messages.messages, QStringList{kUnencodable});
     QVERIFY(w.isVisible());
-    QCOMPARE(w.text(), QStringLiteral("[A]\r\nk=Ωmega"));
+    QCOMPARE(w.settingsText(), QStringLiteral("[A]\r\nk=Ωmega"));
     QCOMPARE(fx.read(kIni), QByteArray("[A]\r\n"));
     QCOMPARE(folderEntries(fx), QStringList{kIni});
 }
@@ -279,7 +279,7 @@ void TestOptions::unreadableAtOpening()
     // From the main window: the message, and no window opens.
     messages.messages.clear();
     frmMain main(fx.path());
-    QVERIFY(!whileModal([&] { main.cmdOpcion->click(); }, [](QWidget*) {}));
+    QVERIFY(!whileModal([&] { controls(main).cmdOpcion->click(); }, [](QWidget*) {}));
     QCOMPARE(messages.messages, QStringList{kCannotRead});
 }
 
@@ -293,12 +293,12 @@ void TestOptions::openedFromMainWindow()
 
     // Leaving without saving touches nothing.
     QString shown;
-    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+    QVERIFY(whileModal([&] { controls(main).cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Opciones"));
-        shown = w->text();
-        w->setText(QStringLiteral("lost"));
+        shown = w->settingsText();
+        w->setSettingsText(QStringLiteral("lost"));
         w->cmdExitNoSave->click();
     }));
     QCOMPARE(shown, QString::fromLatin1(standardSettings()));
@@ -306,11 +306,11 @@ void TestOptions::openedFromMainWindow()
 
     // Each opening reads the file anew; saving writes the box's text.
     fx.write(kIni, "[B]\r\nk=2");
-    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+    QVERIFY(whileModal([&] { controls(main).cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
         QVERIFY(w);
-        shown = w->text();
-        w->setText(shown + QStringLiteral("m=3\r\n"));
+        shown = w->settingsText();
+        w->setSettingsText(shown + QStringLiteral("m=3\r\n"));
         w->cmdExitSave->click();
         QVERIFY(!w->isVisible());
     }));
@@ -351,19 +351,19 @@ void TestOptions::savedSettingsApply()
     MessageCatcher messages;
     frmMain main(fx.path());
     QVERIFY(main.Form_Load());
-    const QString characters = main.sCHRPath;
+    const QString characters = main.shared().sCHRPath;
     QCOMPARE(platform::quietPeriod(), qint64(2000));
-    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+    QVERIFY(whileModal([&] { controls(main).cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
         QVERIFY(w);
-        w->setText(w->text().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + QString::fromLatin1(line) + "\r\n"));
+        w->setSettingsText(w->settingsText().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + QString::fromLatin1(line) + "\r\n"));
         w->cmdExitSave->click();
     }));
     const qint64 applied = platform::quietPeriod();
     platform::setQuietPeriod(before);
     QCOMPARE(applied, quietMs);
-    QCOMPARE(main.sDATPath, fx.path() + datFolder);
-    QCOMPARE(main.sCHRPath, characters);
+    QCOMPARE(main.shared().sDATPath, fx.path() + datFolder);
+    QCOMPARE(main.shared().sCHRPath, characters);
     QCOMPARE(messages.messages, atNextStart.isEmpty() ? QStringList() : QStringList{kAtNextStart.arg(atNextStart)});
 }
 
@@ -375,17 +375,17 @@ void TestOptions::respaldosApplyToTheNextRun()
     MessageCatcher messages;
     frmMain main(fx.path());
     QVERIFY(main.Form_Load());
-    QVERIFY(whileModal([&] { main.cmdOpcion->click(); }, [&](QWidget* modal) {
+    QVERIFY(whileModal([&] { controls(main).cmdOpcion->click(); }, [&](QWidget* modal) {
         auto* w = dynamic_cast<frmOptions*>(modal);
-        w->setText(w->text().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nRespaldos=0\r\n"));
+        w->setSettingsText(w->settingsText().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\nRespaldos=0\r\n"));
         w->cmdExitSave->click();
     }));
-    main.Section->setCurrentIndex(main.Section->findText("STATS"));
-    main.Section_Click();
-    main.Key->setCurrentIndex(main.Key->findText("ELV"));
-    main.searchText->setText("=1");
-    main.replaceText->setText("2");
-    main.btnSerRep->click();
+    controls(main).Section->setCurrentIndex(controls(main).Section->findText("STATS"));
+    searchPane(main).Section_Click();
+    controls(main).Key->setCurrentIndex(controls(main).Key->findText("ELV"));
+    controls(main).searchText->setText("=1");
+    controls(main).replaceText->setText("2");
+    controls(main).btnSerRep->click();
     QVERIFY(commandEnds(main));
     QCOMPARE(fx.read("charfile/a.chr"), QByteArray("[STATS]\r\nELV=2\r\n"));
     QVERIFY(!fx.exists("respaldo"));

@@ -69,7 +69,7 @@ void TestOwners::everyWriteKeepsTheOwner()
         frmOptions options(fx.path() + "\\velmora.ini");
         QVERIFY(options.Form_Load());
         options.show();
-        options.setText(options.text() + "[NUEVA]\r\n");
+        options.setSettingsText(options.settingsText() + "[NUEVA]\r\n");
         options.cmdExitSave->click();
         QVERIFY(fx.read("velmora.ini").endsWith("[NUEVA]\r\n"));
     } else {
@@ -77,16 +77,16 @@ void TestOwners::everyWriteKeepsTheOwner()
         QVERIFY(w.Form_Load());
         if (write == "save") {
             reportPane(w).Reporter("a.chr");
-            reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
-            w.txtVal->setText("9");
+            reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
+            controls(w).txtVal->setText("9");
             reportPane(w).btnGuardar_Click();
         } else {
-            w.Section->setCurrentIndex(w.Section->findText("STATS"));
-            w.Section_Click();
-            w.Key->setCurrentIndex(w.Key->findText("ELV"));
-            w.searchText->setText("<5");
-            w.replaceText->setText("9");
-            w.btnSerRep->click();
+            controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
+            searchPane(w).Section_Click();
+            controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
+            controls(w).searchText->setText("<5");
+            controls(w).replaceText->setText("9");
+            controls(w).btnSerRep->click();
             QVERIFY(commandEnds(w));
         }
         QCOMPARE(fx.read("charfile/a.chr"), crlf({"[STATS]", "ELV=9", "GLD=10"}));

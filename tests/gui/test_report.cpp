@@ -86,7 +86,7 @@ QStringList table(const ReportView* t)
 
 QStringList editor(const frmMain& w)
 {
-    return {w.txtApp->text(), w.txtKey->text(), w.txtVal->text(), w.btnGuardar->isEnabled() ? "on" : "off"};
+    return {controls(w).txtApp->text(), controls(w).txtKey->text(), controls(w).txtVal->text(), controls(w).btnGuardar->isEnabled() ? "on" : "off"};
 }
 
 const QStringList kEmptyEditor = {kUndefined, kUndefined, kUndefined, "off"};
@@ -208,8 +208,8 @@ void TestReport::lineShapes()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    QCOMPARE(table(w.FileReport), rows);
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Uno.chr"));
+    QCOMPARE(table(controls(w).FileReport), rows);
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Uno.chr"));
     QCOMPARE(messages.messages, QStringList());
 }
 
@@ -260,9 +260,9 @@ void TestReport::descriptions()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    QCOMPARE(w.FileReport->count(), 3);
-    QCOMPARE(cell(w.FileReport, 1, 2), description);
-    QCOMPARE(cell(w.FileReport, 2, 0), QStringLiteral("Last"));
+    QCOMPARE(controls(w).FileReport->count(), 3);
+    QCOMPARE(cell(controls(w).FileReport, 1, 2), description);
+    QCOMPARE(cell(controls(w).FileReport, 2, 0), QStringLiteral("Last"));
     QCOMPARE(messages.messages, QStringList());
 }
 
@@ -297,11 +297,11 @@ void TestReport::unreadableFiles()
     reportPane(w).Reporter(name);
     // The file and why, below the error text.
     QCOMPARE(messages.messages, QStringList{kError + '\n' + name + ": " + why});
-    QCOMPARE(w.FileReport->count(), 0);
-    QCOMPARE(w.lblFileName->text(), name);
+    QCOMPARE(controls(w).FileReport->count(), 0);
+    QCOMPARE(controls(w).lblFileName->text(), name);
     // The next report works as usual.
     reportPane(w).Reporter("Uno.chr");
-    QCOMPARE(table(w.FileReport), (QStringList{"[INIT]||", "a|1|"}));
+    QCOMPARE(table(controls(w).FileReport), (QStringList{"[INIT]||", "a|1|"}));
     QCOMPARE(messages.messages.size(), 1);
 }
 
@@ -312,29 +312,29 @@ void TestReport::openFromFileList()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    for (QPushButton* b : w.cmdBookmark)
+    for (QPushButton* b : controls(w).cmdBookmark)
         QVERIFY(!b->isEnabled());
 
-    clickRow(w.lvwFiles, w.lvwFiles->model()->index(1, 0));
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Beta.chr"));
-    QCOMPARE(table(w.FileReport), (QStringList{"[INIT]||", "x|1|"}));
-    for (QPushButton* b : w.cmdBookmark)
+    clickRow(controls(w).lvwFiles, controls(w).lvwFiles->model()->index(1, 0));
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Beta.chr"));
+    QCOMPARE(table(controls(w).FileReport), (QStringList{"[INIT]||", "x|1|"}));
+    for (QPushButton* b : controls(w).cmdBookmark)
         QVERIFY(b->isEnabled());
 
     // Loaded editor, then another file: the editor is emptied.
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
     QCOMPARE(editor(w), (QStringList{"INIT", "x", "1", "on"}));
-    clickRow(w.lvwFiles, w.lvwFiles->model()->index(0, 0));
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Alfa.chr"));
-    QCOMPARE(w.FileReport->count(), 18);
+    clickRow(controls(w).lvwFiles, controls(w).lvwFiles->model()->index(0, 0));
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Alfa.chr"));
+    QCOMPARE(controls(w).FileReport->count(), 18);
     QCOMPARE(editor(w), kEmptyEditor);
 
     // A file deleted since the listing: message, empty table, editor reset all the same.
-    reportPane(w).FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
+    reportPane(w).FileReport_ItemClick(reportRow(controls(w).FileReport, "GLD"));
     QVERIFY(QFile::remove(fx.file("charfile/Beta.chr")));
-    clickRow(w.lvwFiles, w.lvwFiles->model()->index(1, 0));
+    clickRow(controls(w).lvwFiles, controls(w).lvwFiles->model()->index(1, 0));
     QCOMPARE(messages.messages, QStringList{kError + QString::fromUtf8("\nBeta.chr: ya no está.")});
-    QCOMPARE(w.FileReport->count(), 0);
+    QCOMPARE(controls(w).FileReport->count(), 0);
     QCOMPARE(editor(w), kEmptyEditor);
 }
 
@@ -347,32 +347,32 @@ void TestReport::openFromResults()
     QVERIFY(w.Form_Load());
 
     // Filling the list opens nothing.
-    w.ResFiles->addItems({"Beta.chr", "Alfa.chr", "Beta.chr"});
-    QCOMPARE(w.FileReport->count(), 0);
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
+    controls(w).ResFiles->addItems({"Beta.chr", "Alfa.chr", "Beta.chr"});
+    QCOMPARE(controls(w).FileReport->count(), 0);
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Nada que mostrar"));
 
-    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(1, 0)).center());
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Alfa.chr"));
-    QCOMPARE(w.FileReport->count(), 18);
-    QVERIFY(w.cmdBookmark[9]->isEnabled());
+    QTest::mouseClick(controls(w).ResFiles->viewport(), Qt::LeftButton, {}, controls(w).ResFiles->visualRect(controls(w).ResFiles->model()->index(1, 0)).center());
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Alfa.chr"));
+    QCOMPARE(controls(w).FileReport->count(), 18);
+    QVERIFY(controls(w).cmdBookmark[9]->isEnabled());
 
     // A click on the entry already chosen opens it again.
-    reportPane(w).FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
-    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(1, 0)).center());
+    reportPane(w).FileReport_ItemClick(reportRow(controls(w).FileReport, "GLD"));
+    QTest::mouseClick(controls(w).ResFiles->viewport(), Qt::LeftButton, {}, controls(w).ResFiles->visualRect(controls(w).ResFiles->model()->index(1, 0)).center());
     QCOMPARE(editor(w), kEmptyEditor);
 
     // The arrow keys choose entries too.
-    QTest::keyClick(w.ResFiles, Qt::Key_Down);
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Beta.chr"));
-    QCOMPARE(table(w.FileReport), (QStringList{"[INIT]||", "x|1|"}));
+    QTest::keyClick(controls(w).ResFiles, Qt::Key_Down);
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Beta.chr"));
+    QCOMPARE(table(controls(w).FileReport), (QStringList{"[INIT]||", "x|1|"}));
 
     // Emptying the list opens nothing; a hand-entered name with a path is refused.
-    w.ResFiles->clear();
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Beta.chr"));
-    w.ResFiles->addItem("..\\velmora.ini");
-    QTest::mouseClick(w.ResFiles->viewport(), Qt::LeftButton, {}, w.ResFiles->visualRect(w.ResFiles->model()->index(0, 0)).center());
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("..\\velmora.ini"));
-    QCOMPARE(w.FileReport->count(), 0);
+    controls(w).ResFiles->clear();
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Beta.chr"));
+    controls(w).ResFiles->addItem("..\\velmora.ini");
+    QTest::mouseClick(controls(w).ResFiles->viewport(), Qt::LeftButton, {}, controls(w).ResFiles->visualRect(controls(w).ResFiles->model()->index(0, 0)).center());
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("..\\velmora.ini"));
+    QCOMPARE(controls(w).FileReport->count(), 0);
     QCOMPARE(messages.messages,
              QStringList{kError + "\n..\\velmora.ini: no es un archivo de la carpeta de personajes."});
     QCOMPARE(editor(w), kEmptyEditor);
@@ -385,9 +385,9 @@ void TestReport::reopenRebuilds()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Alfa.chr");
-    const QStringList first = table(w.FileReport);
+    const QStringList first = table(controls(w).FileReport);
     reportPane(w).Reporter("Alfa.chr");
-    QCOMPARE(table(w.FileReport), first);
+    QCOMPARE(table(controls(w).FileReport), first);
     QCOMPARE(first.size(), 18);
     QCOMPARE(first[10], QString::fromUtf8("Obj1|57-1-0|Poción Roja"));
     QCOMPARE(first[2], QString::fromUtf8("Desc|Señor de Nix|"));
@@ -400,7 +400,7 @@ void TestReport::descriptionsFollowChangedDataFiles()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    QCOMPARE(table(w.FileReport),
+    QCOMPARE(table(controls(w).FileReport),
              (QStringList{"[X]||", "Obj1|5-1|Espada Larga", QString::fromUtf8("H1|1|Dardo Mágico"), "SK1|3|Magia"}));
 
     // Same sizes, written at once: the changes still show at the next report.
@@ -408,16 +408,16 @@ void TestReport::descriptionsFollowChangedDataFiles()
     fx.write("dat/Hechizos.dat", QByteArray(spells()).replace("Dardo", "Rayo!"));
     fx.write("velmora.ini", standardSettings().replace("SK1=Magia", "SK1=Magos"));
     reportPane(w).Reporter("Uno.chr");
-    QCOMPARE(table(w.FileReport),
+    QCOMPARE(table(controls(w).FileReport),
              (QStringList{"[X]||", "Obj1|5-1|Hacha Grande", QString::fromUtf8("H1|1|Rayo! Mágico"), "SK1|3|Magos"}));
 
     // A data file gone, then back.
     QVERIFY(QFile::remove(fx.file("dat/OBJ.dat")));
     reportPane(w).Reporter("Uno.chr");
-    QCOMPARE(cell(w.FileReport, 1, 2), QString());
+    QCOMPARE(cell(controls(w).FileReport, 1, 2), QString());
     fx.write("dat/OBJ.dat", objects());
     reportPane(w).Reporter("Uno.chr");
-    QCOMPARE(cell(w.FileReport, 1, 2), QStringLiteral("Espada Larga"));
+    QCOMPARE(cell(controls(w).FileReport, 1, 2), QStringLiteral("Espada Larga"));
 }
 
 void TestReport::undefineModeWords_data()
@@ -445,11 +445,11 @@ void TestReport::undefineModeWords()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Alfa.chr");
-    reportPane(w).FileReport_ItemClick(reportRow(w.FileReport, "GLD"));
+    reportPane(w).FileReport_ItemClick(reportRow(controls(w).FileReport, "GLD"));
     const QStringList loaded = editor(w);
     reportPane(w).undefine(word);
     QCOMPARE(editor(w), resetsEditor ? kEmptyEditor : loaded);
-    for (QPushButton* b : w.cmdBookmark)
+    for (QPushButton* b : controls(w).cmdBookmark)
         QCOMPARE(b->isEnabled(), enablesBookmarks);
 }
 
@@ -485,11 +485,11 @@ void TestReport::rowClick()
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
     // Load some row first, so that a reset shows.
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(4));
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(4));
     QCOMPARE(editor(w), (QStringList{"STATS", "MaxHP", "243", "on"}));
-    clickRow(w.FileReport, w.FileReport->row(row));
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(row));
     QCOMPARE(editor(w), expected);
-    QCOMPARE(w.FileReport->currentIndex().row(), row);
+    QCOMPARE(controls(w).FileReport->currentIndex().row(), row);
     QCOMPARE(messages.messages, QStringList());
 }
 
@@ -503,30 +503,30 @@ void TestReport::saveKeepsEveryOtherByte()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    clickRow(w.FileReport, w.FileReport->row(5));
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(5));
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", "272", "on"}));
-    w.txtVal->setText(QString::fromUtf8("9 año"));
-    QTest::mouseClick(w.btnGuardar, Qt::LeftButton);
+    controls(w).txtVal->setText(QString::fromUtf8("9 año"));
+    QTest::mouseClick(controls(w).btnGuardar, Qt::LeftButton);
     QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\nGLD = 10\r\n\r\n[STATS]\rGLD=9 a\xF1o\r\nELV=3"));
-    QCOMPARE(cell(w.FileReport, 5, 1), QString::fromUtf8("9 año"));
-    QCOMPARE(w.lblStatus->text(), kSaved);
+    QCOMPARE(cell(controls(w).FileReport, 5, 1), QString::fromUtf8("9 año"));
+    QCOMPARE(controls(w).lblStatus->text(), kSaved);
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", QString::fromUtf8("9 año"), "on"}));
 
     // The key with blanks around "=": only its value bytes change.
-    clickRow(w.FileReport, w.FileReport->row(2));
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(2));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 10", "on"}));
-    w.txtVal->setText(" 11");
+    controls(w).txtVal->setText(" 11");
     // The file was saved moments ago (by the last save): each save waits
     // out the quiet period first, the window going on meanwhile.
     reportPane(w).btnGuardar_Click();
-    QTRY_COMPARE(w.lblStatus->text(), kSaved);
+    QTRY_COMPARE(controls(w).lblStatus->text(), kSaved);
     reportPane(w).btnGuardar_Click();   // twice: same value, editor still loaded
-    QTRY_COMPARE(w.lblStatus->text(), kSaved);
+    QTRY_COMPARE(controls(w).lblStatus->text(), kSaved);
     QCOMPARE(fx.read("charfile/Uno.chr"), QByteArray("[INIT]\r\nDesc=Se\xF1or\nGLD = 11\r\n\r\n[STATS]\rGLD=9 a\xF1o\r\nELV=3"));
-    QCOMPARE(cell(w.FileReport, 2, 1), QStringLiteral(" 11"));
+    QCOMPARE(cell(controls(w).FileReport, 2, 1), QStringLiteral(" 11"));
     QCOMPARE(editor(w), (QStringList{"INIT", "GLD ", " 11", "on"}));
     // A saved row loads what was saved.
-    clickRow(w.FileReport, w.FileReport->row(5));
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(5));
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", QString::fromUtf8("9 año"), "on"}));
     QCOMPARE(messages.messages, QStringList());
 }
@@ -542,16 +542,16 @@ void TestReport::saveCanBeRestored()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
-    w.txtVal->setText("900");
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
+    controls(w).txtVal->setText("900");
     reportPane(w).btnGuardar_Click();
-    QCOMPARE(w.lblStatus->text(), kSaved);
+    QCOMPARE(controls(w).lblStatus->text(), kSaved);
     QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=900", "ELV=7"}));
     const QStringList runs = QDir(fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(runs.size(), 1);
     QVERIFY2(runs.front().endsWith("-ediciones"), qPrintable(runs.front()));
 
-    runs::RunRestore restore(fx.path(), w.sCHRPath, runs.front(), {});
+    runs::RunRestore restore(fx.path(), w.shared().sCHRPath, runs.front(), {});
     QCOMPARE(restore.open(), runs::RunRestore::Start::Ready);
     QVERIFY(restore.run([](const runs::RunRestore::File&) {}));
     QCOMPARE(fx.read("charfile/Uno.chr"), before);
@@ -565,26 +565,26 @@ void TestReport::saveByEnter()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
-    QTest::keyClick(w.txtVal, Qt::Key_Backspace);
-    QTest::keyClicks(w.txtVal, "7");
-    QTest::keyClick(w.txtVal, Qt::Key_Return);
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
+    QTest::keyClick(controls(w).txtVal, Qt::Key_Backspace);
+    QTest::keyClicks(controls(w).txtVal, "7");
+    QTest::keyClick(controls(w).txtVal, Qt::Key_Return);
     QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=7"}));
-    QCOMPARE(w.lblStatus->text(), kSaved);
+    QCOMPARE(controls(w).lblStatus->text(), kSaved);
 
     // Another box took the default button; then a row whose value is the
     // text the value box already holds, so the box sees no change.
-    QTest::keyClicks(w.txtFileBus, "x");
-    QCOMPARE(w.defaultButton.current(), w.cmdFileBus);
-    QSignalSpy fileBus(w.cmdFileBus, &QPushButton::clicked);
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(2));
-    w.lblStatus->clear();
-    QTest::keyClick(w.txtVal, Qt::Key_Enter);
+    QTest::keyClicks(controls(w).txtFileBus, "x");
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).cmdFileBus);
+    QSignalSpy fileBus(controls(w).cmdFileBus, &QPushButton::clicked);
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(2));
+    controls(w).lblStatus->clear();
+    QTest::keyClick(controls(w).txtVal, Qt::Key_Enter);
     QCOMPARE(fileBus.count(), 0);
     // Saved moments ago: the save waits out the quiet period.
-    QTRY_COMPARE(w.lblStatus->text(), kSaved);
-    w.txtVal->setText("8");
-    QTest::keyClick(w.txtVal, Qt::Key_Return);
+    QTRY_COMPARE(controls(w).lblStatus->text(), kSaved);
+    controls(w).txtVal->setText("8");
+    QTest::keyClick(controls(w).txtVal, Qt::Key_Return);
     QTRY_COMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=7", "ELV=8"}));
 }
 
@@ -622,10 +622,10 @@ void TestReport::saveFailures()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QString statusAtMessage;
-    messages.onMessage = [&](const QString&) { statusAtMessage = w.lblStatus->text(); };
+    messages.onMessage = [&](const QString&) { statusAtMessage = controls(w).lblStatus->text(); };
     reportPane(w).Reporter("Uno.chr");
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
-    w.txtVal->setText("99");
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
+    controls(w).txtVal->setText("99");
 
     const QString path = fx.file("charfile/Uno.chr");
     QByteArray expected = content;
@@ -644,16 +644,16 @@ void TestReport::saveFailures()
             return false;
         });
     } else {
-        w.txtVal->setText(damage);   // the value typed
+        controls(w).txtVal->setText(damage);   // the value typed
     }
     reportPane(w).btnGuardar_Click();
 
     QCOMPARE(messages.messages, QStringList{kError + '\n' + why});
     // Never "Guardando valores..." behind the message: nothing is being saved.
     QCOMPARE(statusAtMessage, kNotSaved);
-    QCOMPARE(w.lblStatus->text(), kNotSaved);
-    QVERIFY(w.btnGuardar->isEnabled());
-    QCOMPARE(cell(w.FileReport, 1, 1), QStringLiteral("5"));
+    QCOMPARE(controls(w).lblStatus->text(), kNotSaved);
+    QVERIFY(controls(w).btnGuardar->isEnabled());
+    QCOMPARE(cell(controls(w).FileReport, 1, 1), QStringLiteral("5"));
     if (damage == "delete")
         QVERIFY(!fx.exists("charfile/Uno.chr"));
     else
@@ -668,15 +668,15 @@ void TestReport::saveAfterBookmarkUpdatesLoadedRow()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
-    const int gld = reportRow(w.FileReport, "GLD").row();
-    clickRow(w.FileReport, w.FileReport->row(gld));
-    w.txtVal->setText("300");
-    QTest::mouseClick(w.cmdBookmark[4], Qt::LeftButton);   // Init
-    QCOMPARE(w.FileReport->currentIndex().row(), 0);
+    reportPane(w).lvwFiles_ItemClick(controls(w).lvwFiles->model()->index(0, 0));
+    const int gld = reportRow(controls(w).FileReport, "GLD").row();
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(gld));
+    controls(w).txtVal->setText("300");
+    QTest::mouseClick(controls(w).cmdBookmark[4], Qt::LeftButton);   // Init
+    QCOMPARE(controls(w).FileReport->currentIndex().row(), 0);
     reportPane(w).btnGuardar_Click();
-    QCOMPARE(cell(w.FileReport, gld, 1), QStringLiteral("300"));
-    QCOMPARE(cell(w.FileReport, 0, 1), QString());
+    QCOMPARE(cell(controls(w).FileReport, gld, 1), QStringLiteral("300"));
+    QCOMPARE(cell(controls(w).FileReport, 0, 1), QString());
     QVERIFY(fx.read("charfile/Alfa.chr").contains("\r\nGLD=300\r\n"));
     QCOMPARE(messages.messages, QStringList());
 }
@@ -703,36 +703,36 @@ void TestReport::longValues()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
-    QCOMPARE(w.txtVal->isReadOnly(), !editable);
-    QCOMPARE(w.btnGuardar->isEnabled(), true);
-    const QString status = w.lblStatus->text();
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
+    QCOMPARE(controls(w).txtVal->isReadOnly(), !editable);
+    QCOMPARE(controls(w).btnGuardar->isEnabled(), true);
+    const QString status = controls(w).lblStatus->text();
 
     // A save without typing leaves every byte of the file as it was.
     reportPane(w).btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), content);
     if (!editable) {
-        QCOMPARE(w.txtVal->text(), cell(w.FileReport, 1, 1));
+        QCOMPARE(controls(w).txtVal->text(), cell(controls(w).FileReport, 1, 1));
         QCOMPARE(messages.messages, QStringList{kTooLong});
-        QCOMPARE(w.lblStatus->text(), status);
+        QCOMPARE(controls(w).lblStatus->text(), status);
         // The next row loads into an editable box again.
-        reportPane(w).FileReport_ItemClick(w.FileReport->row(2));
-        QVERIFY(!w.txtVal->isReadOnly());
-        QCOMPARE(w.txtVal->text(), QStringLiteral("1"));
+        reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(2));
+        QVERIFY(!controls(w).txtVal->isReadOnly());
+        QCOMPARE(controls(w).txtVal->text(), QStringLiteral("1"));
         return;
     }
-    QCOMPARE(w.txtVal->text(), QString::fromLatin1(value));
+    QCOMPARE(controls(w).txtVal->text(), QString::fromLatin1(value));
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(w.lblStatus->text(), kSaved);
+    QCOMPARE(controls(w).lblStatus->text(), kSaved);
 
     // What is typed at its end is saved with the whole value before it; a
     // box already full takes nothing more.
     const QByteArray typed = length < kEditable ? "x" : "";
-    w.txtVal->end(false);
-    QTest::keyClick(w.txtVal, Qt::Key_X);
+    controls(w).txtVal->end(false);
+    QTest::keyClick(controls(w).txtVal, Qt::Key_X);
     reportPane(w).btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), "[INIT]\r\nDesc=" + value + typed + "\r\nGLD=1\r\n");
-    QCOMPARE(w.FileReport->model()->index(1, 1).data(ReportModel::WholeTextRole).toString(),
+    QCOMPARE(controls(w).FileReport->model()->index(1, 1).data(ReportModel::WholeTextRole).toString(),
              QString::fromLatin1(value + typed));
 }
 
@@ -758,10 +758,10 @@ void TestReport::longLinesShownCut()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    const QString whole = w.FileReport->model()->index(1, column).data(ReportModel::WholeTextRole).toString();
+    const QString whole = controls(w).FileReport->model()->index(1, column).data(ReportModel::WholeTextRole).toString();
     QCOMPARE(whole.size(), length);
-    QCOMPARE(cell(w.FileReport, 1, column), length <= kShown ? whole : whole.left(kShown) + QChar(0x2026));
-    QCOMPARE(cell(w.FileReport, 2, 0), QStringLiteral("GLD"));
+    QCOMPARE(cell(controls(w).FileReport, 1, column), length <= kShown ? whole : whole.left(kShown) + QChar(0x2026));
+    QCOMPARE(cell(controls(w).FileReport, 2, 0), QStringLiteral("GLD"));
 }
 
 void TestReport::duplicateKeys_data()
@@ -796,19 +796,19 @@ void TestReport::duplicateKeys()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    const QString clickedValue = cell(w.FileReport, row, 1);
-    clickRow(w.FileReport, w.FileReport->row(row));
-    w.txtVal->setText("99");
+    const QString clickedValue = cell(controls(w).FileReport, row, 1);
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(row));
+    controls(w).txtVal->setText("99");
     reportPane(w).btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), after);
     QCOMPARE(caught.messages, messages);
     // The table shows the file as it now is; the clicked row its own line.
-    QCOMPARE(withoutDescriptions(table(w.FileReport)), fileRows(after));
-    QCOMPARE(w.FileReport->currentIndex().row(), row);
+    QCOMPARE(withoutDescriptions(table(controls(w).FileReport)), fileRows(after));
+    QCOMPARE(controls(w).FileReport->currentIndex().row(), row);
     if (after != content && messages.isEmpty())
-        QCOMPARE(cell(w.FileReport, row, 1), QStringLiteral("99"));
+        QCOMPARE(cell(controls(w).FileReport, row, 1), QStringLiteral("99"));
     else
-        QCOMPARE(cell(w.FileReport, row, 1), clickedValue);
+        QCOMPARE(cell(controls(w).FileReport, row, 1), clickedValue);
     QCOMPARE(editor(w)[2], QStringLiteral("99"));
 }
 
@@ -820,16 +820,16 @@ void TestReport::saveAfterFileChangedOnDisk()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
     // The server wrote the file again, with a line above the key.
     fx.write("charfile/Uno.chr", crlf({"[STATS]", "ELV=1", "GLD=5"}));
-    w.txtVal->setText("7");
+    controls(w).txtVal->setText("7");
     reportPane(w).btnGuardar_Click();
     const QByteArray after = crlf({"[STATS]", "ELV=1", "GLD=7"});
     QCOMPARE(fx.read("charfile/Uno.chr"), after);
-    QCOMPARE(table(w.FileReport), fileRows(after));
+    QCOMPARE(table(controls(w).FileReport), fileRows(after));
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(w.lblStatus->text(), kSaved);
+    QCOMPARE(controls(w).lblStatus->text(), kSaved);
 }
 
 void TestReport::saveShowsTheFileAsItIsNow_data()
@@ -865,20 +865,20 @@ void TestReport::saveShowsTheFileAsItIsNow()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    clickRow(w.FileReport, w.FileReport->row(clicked));
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(clicked));
     fx.write("charfile/Uno.chr", server);
-    w.txtVal->setText("7");
+    controls(w).txtVal->setText("7");
     reportPane(w).btnGuardar_Click();
     QCOMPARE(fx.read("charfile/Uno.chr"), after);
     // Every row as the file now is; the saved row selected.
-    QCOMPARE(table(w.FileReport), fileRows(after));
-    QCOMPARE(w.FileReport->currentIndex().row(), selected);
-    QCOMPARE(w.FileReport->selectionModel()->selectedRows(), QModelIndexList{w.FileReport->row(selected)});
+    QCOMPARE(table(controls(w).FileReport), fileRows(after));
+    QCOMPARE(controls(w).FileReport->currentIndex().row(), selected);
+    QCOMPARE(controls(w).FileReport->selectionModel()->selectedRows(), QModelIndexList{controls(w).FileReport->row(selected)});
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(w.lblStatus->text(), kSaved);
+    QCOMPARE(controls(w).lblStatus->text(), kSaved);
     // The editor goes on with the saved row, once the quiet period after
     // that save has passed.
-    w.txtVal->setText("8");
+    controls(w).txtVal->setText("8");
     reportPane(w).btnGuardar_Click();
     QTRY_COMPARE(fx.read("charfile/Uno.chr"), QByteArray(after).replace("=7", "=8"));
 }
@@ -890,20 +890,20 @@ void TestReport::saveKeepsTheSavedRowInView()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    w.FileReport->scrollToBottom();
-    const QModelIndex k189 = reportRow(w.FileReport, "k189");
-    clickRow(w.FileReport, k189);
-    QScrollBar* bar = w.FileReport->verticalScrollBar();
+    controls(w).FileReport->scrollToBottom();
+    const QModelIndex k189 = reportRow(controls(w).FileReport, "k189");
+    clickRow(controls(w).FileReport, k189);
+    QScrollBar* bar = controls(w).FileReport->verticalScrollBar();
     const int scrolled = bar->value();
     QVERIFY(scrolled > 0);
     // The server changes a key far above the rows in view.
     fx.write("charfile/Uno.chr", QByteArray(longFile()).replace("\r\nk0=1\r\n", "\r\nk0=2\r\n"));
-    w.txtVal->setText("9");
+    controls(w).txtVal->setText("9");
     reportPane(w).btnGuardar_Click();
-    QCOMPARE(cell(w.FileReport, 1, 1), QStringLiteral("2"));
-    QCOMPARE(cell(w.FileReport, k189.row(), 1), QStringLiteral("9"));
+    QCOMPARE(cell(controls(w).FileReport, 1, 1), QStringLiteral("2"));
+    QCOMPARE(cell(controls(w).FileReport, k189.row(), 1), QStringLiteral("9"));
     QCOMPARE(bar->value(), scrolled);
-    QCOMPARE(w.FileReport->currentIndex().row(), k189.row());
+    QCOMPARE(controls(w).FileReport->currentIndex().row(), k189.row());
 }
 
 void TestReport::commentLinesReadOnly_data()
@@ -929,24 +929,24 @@ void TestReport::commentLinesReadOnly()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     reportPane(w).Reporter("Uno.chr");
-    clickRow(w.FileReport, w.FileReport->row(1));
-    const QString status = w.lblStatus->text();
-    clickRow(w.FileReport, w.FileReport->row(row));
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(1));
+    const QString status = controls(w).lblStatus->text();
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(row));
     QCOMPARE(editor(w), expected);
-    QCOMPARE(w.txtVal->isReadOnly(), comment);
-    QCOMPARE(w.lblStatus->text(), comment ? kComment : status);
+    QCOMPARE(controls(w).txtVal->isReadOnly(), comment);
+    QCOMPARE(controls(w).lblStatus->text(), comment ? kComment : status);
     // Enter, or a save, writes nothing and tells nothing.
     if (comment) {
-        QTest::keyClick(w.txtVal, Qt::Key_Return);
+        QTest::keyClick(controls(w).txtVal, Qt::Key_Return);
         reportPane(w).btnGuardar_Click();
         QCOMPARE(fx.read("charfile/Uno.chr"), content);
-        QCOMPARE(w.lblStatus->text(), kComment);
+        QCOMPARE(controls(w).lblStatus->text(), kComment);
     }
     QCOMPARE(messages.messages, QStringList());
     // The next key row loads editable again.
-    clickRow(w.FileReport, w.FileReport->row(1));
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(1));
     QCOMPARE(editor(w), (QStringList{"STATS", "GLD", "5", "on"}));
-    QVERIFY(!w.txtVal->isReadOnly());
+    QVERIFY(!controls(w).txtVal->isReadOnly());
 }
 
 void TestReport::keyboardOpensFiles_data()
@@ -987,21 +987,21 @@ void TestReport::keyboardOpensFiles()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    clickRow(w.lvwFiles, w.lvwFiles->model()->index(0, 0));
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Aldara.chr"));
+    clickRow(controls(w).lvwFiles, controls(w).lvwFiles->model()->index(0, 0));
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Aldara.chr"));
     reportPane(w).Reporter("Cyra.chr");
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
 
     for (int key : keys)
-        QTest::keyClick(w.lvwFiles, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    QCOMPARE(w.lblFileName->text(), shown);
+        QTest::keyClick(controls(w).lvwFiles, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QCOMPARE(controls(w).lblFileName->text(), shown);
     QStringList names;
-    for (const QModelIndex& row : w.lvwFiles->selectionModel()->selectedRows())
-        names.append(w.lvwFiles->name(row.row()));
+    for (const QModelIndex& row : controls(w).lvwFiles->selectionModel()->selectedRows())
+        names.append(controls(w).lvwFiles->name(row.row()));
     names.sort();
     QCOMPARE(names, selected);
     const QString letter = shown.left(1).toLower();
-    QCOMPARE(table(w.FileReport), (QStringList{"[INIT]||", letter + "|" + QString::number(shown[0].unicode() - 'A' + 1) + "|"}));
+    QCOMPARE(table(controls(w).FileReport), (QStringList{"[INIT]||", letter + "|" + QString::number(shown[0].unicode() - 'A' + 1) + "|"}));
     // Opened as a click opens: the editor emptied.
     QCOMPARE(editor(w) == kEmptyEditor, opens);
     QCOMPARE(messages.messages, QStringList());
@@ -1016,10 +1016,10 @@ void TestReport::listTakingFocusOpensNothing()
     w.show();
     QApplication::setActiveWindow(&w);
     QVERIFY(QTest::qWaitForWindowActive(&w));
-    w.lvwFiles->setFocus(Qt::TabFocusReason);
-    QVERIFY(w.lvwFiles->currentIndex().isValid());   // the list puts its cursor on its first entry
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
-    QCOMPARE(w.FileReport->count(), 0);
+    controls(w).lvwFiles->setFocus(Qt::TabFocusReason);
+    QVERIFY(controls(w).lvwFiles->currentIndex().isValid());   // the list puts its cursor on its first entry
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Nada que mostrar"));
+    QCOMPARE(controls(w).FileReport->count(), 0);
 }
 
 void TestReport::bookmarks_data()
@@ -1048,15 +1048,15 @@ void TestReport::bookmarks()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
-    const int loaded = reportRow(w.FileReport, "GLD").row();
-    clickRow(w.FileReport, w.FileReport->row(loaded));
+    reportPane(w).lvwFiles_ItemClick(controls(w).lvwFiles->model()->index(0, 0));
+    const int loaded = reportRow(controls(w).FileReport, "GLD").row();
+    clickRow(controls(w).FileReport, controls(w).FileReport->row(loaded));
     const QStringList before = editor(w);
 
-    QTest::mouseClick(w.cmdBookmark[button], Qt::LeftButton);
+    QTest::mouseClick(controls(w).cmdBookmark[button], Qt::LeftButton);
     const int expected = row < 0 ? loaded : row;
-    QCOMPARE(w.FileReport->currentIndex().row(), expected);
-    QCOMPARE(w.FileReport->selectionModel()->selectedRows(), QModelIndexList{w.FileReport->row(expected)});
+    QCOMPARE(controls(w).FileReport->currentIndex().row(), expected);
+    QCOMPARE(controls(w).FileReport->selectionModel()->selectedRows(), QModelIndexList{controls(w).FileReport->row(expected)});
     QCOMPARE(editor(w), before);
     QCOMPARE(messages.messages, QStringList());
 }
@@ -1083,27 +1083,27 @@ void TestReport::bookmarkPutsHeaderOnTop()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QApplication::setActiveWindow(&w);
-    w.txtVal->setFocus();
-    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
-    QScrollBar* bar = w.FileReport->verticalScrollBar();
+    controls(w).txtVal->setFocus();
+    reportPane(w).lvwFiles_ItemClick(controls(w).lvwFiles->model()->index(0, 0));
+    QScrollBar* bar = controls(w).FileReport->verticalScrollBar();
     if (fromBottom)
-        w.FileReport->scrollToBottom();
-    const QModelIndex target = w.FileReport->row(header);
-    QCOMPARE(cell(w.FileReport, header, 0).front(), QChar('['));
+        controls(w).FileReport->scrollToBottom();
+    const QModelIndex target = controls(w).FileReport->row(header);
+    QCOMPARE(cell(controls(w).FileReport, header, 0).front(), QChar('['));
 
-    QTest::mouseClick(w.cmdBookmark[button], Qt::LeftButton);
+    QTest::mouseClick(controls(w).cmdBookmark[button], Qt::LeftButton);
     QVERIFY(bar->maximum() > 0);
     // The header is the first row shown, or as near to it as the list scrolls.
-    const QRect shown = w.FileReport->visualRect(target);
-    QVERIFY(shown.top() >= 0 && shown.bottom() < w.FileReport->viewport()->height());
+    const QRect shown = controls(w).FileReport->visualRect(target);
+    QVERIFY(shown.top() >= 0 && shown.bottom() < controls(w).FileReport->viewport()->height());
     if (header <= bar->maximum()) {
         QCOMPARE(shown.top(), 0);
-        QCOMPARE(w.FileReport->indexAt(QPoint(1, 1)), target);
+        QCOMPARE(controls(w).FileReport->indexAt(QPoint(1, 1)), target);
     } else {
         QCOMPARE(bar->value(), bar->maximum());
     }
-    QVERIFY(w.FileReport->selectionModel()->isRowSelected(header, {}));
-    QCOMPARE(QApplication::focusWidget(), w.FileReport);
+    QVERIFY(controls(w).FileReport->selectionModel()->isRowSelected(header, {}));
+    QCOMPARE(QApplication::focusWidget(), controls(w).FileReport);
 }
 
 void TestReport::newReportShowsItsFirstRows()
@@ -1112,12 +1112,12 @@ void TestReport::newReportShowsItsFirstRows()
     prepare(fx, {{"Dos.chr", longFile()}, {"Uno.chr", longFile()}});
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(0, 0));
-    QTest::mouseClick(w.cmdBookmark[9], Qt::LeftButton);
-    QVERIFY(w.FileReport->verticalScrollBar()->value() > 0);
-    reportPane(w).lvwFiles_ItemClick(w.lvwFiles->model()->index(1, 0));
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Uno.chr"));
-    QCOMPARE(w.FileReport->verticalScrollBar()->value(), 0);
+    reportPane(w).lvwFiles_ItemClick(controls(w).lvwFiles->model()->index(0, 0));
+    QTest::mouseClick(controls(w).cmdBookmark[9], Qt::LeftButton);
+    QVERIFY(controls(w).FileReport->verticalScrollBar()->value() > 0);
+    reportPane(w).lvwFiles_ItemClick(controls(w).lvwFiles->model()->index(1, 0));
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Uno.chr"));
+    QCOMPARE(controls(w).FileReport->verticalScrollBar()->value(), 0);
 }
 
 void TestReport::saveWaitsForTheServer_data()
@@ -1143,22 +1143,22 @@ void TestReport::saveWaitsForTheServer()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    w.lblStatus->setToolTip("antes");
+    controls(w).lblStatus->setToolTip("antes");
     reportPane(w).Reporter("Uno.chr");
-    reportPane(w).FileReport_ItemClick(w.FileReport->row(1));
-    w.txtVal->setText("99");
+    reportPane(w).FileReport_ItemClick(controls(w).FileReport->row(1));
+    controls(w).txtVal->setText("99");
     fx.write("charfile/Uno.chr", content, Fixture::Saved::JustNow);
 
     reportPane(w).btnGuardar_Click();
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Esperando que el servidor termine de guardar Uno.chr (Detener cancela) ..."));
-    const QString why = w.lblStatus->toolTip();
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Esperando que el servidor termine de guardar Uno.chr (Detener cancela) ..."));
+    const QString why = controls(w).lblStatus->toolTip();
     QVERIFY2(why.startsWith("El servidor guardó Uno.chr hace menos de " + QString(stop ? "2" : "0,4")
                             + " s (Reposo en velmora.ini) y puede estar guardándolo todavía."),
              qPrintable(why));
     QCOMPARE(fx.read("charfile/Uno.chr"), content);
-    QVERIFY(w.runInProgress());
-    QVERIFY(!w.btnGuardar->isEnabled());
-    QVERIFY(w.Command1->isEnabled());
+    QVERIFY(w.shared().runInProgress());
+    QVERIFY(!controls(w).btnGuardar->isEnabled());
+    QVERIFY(controls(w).Command1->isEnabled());
     // The window goes on while it waits: the wait is on a worker, and the
     // window's own timers keep firing all the while.
     bool handled = false;
@@ -1166,27 +1166,27 @@ void TestReport::saveWaitsForTheServer()
     QTRY_VERIFY(handled);
     int ticks = 0;
     QTimer tick;
-    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.runInProgress(); });
+    QObject::connect(&tick, &QTimer::timeout, [&] { ticks += w.shared().runInProgress(); });
     tick.start(5);
     QTRY_VERIFY(ticks >= 5);
 
     if (stop)
-        w.Command1->click();
-    QTRY_VERIFY(!w.runInProgress());
+        controls(w).Command1->click();
+    QTRY_VERIFY(!w.shared().runInProgress());
     platform::setQuietPeriod(quietBefore);
-    QCOMPARE(w.lblStatus->toolTip(), QStringLiteral("antes"));
+    QCOMPARE(controls(w).lblStatus->toolTip(), QStringLiteral("antes"));
     if (stop) {
-        QCOMPARE(w.lblStatus->text(), kNotSaved);
+        QCOMPARE(controls(w).lblStatus->text(), kNotSaved);
         QCOMPARE(messages.messages, QStringList{"No se guardó GLD en Uno.chr: se detuvo la espera a que el servidor "
                                                 "terminara de guardar el archivo."});
         QCOMPARE(fx.read("charfile/Uno.chr"), content);
     } else {
-        QCOMPARE(w.lblStatus->text(), kSaved);
+        QCOMPARE(controls(w).lblStatus->text(), kSaved);
         QCOMPARE(messages.messages, QStringList());
         QCOMPARE(fx.read("charfile/Uno.chr"), crlf({"[STATS]", "GLD=99", "ELV=5"}));
-        QCOMPARE(cell(w.FileReport, 1, 1), QStringLiteral("99"));
+        QCOMPARE(cell(controls(w).FileReport, 1, 1), QStringLiteral("99"));
     }
-    QVERIFY(w.btnGuardar->isEnabled());
+    QVERIFY(controls(w).btnGuardar->isEnabled());
 }
 
 QTEST_MAIN(TestReport)

@@ -41,9 +41,9 @@ struct Loaded {
         fx.standard({{"a.chr", character("1")}, {"b.chr", character("20")}, {"c.chr", character("2")}});
         fx.write("velmora.ini", standardSettings().replace("[VELMORA_INIT]\r\n", "[VELMORA_INIT]\r\n" + initLines));
         QVERIFY(w.Form_Load());
-        w.Section->setCurrentIndex(w.Section->findText("STATS"));
-        w.Section_Click();
-        w.Key->setCurrentIndex(w.Key->findText("ELV"));
+        controls(w).Section->setCurrentIndex(controls(w).Section->findText("STATS"));
+        searchPane(w).Section_Click();
+        controls(w).Key->setCurrentIndex(controls(w).Key->findText("ELV"));
     }
 
     // Acts on a.chr and c.chr, whichever the command.
@@ -52,35 +52,35 @@ struct Loaded {
         switch (command) {
         case ChangeRun:
         case DeletionRun:
-            w.searchText->setText("<5");
-            w.replaceText->setText("9");
-            w.cmbBusOpts->setCurrentIndex(command == ChangeRun ? 0 : 1);
+            controls(w).searchText->setText("<5");
+            controls(w).replaceText->setText("9");
+            controls(w).cmbBusOpts->setCurrentIndex(command == ChangeRun ? 0 : 1);
             searchPane(w).cmbBusOpts_Click();
-            w.btnSerRep->click();
+            controls(w).btnSerRep->click();
             QVERIFY(commandEnds(w));
             break;
         case FindAndDelete:
-            w.txtFileBus->setText("a.chr");
-            w.cmdBusDel->click();
+            controls(w).txtFileBus->setText("a.chr");
+            controls(w).cmdBusDel->click();
             QVERIFY(commandEnds(w));
-            w.txtFileBus->setText("c.chr");
-            w.cmdBusDel->click();
+            controls(w).txtFileBus->setText("c.chr");
+            controls(w).cmdBusDel->click();
             QVERIFY(commandEnds(w));
             break;
         case DeleteSelected:
-            selectRow(w.lvwFiles, 0);
-            selectRow(w.lvwFiles, 2);
-            w.cmdDelSel->click();
+            selectRow(controls(w).lvwFiles, 0);
+            selectRow(controls(w).lvwFiles, 2);
+            controls(w).cmdDelSel->click();
             QVERIFY(commandEnds(w));
             break;
         case Listing:
-            w.searchText->setText("<5");
-            w.btnSearch->click();
+            controls(w).searchText->setText("<5");
+            controls(w).btnSearch->click();
             QVERIFY(commandEnds(w));
             break;
         case FindByName:
-            w.txtFileBus->setText("c.chr");
-            w.cmdFileBus->click();
+            controls(w).txtFileBus->setText("c.chr");
+            controls(w).cmdFileBus->click();
             QVERIFY(commandEnds(w));
             break;
         }
@@ -95,7 +95,7 @@ struct Loaded {
         return QString::fromUtf8(fx.read("respaldo/" + run + "/run.txt")).split("\r\n", Qt::SkipEmptyParts);
     }
     QByteArray bytes(const QString& name) const { return fx.read("charfile/" + name); }
-    bool greyed(const QString& name) const { return w.lvwFiles->isDeleted(w.lvwFiles->rowOf(name)); }
+    bool greyed(const QString& name) const { return controls(w).lvwFiles->isDeleted(controls(w).lvwFiles->rowOf(name)); }
 
     Fixture fx;
     MessageCatcher messages;
@@ -196,7 +196,7 @@ void TestRuns::stoppedAndQuitRuns()
     QTimer atHold;
     QObject::connect(&atHold, &QTimer::timeout, [&] {
         if (held.reached() && !std::exchange(clicked, true))
-            (quit ? t.w.btnQuit : t.w.Command1)->click();
+            (quit ? controls(t.w).btnQuit : controls(t.w).Command1)->click();
     });
     atHold.start(0);
     t.run(ChangeRun);
@@ -238,10 +238,10 @@ void TestRuns::noCopyNoChange()
 void TestRuns::deletingTwiceKeepsTheRunThatHoldsTheFile()
 {
     Loaded t("Respaldos=1\r\n");
-    selectRow(t.w.lvwFiles, 0);
-    t.w.cmdDelSel->click();
+    selectRow(controls(t.w).lvwFiles, 0);
+    controls(t.w).cmdDelSel->click();
     QVERIFY(commandEnds(t.w));
-    t.w.cmdDelSel->click();
+    controls(t.w).cmdDelSel->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList());
     QCOMPARE(t.runs().size(), 1);
@@ -303,8 +303,8 @@ void TestRuns::countsBelowTheResults()
     QFETCH(bool, runFolder);
     Loaded t;
     t.w.show();
-    const QRect results = t.w.ResFiles->geometry();
-    const QLabel* line = t.w.ResFiles->counts();
+    const QRect results = controls(t.w).ResFiles->geometry();
+    const QLabel* line = controls(t.w).ResFiles->counts();
     QVERIFY(!line->isVisible());
     t.run(Command(command));
     QCOMPARE(t.messages.messages, QStringList());
@@ -314,15 +314,15 @@ void TestRuns::countsBelowTheResults()
         QVERIFY2(line->toolTip().contains(QDir::toNativeSeparators(t.fx.file("respaldo/" + run))),
                  qPrintable(line->toolTip()));
     QVERIFY(line->isVisible());
-    QCOMPARE(t.w.ResFiles->geometry(), results);
+    QCOMPARE(controls(t.w).ResFiles->geometry(), results);
     // Inside the list's frame, below its entries, every line of it in view.
-    const QRect drawn(line->mapTo(t.w.ResFiles, QPoint(0, 0)), line->size());
-    QVERIFY(t.w.ResFiles->rect().contains(drawn));
-    QVERIFY(drawn.top() > t.w.ResFiles->viewport()->geometry().bottom());
+    const QRect drawn(line->mapTo(controls(t.w).ResFiles, QPoint(0, 0)), line->size());
+    QVERIFY(controls(t.w).ResFiles->rect().contains(drawn));
+    QVERIFY(drawn.top() > controls(t.w).ResFiles->viewport()->geometry().bottom());
     QVERIFY(line->height() >= line->heightForWidth(line->width()));
     // The next command starts without it.
-    t.w.searchText->setText(">100");
-    t.w.btnSearch->click();
+    controls(t.w).searchText->setText(">100");
+    controls(t.w).btnSearch->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(line->text(), QStringLiteral("Coinciden 0 de 3"));
 }
@@ -362,15 +362,15 @@ void TestRuns::undoLastRun()
     QCOMPARE(t.greyed("a.chr"), deletion);
     if (savedSince)
         t.fx.write("charfile/c.chr", character("3"));
-    t.w.FileReport->rows().clear();   // the table read again fills it
+    controls(t.w).FileReport->rows().clear();   // the table read again fills it
 
     QuestionCatcher asked(true);
-    t.w.runUndo->undoLastRun();
+    runUndo(t.w).undoLastRun();
     // a.chr was written moments ago: the restore waits out its quiet period
     // on a worker, the window's commands held meanwhile.
-    QVERIFY(t.w.runInProgress());
-    QVERIFY(!t.w.btnSerRep->isEnabled());
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);
+    QVERIFY(t.w.shared().runInProgress());
+    QVERIFY(!controls(t.w).btnSerRep->isEnabled());
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);
     QCOMPARE(asked.questions.size(), 1);
     const QString& question = asked.questions.front();
     const QString started = t.runText(run).filter(QRegularExpression("^Inicio: ")).value(0).mid(8);
@@ -384,9 +384,9 @@ void TestRuns::undoLastRun()
     QVERIFY(!t.greyed("a.chr"));
     // A file the undo left keeps its greyed row: the window deleted it.
     QCOMPARE(t.greyed("c.chr"), deletion && savedSince);
-    QCOMPARE(t.w.lblStatus->text(),
+    QCOMPARE(controls(t.w).lblStatus->text(),
              QStringLiteral("Corrida deshecha: volvieron %1 archivo(s) ... Esperando laburo...").arg(2 - left.size()));
-    QCOMPARE(rows(t.w.FileReport).value(1), QStringLiteral("Genero"));
+    QCOMPARE(rows(controls(t.w).FileReport).value(1), QStringLiteral("Genero"));
     // The outcome names the files left, and the run that kept what the undo replaced.
     QCOMPARE(t.messages.messages.size(), 1);
     const QString& outcome = t.messages.messages.front();
@@ -407,22 +407,22 @@ void TestRuns::undoAnsweredNo()
     Loaded t;
     t.run(ChangeRun);
     QuestionCatcher asked(false);
-    t.w.lblStatus->setText("antes");
-    t.w.runUndo->undoLastRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    controls(t.w).lblStatus->setText("antes");
+    runUndo(t.w).undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);   // the files were written moments ago
     QCOMPARE(asked.questions.size(), 1);
     QCOMPARE(t.bytes("a.chr"), character("9"));
     QCOMPARE(t.runs().size(), 1);
     QCOMPARE(t.messages.messages, QStringList());
-    QCOMPARE(t.w.lblStatus->text(), QStringLiteral("antes"));
+    QCOMPARE(controls(t.w).lblStatus->text(), QStringLiteral("antes"));
 }
 
 void TestRuns::nothingToUndo()
 {
     Loaded t;
     QuestionCatcher asked(true);
-    t.w.runUndo->undoLastRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    runUndo(t.w).undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);   // the files were written moments ago
     QCOMPARE(asked.questions, QStringList());
     QCOMPARE(t.messages.messages, QStringList{"No hay ninguna corrida guardada en respaldo para deshacer."});
 }
@@ -432,14 +432,14 @@ void TestRuns::theNewestRunIsUndone()
 {
     Loaded t;
     t.run(ChangeRun);   // a and c to 9
-    t.w.searchText->setText("=9");
-    t.w.replaceText->setText("7");
-    t.w.btnSerRep->click();   // a and c to 7
+    controls(t.w).searchText->setText("=9");
+    controls(t.w).replaceText->setText("7");
+    controls(t.w).btnSerRep->click();   // a and c to 7
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.runs().size(), 2);
     QuestionCatcher asked(true);
-    t.w.runUndo->undoLastRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    runUndo(t.w).undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);   // the files were written moments ago
     QVERIFY(asked.questions.value(0).contains(t.runs().at(1)));
     QCOMPARE(t.bytes("a.chr"), character("9"));
     QCOMPARE(t.bytes("c.chr"), character("9"));
@@ -459,7 +459,7 @@ void TestRuns::theRunThatEndedLastIsUndone()
     QFETCH(bool, editFirst);
     Loaded t;
     const auto saveValue = [&] {
-        QVERIFY(runs::writeSingleValue(t.fx.path(), 20, {t.w.sCHRPath, "b.chr", "STATS", "GLD", "55"}).written);
+        QVERIFY(runs::writeSingleValue(t.fx.path(), 20, {t.w.shared().sCHRPath, "b.chr", "STATS", "GLD", "55"}).written);
     };
     if (editFirst)
         saveValue();
@@ -471,8 +471,8 @@ void TestRuns::theRunThatEndedLastIsUndone()
     }
     QCOMPARE(t.runs().size(), 2);
     QuestionCatcher asked(true);
-    t.w.runUndo->undoLastRun();
-    QTRY_VERIFY_WITH_TIMEOUT(!t.w.runInProgress(), 20000);   // the files were written moments ago
+    runUndo(t.w).undoLastRun();
+    QTRY_VERIFY_WITH_TIMEOUT(!t.w.shared().runInProgress(), 20000);   // the files were written moments ago
     QCOMPARE(asked.questions.size(), 1);
     // The edit undone, or the run, never the other.
     QCOMPARE(t.bytes("b.chr").contains("GLD=55"), editFirst);
@@ -490,19 +490,19 @@ void TestRuns::undoFromTheKeyboardAndTheResultsMenu()
     QVERIFY(QTest::qWaitForWindowActive(&t.w));
     QuestionCatcher asked(false);
 
-    t.w.txtFileBus->setFocus();
-    QTest::keyClicks(t.w.txtFileBus, "ab");
-    QTest::keyClick(t.w.txtFileBus, Qt::Key_Z, Qt::ControlModifier);
+    controls(t.w).txtFileBus->setFocus();
+    QTest::keyClicks(controls(t.w).txtFileBus, "ab");
+    QTest::keyClick(controls(t.w).txtFileBus, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(asked.questions.size(), 0);
-    QCOMPARE(t.w.txtFileBus->text(), QString());
+    QCOMPARE(controls(t.w).txtFileBus->text(), QString());
 
-    t.w.lvwFiles->setFocus();
-    QTest::keyClick(t.w.lvwFiles, Qt::Key_Z, Qt::ControlModifier);
+    controls(t.w).lvwFiles->setFocus();
+    QTest::keyClick(controls(t.w).lvwFiles, Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(asked.questions.size(), 1);
 
-    QCOMPARE(t.w.ResFiles->contextMenuPolicy(), Qt::ActionsContextMenu);
-    QCOMPARE(t.w.ResFiles->actions().size(), 1);
-    QAction* menuEntry = t.w.ResFiles->actions().front();
+    QCOMPARE(controls(t.w).ResFiles->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QCOMPARE(controls(t.w).ResFiles->actions().size(), 1);
+    QAction* menuEntry = controls(t.w).ResFiles->actions().front();
     QCOMPARE(menuEntry->text(), QStringLiteral("Deshacer la última corrida"));
     QCOMPARE(menuEntry->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Z));
     menuEntry->trigger();

@@ -53,27 +53,27 @@ QByteArray withInit(const QByteArray& line)
 
 QStringList results(const frmMain& w)
 {
-    return entries(w.ResFiles);
+    return entries(controls(w).ResFiles);
 }
 
 void choose(frmMain& w, const QString& section, const QString& key)
 {
-    w.Section->setCurrentIndex(w.Section->findText(section));
-    w.Section_Click();
-    w.Key->setCurrentIndex(w.Key->findText(key));
+    controls(w).Section->setCurrentIndex(controls(w).Section->findText(section));
+    searchPane(w).Section_Click();
+    controls(w).Key->setCurrentIndex(controls(w).Key->findText(key));
 }
 
 void chooseMode(frmMain& w, int position)
 {
-    w.cmbBusOpts->setCurrentIndex(position);
+    controls(w).cmbBusOpts->setCurrentIndex(position);
     searchPane(w).cmbBusOpts_Click();
 }
 
 // A change (mode 0) or deletion (mode 1) of ELV "<5", the new value 9.
 void readyToReplace(frmMain& w, int mode)
 {
-    w.searchText->setText("<5");
-    w.replaceText->setText("9");
+    controls(w).searchText->setText("<5");
+    controls(w).replaceText->setText("9");
     chooseMode(w, mode);
 }
 
@@ -178,11 +178,11 @@ private slots:
 void TestSearch::searchListsInListOrder()
 {
     Three t(character("1"), character("20"), character("30"));
-    t.w.searchText->setText(">10");
-    AtYields status([&] { return t.w.lblStatus->text(); });
-    t.w.btnSearch->click();
+    controls(t.w).searchText->setText(">10");
+    AtYields status([&] { return controls(t.w).lblStatus->text(); });
+    controls(t.w).btnSearch->click();
     // As the click leaves the run to its worker, nothing of it is told yet.
-    const QString atClick = t.w.lblStatus->text();
+    const QString atClick = controls(t.w).lblStatus->text();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
     // The status line keeps its text until rows are done, tells them in
@@ -191,7 +191,7 @@ void TestSearch::searchListsInListOrder()
     QCOMPARE(status.seen.last(), kSearchDone);
     QVERIFY2(inOrder(status.seen, QStringList{kLoaded} + listingProgress(3) + QStringList{kSearchDone}),
              qPrintable(status.seen.join(" | ")));
-    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+    QCOMPARE(controls(t.w).lblStatus->text(), kSearchDone);
     QVERIFY(t.messages.messages.isEmpty());
 }
 
@@ -214,14 +214,14 @@ void TestSearch::searchAskedAgain()
     QFETCH(int, messages);
     const FaultsCleared faults;
     Three t(character("1"), character("20"), character("30"), initLine);
-    t.w.searchText->setText(">10");
-    t.w.btnSearch->click();
+    controls(t.w).searchText->setText(">10");
+    controls(t.w).btnSearch->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
     t.fx.write("charfile/a.chr", character("50"));
     unreadable({"b.chr", "c.chr"});
-    t.w.searchText->setText(">25");
-    t.w.btnSearch->click();
+    controls(t.w).searchText->setText(">25");
+    controls(t.w).btnSearch->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), listed);
     QCOMPARE(t.messages.messages.size(), messages);
@@ -245,13 +245,13 @@ void TestSearch::progressAtYields()
         std::this_thread::sleep_for(std::chrono::microseconds(200));
         return false;
     });
-    w.searchText->setText(">6");
-    AtYields status([&] { return w.lblStatus->text(); });
-    w.btnSearch->click();
+    controls(w).searchText->setText(">6");
+    AtYields status([&] { return controls(w).lblStatus->text(); });
+    controls(w).btnSearch->click();
     QVERIFY(commandEnds(w));
     platform::faults::clear();
-    QCOMPARE(w.ResFiles->count(), kFiles * 3 / 10);
-    QCOMPARE(w.lblStatus->text(), kSearchDone);
+    QCOMPARE(controls(w).ResFiles->count(), kFiles * 3 / 10);
+    QCOMPARE(controls(w).lblStatus->text(), kSearchDone);
     QVERIFY2(status.seen.size() > 3, qPrintable(status.seen.join(" | ")));
     QCOMPARE(status.seen.first(), kLoaded);
     QCOMPARE(status.seen.last(), kSearchDone);
@@ -275,8 +275,8 @@ void TestSearch::searchWritesNothing()
     Three t(character("1"), character(""), character("2,5 x"));
     const QByteArray before[] = {t.bytes("a.chr"), t.bytes("b.chr"), t.bytes("c.chr")};
     for (const char* condition : {"<5", "=0", "x", "!=1"}) {
-        t.w.searchText->setText(condition);
-        t.w.btnSearch->click();
+        controls(t.w).searchText->setText(condition);
+        controls(t.w).btnSearch->click();
         QVERIFY(commandEnds(t.w));
     }
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));   // the last one: "!=1"
@@ -294,19 +294,19 @@ void TestSearch::emptyFileList()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     choose(w, "STATS", "ELV");
-    w.ResFiles->addItem("earlier");
-    w.searchText->setText("<5");
-    w.btnSearch->click();
+    controls(w).ResFiles->addItem("earlier");
+    controls(w).searchText->setText("<5");
+    controls(w).btnSearch->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.lblStatus->text(), kSearchDone);
-    QCOMPARE(w.ResFiles->count(), 0);
+    QCOMPARE(controls(w).lblStatus->text(), kSearchDone);
+    QCOMPARE(controls(w).ResFiles->count(), 0);
 
-    w.ResFiles->addItem("earlier");
+    controls(w).ResFiles->addItem("earlier");
     chooseMode(w, 1);
-    w.btnSerRep->click();
+    controls(w).btnSerRep->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.lblStatus->text(), kReplaceDone);
-    QCOMPARE(w.ResFiles->count(), 0);
+    QCOMPARE(controls(w).lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(w).ResFiles->count(), 0);
     QVERIFY(messages.messages.isEmpty());
 }
 
@@ -314,13 +314,13 @@ void TestSearch::allKeysListing()
 {
     Three t(character("5", "500", "200"), character("5", "6", "7"), character("5", "101", "0"));
     choose(t.w, "STATS", "[TODO]");
-    t.w.searchText->setText(">100");
-    AtYields status([&] { return t.w.lblStatus->text(); });
-    t.w.btnSearch->click();
+    controls(t.w).searchText->setText(">100");
+    AtYields status([&] { return controls(t.w).lblStatus->text(); });
+    controls(t.w).btnSearch->click();
     QVERIFY(commandEnds(t.w));
     // A file is listed once for each matching key, in the key list's order.
     QCOMPARE(results(t.w), (QStringList{"a.chr", "a.chr", "c.chr"}));
-    QCOMPARE(t.w.Key->currentIndex(), 0);
+    QCOMPARE(controls(t.w).Key->currentIndex(), 0);
     QCOMPARE(status.seen.first(), kLoaded);
     QCOMPARE(status.seen.last(), kSearchDone);
     QVERIFY2(inOrder(status.seen, QStringList{kLoaded} + listingProgress(3) + QStringList{kSearchDone}),
@@ -338,12 +338,12 @@ void TestSearch::allKeysWithoutKeys()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     choose(w, "MUERTES", "[TODO]");
-    QCOMPARE(w.Key->count(), 1);
-    w.searchText->setText("=0");
-    w.btnSearch->click();
+    QCOMPARE(controls(w).Key->count(), 1);
+    controls(w).searchText->setText("=0");
+    controls(w).btnSearch->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.ResFiles->count(), 0);
-    QCOMPARE(w.lblStatus->text(), kSearchDone);
+    QCOMPARE(controls(w).ResFiles->count(), 0);
+    QCOMPARE(controls(w).lblStatus->text(), kSearchDone);
     QVERIFY(messages.messages.isEmpty());
 }
 
@@ -351,11 +351,11 @@ void TestSearch::changeRun()
 {
     Three t(character("1"), character("20"), character(""));
     const QByteArray b = t.bytes("b.chr");
-    t.w.searchText->setText("<5");
-    t.w.replaceText->setText("99");
-    QVERIFY(t.w.btnSerRep->isEnabled());
-    AtYields status([&] { return t.w.lblStatus->text(); });
-    t.w.btnSerRep->click();
+    controls(t.w).searchText->setText("<5");
+    controls(t.w).replaceText->setText("99");
+    QVERIFY(controls(t.w).btnSerRep->isEnabled());
+    AtYields status([&] { return controls(t.w).lblStatus->text(); });
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
     QCOMPARE(t.bytes("a.chr"), character("99"));
@@ -366,13 +366,13 @@ void TestSearch::changeRun()
     QCOMPARE(status.seen.last(), kReplaceDone);
     QVERIFY2(inOrder(status.seen, QStringList{kLoaded} + replacingProgress(3) + QStringList{kReplaceDone}),
              qPrintable(status.seen.join(" | ")));
-    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(t.w).lblStatus->text(), kReplaceDone);
     QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);   // no temporary file left
 
     // An empty new value stores the key with nothing after "=".
-    t.w.searchText->setText("=99");
-    t.w.replaceText->setText("x");
-    t.w.replaceText->clear();
+    controls(t.w).searchText->setText("=99");
+    controls(t.w).replaceText->setText("x");
+    controls(t.w).replaceText->clear();
     chooseMode(t.w, 0);
     searchPane(t.w).btnSerRep_Click();
     QVERIFY(commandEnds(t.w));
@@ -383,16 +383,16 @@ void TestSearch::deletionRun()
 {
     Three t(character("1"), character("20"), character("2"));
     const QByteArray b = t.bytes("b.chr");
-    t.w.searchText->setText("<5");
+    controls(t.w).searchText->setText("<5");
     chooseMode(t.w, 1);
-    t.w.btnSerRep->click();
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr"}));
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(!t.exists("c.chr"));
     QCOMPARE(t.bytes("b.chr"), b);
-    QCOMPARE(rows(t.w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
-    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(rows(controls(t.w).lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr"}));
+    QCOMPARE(controls(t.w).lblStatus->text(), kReplaceDone);
     QVERIFY(t.messages.messages.isEmpty());
 }
 
@@ -400,11 +400,11 @@ void TestSearch::searcherCalledAlone()
 {
     Three t(character("1"), character("20"), character("2"));
     const QByteArray b = t.bytes("b.chr");
-    t.w.replaceText->setText("7");
+    controls(t.w).replaceText->setText("7");
     QVERIFY(searchPane(t.w).Searcher("<5", 1, 2));
     QVERIFY(!t.exists("a.chr"));
     QCOMPARE(results(t.w), QStringList{"a.chr"});
-    QCOMPARE(rows(t.w.lvwFiles).size(), 3);
+    QCOMPARE(rows(controls(t.w).lvwFiles).size(), 3);
 
     // Modes above 2 only list.
     QVERIFY(searchPane(t.w).Searcher(">5", 2, 7));
@@ -450,18 +450,18 @@ void TestSearch::stopDuringRun()
     Three t(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
     const QByteArray b = t.bytes("b.chr");
     choose(t.w, "STATS", key);
-    t.w.searchText->setText(">0");
-    t.w.replaceText->setText("9");
+    controls(t.w).searchText->setText(">0");
+    controls(t.w).replaceText->setText("9");
     if (mode >= 0)
         chooseMode(t.w, mode);
     HeldAtRead held("b.chr");
-    (mode >= 0 ? t.w.btnSerRep : t.w.btnSearch)->click();
+    (mode >= 0 ? controls(t.w).btnSerRep : controls(t.w).btnSearch)->click();
     QTRY_VERIFY(held.reached());
-    QTest::mouseClick(t.w.Command1, Qt::LeftButton);
+    QTest::mouseClick(controls(t.w).Command1, Qt::LeftButton);
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), listed);
-    QCOMPARE(t.w.lblStatus->text(), closing);
-    QCOMPARE(t.w.Key->currentText(), key);
+    QCOMPARE(controls(t.w).lblStatus->text(), closing);
+    QCOMPARE(controls(t.w).Key->currentText(), key);
     QCOMPARE(t.exists("a.chr"), mode != 1);
     if (mode != 1)
         QCOMPARE(t.bytes("a.chr") == character("1", "1", "1"), mode < 0);
@@ -488,8 +488,8 @@ void TestSearch::windowTurnsDuringRun()
 {
     QFETCH(int, mode);
     Three t(character("1"), character("2"), character("3"));
-    t.w.searchText->setText("<5");
-    t.w.replaceText->setText("9");
+    controls(t.w).searchText->setText("<5");
+    controls(t.w).replaceText->setText("9");
     if (mode >= 0)
         chooseMode(t.w, mode);
     HeldAtRead held("b.chr");
@@ -497,20 +497,20 @@ void TestSearch::windowTurnsDuringRun()
     QTimer timer;
     QObject::connect(&timer, &QTimer::timeout, [&] { ++fired; });
     timer.start(1);
-    (mode >= 0 ? t.w.btnSerRep : t.w.btnSearch)->click();
-    QVERIFY(t.w.runInProgress());
+    (mode >= 0 ? controls(t.w).btnSerRep : controls(t.w).btnSearch)->click();
+    QVERIFY(t.w.shared().runInProgress());
     QTRY_VERIFY(held.reached());
     const int firedAtHold = fired;
     QTRY_VERIFY(fired >= firedAtHold + 5);
-    QVERIFY(t.w.runInProgress());
-    QVERIFY(t.w.Command1->isEnabled());
-    QVERIFY(!t.w.btnSearch->isEnabled() && !t.w.Frame1->isEnabled());
+    QVERIFY(t.w.shared().runInProgress());
+    QVERIFY(controls(t.w).Command1->isEnabled());
+    QVERIFY(!controls(t.w).btnSearch->isEnabled() && !controls(t.w).Frame1->isEnabled());
     QVERIFY(t.exists("b.chr") && t.bytes("c.chr") == character("3"));
     held.release();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
-    QCOMPARE(t.w.lblStatus->text(), mode < 0 ? kSearchDone : kReplaceDone);
-    QVERIFY(t.w.Frame1->isEnabled());
+    QCOMPARE(controls(t.w).lblStatus->text(), mode < 0 ? kSearchDone : kReplaceDone);
+    QVERIFY(controls(t.w).Frame1->isEnabled());
 }
 
 void TestSearch::filesChangedAfterTheRunBegan_data()
@@ -526,10 +526,10 @@ void TestSearch::filesChangedAfterTheRunBegan()
 {
     QFETCH(bool, change);
     Three t(character("1"), character("20"), character("3"));
-    t.w.searchText->setText("<5");
-    t.w.replaceText->setText("9");
+    controls(t.w).searchText->setText("<5");
+    controls(t.w).replaceText->setText("9");
     HeldAtRead held("a.chr");   // the run has begun, at its first row
-    (change ? t.w.btnSerRep : t.w.btnSearch)->click();
+    (change ? controls(t.w).btnSerRep : controls(t.w).btnSearch)->click();
     QTRY_VERIFY(held.reached());
     t.fx.write("charfile/b.new", character("2"));
     QFile::remove(t.fx.file("charfile/b.chr"));
@@ -561,14 +561,14 @@ void TestSearch::stopWhileWaitingForSaves()
     Three t(character("1"), character("2"), character("3"), "Reposo=5");
     readyToReplace(t.w, mode);
     t.fx.write("charfile/b.chr", character("4"), Fixture::Saved::JustNow);
-    const AtYields yields([&] { return t.w.lblStatus->text(); }, [&](const QString& status) {
+    const AtYields yields([&] { return controls(t.w).lblStatus->text(); }, [&](const QString& status) {
         if (status.startsWith("Esperando que el servidor termine de guardar"))
-            t.w.Command1->click();
+            controls(t.w).Command1->click();
     });
-    t.w.btnSerRep->click();
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     QVERIFY(yields.seen.contains("Esperando que el servidor termine de guardar 1 archivo(s) ..."));
-    QCOMPARE(t.w.lblStatus->text(), closing);
+    QCOMPARE(controls(t.w).lblStatus->text(), closing);
     QCOMPARE(t.messages.messages, QStringList());
     QCOMPARE(t.bytes("b.chr"), character("4"));
     QCOMPARE(t.exists("a.chr"), mode == 0);
@@ -594,12 +594,12 @@ void TestSearch::progressOnceTheWaitIsOver()
     t.fx.write("charfile/c.chr", character("4"), Fixture::Saved::JustNow);
     QStringList seen;
     {
-        const AtYields yields([&] { return t.w.lblStatus->text(); });
+        const AtYields yields([&] { return controls(t.w).lblStatus->text(); });
         // Held at the last file come back to, the one before it done.
         HeldAtReplace held("c.chr");
-        t.w.btnSerRep->click();
+        controls(t.w).btnSerRep->click();
         QTRY_VERIFY(held.reached());
-        QTRY_COMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 3/3"));
+        QTRY_COMPARE(controls(t.w).lblStatus->text(), QStringLiteral("Buscando y Reemplazando 3/3"));
         held.release();
         QVERIFY(commandEnds(t.w));
         seen = yields.seen;
@@ -609,16 +609,16 @@ void TestSearch::progressOnceTheWaitIsOver()
     QCOMPARE(seen.value(waiting + 1), QStringLiteral("Buscando y Reemplazando 3/3"));
     QCOMPARE(t.exists("b.chr"), mode == 0);
     QCOMPARE(t.exists("c.chr"), mode == 0);
-    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(t.w).lblStatus->text(), kReplaceDone);
     QCOMPARE(t.messages.messages, QStringList());
 }
 
 void TestSearch::stopBeforeRun()
 {
     Three t(character("1"), character("2"), character("3"));
-    t.w.Command1->click();
-    t.w.searchText->setText(">0");
-    t.w.btnSearch->click();
+    controls(t.w).Command1->click();
+    controls(t.w).searchText->setText(">0");
+    controls(t.w).btnSearch->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
 }
@@ -627,21 +627,21 @@ void TestSearch::quitDuringRun()
 {
     Three t(character("1"), character("2"), character("3"));
     TerminateCatcher ends;
-    t.w.searchText->setText(">0");
+    controls(t.w).searchText->setText(">0");
     chooseMode(t.w, 1);
     {
         // Quit waits for the file the worker is on, which goes on then.
         HeldAtReplace held("a.chr");
-        t.w.btnSerRep->click();
+        controls(t.w).btnSerRep->click();
         QTRY_VERIFY(held.reached());
-        QTest::mouseClick(t.w.btnQuit, Qt::LeftButton);
+        QTest::mouseClick(controls(t.w).btnQuit, Qt::LeftButton);
     }
     QCOMPARE(ends.codes, QList<int>{0});
-    QVERIFY(!t.w.runInProgress());
+    QVERIFY(!t.w.shared().runInProgress());
     QVERIFY(!t.exists("a.chr"));
     QVERIFY(t.exists("b.chr"));
     QVERIFY(t.exists("c.chr"));
-    QCOMPARE(t.w.lblStatus->text(), kLoaded);
+    QCOMPARE(controls(t.w).lblStatus->text(), kLoaded);
     const QStringList runs = QDir(t.fx.file("respaldo")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     QCOMPARE(runs.size(), 1);
     QVERIFY(t.fx.read("respaldo/" + runs.front() + "/run.txt").endsWith("Resultado: detenida\r\n"));
@@ -650,19 +650,19 @@ void TestSearch::quitDuringRun()
     // file after the quit.
     Three u(character("1", "1", "1"), character("2", "2", "2"), character("3", "3", "3"));
     choose(u.w, "STATS", "[TODO]");
-    u.w.searchText->setText(">0");
+    controls(u.w).searchText->setText(">0");
     {
         HeldAtRead held("b.chr");
-        u.w.btnSearch->click();
+        controls(u.w).btnSearch->click();
         QTRY_COMPARE(results(u.w), (QStringList{"a.chr", "a.chr", "a.chr"}));
         QVERIFY(held.reached());
-        u.w.btnQuit->click();
+        controls(u.w).btnQuit->click();
     }
     QCOMPARE(ends.codes, (QList<int>{0, 0}));
-    QVERIFY(!u.w.runInProgress());
+    QVERIFY(!u.w.shared().runInProgress());
     QCoreApplication::processEvents();   // anything the run had still queued
     QCOMPARE(results(u.w), (QStringList{"a.chr", "a.chr", "a.chr"}));
-    QCOMPARE(u.w.lblStatus->text(), QStringLiteral("Buscando 1/3 ..."));
+    QCOMPARE(controls(u.w).lblStatus->text(), QStringLiteral("Buscando 1/3 ..."));
 }
 
 void TestSearch::failedDeletion_data()
@@ -689,14 +689,14 @@ void TestSearch::failedDeletion()
         QVERIFY(t.fx.makeReadOnly("charfile/b.chr"));
     else
         unreadable({"b.chr"});
-    t.w.searchText->setText("<5");
+    controls(t.w).searchText->setText("<5");
     chooseMode(t.w, 1);
     QStringList resultsUnderMessage;
     t.messages.onMessage = [&](const QString&) {
-        if (t.w.ResFiles->updatesEnabled() && t.w.lblStatus->updatesEnabled())
+        if (controls(t.w).ResFiles->updatesEnabled() && controls(t.w).lblStatus->updatesEnabled())
             resultsUnderMessage = results(t.w);
     };
-    t.w.btnSerRep->click();
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
     QCOMPARE(resultsUnderMessage, listed);   // shown, and painted, while the message is up
@@ -704,8 +704,8 @@ void TestSearch::failedDeletion()
     QVERIFY(t.exists("b.chr"));
     QVERIFY(t.exists("c.chr"));
     QCOMPARE(results(t.w), listed);   // no further file tested
-    QCOMPARE(t.w.lblStatus->text(), QStringLiteral("Buscando y Reemplazando 1/3"));
-    QCOMPARE(rows(t.w.lvwFiles).size(), 3);
+    QCOMPARE(controls(t.w).lblStatus->text(), QStringLiteral("Buscando y Reemplazando 1/3"));
+    QCOMPARE(rows(controls(t.w).lvwFiles).size(), 3);
 }
 
 void TestSearch::failedChange_data()
@@ -751,16 +751,16 @@ void TestSearch::failedChange()
         });
     else if (damage == "unreadable")
         unreadable({"b.chr"});
-    t.w.searchText->setText("<5");
-    t.w.replaceText->setText(value);
-    t.w.btnSerRep->click();
+    controls(t.w).searchText->setText("<5");
+    controls(t.w).replaceText->setText(value);
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList{kError + '\n' + why});
     QCOMPARE(t.bytes("a.chr"), aAfter);
     QCOMPARE(t.bytes("b.chr"), character("2"));
     QCOMPARE(t.bytes("c.chr"), character("3"));
     QCOMPARE(results(t.w), listed);
-    QCOMPARE(t.w.lblStatus->text(), status);
+    QCOMPARE(controls(t.w).lblStatus->text(), status);
     QCOMPARE(QDir(t.fx.file("charfile")).entryList(QDir::Files).size(), 3);   // no temporary file left
 }
 
@@ -791,20 +791,20 @@ void TestSearch::unreadableFilesAreNoMatch()
     const QByteArray before[] = {t.bytes("a.chr"), t.bytes("b.chr"), t.bytes("c.chr")};
     choose(t.w, "STATS", key);
     unreadable(cannotRead);
-    t.w.searchText->setText("=0");
+    controls(t.w).searchText->setText("=0");
     QString statusAtMessage;
     QStringList resultsAtMessage;
     bool paintedUnderMessage = false;
     t.messages.onMessage = [&](const QString&) {
-        statusAtMessage = t.w.lblStatus->text();
+        statusAtMessage = controls(t.w).lblStatus->text();
         resultsAtMessage = results(t.w);
-        paintedUnderMessage = t.w.lblStatus->updatesEnabled() && t.w.ResFiles->updatesEnabled();
+        paintedUnderMessage = controls(t.w).lblStatus->updatesEnabled() && controls(t.w).ResFiles->updatesEnabled();
     };
-    t.w.btnSearch->click();
+    controls(t.w).btnSearch->click();
     QVERIFY(commandEnds(t.w));
 
     QCOMPARE(results(t.w), listed);
-    QCOMPARE(t.w.lblStatus->text(), kSearchDone);
+    QCOMPARE(controls(t.w).lblStatus->text(), kSearchDone);
     QCOMPARE(t.messages.messages, message.isEmpty() ? QStringList() : QStringList{message});
     if (!message.isEmpty()) {   // shown after the closing text and the results, both painted
         QCOMPARE(statusAtMessage, kSearchDone);
@@ -816,7 +816,7 @@ void TestSearch::unreadableFilesAreNoMatch()
     QCOMPARE(t.bytes("c.chr"), before[2]);
 
     // Called alone, the row's unreadable file is no match either; every other file is.
-    t.w.ResFiles->clear();
+    controls(t.w).ResFiles->clear();
     for (int row = 1; row <= 3; ++row)
         QVERIFY(searchPane(t.w).Searcher("<100", row, 0));
     QCOMPARE(results(t.w).size(), 3 - cannotRead.size());
@@ -826,18 +826,18 @@ void TestSearch::bangAlone()
 {
     Three t(character("1"), character("2"), character("3"));
     choose(t.w, "STATS", "[TODO]");
-    t.w.ResFiles->addItem("earlier");
-    t.w.searchText->setText("!");
-    t.w.btnSearch->click();
+    controls(t.w).ResFiles->addItem("earlier");
+    controls(t.w).searchText->setText("!");
+    controls(t.w).btnSearch->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList{kError});
-    QCOMPARE(t.w.ResFiles->count(), 0);
-    QCOMPARE(t.w.lblStatus->text(), kLoaded);
-    QCOMPARE(t.w.Key->currentText(), QStringLiteral("ELV"));   // the key being tested
+    QCOMPARE(controls(t.w).ResFiles->count(), 0);
+    QCOMPARE(controls(t.w).lblStatus->text(), kLoaded);
+    QCOMPARE(controls(t.w).Key->currentText(), QStringLiteral("ELV"));   // the key being tested
 
     choose(t.w, "STATS", "ELV");
     chooseMode(t.w, 1);
-    t.w.btnSerRep->click();
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, (QStringList{kError, kError}));
     QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
@@ -864,10 +864,10 @@ void TestSearch::refusedRuns()
     QFETCH(QString, message);
     Three t(character("1"), character("2"), character(""));
     choose(t.w, "STATS", key);
-    t.w.searchText->setText(search);
-    t.w.replaceText->setText("9");
+    controls(t.w).searchText->setText(search);
+    controls(t.w).replaceText->setText("9");
     chooseMode(t.w, mode);
-    t.w.ResFiles->addItem("earlier");
+    controls(t.w).ResFiles->addItem("earlier");
     searchPane(t.w).btnSerRep_Click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList{message});
@@ -875,7 +875,7 @@ void TestSearch::refusedRuns()
     QCOMPARE(t.bytes("a.chr"), character("1"));
     QCOMPARE(t.bytes("b.chr"), character("2"));
     QCOMPARE(t.bytes("c.chr"), character(""));
-    QCOMPARE(t.w.lblStatus->text(), kLoaded);
+    QCOMPARE(controls(t.w).lblStatus->text(), kLoaded);
 }
 
 // The condition typed: a comparison's number read whole, or the command is
@@ -912,21 +912,21 @@ void TestSearch::typedConditions()
     QFETCH(QString, message);
     Three t(character("1"), character("2"), character("3"));
     const QMap<QString, QByteArray> before{{"a.chr", character("1")}, {"b.chr", character("2")}, {"c.chr", character("3")}};
-    t.w.ResFiles->addItem("earlier");
-    t.w.searchText->setText(condition);
-    t.w.replaceText->setText("9");
+    controls(t.w).ResFiles->addItem("earlier");
+    controls(t.w).searchText->setText(condition);
+    controls(t.w).replaceText->setText("9");
     if (mode >= 0) {
         chooseMode(t.w, mode);
-        t.w.btnSerRep->click();
+        controls(t.w).btnSerRep->click();
         QVERIFY(commandEnds(t.w));
     } else {
-        t.w.btnSearch->click();
+        controls(t.w).btnSearch->click();
         QVERIFY(commandEnds(t.w));
     }
     if (!message.isEmpty()) {
         QCOMPARE(t.messages.messages, QStringList{message});
         QCOMPARE(results(t.w), QStringList{"earlier"});
-        QCOMPARE(t.w.lblStatus->text(), kWaiting);
+        QCOMPARE(controls(t.w).lblStatus->text(), kWaiting);
     } else {
         QCOMPARE(t.messages.messages, QStringList());
         QCOMPARE(results(t.w), matched);
@@ -946,13 +946,13 @@ void TestSearch::typedConditions()
 void TestSearch::sectionChangedDuringDeletion()
 {
     Three t(character("1"), character("2"), character("3"));
-    t.w.searchText->setText("<5");
+    controls(t.w).searchText->setText("<5");
     chooseMode(t.w, 1);
     HeldAtReplace held("a.chr");
-    t.w.btnSerRep->click();
+    controls(t.w).btnSerRep->click();
     QTRY_VERIFY(held.reached());
-    t.w.Section->setCurrentIndex(t.w.Section->findText("FLAGS"));
-    t.w.Section_Click();
+    controls(t.w).Section->setCurrentIndex(controls(t.w).Section->findText("FLAGS"));
+    searchPane(t.w).Section_Click();
     held.release();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList());
@@ -960,8 +960,8 @@ void TestSearch::sectionChangedDuringDeletion()
     QVERIFY(!t.exists("b.chr"));
     QVERIFY(!t.exists("c.chr"));
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
-    QCOMPARE(t.w.Key->currentText(), QStringLiteral("[TODO]"));
-    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(t.w).Key->currentText(), QStringLiteral("[TODO]"));
+    QCOMPARE(controls(t.w).lblStatus->text(), kReplaceDone);
 }
 
 void TestSearch::changedBetweenTestAndWrite_data()
@@ -1002,7 +1002,7 @@ void TestSearch::changedBetweenTestAndWrite()
             t.fx.write("charfile/b.chr", meanwhile == "match" ? character("2", "55") : character("20"));
     });
     readyToReplace(t.w, 0);
-    t.w.btnSerRep->click();
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     QVERIFY(saved);
     QCOMPARE(t.messages.messages, QStringList());
@@ -1011,7 +1011,7 @@ void TestSearch::changedBetweenTestAndWrite()
     QCOMPARE(t.bytes("c.chr"), character("9"));
     QCOMPARE(t.exists("b.chr"), !bAfter.isEmpty());
     QCOMPARE(t.bytes("b.chr"), bAfter);
-    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(t.w).lblStatus->text(), kReplaceDone);
 }
 
 void TestSearch::savedJustBeforeTheRun_data()
@@ -1030,7 +1030,7 @@ void TestSearch::savedJustBeforeTheRun()
     Three t(character("1"), character("2"), character("3"), "Reposo=1");
     readyToReplace(t.w, mode);
     t.fx.write("charfile/b.chr", character("4"), Fixture::Saved::JustNow);
-    t.w.btnSerRep->click();
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.messages.messages, QStringList());
     QCOMPARE(results(t.w), (QStringList{"a.chr", "c.chr", "b.chr"}));
@@ -1048,7 +1048,7 @@ void TestSearch::savedJustBeforeTheRun()
         done.append(line.section('\t', 0, 0));
     QCOMPARE(done, (QStringList{"a.chr", "c.chr", "b.chr"}));
     QCOMPARE(t.fx.read("respaldo/" + runs.front() + "/b.chr"), character("4"));
-    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(t.w).lblStatus->text(), kReplaceDone);
 }
 
 void TestSearch::keepsBeingSaved_data()
@@ -1070,18 +1070,18 @@ void TestSearch::keepsBeingSaved()
     Three t(character("1"), character("2"), character("3"), "Reposo=0.2");
     readyToReplace(t.w, mode);
     QString statusAtMessage;
-    t.messages.onMessage = [&](const QString&) { statusAtMessage = t.w.lblStatus->text(); };
+    t.messages.onMessage = [&](const QString&) { statusAtMessage = controls(t.w).lblStatus->text(); };
     QTimer server;   // saves b.chr at every yield of the run
     QStringList statusSeen;
     QObject::connect(&server, &QTimer::timeout, [&] {
         QFile b(t.fx.file("charfile/b.chr"));
         if (b.open(QIODevice::ReadWrite))
             b.setFileTime(QDateTime::currentDateTimeUtc(), QFileDevice::FileModificationTime);
-        if (!statusSeen.contains(t.w.lblStatus->text()))
-            statusSeen.append(t.w.lblStatus->text());
+        if (!statusSeen.contains(controls(t.w).lblStatus->text()))
+            statusSeen.append(controls(t.w).lblStatus->text());
     });
     server.start(0);
-    t.w.btnSerRep->click();
+    controls(t.w).btnSerRep->click();
     QVERIFY(commandEnds(t.w));
     server.stop();
     QCOMPARE(t.messages.messages, QStringList{message});
@@ -1102,7 +1102,7 @@ void TestSearch::goneFilesAreSkipped()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"a.chr", "b.chr", "c.chr", "d.chr"}));
     // A listed file that has become a folder.
     QFile::remove(fx.file("charfile/d.chr"));
     QDir(fx.file("charfile")).mkdir("d.chr");
@@ -1110,25 +1110,25 @@ void TestSearch::goneFilesAreSkipped()
     QFile::remove(fx.file("charfile/a.chr"));
     QFile::remove(fx.file("charfile/c.chr"));
     QVERIFY(searchPane(w).Searcher("=0", 1, 0));
-    QCOMPARE(w.ResFiles->count(), 0);
+    QCOMPARE(controls(w).ResFiles->count(), 0);
 
-    w.searchText->setText("<5");
-    w.btnSearch->click();
+    controls(w).searchText->setText("<5");
+    controls(w).btnSearch->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.ResFiles->count(), 0);
+    QCOMPARE(controls(w).ResFiles->count(), 0);
 
-    w.replaceText->setText("9");
-    w.btnSerRep->click();
+    controls(w).replaceText->setText("9");
+    controls(w).btnSerRep->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.ResFiles->count(), 0);
-    QCOMPARE(w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(w).ResFiles->count(), 0);
+    QCOMPARE(controls(w).lblStatus->text(), kReplaceDone);
     QVERIFY(!fx.exists("charfile/a.chr"));
     QVERIFY(!fx.exists("charfile/c.chr"));
 
     chooseMode(w, 1);
-    w.btnSerRep->click();
+    controls(w).btnSerRep->click();
     QVERIFY(commandEnds(w));
-    QCOMPARE(w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(w).lblStatus->text(), kReplaceDone);
     QVERIFY(messages.messages.isEmpty());
     QCOMPARE(fx.read("charfile/b.chr"), character("20"));
     QVERIFY(QFileInfo(fx.file("charfile/d.chr")).isDir());
@@ -1137,45 +1137,45 @@ void TestSearch::goneFilesAreSkipped()
 void TestSearch::oneRunAtATime()
 {
     Three t(character("1"), character("2"), character("3"));
-    t.w.searchText->setText(">0");
+    controls(t.w).searchText->setText(">0");
     // Held at the last row, which Stop then lets finish.
     HeldAtRead held("c.chr");
-    t.w.btnSearch->click();
+    controls(t.w).btnSearch->click();
     QTRY_VERIFY(held.reached());
-    t.w.searchText->setText("=2");
-    t.w.btnSearch->click();
+    controls(t.w).searchText->setText("=2");
+    controls(t.w).btnSearch->click();
     chooseMode(t.w, 1);
-    t.w.btnSerRep->click();
-    t.w.txtFileBus->setText("a");
-    t.w.cmdBusDel->click();
-    t.w.cmdFileBus->click();
-    QVERIFY(t.w.runInProgress());
-    t.w.Command1->click();
-    const bool stopUsable = t.w.bStop;
+    controls(t.w).btnSerRep->click();
+    controls(t.w).txtFileBus->setText("a");
+    controls(t.w).cmdBusDel->click();
+    controls(t.w).cmdFileBus->click();
+    QVERIFY(t.w.shared().runInProgress());
+    controls(t.w).Command1->click();
+    const bool stopUsable = t.w.shared().bStop;
     QVERIFY(commandEnds(t.w));
     QVERIFY(stopUsable);
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr", "c.chr"}));
     QVERIFY(t.exists("a.chr") && t.exists("b.chr") && t.exists("c.chr"));
     QVERIFY(t.messages.messages.isEmpty());
-    QVERIFY(!t.w.runInProgress());
+    QVERIFY(!t.w.shared().runInProgress());
 }
 
 void TestSearch::enterRunsTheDefaultButton()
 {
     Three t(character("1"), character("2"), character("3"));
-    t.w.searchText->setFocus();
-    QTest::keyClicks(t.w.searchText, ">1");
-    QTest::keyClick(t.w.searchText, Qt::Key_Return);
+    controls(t.w).searchText->setFocus();
+    QTest::keyClicks(controls(t.w).searchText, ">1");
+    QTest::keyClick(controls(t.w).searchText, Qt::Key_Return);
     QVERIFY(commandEnds(t.w));
     QCOMPARE(results(t.w), (QStringList{"b.chr", "c.chr"}));
 
-    QTest::keyClicks(t.w.replaceText, "7");
-    QCOMPARE(t.w.defaultButton.current(), t.w.btnSerRep);
-    QTest::keyClick(t.w.replaceText, Qt::Key_Return);
+    QTest::keyClicks(controls(t.w).replaceText, "7");
+    QCOMPARE(t.w.shared().defaultButton.current(), controls(t.w).btnSerRep);
+    QTest::keyClick(controls(t.w).replaceText, Qt::Key_Return);
     QVERIFY(commandEnds(t.w));
     QCOMPARE(t.bytes("b.chr"), character("7"));
     QCOMPARE(t.bytes("a.chr"), character("1"));
-    QCOMPARE(t.w.lblStatus->text(), kReplaceDone);
+    QCOMPARE(controls(t.w).lblStatus->text(), kReplaceDone);
 }
 
 void TestSearch::folderGone_data()
@@ -1199,14 +1199,14 @@ void TestSearch::folderGone()
     const QString folder = t.fx.file("charfile");
     const auto moveAway = [&] { QVERIFY(QDir().rename(folder, t.fx.file("moved"))); };
     if (command == 0)
-        t.w.searchText->setText("<5");
+        controls(t.w).searchText->setText("<5");
     else
         readyToReplace(t.w, command - 1);
     if (atStart)
         moveAway();
     // After the first file: moved while the worker is about to replace the second.
     HeldAtReplace held("b.chr");
-    (command == 0 ? t.w.btnSearch : t.w.btnSerRep)->click();
+    (command == 0 ? controls(t.w).btnSearch : controls(t.w).btnSerRep)->click();
     if (!atStart) {
         QTRY_VERIFY(held.reached());
         moveAway();
@@ -1218,7 +1218,7 @@ void TestSearch::folderGone()
     const QString message = t.messages.messages.first();
     QVERIFY2(message.startsWith(kError + "\nNo se encuentra la carpeta de los personajes "), qPrintable(message));
     QVERIFY2(message.contains(QDir::toNativeSeparators(folder)), qPrintable(message));
-    QVERIFY(t.w.lblStatus->text() != kSearchDone && t.w.lblStatus->text() != kReplaceDone);
+    QVERIFY(controls(t.w).lblStatus->text() != kSearchDone && controls(t.w).lblStatus->text() != kReplaceDone);
     // What the run did before the folder went stays; nothing after it.
     const int done = atStart ? 0 : 2;
     QCOMPARE(results(t.w), (QStringList{"a.chr", "b.chr"}.mid(0, done)));

@@ -118,7 +118,7 @@ void TestStartFolder::windowOpensChosenFolder()
     QVERIFY(start.error.isEmpty());
     frmMain w(start.folder);
     QVERIFY(w.Form_Load());
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"Aldara.chr", "Brakus.chr"}));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"Aldara.chr", "Brakus.chr"}));
     QCOMPARE(QDir::currentPath(), fx.path());
 }
 
@@ -207,8 +207,8 @@ void TestStartFolder::windowStartedWithoutAFolder()
     int exitCode = -1;
     const std::unique_ptr<frmMain> w = startWindow({}, program.path(), exitCode);
     QVERIFY(w);
-    QCOMPARE(w->appFolder(), server.path());
-    QCOMPARE(rows(w->lvwFiles), QStringList{"Aldara.chr"});
+    QCOMPARE(w->shared().appFolder(), server.path());
+    QCOMPARE(rows(controls(*w).lvwFiles), QStringList{"Aldara.chr"});
     QCOMPARE(chooser.startedAt, QStringList{QDir::homePath()});
 }
 

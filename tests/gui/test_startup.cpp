@@ -46,21 +46,21 @@ private slots:
 void TestStartup::initialState()
 {
     frmMain w(QDir::tempPath());
-    QCOMPARE(w.lblFileName->text(), QStringLiteral("Nada que mostrar"));
-    for (QLineEdit* box : {w.txtApp, w.txtKey, w.txtVal})
+    QCOMPARE(controls(w).lblFileName->text(), QStringLiteral("Nada que mostrar"));
+    for (QLineEdit* box : {controls(w).txtApp, controls(w).txtKey, controls(w).txtVal})
         QCOMPARE(box->text(), QStringLiteral("Indefinido"));
-    QVERIFY(w.txtApp->isReadOnly() && w.txtKey->isReadOnly() && !w.txtVal->isReadOnly());
-    for (QPushButton* b : {w.btnGuardar, w.btnSearch, w.btnSerRep})
+    QVERIFY(controls(w).txtApp->isReadOnly() && controls(w).txtKey->isReadOnly() && !controls(w).txtVal->isReadOnly());
+    for (QPushButton* b : {controls(w).btnGuardar, controls(w).btnSearch, controls(w).btnSerRep})
         QVERIFY(!b->isEnabled());
-    for (QPushButton* b : w.cmdBookmark)
+    for (QPushButton* b : controls(w).cmdBookmark)
         QVERIFY(!b->isEnabled());
-    QVERIFY(w.Command1->isEnabled());
-    QCOMPARE(w.defaultButton.current(), w.btnSearch);
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Esperando laburo..."));
-    QCOMPARE(w.lblBrellix->text(), QStringLiteral("B"));
-    QCOMPARE(w.FileReport->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Descripción"));
-    QCOMPARE(entries(w.cmbBusOpts), (QStringList{"Cambiar", "Eliminar"}));
-    QCOMPARE(w.bStop, false);
+    QVERIFY(controls(w).Command1->isEnabled());
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnSearch);
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Esperando laburo..."));
+    QCOMPARE(controls(w).lblBrellix->text(), QStringLiteral("B"));
+    QCOMPARE(controls(w).FileReport->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Descripción"));
+    QCOMPARE(entries(controls(w).cmbBusOpts), (QStringList{"Cambiar", "Eliminar"}));
+    QCOMPARE(w.shared().bStop, false);
 }
 
 // A run cut off before its end is marked so in its run.txt at the next
@@ -92,18 +92,18 @@ void TestStartup::startupOnFixture()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     QCOMPARE(messages.messages, QStringList());
-    QCOMPARE(w.sCHRPath, fx.path() + "\\charfile\\");
-    QCOMPARE(w.sCHRExt, QStringLiteral("chr"));
-    QCOMPARE(w.sDATPath, fx.path() + "\\dat\\");
-    QCOMPARE(w.sDATExt, QStringLiteral("dat"));
-    QCOMPARE(rows(w.lvwFiles), (QStringList{"Alfa.chr", "beta.chr", "GAMMA.CHR"}));
-    QCOMPARE(w.lvwFiles->model()->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("Alfa.chr"));
-    QCOMPARE(w.Section->count(), 10);
-    QCOMPARE(w.Section->currentText(), QStringLiteral("FLAGS"));
-    QCOMPARE(entries(w.Key), (QStringList{"[TODO]", "Dummy"}));
-    QCOMPARE(w.Key->currentIndex(), 0);
-    QCOMPARE(w.cmbBusOpts->currentIndex(), 0);
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+    QCOMPARE(w.shared().sCHRPath, fx.path() + "\\charfile\\");
+    QCOMPARE(w.shared().sCHRExt, QStringLiteral("chr"));
+    QCOMPARE(w.shared().sDATPath, fx.path() + "\\dat\\");
+    QCOMPARE(w.shared().sDATExt, QStringLiteral("dat"));
+    QCOMPARE(rows(controls(w).lvwFiles), (QStringList{"Alfa.chr", "beta.chr", "GAMMA.CHR"}));
+    QCOMPARE(controls(w).lvwFiles->model()->index(0, 0).data(Qt::UserRole).toString(), QStringLiteral("Alfa.chr"));
+    QCOMPARE(controls(w).Section->count(), 10);
+    QCOMPARE(controls(w).Section->currentText(), QStringLiteral("FLAGS"));
+    QCOMPARE(entries(controls(w).Key), (QStringList{"[TODO]", "Dummy"}));
+    QCOMPARE(controls(w).Key->currentIndex(), 0);
+    QCOMPARE(controls(w).cmbBusOpts->currentIndex(), 0);
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
     QCOMPARE(QDir::currentPath(), QDir(fx.path()).absolutePath());
 }
 
@@ -144,10 +144,10 @@ void TestStartup::startupFailures()
     // The settings file named, with what is wrong with it.
     QCOMPARE(messages.messages,
              QStringList{why.isEmpty() ? kExiting : kExiting + '\n' + QDir(fx.path()).filePath("velmora.ini") + ": " + why + '.'});
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicializando ... "));
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Inicializando ... "));
     // The listing had been made before the list block failed.
     if (why.isEmpty())
-        QCOMPARE(rows(w.lvwFiles), QStringList{"A.chr"});
+        QCOMPARE(rows(controls(w).lvwFiles), QStringList{"A.chr"});
 }
 
 void TestStartup::missingExtensionAndBareFolder()
@@ -162,9 +162,9 @@ void TestStartup::missingExtensionAndBareFolder()
     fx.write("charsWith.dot", "");
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    QCOMPARE(w.sCHRExt, QString());
+    QCOMPARE(w.shared().sCHRExt, QString());
     // The folder named like the mask is no character file.
-    QCOMPARE(rows(w.lvwFiles), QStringList{"charsBeside"});
+    QCOMPARE(rows(controls(w).lvwFiles), QStringList{"charsBeside"});
 }
 
 void TestStartup::missingCharacterFolder_data()
@@ -200,8 +200,8 @@ void TestStartup::missingCharacterFolder()
                         "CHRPath=" + QString::fromLatin1(setting) + "\nSe buscó en: "
                         + QDir::toNativeSeparators(fx.path() + "/" + lookedFor));
     QCOMPARE(messages.messages, expected);
-    QCOMPARE(w.lvwFiles->count(), 0);
-    QCOMPARE(w.lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
+    QCOMPARE(controls(w).lvwFiles->count(), 0);
+    QCOMPARE(controls(w).lblStatus->text(), QStringLiteral("Inicialización terminada ... Esperando laburo..."));
 }
 
 void TestStartup::sectionChange()
@@ -215,26 +215,26 @@ void TestStartup::sectionChange()
     MessageCatcher messages;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    QCOMPARE(entries(w.Key), (QStringList{"[TODO]", "ELV"}));
+    QCOMPARE(entries(controls(w).Key), (QStringList{"[TODO]", "ELV"}));
 
-    w.Section->setCurrentIndex(1);
-    w.Section_Click();
+    controls(w).Section->setCurrentIndex(1);
+    searchPane(w).Section_Click();
     QCOMPARE(messages.messages, QStringList{kError});
-    QCOMPARE(w.Key->count(), 0);
+    QCOMPARE(controls(w).Key->count(), 0);
 
-    w.Section->setCurrentIndex(2);
-    w.Section_Click();
+    controls(w).Section->setCurrentIndex(2);
+    searchPane(w).Section_Click();
     QCOMPARE(messages.messages, (QStringList{kError, kError}));
 
-    w.Section->setCurrentIndex(3);
-    w.Section_Click();
-    QCOMPARE(entries(w.Key), QStringList{"First"});
+    controls(w).Section->setCurrentIndex(3);
+    searchPane(w).Section_Click();
+    QCOMPARE(entries(controls(w).Key), QStringList{"First"});
     QCOMPARE(messages.messages.size(), 2);
 
     // The key list block is read anew at every choice.
     fx.write("velmora.ini", QByteArray(ini).replace("First", "Changed"));
-    w.Section_Click();
-    QCOMPARE(entries(w.Key), QStringList{"Changed"});
+    searchPane(w).Section_Click();
+    QCOMPARE(entries(controls(w).Key), QStringList{"Changed"});
 }
 
 void TestStartup::defaultButtonRule()
@@ -243,24 +243,24 @@ void TestStartup::defaultButtonRule()
     fx.standard();
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    QSignalSpy fileBus(w.cmdFileBus, &QPushButton::clicked);
-    QSignalSpy busDel(w.cmdBusDel, &QPushButton::clicked);
-    QTest::keyClicks(w.txtFileBus, "alfa");
-    QCOMPARE(w.defaultButton.current(), w.cmdFileBus);
-    QVERIFY(w.cmdFileBus->isDefault());
-    QVERIFY(!w.btnSearch->isDefault());
-    QTest::keyClick(w.txtFileBus, Qt::Key_Return);
+    QSignalSpy fileBus(controls(w).cmdFileBus, &QPushButton::clicked);
+    QSignalSpy busDel(controls(w).cmdBusDel, &QPushButton::clicked);
+    QTest::keyClicks(controls(w).txtFileBus, "alfa");
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).cmdFileBus);
+    QVERIFY(controls(w).cmdFileBus->isDefault());
+    QVERIFY(!controls(w).btnSearch->isDefault());
+    QTest::keyClick(controls(w).txtFileBus, Qt::Key_Return);
     QCOMPARE(fileBus.count(), 1);
     QCOMPARE(busDel.count(), 0);
 
-    QTest::keyClicks(w.txtNewFile, "x");
-    QCOMPARE(w.defaultButton.current(), w.cmdAddToRes);
+    QTest::keyClicks(controls(w).txtNewFile, "x");
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).cmdAddToRes);
 
     // txtVal's button is disabled until a row is loaded: Enter presses nothing.
-    QSignalSpy guardar(w.btnGuardar, &QPushButton::clicked);
-    QTest::keyClicks(w.txtVal, "5");
-    QCOMPARE(w.defaultButton.current(), w.btnGuardar);
-    QTest::keyClick(w.txtVal, Qt::Key_Return);
+    QSignalSpy guardar(controls(w).btnGuardar, &QPushButton::clicked);
+    QTest::keyClicks(controls(w).txtVal, "5");
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnGuardar);
+    QTest::keyClick(controls(w).txtVal, Qt::Key_Return);
     QCOMPARE(guardar.count(), 0);
 }
 
@@ -272,39 +272,39 @@ void TestStartup::searchEnablingRules()
     QVERIFY(w.Form_Load());
 
     // Typing into replaceText while searchText is empty changes nothing.
-    w.replaceText->setText("x");
-    QVERIFY(!w.btnSerRep->isEnabled());
-    w.replaceText->clear();
+    controls(w).replaceText->setText("x");
+    QVERIFY(!controls(w).btnSerRep->isEnabled());
+    controls(w).replaceText->clear();
 
-    w.searchText->setText("5");
-    QVERIFY(w.btnSearch->isEnabled());
-    QCOMPARE(w.defaultButton.current(), w.btnSearch);
-    w.searchText->clear();
-    QVERIFY(!w.btnSearch->isEnabled());
-    QCOMPARE(w.defaultButton.current(), w.btnSearch);
-    w.searchText->setText("5");
+    controls(w).searchText->setText("5");
+    QVERIFY(controls(w).btnSearch->isEnabled());
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnSearch);
+    controls(w).searchText->clear();
+    QVERIFY(!controls(w).btnSearch->isEnabled());
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnSearch);
+    controls(w).searchText->setText("5");
 
-    w.replaceText->setText("7");
-    QVERIFY(w.btnSerRep->isEnabled());
-    QCOMPARE(w.defaultButton.current(), w.btnSerRep);
-    QCOMPARE(w.cmbBusOpts->currentIndex(), 0);
-    w.replaceText->clear();   // emptied under "Cambiar": disabled again
-    QVERIFY(!w.btnSerRep->isEnabled());
+    controls(w).replaceText->setText("7");
+    QVERIFY(controls(w).btnSerRep->isEnabled());
+    QCOMPARE(w.shared().defaultButton.current(), controls(w).btnSerRep);
+    QCOMPARE(controls(w).cmbBusOpts->currentIndex(), 0);
+    controls(w).replaceText->clear();   // emptied under "Cambiar": disabled again
+    QVERIFY(!controls(w).btnSerRep->isEnabled());
 
-    w.cmbBusOpts->setCurrentIndex(1);
+    controls(w).cmbBusOpts->setCurrentIndex(1);
     searchPane(w).cmbBusOpts_Click();
-    QVERIFY(w.btnSerRep->isEnabled());
-    QVERIFY(!w.replaceText->isEnabled());
+    QVERIFY(controls(w).btnSerRep->isEnabled());
+    QVERIFY(!controls(w).replaceText->isEnabled());
 
-    w.cmbBusOpts->setCurrentIndex(0);
+    controls(w).cmbBusOpts->setCurrentIndex(0);
     searchPane(w).cmbBusOpts_Click();
-    QVERIFY(!w.btnSerRep->isEnabled());
-    QVERIFY(w.replaceText->isEnabled());
+    QVERIFY(!controls(w).btnSerRep->isEnabled());
+    QVERIFY(controls(w).replaceText->isEnabled());
 
-    w.searchText->clear();   // editing searchText never changes btnSerRep
-    w.cmbBusOpts->setCurrentIndex(1);
+    controls(w).searchText->clear();   // editing searchText never changes btnSerRep
+    controls(w).cmbBusOpts->setCurrentIndex(1);
     searchPane(w).cmbBusOpts_Click();
-    QVERIFY(w.btnSerRep->isEnabled());
+    QVERIFY(controls(w).btnSerRep->isEnabled());
 }
 
 void TestStartup::stopAndQuit()
@@ -314,12 +314,12 @@ void TestStartup::stopAndQuit()
     TerminateCatcher ends;
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
-    QTest::mouseClick(w.Command1, Qt::LeftButton);
-    QVERIFY(w.bStop);
+    QTest::mouseClick(controls(w).Command1, Qt::LeftButton);
+    QVERIFY(w.shared().bStop);
     QVERIFY(ends.codes.isEmpty());
-    QTest::mouseClick(w.btnQuit, Qt::LeftButton);
+    QTest::mouseClick(controls(w).btnQuit, Qt::LeftButton);
     QCOMPARE(ends.codes, QList<int>{0});
-    QVERIFY(w.bQuit);
+    QVERIFY(w.shared().bQuit);
     w.close();
     QCOMPARE(ends.codes, (QList<int>{0, 0}));
 }
@@ -352,7 +352,7 @@ void TestStartup::noCharacterFolderSetting()
              QStringList{kExiting + '\n' + QDir(fx.path()).filePath("juego/velmora.ini")
                          + ": CHRPath está vacío o falta en [VELMORA_INIT], así que no dice cuál es la carpeta de "
                            "personajes (por ejemplo CHRPath=\\charfile\\)."});
-    QCOMPARE(rows(w.lvwFiles), QStringList());
+    QCOMPARE(rows(controls(w).lvwFiles), QStringList());
 }
 
 void TestStartup::quietPeriodFromSettings_data()

@@ -46,6 +46,7 @@ private slots:
     void descriptionsInViewAtFirstSize();
     void resultsCornersAlike_data();
     void resultsCornersAlike();
+    void tabGoesInTheWindowsOrder();
 };
 
 void TestWindow::startsAtItsFirstSize()
@@ -56,9 +57,9 @@ void TestWindow::startsAtItsFirstSize()
     QCOMPARE(w.size(), QSize(twips(9420), twips(5700)));
     QCOMPARE(w.minimumSize(), w.size());
     QVERIFY(w.maximumSize().width() > w.width());
-    QCOMPARE(w.lvwFiles->geometry(), twipsRect(60, 120, 2475, 3495));
-    QCOMPARE(w.ResFiles->geometry(), twipsRect(7620, 420, 1695, 3765));
-    QCOMPARE(w.btnQuit->geometry(), twipsRect(7680, 5280, 1635, 315));
+    QCOMPARE(controls(w).lvwFiles->geometry(), twipsRect(60, 120, 2475, 3495));
+    QCOMPARE(controls(w).ResFiles->geometry(), twipsRect(7620, 420, 1695, 3765));
+    QCOMPARE(controls(w).btnQuit->geometry(), twipsRect(7680, 5280, 1635, 315));
 }
 
 void TestWindow::listsTakeTheRoom_data()
@@ -77,49 +78,49 @@ void TestWindow::listsTakeTheRoom()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.show();
-    const QRect files = w.lvwFiles->geometry();
-    const QRect report = w.FileReport->geometry();
-    const QRect results = w.ResFiles->geometry();
-    const Distances quit = fromEdges(w.btnQuit);
-    const Distances frame = fromEdges(w.Frame1);
-    const Distances add = fromEdges(w.cmdAddToRes);
-    const Distances firstMark = fromEdges(w.cmdBookmark[0]);
-    const QSize status = w.lblStatus->size();
-    const int nameColumn = w.lvwFiles->columnWidth(0);
-    const int reportColumns[] = {w.FileReport->columnWidth(0), w.FileReport->columnWidth(1), w.FileReport->columnWidth(2)};
+    const QRect files = controls(w).lvwFiles->geometry();
+    const QRect report = controls(w).FileReport->geometry();
+    const QRect results = controls(w).ResFiles->geometry();
+    const Distances quit = fromEdges(controls(w).btnQuit);
+    const Distances frame = fromEdges(controls(w).Frame1);
+    const Distances add = fromEdges(controls(w).cmdAddToRes);
+    const Distances firstMark = fromEdges(controls(w).cmdBookmark[0]);
+    const QSize status = controls(w).lblStatus->size();
+    const int nameColumn = controls(w).lvwFiles->columnWidth(0);
+    const int reportColumns[] = {controls(w).FileReport->columnWidth(0), controls(w).FileReport->columnWidth(1), controls(w).FileReport->columnWidth(2)};
 
     w.resize(w.size() + gain);
-    QCOMPARE(w.lvwFiles->height(), files.height() + gain.height());
-    QCOMPARE(w.FileReport->height(), report.height() + gain.height());
-    QCOMPARE(w.ResFiles->height(), results.height() + gain.height());
-    QCOMPARE(w.lvwFiles->width() + w.FileReport->width() + w.ResFiles->width(),
+    QCOMPARE(controls(w).lvwFiles->height(), files.height() + gain.height());
+    QCOMPARE(controls(w).FileReport->height(), report.height() + gain.height());
+    QCOMPARE(controls(w).ResFiles->height(), results.height() + gain.height());
+    QCOMPARE(controls(w).lvwFiles->width() + controls(w).FileReport->width() + controls(w).ResFiles->width(),
              files.width() + report.width() + results.width() + gain.width());
-    QVERIFY(w.FileReport->width() >= w.lvwFiles->width() - files.width() + report.width());
+    QVERIFY(controls(w).FileReport->width() >= controls(w).lvwFiles->width() - files.width() + report.width());
     // Side by side as before: no list runs into the next.
-    QVERIFY(w.lvwFiles->geometry().right() < w.FileReport->geometry().left());
-    QVERIFY(w.FileReport->geometry().right() < w.cmdBookmark[0]->geometry().left());
-    QVERIFY(w.cmdBookmark[0]->geometry().right() < w.ResFiles->geometry().left());
+    QVERIFY(controls(w).lvwFiles->geometry().right() < controls(w).FileReport->geometry().left());
+    QVERIFY(controls(w).FileReport->geometry().right() < controls(w).cmdBookmark[0]->geometry().left());
+    QVERIFY(controls(w).cmdBookmark[0]->geometry().right() < controls(w).ResFiles->geometry().left());
     // Below the lists: the same distance from the bottom; at the right: from the right.
-    QCOMPARE(fromEdges(w.btnQuit).bottom, quit.bottom);
-    QCOMPARE(fromEdges(w.btnQuit).right, quit.right);
-    QCOMPARE(fromEdges(w.Frame1).bottom, frame.bottom);
-    QCOMPARE(fromEdges(w.Frame1).left, frame.left);
-    QCOMPARE(fromEdges(w.cmdAddToRes).right, add.right);
-    QCOMPARE(fromEdges(w.cmdBookmark[0]).top, firstMark.top);
-    QCOMPARE(w.lblStatus->size(), status);
+    QCOMPARE(fromEdges(controls(w).btnQuit).bottom, quit.bottom);
+    QCOMPARE(fromEdges(controls(w).btnQuit).right, quit.right);
+    QCOMPARE(fromEdges(controls(w).Frame1).bottom, frame.bottom);
+    QCOMPARE(fromEdges(controls(w).Frame1).left, frame.left);
+    QCOMPARE(fromEdges(controls(w).cmdAddToRes).right, add.right);
+    QCOMPARE(fromEdges(controls(w).cmdBookmark[0]).top, firstMark.top);
+    QCOMPARE(controls(w).lblStatus->size(), status);
     // The last column takes the width a list gains beyond its columns.
-    QCOMPARE(w.lvwFiles->columnWidth(0), std::max(nameColumn, w.lvwFiles->viewport()->width()));
-    QCOMPARE(w.FileReport->columnWidth(0), reportColumns[0]);
-    QCOMPARE(w.FileReport->columnWidth(1), reportColumns[1]);
-    QCOMPARE(w.FileReport->columnWidth(2),
-             std::max(reportColumns[2], w.FileReport->viewport()->width() - reportColumns[0] - reportColumns[1]));
+    QCOMPARE(controls(w).lvwFiles->columnWidth(0), std::max(nameColumn, controls(w).lvwFiles->viewport()->width()));
+    QCOMPARE(controls(w).FileReport->columnWidth(0), reportColumns[0]);
+    QCOMPARE(controls(w).FileReport->columnWidth(1), reportColumns[1]);
+    QCOMPARE(controls(w).FileReport->columnWidth(2),
+             std::max(reportColumns[2], controls(w).FileReport->viewport()->width() - reportColumns[0] - reportColumns[1]));
 
     w.resize(w.minimumSize());
-    QCOMPARE(w.lvwFiles->geometry(), files);
-    QCOMPARE(w.FileReport->geometry(), report);
-    QCOMPARE(w.ResFiles->geometry(), results);
-    QCOMPARE(w.lvwFiles->columnWidth(0), nameColumn);
-    QCOMPARE(w.FileReport->columnWidth(2), reportColumns[2]);
+    QCOMPARE(controls(w).lvwFiles->geometry(), files);
+    QCOMPARE(controls(w).FileReport->geometry(), report);
+    QCOMPARE(controls(w).ResFiles->geometry(), results);
+    QCOMPARE(controls(w).lvwFiles->columnWidth(0), nameColumn);
+    QCOMPARE(controls(w).FileReport->columnWidth(2), reportColumns[2]);
 }
 
 void TestWindow::titleNamesTheFolder()
@@ -139,12 +140,12 @@ void TestWindow::descriptionsInViewAtFirstSize()
     frmMain w(fx.path());
     QVERIFY(w.Form_Load());
     w.show();
-    const QHeaderView* header = w.FileReport->horizontalHeader();
+    const QHeaderView* header = controls(w).FileReport->horizontalHeader();
     QCOMPARE(header->model()->headerData(2, Qt::Horizontal).toString(), QStringLiteral("Descripción"));
     const int start = header->sectionViewportPosition(2);
     QVERIFY(start >= 0);
     QVERIFY(start + header->fontMetrics().horizontalAdvance(QStringLiteral("Descripción")) + 8
-            <= w.FileReport->viewport()->width());
+            <= controls(w).FileReport->viewport()->width());
 }
 
 void TestWindow::resultsCornersAlike_data()
@@ -163,19 +164,40 @@ void TestWindow::resultsCornersAlike()
     fx.standard();
     frmMain w(fx.path());
     w.resize(w.size() + gain);
-    const QRect list = w.ResFiles->geometry();
-    const QRect leftAcross = w.Line[0]->geometry();
-    const QRect leftDown = w.Line[1]->geometry();
-    const QRect rightAcross = w.Line[2]->geometry();
-    const QRect rightDown = w.Line[3]->geometry();
+    const QRect list = controls(w).ResFiles->geometry();
+    const QRect leftAcross = controls(w).Line[0]->geometry();
+    const QRect leftDown = controls(w).Line[1]->geometry();
+    const QRect rightAcross = controls(w).Line[2]->geometry();
+    const QRect rightDown = controls(w).Line[3]->geometry();
     QCOMPARE(leftAcross.width(), rightAcross.width());
     QCOMPARE(leftDown.height(), rightDown.height());
     QCOMPARE(leftAcross.topLeft(), leftDown.topLeft());
     QCOMPARE(rightAcross.topRight(), rightDown.topRight());
     QCOMPARE(list.left() - leftDown.left(), rightDown.right() - list.right());
     QCOMPARE(list.top() - leftAcross.top(), list.top() - rightAcross.top());
-    for (const QFrame* stroke : w.Line)
-        QCOMPARE(stroke->frameShape(), w.Shape1->frameShape());
+    for (const QFrame* stroke : controls(w).Line)
+        QCOMPARE(stroke->frameShape(), controls(w).Shape1->frameShape());
+}
+
+// The panes build their controls apart; Tab still goes through them as the
+// window always had them, one pane's controls between another's.
+void TestWindow::tabGoesInTheWindowsOrder()
+{
+    Fixture fx;
+    fx.standard();
+    frmMain w(fx.path());
+    QStringList order;
+    for (QWidget* next = w.nextInFocusChain(); next != &w; next = next->nextInFocusChain())
+        if ((next->focusPolicy() & Qt::TabFocus) && !next->objectName().isEmpty())
+            order.append(next->objectName());
+    QStringList expected{"lvwFiles", "FileReport"};
+    for (int i = 0; i < 10; ++i)
+        expected.append("cmdBookmark");
+    expected += QStringList{"ResFiles", "cmdFileBus", "cmdBusDel",   "cmdDelSel",  "txtFileBus", "txtApp",
+                            "txtKey",   "txtVal",     "btnGuardar",  "txtNewFile", "cmdAddToRes", "Section",
+                            "Key",      "searchText", "replaceText", "btnSearch",  "btnSerRep",  "cmbBusOpts",
+                            "cmdOpcion", "btnAbout",  "btnQuit",     "Command1"};
+    QCOMPARE(order, expected);
 }
 
 QTEST_MAIN(TestWindow)

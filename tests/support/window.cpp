@@ -1,12 +1,9 @@
 #include "window.h"
 
-#include "filespane.h"
 #include "frmMain.h"
 #include "messagebox.h"
 #include "namelists.h"
-#include "reportpane.h"
 #include "reportview.h"
-#include "searchpane.h"
 #include "serverfolder.h"
 #include "platform/faults.h"
 
@@ -22,21 +19,6 @@
 #include <condition_variable>
 #include <mutex>
 
-SearchPane& searchPane(frmMain& w)
-{
-    return *w.findChild<SearchPane*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-FilesPane& filesPane(frmMain& w)
-{
-    return *w.findChild<FilesPane*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
-ReportPane& reportPane(frmMain& w)
-{
-    return *w.findChild<ReportPane*>(QString(), Qt::FindDirectChildrenOnly);
-}
-
 // Events are handled as they come, as the window's own loop does, with no
 // pause between: a test sees what the window would.
 bool commandEnds(const frmMain& w)
@@ -45,9 +27,9 @@ bool commandEnds(const frmMain& w)
     wake.start(50);
     QElapsedTimer waited;
     waited.start();
-    while (w.runInProgress() && waited.elapsed() < 60000)
+    while (w.shared().runInProgress() && waited.elapsed() < 60000)
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-    return !w.runInProgress();
+    return !w.shared().runInProgress();
 }
 
 bool inOrder(const QStringList& seen, const QStringList& order)

@@ -1,9 +1,8 @@
 #pragma once
 // Helpers for the tests that build a window.
-#include "filespane.h"
 #include "fixture.h"
-#include "reportpane.h"
-#include "searchpane.h"
+#include "windowcontrols.h"
+#include "windowshared.h"
 
 #include <QMap>
 #include <QStringList>
@@ -33,12 +32,6 @@ QString cell(const ReportView* table, int row, int column);
 QModelIndex reportRow(const ReportView* table, const QString& text);
 // Adds a row of the file list to its selection, as a ctrl-click does.
 void selectRow(FileListView* list, int row);
-
-// The window's panes, found as its children; their public slots are the
-// handlers the window's controls call.
-SearchPane& searchPane(frmMain& w);
-FilesPane& filesPane(frmMain& w);
-ReportPane& reportPane(frmMain& w);
 
 // Waits, handling the window's events, until the window's command (a run,
 // a save, a restore, the file list read again) is over; false when it has
