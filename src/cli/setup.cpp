@@ -90,6 +90,7 @@ std::optional<settings::AppSettings> loadedSettings(const QString& folder, std::
     case settings::SettingsFailure::SectionList:
         out.message(clitexts::badSectionList(path));
         break;
+    case settings::SettingsFailure::NoInitSection:   // without it, no CHRPath either
     case settings::SettingsFailure::NoCharacterFolder:
         out.message(clitexts::characterFolderUnset(path));
         break;

@@ -6,24 +6,17 @@
 #include "windowtexts.h"
 #include "files/failuretext.h"
 #include "files/startupnotices.h"
-#include "platform/cp1252.h"
 #include "platform/fsys.h"
 #include "platform/listing.h"
-#include "platform/writejournal.h"
-#include "profile/profile.h"
-#include "profile/profilevalues.h"
 #include "runs/startuprepairs.h"
 #include "settings/appsettings.h"
-#include "settings/listblocks.h"
-#include "profile/markedtext.h"
 
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-const QString kSettingsName = QStringLiteral("velmora.ini");
-const QString kInitSection = QStringLiteral("VELMORA_INIT");
+#include <optional>
 
+namespace {
 
 // Only copies of character files and of the settings file are acted on;
 // true when the settings file was put back.
@@ -62,45 +55,51 @@ StartUp startUp(WindowShared& shared)
                                                : windowtexts::settingsProblem(platform::nativePath(shared.settingsPath()), why));
         return StartUp{};
     };
+    // Joined to the program folder, no CHRPath would name the folder above:
+    // nothing is listed, repaired or tidied there.
+    const auto noCharacterFolder = [&fail](const settings::SettingsLoad& load) -> std::optional<StartUp> {
+        if (load.failure == settings::SettingsFailure::NoInitSection)
+            return fail(windowtexts::settingsWithoutInit());
+        if (load.failure == settings::SettingsFailure::NoCharacterFolder)
+            return fail(windowtexts::characterFolderUnset());
+        return std::nullopt;
+    };
     if (!QDir::setCurrent(platform::nativePath(appFolder)))
         return fail();
-    // One read serves the four paths and the list blocks. The file is named
-    // relative to the current folder, now the program's folder, as the
-    // settings name it; a file that cannot be read gives empty paths, and
-    // start-up fails only after the character files are listed.
-    QByteArray text;
-    bool readable = profile::markedtext::readFile(kSettingsName, text);
-    const platform::Failure unreadable = readable ? platform::Failure::None : platform::lastFailure();
-    // Joined to the program folder, no CHRPath would name the folder above.
-    if (readable && profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath")).trimmed().isEmpty())
-        return fail(profile::firstSection(text, kInitSection.toLatin1()).isEmpty() ? windowtexts::settingsWithoutInit()
-                                                                                  : windowtexts::characterFolderUnset());
-    shared.sCHRPath = appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    // A file that cannot be read gives empty paths: start-up fails only
+    // after the character files are listed.
+    settings::SettingsLoad load = settings::loadAppSettings(appFolder);
+    if (const std::optional<StartUp> failed = noCharacterFolder(load))
+        return *failed;
+    shared.sCHRPath = appFolder + load.settings.chrSetting;   // the folder itself where none could be read
     // Files the last run was writing into when it was cut off go back to
     // their old bytes before anything reads them: the settings file too.
-    if (recoverInterruptedWrites(shared) && profile::markedtext::readFile(kSettingsName, text)) {
-        readable = true;
-        shared.sCHRPath = appFolder + profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    if (recoverInterruptedWrites(shared)) {
+        load = settings::loadAppSettings(appFolder);
+        if (const std::optional<StartUp> failed = noCharacterFolder(load))
+            return *failed;
+        shared.sCHRPath = appFolder + load.settings.chrSetting;
     }
     if (const QStringList cutOff = runs::tidyAfterCutOff(appFolder); !cutOff.isEmpty()) {
         MsgBox(&shared.window(), files::startUpNotice(files::StartUpNotice::RunsInterrupted, cutOff));
     }
-    shared.sCHRExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
+    shared.sCHRExt = load.settings.chrExt;
     shared.lvwFiles->setNames(platform::listMatching(shared.characterPattern()));
-    tellMissingCharacterFolder(shared, profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath")));
-    shared.startSettings = settings::loadAppSettings(appFolder).settings;
+    tellMissingCharacterFolder(shared, load.settings.chrSetting);
+    shared.startSettings = load.settings;
     shared.apply(shared.startSettings);
 
-    if (!readable)
-        return fail(unreadable == platform::Failure::Missing ? windowtexts::settingsMissing()
-                                                          : files::failureReason(unreadable, files::Action::Read));
-    if (profile::firstSection(text, kInitSection.toLatin1()).isEmpty())
-        return fail(windowtexts::settingsWithoutInit());
-    const settings::ListBlock sections = settings::readSectionList(text);
-    if (!sections.ok)
+    switch (load.failure) {
+    case settings::SettingsFailure::Missing:
+        return fail(windowtexts::settingsMissing());
+    case settings::SettingsFailure::Unreadable:
+        return fail(files::failureReason(load.readFailure, files::Action::Read));
+    case settings::SettingsFailure::SectionList:
         return fail();
-    StartUp started{true, {}};
-    for (const QByteArray& name : sections.items)
-        started.sections.append(platform::cp1252::decode(name));
-    return started;
+    case settings::SettingsFailure::NoInitSection:
+    case settings::SettingsFailure::NoCharacterFolder:   // told above
+    case settings::SettingsFailure::None:
+        break;
+    }
+    return StartUp{true, load.settings.sections};
 }

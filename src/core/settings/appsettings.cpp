@@ -115,8 +115,8 @@ SettingsLoad loadAppSettings(const QString& folder)
                                                                   : SettingsFailure::Unreadable;
         return load;
     }
-    const QString chrSetting = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
-    s.chrPath = folder + chrSetting;
+    s.chrSetting = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRPath"));
+    s.chrPath = folder + s.chrSetting;
     s.chrExt = profile::GetVarIn(text, kInitSection, QStringLiteral("CHRExt"));
     s.datPath = folder + profile::GetVarIn(text, kInitSection, QStringLiteral("DATPath"));
     s.datExt = profile::GetVarIn(text, kInitSection, QStringLiteral("DATExt"));
@@ -131,7 +131,9 @@ SettingsLoad loadAppSettings(const QString& folder)
         const ListBlock keys = readKeyList(text, section);
         s.keyLists.push_back({decoded(keys.items), keys.ok});
     }
-    if (chrSetting.trimmed().isEmpty())
+    if (profile::firstSection(text, kInitSection.toLatin1()).isEmpty())
+        load.failure = SettingsFailure::NoInitSection;
+    else if (s.chrSetting.trimmed().isEmpty())
         load.failure = SettingsFailure::NoCharacterFolder;
     else if (!sections.ok)
         load.failure = SettingsFailure::SectionList;

@@ -22,6 +22,7 @@ struct KeyList {
 
 struct AppSettings {
     QString folder;    // the program folder the settings were read from
+    QString chrSetting;   // CHRPath as written, for the operator to be told
     QString chrPath;   // folder + CHRPath
     QString chrExt;
     QString datPath;   // folder + DATPath
@@ -51,6 +52,7 @@ enum class SettingsFailure {
     Missing,       // no velmora.ini file in the folder
     Unreadable,    // there, but it could not be read: platform::Failure tells why
     SectionList,   // no section list block, or one without an entry
+    NoInitSection,       // no [VELMORA_INIT] section: no folder setting at all
     NoCharacterFolder,   // CHRPath blank or missing: joined to the folder, it would name the one above
 };
 

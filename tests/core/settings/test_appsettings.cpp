@@ -70,6 +70,7 @@ void TestAppSettings::tellsWhatFailed_data()
     QTest::newRow("an empty CHRPath") << "CHRPath=" << settings::SettingsFailure::NoCharacterFolder;
     QTest::newRow("a blank CHRPath") << "CHRPath= " << settings::SettingsFailure::NoCharacterFolder;
     QTest::newRow("no CHRPath") << "CHRPath gone" << settings::SettingsFailure::NoCharacterFolder;
+    QTest::newRow("no init section") << "no init" << settings::SettingsFailure::NoInitSection;
 }
 
 void TestAppSettings::tellsWhatFailed()
@@ -84,6 +85,8 @@ void TestAppSettings::tellsWhatFailed()
         f.write(QStringLiteral("velmora.ini"), init);
     else if (setup == QLatin1String("empty list"))
         f.write(QStringLiteral("velmora.ini"), init + crlf({"[CHRProto1]", "[END]"}));
+    else if (setup == QLatin1String("no init"))
+        f.write(QStringLiteral("velmora.ini"), crlf({"[OTRA]", "CHRPath=\\pj\\", "[CHRProto1]", "STATS", "[END]"}));
     else if (setup.startsWith(QLatin1String("CHRPath"))) {   // a usable section list, the CHRPath line replaced
         const QByteArray line = setup.endsWith(QLatin1String("gone")) ? QByteArray() : setup.toLatin1() + "\r\n";
         f.write(QStringLiteral("velmora.ini"),
