@@ -10,6 +10,8 @@
 
 #include <QList>
 
+#include <functional>
+
 namespace platform {
 
 // The folder that holds run folders, made 0755 whatever the umask; one
@@ -110,8 +112,10 @@ public:
     QByteArray heldName(const QString& name) const;
 
     // The files it keeps: files (not links), without its lock and the
-    // temporary files of copies not finished.
-    QList<Entry> files() const;
+    // temporary files of copies not finished; with `looked`, only those
+    // whose names it wants, none other looked at (a run's own folder holds
+    // as many files as it acted on).
+    QList<Entry> files(const std::function<bool(const QByteArray& name)>& looked = {}) const;
     // Those temporary files, left by a process killed while it copied.
     void removeTemporaries() const;
 

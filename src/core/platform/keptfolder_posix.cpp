@@ -6,6 +6,7 @@
 #include "platform/osfile.h"
 
 #include <cerrno>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -31,8 +32,9 @@ int openFolderAt(int parent, const QByteArray& name)
 
 // Each entry of an open folder but "." and "..", with what it is (a link
 // is looked at, never what it leads to); the folder's position is its own.
-template <typename Visit>
-bool eachEntry(int folder, Visit visit)
+// Only the names `looked` wants are looked at and visited.
+template <typename Visit, typename Looked = bool (*)(const QByteArray&)>
+bool eachEntry(int folder, Visit visit, Looked looked = [](const QByteArray&) { return true; })
 {
     const int fd = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     DIR* dir = fd >= 0 ? ::fdopendir(fd) : nullptr;
@@ -43,10 +45,11 @@ bool eachEntry(int folder, Visit visit)
         return fail(failureOf(error));
     }
     while (const dirent* entry = ::readdir(dir)) {
-        const QByteArray name(entry->d_name);
+        // Not copied unless visited: a run's folder may hold a million names.
+        const QByteArray seen = QByteArray::fromRawData(entry->d_name, qsizetype(std::strlen(entry->d_name)));
         struct stat st;
-        if (name != "." && name != ".." && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
-            visit(name, st);
+        if (seen != "." && seen != ".." && looked(seen) && ::fstatat(folder, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0)
+            visit(QByteArray(entry->d_name), st);
     }
     ::closedir(dir);
     return true;
@@ -356,13 +359,16 @@ bool setModifiedIfHolding(const QString& path, const QByteArray& bytes, qint64 m
     return ::futimens(file.fd, times) == 0 ? succeed() : fail(failureOf(errno));
 }
 
-QList<KeptFolder::Entry> KeptFolder::files() const
+QList<KeptFolder::Entry> KeptFolder::files(const std::function<bool(const QByteArray& name)>& looked) const
 {
     QList<Entry> files;
-    eachEntry(m_fd, [&](const QByteArray& name, const struct stat& st) {
-        if (S_ISREG(st.st_mode) && !isOwnFile(name, s_lockName))
-            files.append({name, detail::stampOf(st)});
-    });
+    eachEntry(
+        m_fd,
+        [&](const QByteArray& name, const struct stat& st) {
+            if (S_ISREG(st.st_mode) && !isOwnFile(name, s_lockName))
+                files.append({name, detail::stampOf(st)});
+        },
+        [&](const QByteArray& name) { return !looked || looked(name); });
     return files;
 }
 

@@ -259,11 +259,12 @@ bool setModifiedIfHolding(const QString& path, const QByteArray& bytes, qint64 m
     return set ? succeed() : fail(same ? failureOf(int(error)) : Failure::Changed);
 }
 
-QList<KeptFolder::Entry> KeptFolder::files() const
+QList<KeptFolder::Entry> KeptFolder::files(const std::function<bool(const QByteArray& name)>& looked) const
 {
     QList<Entry> files;
     eachEntry(m_path, [&](const QString& name, const WIN32_FIND_DATAW& found) {
-        if (isPlainFile(found.dwFileAttributes) && name != QString::fromLatin1(s_lockName) && !isTemporary(name))
+        if (isPlainFile(found.dwFileAttributes) && name != QString::fromLatin1(s_lockName) && !isTemporary(name)
+            && (!looked || looked(name.toUtf8())))
             files.append({name.toUtf8(), stampOf(found)});
     });
     return files;

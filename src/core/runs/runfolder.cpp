@@ -61,12 +61,12 @@ QSet<QByteArray> listedIn(const RecordText& record, const platform::KeptFolder& 
 template <typename Names>
 QByteArray unlistedLines(const platform::KeptFolder& folder, const Names& listed)
 {
-    QList<platform::KeptFolder::Entry> files = folder.files();
+    QList<platform::KeptFolder::Entry> files =
+        folder.files([&](const QByteArray& name) { return name != kRecordFile && !listed.contains(name); });
     std::sort(files.begin(), files.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
     QByteArray lines;
     for (const platform::KeptFolder::Entry& file : files)
-        if (file.name != kRecordFile && !listed.contains(file.name))
-            lines += fileLine(keptLine(file.name, FileAction::Unnoted, file.stamp));
+        lines += fileLine(keptLine(file.name, FileAction::Unnoted, file.stamp));
     return lines;
 }
 
