@@ -389,6 +389,8 @@ void RunFolder::endFolder(End how)
     }
     m_kept.append(kRecordFile, unlisted + endLines(QDateTime::currentDateTimeUtc(), resultOf(how)));
     m_kept.unlock();
+    // Let go here, on the thread that ran: a line a file, a million of them.
+    m_lastLines = {};
 }
 
 QStringList RunFolder::markInterrupted(const QString& appFolder)
