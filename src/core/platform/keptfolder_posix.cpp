@@ -166,13 +166,22 @@ bool KeptFolder::lock()
 {
     if (m_lock >= 0)
         return succeed();
-    Descriptor file{::openat(m_fd, s_lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
-    if (file.fd < 0)
-        return fail(failureOf(errno));
-    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
-        return fail(errno == EWOULDBLOCK ? Failure::InUse : failureOf(errno));
-    m_lock = std::exchange(file.fd, -1);
-    return succeed();
+    // The holder removes the lock file as it lets go: one opened just
+    // before that is locked once it is gone, while the next comer makes and
+    // locks a new one. Only the file still under the name is the lock.
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        Descriptor file{::openat(m_fd, s_lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
+        if (file.fd < 0)
+            return fail(failureOf(errno));
+        detail::beforeLockingNew(detail::fromOsName(s_lockName));
+        if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+            return fail(errno == EWOULDBLOCK ? Failure::InUse : failureOf(errno));
+        if (detail::stillNamed(m_fd, s_lockName, file.fd)) {
+            m_lock = std::exchange(file.fd, -1);
+            return succeed();
+        }
+    }
+    return fail(Failure::InUse);
 }
 
 void KeptFolder::unlock()
@@ -389,7 +398,8 @@ bool KeptFolder::remove()
     const Descriptor lock{::openat(m_fd, s_lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
     if (lock.fd < 0)
         return fail(failureOf(errno));
-    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0)
+    // A lock file its holder removed meanwhile is no lock (see lock()).
+    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0 || !detail::stillNamed(m_fd, s_lockName, lock.fd))
         return fail(Failure::InUse);
     detail::beforeEmptying(m_path);
     QList<QByteArray> names;

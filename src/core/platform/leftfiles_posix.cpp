@@ -73,11 +73,8 @@ LeftFiles tidyLeftFiles(const QString& folderPath)
         // Only a regular file that no live writer holds, still at its name.
         const Descriptor file{::openat(folder.fd, name.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC)};
         struct stat st;
-        struct stat atName;
         if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)
-            || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0
-            || ::fstatat(folder.fd, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) != 0
-            || atName.st_ino != st.st_ino || atName.st_dev != st.st_dev)
+            || ::flock(file.fd, LOCK_EX | LOCK_NB) != 0 || !detail::stillNamed(folder.fd, name, file.fd))
             continue;
         switch (side.role) {
         case SideRole::New:

@@ -75,6 +75,12 @@ QByteArray folderOf(const QByteArray& path);
 QByteArray fileName(const QByteArray& path);
 QByteArray realPath(const QByteArray& path);
 
+// The file open as `fd` is still the one named `name` in the folder open as
+// `folder`. A lock is taken on what was opened: one taken on a file its
+// holder removed as it let go, or one taken for left behind and removed, is
+// no lock, as a new file may have that name and be locked by another.
+bool stillNamed(int folder, const QByteArray& name, int fd);
+
 // A new file beside `name` in the folder, under the side name of new bytes,
 // open to write and locked, so that no other copy of the program takes it
 // for one left behind by a kill; made with no access for others, as the file

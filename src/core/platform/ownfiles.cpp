@@ -114,14 +114,19 @@ bool createTemporary(int folder, const QByteArray& name, QByteArray& made, Descr
             return fail(failureOf(errno));
         // Another copy's start may have taken it for one left by a kill in
         // the moment before the lock: then it is gone, and another is made.
-        struct stat opened;
-        struct stat atName;
-        if (::fstat(file.fd, &opened) == 0 && ::fstatat(folder, made.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0
-            && opened.st_ino == atName.st_ino && opened.st_dev == atName.st_dev)
+        if (stillNamed(folder, made, file.fd))
             return true;
         ::close(std::exchange(file.fd, -1));
     }
     return fail(failureOf(errno));
+}
+
+bool stillNamed(int folder, const QByteArray& name, int fd)
+{
+    struct stat opened;
+    struct stat atName;
+    return ::fstat(fd, &opened) == 0 && ::fstatat(folder, name.constData(), &atName, AT_SYMLINK_NOFOLLOW) == 0
+        && opened.st_ino == atName.st_ino && opened.st_dev == atName.st_dev;
 }
 
 bool syncFolder(int folder)

@@ -158,8 +158,9 @@ Outcome recoverOne(int journal, const QByteArray& name, const QStringList& folde
     struct stat st;
     if (file.fd < 0 || ::fstat(file.fd, &st) != 0 || !ownRecord(st))
         return Outcome::Ignored;
-    // A writer holds its record locked for as long as it writes.
-    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0)
+    // A writer holds its record locked for as long as it writes, and removes
+    // it before it lets go: one locked after that is no longer a record.
+    if (::flock(file.fd, LOCK_EX | LOCK_NB) != 0 || !detail::stillNamed(journal, name, file.fd))
         return Outcome::InUse;
     if (name.endsWith(kUnfinished)) {   // cut off before the target was touched
         ::unlinkat(journal, name.constData(), 0);

@@ -9,6 +9,7 @@
 #include "platform/filestamp.h"
 #include "platform/fsys.h"
 #include "platform/claim.h"
+#include "platform/keptfolder.h"
 #include "platform/leftfiles.h"
 #include "platform/quietperiod.h"
 #include "platform/writejournal.h"
@@ -182,6 +183,7 @@ private slots:
     void unwrittenLineStopsTheRun();
     void runTextInUtf8();
     void pruningHoldsAFolderWithoutItsLock();
+    void aLockLetGoAsItIsTakenIsNoLock();
 };
 
 void TestRunFolder::changeKeepsTheOldBytes()
@@ -1054,6 +1056,34 @@ void TestRunFolder::pruningHoldsAFolderWithoutItsLock()
     run.end(runs::RunFolder::End::Finished);
     QCOMPARE(started, std::optional<runs::RunRestore::Start>(runs::RunRestore::Start::InUse));
     QCOMPARE(runsIn(fx), QStringList{QFileInfo(platform::nativePath(run.folder())).fileName()});
+}
+
+// The holder of a run folder lets go of it (its lock file removed, then
+// closed) just as another opens that file to lock it: the other's lock on
+// the removed file is no lock, so two never hold one folder at once.
+void TestRunFolder::aLockLetGoAsItIsTakenIsNoLock()
+{
+    Fixture fx;
+    QVERIFY(QDir().mkpath(fx.file("respaldo/20000101-000000")));
+    const QString root = fx.path() + "\\respaldo";
+    const QString run = QStringLiteral("20000101-000000");
+    platform::KeptFolder holder;
+    platform::KeptFolder taker;
+    platform::KeptFolder third;
+    QVERIFY(holder.open(root, run) && holder.lock());
+    QVERIFY(taker.open(root, run) && third.open(root, run));
+    FaultsCleared faults;
+    bool letGo = false;
+    platform::faults::setBeforeLockingNew([&](const QString& name) {
+        if (name == QLatin1String(".velmora-lock") && !std::exchange(letGo, true))
+            holder.unlock();
+    });
+    QVERIFY(taker.lock());
+    QVERIFY(letGo);
+    QVERIFY(!third.lock());
+    QCOMPARE(platform::lastFailure(), platform::Failure::InUse);
+    taker.unlock();
+    QVERIFY(third.lock());
 }
 
 // run.txt moved away, replaced by another file, or written by another
