@@ -1,5 +1,6 @@
 #include "search/keycolumns.h"
 
+#include "platform/filestamp.h"
 #include "platform/readfile.h"
 
 #include <algorithm>
@@ -34,6 +35,12 @@ std::unique_ptr<KeyColumns::Reading> KeyColumns::read(const FileList& files, con
         return nullptr;
     std::unique_lock hold(m_lock);
     const QByteArray& key = test.keys.front();
+    // Taken before any watch begins: a folder put in the path's place after
+    // this is told by the next look.
+    const platform::FileStamp folderNow = platform::stamp(files.folder);
+    std::erase_if(m_held, [&](const Held& h) {
+        return h.folder == files.folder && (h.watched.device != folderNow.device || h.watched.file != folderNow.file);
+    });
     auto held = std::find_if(m_held.begin(), m_held.end(), [&](const Held& h) {
         return h.folder == files.folder && h.column->section() == test.section && h.column->key() == key;
     });
@@ -42,6 +49,7 @@ std::unique_ptr<KeyColumns::Reading> KeyColumns::read(const FileList& files, con
             std::find_if(m_held.begin(), m_held.end(), [&](const Held& h) { return h.folder == files.folder; });
         Held made;
         made.folder = files.folder;
+        made.watched = folderNow;
         made.changes = sameFolder != m_held.end()
                          ? sameFolder->changes
                          : std::make_shared<platform::FolderChanges>(files.folder, kNamesKept,

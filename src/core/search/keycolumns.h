@@ -9,6 +9,7 @@
 // file it writes.
 // One owner at a time: a Reading holds the store until it goes, on
 // whichever thread runs the search.
+#include "platform/filestamp.h"
 #include "platform/folderchanges.h"
 #include "search/columnrows.h"
 #include "search/filelist.h"
@@ -70,6 +71,9 @@ private:
     struct Held {
         QString folder;
         std::shared_ptr<platform::FolderChanges> changes;   // one watch for the columns of a folder
+        // The folder the path named as the watch began: a path through a
+        // link may name another since, of which the watch tells nothing.
+        platform::FileStamp watched;
         std::unique_ptr<KeyColumn> column;
         quint64 checkedAt = 0;   // the column's rows are the files as of this moment of `changes`
         quint64 used = 0;

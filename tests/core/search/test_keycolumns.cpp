@@ -197,6 +197,39 @@ private slots:
         QCOMPARE(f.listed(">1000", &columns), expected);
     }
 
+    // The character folder is a link, pointed at another folder between two
+    // searches: no notice tells of that, and the column is read anew.
+    void folderLinkPointedElsewhere()
+    {
+#ifdef _WIN32
+        QSKIP("links are made by an administrator on Windows");
+#endif
+        Fixture fx;
+        search::FileList files{fx.file("charfile"), {}};
+        for (int i = 0; i < 5; ++i) {
+            const QString name = QStringLiteral("c%1.chr").arg(i);
+            fx.write("charA/" + name, character(QByteArray::number(i)));
+            fx.write("charB/" + name, character("999999"));
+            files.names << name;
+        }
+        QVERIFY(QFile::link(fx.file("charA"), fx.file("charfile")));
+        const auto listed = [&](search::KeyColumns* columns) {
+            Recording sink;
+            runs::BulkRun run(Over::Values, described(Mode::List, "=999999"), files, sink);
+            if (columns)
+                run.answerFrom(*columns);
+            run.exec();
+            return sink.events;
+        };
+        search::KeyColumns columns;
+        QCOMPARE(listed(&columns), QStringList());
+        QVERIFY(QFile::remove(fx.file("charfile")));
+        QVERIFY(QFile::link(fx.file("charB"), fx.file("charfile")));
+        const QStringList expected = listed(nullptr);
+        QCOMPARE(expected.size(), 5);
+        QCOMPARE(listed(&columns), expected);
+    }
+
     // Whatever the condition, the answer from the column is a full scan's,
     // on values of every kind and on files that are not plain characters.
     void sameAsFullScan_data()
