@@ -30,11 +30,13 @@ bool KeptFolder::intact() const
     return m_broken == Failure::None || fail(m_broken);
 }
 
+// Emptied while still held: let go first, another copy's start could take
+// the half-made folder for one cut off, and mark it.
 void KeptFolder::discard()
 {
     const Failure failure = lastFailure();
-    unlock();
     remove();
+    unlock();
     close();
     setFailure(failure);
 }

@@ -393,24 +393,30 @@ bool KeptFolder::remove()
 {
     if (m_fd < 0)
         return fail(Failure::Missing);
-    // Held while the files go, made where there is none, so that no run or
-    // restore takes the folder meanwhile.
-    const Descriptor lock{::openat(m_fd, s_lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600)};
-    if (lock.fd < 0)
-        return fail(failureOf(errno));
-    // A lock file its holder removed meanwhile is no lock (see lock()).
-    if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0 || !detail::stillNamed(m_fd, s_lockName, lock.fd))
-        return fail(Failure::InUse);
+    // Held while the files go (the lock this holds, or one made where there
+    // is none), so that no run or restore takes the folder meanwhile; its
+    // file goes last.
+    Descriptor lock{-1};
+    if (m_lock < 0) {
+        lock.fd = ::openat(m_fd, s_lockName.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (lock.fd < 0)
+            return fail(failureOf(errno));
+        // A lock file its holder removed meanwhile is no lock (see lock()).
+        if (::flock(lock.fd, LOCK_EX | LOCK_NB) != 0 || !detail::stillNamed(m_fd, s_lockName, lock.fd))
+            return fail(Failure::InUse);
+    }
     detail::beforeEmptying(m_path);
     QList<QByteArray> names;
     bool onlyFiles = true;
     if (!eachEntry(m_fd, [&](const QByteArray& name, const struct stat& st) {
             onlyFiles = onlyFiles && S_ISREG(st.st_mode);
-            names.append(name);
+            if (name != s_lockName)
+                names.append(name);
         }))
         return false;
     if (!onlyFiles)
         return fail(Failure::NotAFile);
+    names.append(s_lockName);
     for (const QByteArray& name : names)
         if (::unlinkat(m_fd, name.constData(), 0) != 0 && errno != ENOENT)
             return fail(failureOf(errno));

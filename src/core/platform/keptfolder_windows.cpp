@@ -280,11 +280,13 @@ void KeptFolder::removeTemporaries() const
 
 bool KeptFolder::remove()
 {
-    // An open lock handle shares no deletion: a live run's folder stays. It
-    // is made where there is none, so that no run or restore takes the
-    // folder while its files go.
-    const HANDLE lock = CreateFileW(inFolder(m_path, s_lockName).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                                    OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
+    // An open lock handle shares no deletion: a live run's folder stays. The
+    // lock this holds serves; one is made where there is none, so that no
+    // run or restore takes the folder while its files go.
+    const bool held = m_lock != nullptr;
+    const HANDLE lock = held ? HANDLE(m_lock)
+                             : CreateFileW(inFolder(m_path, s_lockName).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0,
+                                           nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_HIDDEN | FILE_FLAG_DELETE_ON_CLOSE, nullptr);
     if (lock == INVALID_HANDLE_VALUE)
         return fail(GetLastError() == ERROR_SHARING_VIOLATION ? Failure::InUse : failureOf(int(GetLastError())));
     detail::beforeEmptying(m_path);
@@ -298,7 +300,10 @@ bool KeptFolder::remove()
     bool ok = onlyFiles;
     for (qsizetype i = 0; ok && i < names.size(); ++i)
         ok = DeleteFileW(inFolder(m_path, names[i]).c_str());
-    CloseHandle(lock);
+    if (held)
+        unlock();   // its lock file goes with it
+    else
+        CloseHandle(lock);
     if (!ok || !RemoveDirectoryW(detail::osPath(m_path).c_str()))
         return fail(onlyFiles ? failureOf(int(GetLastError())) : Failure::NotAFile);
     return succeed();
