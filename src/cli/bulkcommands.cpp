@@ -31,6 +31,8 @@ public:
     }
 
     bool anyFailed() const { return m_anyFailed; }
+    // Files a change wrote: one that held the value already is not counted.
+    int written() const { return m_written; }
 
     void matched(const QString& name, int) override
     {
@@ -39,6 +41,7 @@ public:
     }
     void changed(const QString& name, bool written) override
     {
+        m_written += written ? 1 : 0;
         tell(name, written ? clitexts::changedAction() : clitexts::alreadySetAction());
     }
     void deleted(const QString& name) override { tell(name, clitexts::deletedAction()); }
@@ -79,6 +82,7 @@ private:
     const Over m_over;
     Progress m_progress;
     bool m_anyFailed = false;
+    int m_written = 0;
 };
 
 // How many of the files a deletion would remove, found as its trial finds
@@ -127,7 +131,9 @@ int runOver(const Context& c, Over over, runs::RunDescription run)
     if (!result.stillSaving.isEmpty())
         c.out.message(files::beingSavedText(result.stillSaving, action));
     const runs::RunProgress& progress = result.progress;
-    QString summary = clitexts::runSummary(run.mode == Mode::Change, trial, progress.matches, progress.total);
+    const bool wrote = run.mode == Mode::Change && !trial;
+    QString summary =
+        clitexts::runSummary(run.mode == Mode::Change, trial, wrote ? sink.written() : progress.matches, progress.total);
     if (result.end == runs::RunFolder::End::Stopped)
         summary += u' ' + (c.out.readerGone() ? clitexts::stoppedOutputClosed(progress.done, progress.total)
                                               : clitexts::stoppedAfter(progress.done, progress.total));

@@ -218,11 +218,13 @@ void TestCliRuns::tellsEachFileAsJson()
     QCOMPARE(files.at(0).value("valor").toString(), QStringLiteral("5000"));
     QCOMPARE(files.at(0).value("accion").toString(), QStringLiteral("cambiado"));
 
-    // b already holds what is written: nothing written, and said so.
+    // b and d (changed above) already hold what is written: nothing
+    // written, said so, and not counted as changed.
     const CliRun already = runCli(with({"cambiar", "STATS", "GLD", ">1000", "5000", "--json"}, f));
     QCOMPARE(already.exit, 0);
     QCOMPARE(already.objects().size(), 2);
     QCOMPARE(already.objects().at(0).value("accion").toString(), QStringLiteral("ya tenía el valor"));
+    QVERIFY2(QString::fromUtf8(already.err).contains("se cambiaron 0 de 4 archivos"), already.err.constData());
 
     const CliRun deleted = runCli(with({"eliminar-nombre", "a.", "--json"}, f));
     QCOMPARE(deleted.exit, 0);
