@@ -478,11 +478,9 @@ QString badSectionList(const QString& path)
                          "o la tiene vacía.");
 }
 
-QString characterFolderUnset(const QString& path)
+QString unusableSettings(const QString& path, const QString& reason)
 {
-    return native(path)
-        % QStringLiteral(": CHRPath está vacío o falta en [VELMORA_INIT], así que no dice cuál es la carpeta de "
-                         "personajes (por ejemplo CHRPath=\\charfile\\).");
+    return native(path) % QStringLiteral(": ") % reason % u'.';
 }
 
 QString characterFolderMissing(const QString& folder)

@@ -42,7 +42,8 @@ QString noSettings(const QString& folder);
 QString noSettingsAnywhere(const QString& current, const QString& program);
 QString settingsUnreadable(const QString& path, const QString& reason);
 QString badSectionList(const QString& path);
-QString characterFolderUnset(const QString& path);
+// What settings::settingsproblems says is wrong with it.
+QString unusableSettings(const QString& path, const QString& reason);
 QString characterFolderMissing(const QString& folder);
 
 // Started as root: the account acted as, and why not.

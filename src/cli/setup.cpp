@@ -8,6 +8,7 @@
 #include "platform/quietperiod.h"
 #include "runs/startuprepairs.h"
 #include "settings/actingaccount.h"
+#include "settings/settingsproblems.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -90,9 +91,11 @@ std::optional<settings::AppSettings> loadedSettings(const QString& folder, std::
     case settings::SettingsFailure::SectionList:
         out.message(clitexts::badSectionList(path));
         break;
-    case settings::SettingsFailure::NoInitSection:   // without it, no CHRPath either
+    case settings::SettingsFailure::NoInitSection:
+        out.message(clitexts::unusableSettings(path, settings::withoutInitReason()));
+        break;
     case settings::SettingsFailure::NoCharacterFolder:
-        out.message(clitexts::characterFolderUnset(path));
+        out.message(clitexts::unusableSettings(path, settings::characterFolderUnsetReason()));
         break;
     }
     return std::nullopt;

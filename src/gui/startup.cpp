@@ -10,6 +10,7 @@
 #include "platform/listing.h"
 #include "runs/startuprepairs.h"
 #include "settings/appsettings.h"
+#include "settings/settingsproblems.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,9 +60,9 @@ StartUp startUp(WindowShared& shared)
     // nothing is listed, repaired or tidied there.
     const auto noCharacterFolder = [&fail](const settings::SettingsLoad& load) -> std::optional<StartUp> {
         if (load.failure == settings::SettingsFailure::NoInitSection)
-            return fail(windowtexts::settingsWithoutInit());
+            return fail(settings::withoutInitReason());
         if (load.failure == settings::SettingsFailure::NoCharacterFolder)
-            return fail(windowtexts::characterFolderUnset());
+            return fail(settings::characterFolderUnsetReason());
         return std::nullopt;
     };
     if (!QDir::setCurrent(platform::nativePath(appFolder)))

@@ -233,12 +233,6 @@ QString settingsProblem(const QString& file, const QString& why)
     return startUpError() % u'\n' % file % u": " % why % u'.';
 }
 QString settingsMissing() { return QStringLiteral("no existe"); }
-QString settingsWithoutInit() { return QStringLiteral("no tiene la sección [VELMORA_INIT]"); }
-QString characterFolderUnset()
-{
-    return QStringLiteral("CHRPath está vacío o falta en [VELMORA_INIT], así que no dice cuál es la carpeta de "
-                          "personajes (por ejemplo CHRPath=\\charfile\\)");
-}
 QString characterFolderMissing(const QString& setting, const QString& folder)
 {
     return QStringLiteral("No existe la carpeta de personajes que indica velmora.ini, así que la lista está vacía.\n"

@@ -118,8 +118,6 @@ QString accountRefused(const settings::ActingAccount& account);
 // The same, naming the settings file and what is wrong with it.
 QString settingsProblem(const QString& file, const QString& why);
 QString settingsMissing();
-QString settingsWithoutInit();
-QString characterFolderUnset();
 // The character folder is not there: the CHRPath setting as velmora.ini gives
 // it, and the folder it names in full.
 QString characterFolderMissing(const QString& setting, const QString& folder);

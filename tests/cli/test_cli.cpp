@@ -427,6 +427,7 @@ void TestCli::refusesBadSettings_data()
     QTest::newRow("no section list") << "no sections" << "no tiene la lista de secciones";
     // Joined to the folder, an empty CHRPath would list the folder above.
     QTest::newRow("empty CHRPath") << "empty CHRPath" << "velmora.ini: CHRPath está vacío o falta en [VELMORA_INIT]";
+    QTest::newRow("no init section") << "no init" << "velmora.ini: no tiene la sección [VELMORA_INIT].";
     QTest::newRow("no character folder") << "no characters" << "no existe la carpeta de personajes";
     QTest::newRow("no such folder") << "missing folder" << "no existe la carpeta";
 }
@@ -447,6 +448,8 @@ void TestCli::refusesBadSettings()
         f.write(QStringLiteral("velmora.ini"), crlf({"[VELMORA_INIT]", "CHRPath=\\charfile\\", "CHRExt=chr"}));
     } else if (setup == QLatin1String("empty CHRPath")) {
         f.write(QStringLiteral("velmora.ini"), standardSettings().replace("CHRPath=\\charfile\\", "CHRPath="));
+    } else if (setup == QLatin1String("no init")) {
+        f.write(QStringLiteral("velmora.ini"), standardSettings().replace("[VELMORA_INIT]", "[OTRA]"));
     } else if (setup == QLatin1String("no characters")) {
         QVERIFY(QDir(f.file(QStringLiteral("charfile"))).removeRecursively());
     } else {
