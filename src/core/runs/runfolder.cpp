@@ -47,9 +47,9 @@ FileLine keptLine(const QByteArray& name, FileAction action, const platform::Fil
 }
 
 // The names of the files the record has a line for, as the folder holds them.
-QSet<QByteArray> listedIn(const RecordText& record, const platform::KeptFolder& folder)
+NameSet listedIn(const RecordText& record, const platform::KeptFolder& folder)
 {
-    QSet<QByteArray> names;
+    NameSet names;
     for (const FileLine& file : record.files)
         names.insert(keptName(record, file, folder));
     return names;
@@ -57,9 +57,7 @@ QSet<QByteArray> listedIn(const RecordText& record, const platform::KeptFolder& 
 
 // A line for each file the folder keeps without one: its copy was made, and
 // the run stopped before it said so.
-// `listed`: the names that have a line (a set, or the lines by name).
-template <typename Names>
-QByteArray unlistedLines(const platform::KeptFolder& folder, const Names& listed)
+QByteArray unlistedLines(const platform::KeptFolder& folder, const NameSet& listed)
 {
     QList<platform::KeptFolder::Entry> files =
         folder.files([&](const QByteArray& name) { return name != kRecordFile && !listed.contains(name); });
@@ -194,7 +192,8 @@ bool RunFolder::takeUp(const QString& name)
     m_takenUp = true;
     for (const FileLine& line : read.files) {
         const QByteArray held = keptName(read, line, m_kept);
-        m_lastLines.insert(held, line);
+        m_listed.insert(held);
+        m_editLines.insert(held, line);
     }
     return true;
 }
@@ -229,9 +228,11 @@ bool RunFolder::note(const QByteArray& name, FileAction what, const platform::Fi
     if (!m_kept.append(kRecordFile, fileLine(file)))
         return false;
     // Old runs make room only for one that holds a file.
-    if (m_lastLines.isEmpty() && m_retention == Retention::OldestGo)
+    if (m_listed.isEmpty() && m_retention == Retention::OldestGo)
         pruneOldRuns();
-    m_lastLines.insert(name, file);
+    m_listed.insert(name);
+    if (m_singleEdits)
+        m_editLines.insert(name, file);
     return true;
 }
 
@@ -287,7 +288,6 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
             return startEdit() ? std::optional(QString()) : std::nullopt;
         }
         endFolder(End::Finished);
-        m_lastLines.clear();
         m_takenUp = m_editStarted = false;
         if (!make(dayStem(), m_dayNumber + 1))
             return std::nullopt;
@@ -299,8 +299,8 @@ std::optional<QString> RunFolder::keepingFolderFor(const QString& name, const QB
 // day's last edit of it wrote: nothing changed it since.
 bool RunFolder::reusable(const QByteArray& held, const platform::KeptFolder::Held& copy, const QByteArray& current) const
 {
-    const auto last = m_lastLines.constFind(held);
-    return last != m_lastLines.cend() && last->action == FileAction::Changed && last->toldWritten
+    const auto last = m_editLines.constFind(held);
+    return last != m_editLines.cend() && last->action == FileAction::Changed && last->toldWritten
         && copy.regular && copy.stamp.size == last->size && timeOf(copy.stamp) == last->time
         && current.size() == last->writtenSize && digest(current) == last->writtenDigest;
 }
@@ -380,17 +380,15 @@ void RunFolder::endFolder(End how)
         return;
     if (m_takenUp && !m_editStarted) {   // an earlier edit's, left as it was
         m_kept.unlock();
-        return;
-    }
-    const QByteArray unlisted = unlistedLines(m_kept, m_lastLines);
-    if (!m_takenUp && m_lastLines.isEmpty() && unlisted.isEmpty()) {   // kept nothing: no run to count
+    } else if (const QByteArray unlisted = unlistedLines(m_kept, m_listed);
+               !m_takenUp && m_listed.isEmpty() && unlisted.isEmpty()) {   // kept nothing: no run to count
         m_kept.discard();
-        return;
+    } else {
+        m_kept.append(kRecordFile, unlisted + endLines(QDateTime::currentDateTimeUtc(), resultOf(how)));
+        m_kept.unlock();
     }
-    m_kept.append(kRecordFile, unlisted + endLines(QDateTime::currentDateTimeUtc(), resultOf(how)));
-    m_kept.unlock();
-    // Let go here, on the thread that ran: a line a file, a million of them.
-    m_lastLines = {};
+    m_listed = {};
+    m_editLines.clear();
 }
 
 QStringList RunFolder::markInterrupted(const QString& appFolder)

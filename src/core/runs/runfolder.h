@@ -28,11 +28,11 @@
 //   of the day (-2, -3...).
 #include "platform/claim.h"
 #include "platform/filestamp.h"
+#include "runs/nameset.h"
 #include "runs/runrecordtext.h"
 
 #include <QDateTime>
 #include <QHash>
-#include <QSet>
 #include <QString>
 
 #include <functional>
@@ -156,7 +156,8 @@ private:
     int m_dayNumber = 0;                           // of the folder open: 1, 2...
     bool m_takenUp = false;                        // an earlier edit's folder
     bool m_editStarted = false;                    // this edit's start line is in its run.txt
-    QHash<QByteArray, FileLine> m_lastLines;   // each name run.txt has a line for: its last line
+    NameSet m_listed;                              // each name run.txt has a line for
+    QHash<QByteArray, FileLine> m_editLines;       // single edits: each listed name's last line
     QHash<QByteArray, platform::FileStamp> m_reused;   // copies kept by an earlier edit, by name
 };
 
