@@ -21,6 +21,25 @@ struct Line {
     qsizetype next;     // first byte of the following line
 };
 
+// The offset of the first CR or LF at or after `from`, or `size`: sixteen
+// bytes at a time, as a search of every key walks each line of a section.
+Q_ALWAYS_INLINE qsizetype lineEndFrom(const char* data, qsizetype from, qsizetype size)
+{
+#if defined(__SSE2__) || defined(_M_X64)
+    const __m128i lf = _mm_set1_epi8('\n');
+    const __m128i cr = _mm_set1_epi8('\r');
+    for (; from + 16 <= size; from += 16) {
+        const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + from));
+        const __m128i ends = _mm_or_si128(_mm_cmpeq_epi8(block, lf), _mm_cmpeq_epi8(block, cr));
+        if (const unsigned mask = unsigned(_mm_movemask_epi8(ends)))
+            return from + std::countr_zero(mask);
+    }
+#endif
+    while (from < size && data[from] != '\n' && data[from] != '\r')
+        ++from;
+    return from;
+}
+
 // Walks the lines of a text; a CR LF pair is one line end.
 class LineCursor {
 public:
@@ -32,9 +51,7 @@ public:
         if (m_pos >= size)
             return false;
         const char* data = m_text.constData();
-        qsizetype e = m_pos;
-        while (e < size && data[e] != '\n' && data[e] != '\r')
-            ++e;
+        const qsizetype e = lineEndFrom(data, m_pos, size);
         qsizetype n = e;
         if (n < size) {
             if (data[n] == '\r' && n + 1 < size && data[n + 1] == '\n')
@@ -465,9 +482,27 @@ QByteArray firstSection(const QByteArray& content, const QByteArray& name)
 
 KeySet::KeySet(const std::vector<QByteArray>& keys)
 {
+    size_t tableSize = 8;
+    while (tableSize < 2 * keys.size())
+        tableSize *= 2;
+    m_slots.assign(tableSize, -1);
+    m_again.assign(keys.size(), -1);
+    std::vector<int> last(keys.size());   // of each first key, the last of its name so far
     for (const QByteArray& key : keys) {
+        const int k = int(m_keys.size());
         m_keys.emplace_back(trimmed(key).toByteArray());
         m_hashes.push_back(nameHash(m_keys.back()));
+        size_t at = m_hashes[size_t(k)] & (tableSize - 1);
+        while (m_slots[at] >= 0 && !sameName(m_keys[size_t(m_slots[at])], m_keys.back()))
+            at = (at + 1) & (tableSize - 1);
+        if (m_slots[at] < 0)
+            m_slots[at] = last[size_t(k)] = k;
+        const int first = m_slots[at];
+        m_firstOfName.push_back(first);
+        if (first != k) {
+            m_again[size_t(last[size_t(first)])] = k;
+            last[size_t(first)] = k;
+        }
     }
 }
 
@@ -478,16 +513,32 @@ void KeySet::values(const QByteArray& sectionLines, int bufferSize, std::vector<
     size_t left = bufferSize > 0 ? m_keys.size() : 0;
     if (left == 0)
         return;
+    const size_t mask = m_slots.size() - 1;
+    // Files of one server hold a section's keys in one order, most often
+    // the list's: the key after the last one found is tried before the hash.
+    size_t expected = 0;
     walkFirstSection(
         sectionLines, [](QByteArrayView) { return true; },
         [&](const Parsed& p) {
-            const quint32 hash = nameHash(p.name);
-            for (size_t k = 0; k < m_keys.size(); ++k) {
-                if (found[k] || m_hashes[k] != hash || !sameName(p.name, m_keys[k]))
-                    continue;
-                const QByteArrayView value = unquoted(p.value);
-                out[k] = value.first(std::min<qsizetype>(value.size(), bufferSize - 1));
-                found[k] = true;
+            int first = -1;
+            if (expected < m_keys.size() && sameName(p.name, m_keys[expected])) {
+                first = m_firstOfName[expected];
+            } else {
+                const quint32 hash = nameHash(p.name);
+                size_t at = hash & mask;
+                while (m_slots[at] >= 0
+                       && (m_hashes[size_t(m_slots[at])] != hash || !sameName(p.name, m_keys[size_t(m_slots[at])])))
+                    at = (at + 1) & mask;
+                first = m_slots[at];
+            }
+            // A name's first line is its value, for every key given of that name.
+            if (first < 0 || found[size_t(first)])
+                return false;
+            expected = size_t(first) + 1;
+            const QByteArrayView value = unquoted(p.value);
+            for (int k = first; k >= 0; k = m_again[size_t(k)]) {
+                out[size_t(k)] = value.first(std::min<qsizetype>(value.size(), bufferSize - 1));
+                found[size_t(k)] = true;
                 --left;
             }
             return left == 0;   // the rest of the section can hold no first line of a key

@@ -81,7 +81,8 @@ QByteArray firstSection(const QByteArray& content, const QByteArray& name);
 // Keys looked up together in the lines of one section (as SectionIndex::
 // sections gives them), section after section, as a search of every key of
 // a list does: the lines are walked once for all of them, and a line's name
-// is hashed once instead of compared with every key. Views into the
+// is compared with the key after the last one found, else looked up by its
+// hash, never compared with every key. Views into the
 // section's text, which must outlive them.
 class KeySet {
 public:
@@ -93,6 +94,11 @@ public:
 private:
     std::vector<QByteArray> m_keys;   // trimmed
     std::vector<quint32> m_hashes;
+    // Each name's first key by its hash, open addressing; -1 for an empty
+    // slot. A key given again follows its first in m_again (-1 ends).
+    std::vector<int> m_slots;
+    std::vector<int> m_again;
+    std::vector<int> m_firstOfName;   // of each key, the first given of its name
 };
 
 }  // namespace profile

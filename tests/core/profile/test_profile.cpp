@@ -14,6 +14,8 @@ private slots:
     void read_data();
     void read();
     void readCutsToBuffer();
+    void keySetAgreesWithRead_data();
+    void keySetAgreesWithRead();
     void write_data();
     void write();
     void writeRefusesBrokenLines_data();
@@ -99,6 +101,34 @@ void TestProfile::readCutsToBuffer()
     std::vector<QByteArrayView> values;
     profile::KeySet({"k"}).values(profile::firstSection(content, "S"), 4, values);
     QCOMPARE(values.front().toByteArray(), QByteArray("xxx"));
+}
+
+// Keys looked up together, in the order files hold them or not, named twice
+// or in other cases: each gets what a lone read gives.
+void TestProfile::keySetAgreesWithRead_data()
+{
+    QTest::addColumn<QByteArrayList>("keys");
+    const QByteArrayList inOrder{"GLD", "BANCO", "MaxHP", "ELV"};
+    QTest::newRow("the file's order") << inOrder;
+    QTest::newRow("reversed") << QByteArrayList(inOrder.rbegin(), inOrder.rend());
+    QTest::newRow("one named twice, the second next in the file") << QByteArrayList{"GLD", "gld", "BANCO"};
+    QTest::newRow("one named twice, apart") << QByteArrayList{"BANCO", "ELV", "banco", "GLD"};
+    QTest::newRow("named twice, the second after the key before it")
+        << QByteArrayList{"elv", "MaxHP", "ELV"};
+    QTest::newRow("missing ones between") << QByteArrayList{"GLD", "Nada", "BANCO", "Otra", "MaxHP"};
+    QTest::newRow("a line's name again later") << QByteArrayList{"ELV", "MaxHP"};
+}
+
+void TestProfile::keySetAgreesWithRead()
+{
+    QFETCH(QByteArrayList, keys);
+    const QByteArray content = "[STATS]\r\nGLD=10\r\nBANCO=20\r\nbanco=21\r\nMaxHP=30\r\n;ELV=0\r\n"
+                               "  ELV  =  40  \r\nGLD=11\r\nelv=41\r\n[OTRA]\r\nNada=1\r\n";
+    std::vector<QByteArrayView> values;
+    profile::KeySet(std::vector<QByteArray>(keys.begin(), keys.end())).values(profile::firstSection(content, "STATS"), 5000, values);
+    QCOMPARE(values.size(), size_t(keys.size()));
+    for (qsizetype k = 0; k < keys.size(); ++k)
+        QCOMPARE(values[size_t(k)].toByteArray(), profile::read(content, "STATS", keys[k], {}, 5000));
 }
 
 void TestProfile::write_data()
