@@ -144,7 +144,10 @@ bool BulkRun::settle(std::vector<Deferred>& later)
     bool goesOn = true;
     for (const Unsettled& file : batch) {
         if (file.told != Unsettled::Told::Written) {
-            heard.push_back({file.told == Unsettled::Told::AlreadySet ? Heard::AlreadySet : Heard::Deferred, {}});
+            heard.push_back({file.told == Unsettled::Told::WrittenAlone ? Heard::Changed
+                             : file.told == Unsettled::Told::AlreadySet ? Heard::AlreadySet
+                                                                        : Heard::Deferred,
+                             {}});
             continue;
         }
         const platform::Failure result = next < outcome.size() ? outcome[next++] : platform::Failure::Other;
@@ -354,7 +357,8 @@ RunResult BulkRun::actOnValues(const search::FileTest& test)
             if (m_run.mode != Mode::Change)
                 m_sink.deleted(file.name());
             else if (waiting)
-                m_unsettled.push_back({Unsettled::Told::AlreadySet, file.row(), file.name(), {}, {}});
+                m_unsettled.push_back({fate.alreadySet ? Unsettled::Told::AlreadySet : Unsettled::Told::WrittenAlone,
+                                       file.row(), file.name(), {}, {}});
             else
                 m_sink.changed(file.name(), !fate.alreadySet);
             return true;

@@ -152,7 +152,9 @@ private:
     // flush (platform::Settling), and between them the rows the sink is to hear
     // of after them, so that it hears of every row in order.
     struct Unsettled {
-        enum class Told { Written, AlreadySet, Deferred };
+        // Written: its outcome waits for the flush. WrittenAlone: written
+        // and noted without waiting (in place, where no temporary fits).
+        enum class Told { Written, WrittenAlone, AlreadySet, Deferred };
         Told told;
         int row;
         QString name;

@@ -111,6 +111,7 @@ class TestBulkRun : public QObject {
 private slots:
     void actsOnMatches_data();
     void actsOnMatches();
+    void tellsEachChangeAsItWas();
     void testsAFileOnce_data();
     void testsAFileOnce();
     void retestsAFileSavedBeforeItsWrite_data();
@@ -185,6 +186,27 @@ void TestBulkRun::actsOnMatches()
         QVERIFY(!f.exists("charfile/b.chr"));
         QVERIFY(!f.exists("charfile/d.chr"));
     }
+}
+
+// A file with a name too long for a temporary beside it is written in
+// place, at once, while the file before it waits for its batch's flush: it
+// is still told as written, in its row's order.
+void TestBulkRun::tellsEachChangeAsItWas()
+{
+    Fixture f;
+    const QString longName = QString(246, QLatin1Char('x')) + QStringLiteral(".chr");
+    f.standard({{"a.chr", character("5000")}, {longName, character("9000")}, {"z.chr", character("7")}});
+    const runs::RunDescription description = described(Mode::Change, ">5", "7");
+    runs::RunFolder kept(f.path(), description.record(), 20);
+    Recording sink;
+    runs::BulkRun run(Over::Values, description, {f.file("charfile"), {"a.chr", longName, "z.chr"}}, sink, &kept);
+    const runs::RunResult result = run.exec();
+
+    QCOMPARE(result.end, runs::RunFolder::End::Finished);
+    QCOMPARE(sink.events, (QStringList{"changed a.chr", "changed " + longName, "already z.chr"}));
+    QCOMPARE(f.read("charfile/" + longName), character("7"));
+    // The line of the file written alone comes first: the other's waits for its flush.
+    QCOMPARE(keptLines(kept.folder()), (QStringList{longName + "\tcambiado", "a.chr\tcambiado"}));
 }
 
 void TestBulkRun::testsAFileOnce_data()
