@@ -486,33 +486,29 @@ KeySet::KeySet(const std::vector<QByteArray>& keys)
     while (tableSize < 2 * keys.size())
         tableSize *= 2;
     m_slots.assign(tableSize, -1);
-    m_again.assign(keys.size(), -1);
-    std::vector<int> last(keys.size());   // of each first key, the last of its name so far
     for (const QByteArray& key : keys) {
         const int k = int(m_keys.size());
         m_keys.emplace_back(trimmed(key).toByteArray());
         m_hashes.push_back(nameHash(m_keys.back()));
-        size_t at = m_hashes[size_t(k)] & (tableSize - 1);
+        size_t at = m_hashes.back() & (tableSize - 1);
         while (m_slots[at] >= 0 && !sameName(m_keys[size_t(m_slots[at])], m_keys.back()))
             at = (at + 1) & (tableSize - 1);
-        if (m_slots[at] < 0)
-            m_slots[at] = last[size_t(k)] = k;
-        const int first = m_slots[at];
-        m_firstOfName.push_back(first);
-        if (first != k) {
-            m_again[size_t(last[size_t(first)])] = k;
-            last[size_t(first)] = k;
+        if (m_slots[at] < 0) {
+            m_slots[at] = k;
+            ++m_names;
         }
+        m_firstOfName.push_back(m_slots[at]);
     }
 }
 
 void KeySet::values(const QByteArray& sectionLines, int bufferSize, std::vector<QByteArrayView>& out) const
 {
     out.assign(m_keys.size(), QByteArrayView());
-    std::vector<bool> found(m_keys.size(), false);
-    size_t left = bufferSize > 0 ? m_keys.size() : 0;
-    if (left == 0)
+    if (bufferSize <= 0 || m_names == 0)
         return;
+    // Only the first key of each name is looked for; one given again takes its value after.
+    std::vector<bool> found(m_keys.size(), false);
+    int left = m_names;
     const size_t mask = m_slots.size() - 1;
     // Files of one server hold a section's keys in one order, most often
     // the list's: the key after the last one found is tried before the hash.
@@ -531,18 +527,17 @@ void KeySet::values(const QByteArray& sectionLines, int bufferSize, std::vector<
                     at = (at + 1) & mask;
                 first = m_slots[at];
             }
-            // A name's first line is its value, for every key given of that name.
+            // A name's first line is its value.
             if (first < 0 || found[size_t(first)])
                 return false;
             expected = size_t(first) + 1;
             const QByteArrayView value = unquoted(p.value);
-            for (int k = first; k >= 0; k = m_again[size_t(k)]) {
-                out[size_t(k)] = value.first(std::min<qsizetype>(value.size(), bufferSize - 1));
-                found[size_t(k)] = true;
-                --left;
-            }
-            return left == 0;   // the rest of the section can hold no first line of a key
+            out[size_t(first)] = value.first(std::min<qsizetype>(value.size(), bufferSize - 1));
+            found[size_t(first)] = true;
+            return --left == 0;   // the rest of the section can hold no first line of a key
         });
+    for (size_t k = 0; k < m_keys.size(); ++k)
+        out[k] = out[size_t(m_firstOfName[k])];
 }
 
 }  // namespace profile

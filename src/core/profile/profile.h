@@ -94,11 +94,10 @@ public:
 private:
     std::vector<QByteArray> m_keys;   // trimmed
     std::vector<quint32> m_hashes;
-    // Each name's first key by its hash, open addressing; -1 for an empty
-    // slot. A key given again follows its first in m_again (-1 ends).
+    // Each name's first key by its hash, open addressing; -1 for an empty slot.
     std::vector<int> m_slots;
-    std::vector<int> m_again;
     std::vector<int> m_firstOfName;   // of each key, the first given of its name
+    int m_names = 0;                  // names given, each counted once
 };
 
 }  // namespace profile
